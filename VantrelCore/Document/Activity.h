@@ -1,0 +1,82 @@
+// Document/Activity.h: one workflow step, held as its raw JSON object.
+#pragma once
+
+#include "VantrelCore/Document/JSONValue.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+/// One step of a workflow. Every accessor reads or writes the raw object, so members the system does
+/// not know survive a load, an edit and a save. Container steps hold further steps in child lists.
+class Activity {
+public:
+    /// The child-list keys, in the order that governs every walk over child lists.
+    static constexpr std::array<std::string_view, 6> childKeys = {
+        "activities", "children", "thenBranch", "elseBranch", "tryBlock", "catchBlock"};
+
+    /// A labelled branch of a container type.
+    struct Branch {
+        std::string_view key;
+        std::string_view label;
+        bool operator==(const Branch&) const = default;
+    };
+
+    /// Wraps an object and normalises it: a missing, empty or non-scalar "id" becomes a fresh step id;
+    /// a missing or non-object "properties" becomes an empty object.
+    explicit Activity(JSONObject raw = {});
+    /// A new step with exactly "id" (fresh), "type", "name" and "properties".
+    Activity(std::string_view type, std::string_view name, JSONObject properties);
+
+    [[nodiscard]] const JSONObject& raw() const { return m_raw; }
+    /// Replaces the whole object, with no normalisation.
+    void setRaw(JSONObject raw) { m_raw = std::move(raw); }
+
+    [[nodiscard]] std::string id() const;
+    [[nodiscard]] std::string type() const;
+    [[nodiscard]] std::string name() const;
+    void setName(std::string_view name);
+
+    /// "properties" when it is an object, else an empty object.
+    [[nodiscard]] JSONObject properties() const;
+    void setProperties(JSONObject properties);
+
+    /// Property read: inside "properties" first, then at the top level; nullptr when absent in both.
+    /// JSON null is returned as a value here; the step readers treat it as absent.
+    [[nodiscard]] const JSONValue* property(std::string_view key) const;
+    /// Property write into "properties" (created when missing); no value removes the key there.
+    /// The top level is never written.
+    void setProperty(std::string_view key, std::optional<JSONValue> value);
+
+    /// Disabled when "isDisabled" is truthy; else the truth of the older "enabled" member; else enabled.
+    [[nodiscard]] bool enabled() const;
+    /// Removes "enabled"; enabling removes "isDisabled", disabling sets it to true.
+    void setEnabled(bool enabled);
+
+    /// The child-list keys whose top-level value is an array, in `childKeys` order.
+    [[nodiscard]] std::vector<std::string_view> presentChildKeys() const;
+    /// "activities" array, else "children" array, else "scope"."activities"; objects only, normalised.
+    [[nodiscard]] std::vector<Activity> scopeChildren() const;
+    /// For "children" the scope children; for any other key the objects of the array under the key.
+    [[nodiscard]] std::vector<Activity> children(std::string_view key) const;
+    /// Stores the steps' raw objects under the key; "children" goes to "activities" when the step has
+    /// no "children" member and an "activities" array.
+    void setChildren(std::string_view key, const std::vector<Activity>& steps);
+
+    /// The labelled branches of a container type (exact type match); empty for other types.
+    [[nodiscard]] static std::vector<Branch> branches(std::string_view type);
+
+    /// A copy of the step and every nested step in its child lists with fresh ids.
+    [[nodiscard]] Activity duplicated() const;
+
+    friend bool operator==(const Activity& a, const Activity& b) { return a.m_raw == b.m_raw; }
+
+private:
+    JSONObject m_raw;
+};
+
+}  // namespace vantrel

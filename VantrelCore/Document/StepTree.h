@@ -1,0 +1,32 @@
+// Document/StepTree.h: finding and editing steps anywhere in a tree of step lists, by id.
+#pragma once
+
+#include "VantrelCore/Document/Activity.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+using StepList = std::vector<Activity>;
+
+/// Applies the change to the first step with the id in pre-order; true when found.
+bool modifyStep(StepList& steps, std::string_view id, const std::function<void(Activity&)>& change);
+/// A copy of the first step with the id in pre-order.
+[[nodiscard]] std::optional<Activity> findStep(const StepList& steps, std::string_view id);
+/// Removes one step with the id (level-first search) and returns it.
+std::optional<Activity> removeStep(StepList& steps, std::string_view id);
+/// Inserts the new step right after / before the step with the id, in that step's list.
+bool insertStepAfter(StepList& steps, Activity step, std::string_view id);
+bool insertStepBefore(StepList& steps, Activity step, std::string_view id);
+/// Appends the step at the end of the container's list under the branch key.
+bool appendStep(StepList& steps, Activity step, std::string_view containerId, std::string_view branch);
+/// Exchanges the step with the one `offset` places away in the same list; false when outside.
+bool moveStep(StepList& steps, std::string_view id, std::int64_t offset);
+/// Every reachable step in pre-order.
+[[nodiscard]] StepList flattened(const StepList& steps);
+
+}  // namespace vantrel

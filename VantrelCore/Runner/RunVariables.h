@@ -1,0 +1,60 @@
+// Runner/RunVariables.h: the variable store of one run, and placeholder resolution.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vantrel {
+
+/// Text values under names that ignore letter case (Unicode lower-case key), their display names
+/// (first spelling stored), and the names whose values are masked when shown.
+/// Thread: any; `m_mutex` guards every field. No operation calls another under the lock.
+class RunVariables {
+public:
+    explicit RunVariables(const std::map<std::string, std::string>& initial = {});
+    RunVariables(const RunVariables&) = delete;
+    RunVariables& operator=(const RunVariables&) = delete;
+
+    [[nodiscard]] std::optional<std::string> get(std::string_view name) const;
+    /// Stores the value; the first spelling of a key becomes its display name. Drops any attachment.
+    void set(std::string_view name, std::string value);
+    /// Stores the value together with a parsed form of exactly that text (shared, immutable), so a
+    /// later step that reads the same text need not parse it again.
+    void setWithAttachment(std::string_view name, std::string value, std::shared_ptr<const void> attachment);
+    /// The value and the attachment stored with it (null when the last write had none).
+    [[nodiscard]] std::optional<std::pair<std::string, std::shared_ptr<const void>>> getWithAttachment(
+        std::string_view name) const;
+    /// Removes the value and the display name (not the sensitive mark).
+    void remove(std::string_view name);
+    [[nodiscard]] bool contains(std::string_view name) const;
+
+    void markSensitive(std::string_view name);
+    [[nodiscard]] bool isSensitive(std::string_view name) const;
+    /// The clear values of every sensitive variable that has a non-empty value (for masking text).
+    [[nodiscard]] std::vector<std::string> sensitiveValues() const;
+
+    /// Every variable as (display name, value), ascending by key in code-point order; one snapshot.
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> all() const;
+
+    /// Replaces {{name}} and ${name} placeholders with values (one pass, unknown names kept as written).
+    [[nodiscard]] std::string resolve(std::string_view text) const;
+
+private:
+    struct Entry {
+        std::string displayName;
+        std::string value;
+        std::shared_ptr<const void> attachment;
+    };
+    mutable std::mutex m_mutex;
+    std::map<std::string, Entry, std::less<>> m_entries;  // by key
+    std::set<std::string, std::less<>> m_sensitive;        // keys
+};
+
+}  // namespace vantrel

@@ -1,0 +1,176 @@
+// Runner/WorkflowRunner.h: runs one workflow step by step; every step family is a member here.
+#pragma once
+
+#include "VantrelCore/Document/Activity.h"
+#include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Runner/RunEvent.h"
+#include "VantrelCore/Runner/RunVariables.h"
+#include "VantrelCore/Support/Cancellation.h"
+#include "VantrelCore/Support/StepFailure.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vantrel {
+
+class AutomationDriver;
+class WebDriverSession;
+class RunTimer;
+
+/// The scope of the steps being run. Made by the runner for the top level and by every handler that
+/// runs child steps (a copy of the parent with one field changed); never changed after it is made.
+struct RunScope {
+    std::shared_ptr<RunVariables> variables;  // shared: nested scopes of one workflow use one store
+    int loopDepth = 0;
+    std::string windowTitle;
+    std::shared_ptr<WebDriverSession> browser;  // shared with the Open Browser step that owns it
+    std::vector<std::string> invocationChain;
+};
+
+/// Runs one workflow at a time on the calling (worker) thread and reports run events synchronously.
+/// Thread: the run worker, except `requestStop`, which any thread may call.
+class WorkflowRunner {
+public:
+    using EventCallback = std::function<void(const RunEvent&)>;
+
+    /// The failure of a step as it leaves the step loop, naming the innermost failed step.
+    struct StepRunFailure : std::runtime_error {
+        StepRunFailure(std::string stepID, std::string name, std::string message, std::exception_ptr underlying);
+        std::string stepID;
+        std::string name;
+        std::string message;
+        std::exception_ptr underlying;
+    };
+
+    /// The 9 step types after which the minimum gap is slept.
+    static bool isUIType(std::string_view type);
+    /// The 15 step types that get no default execution budget.
+    static bool isUnbudgeted(std::string_view type);
+
+    /// The driver is observed, not owned: it must outlive the runner.
+    WorkflowRunner(AutomationDriver& driver, EventCallback onEvent);
+    ~WorkflowRunner();
+    WorkflowRunner(const WorkflowRunner&) = delete;
+    WorkflowRunner& operator=(const WorkflowRunner&) = delete;
+
+    /// Seconds slept after each successful step of a user-interface type.
+    double minimumStepGap = 0.15;
+    /// Folder against which relative workflow paths are found.
+    std::optional<std::string> workflowFolder;
+
+    /// Runs the workflow; never throws: every error becomes an outcome.
+    RunOutcome run(const Workflow& workflow);
+    /// Stops the current run (any thread). The run ends `stopped`.
+    void requestStop();
+
+    /// The store of the current (or last) run.
+    [[nodiscard]] std::shared_ptr<RunVariables> variables() const { return m_variables; }
+    [[nodiscard]] AutomationDriver& driver() const { return m_driver; }
+
+    /// Runs the steps in order. Throws only Cancelled, LoopSignal or StepRunFailure.
+    void executeList(const std::vector<Activity>& steps, const RunScope& scope);
+    /// Runs one step through `execute` under its execution budget.
+    void executeBudgeted(const Activity& step, const RunScope& scope);
+    /// The dispatcher: hands the step to its family's handler.
+    void execute(const Activity& step, const RunScope& scope);
+
+    /// Name → initial value of the declared, enabled variables of the workflow.
+    [[nodiscard]] static std::map<std::string, std::string> declaredVariables(const Workflow& workflow);
+    /// The display name of a step in events and failures.
+    [[nodiscard]] static std::string displayName(const Activity& step);
+    /// Any error as user text.
+    [[nodiscard]] static std::string describe(const std::exception& error);
+    [[nodiscard]] static std::string describe(std::exception_ptr error);
+
+    /// The stop token of the innermost running step (its budget's scope, else the run's). Every wait
+    /// in a step handler takes it.
+    [[nodiscard]] std::stop_token stopToken() const;
+    /// Sleeps on the current stop token; throws Cancelled when stopped.
+    void sleep(std::chrono::milliseconds delay) const;
+
+    /// Sends an event to the owner. Log texts have every non-empty sensitive value masked.
+    void emit(const RunEvent& event);
+    void log(std::string_view text, LogLevel level);
+    /// The text with every non-empty value of a sensitive variable replaced by "••••••".
+    [[nodiscard]] std::string masked(std::string_view text) const;
+
+    /// Resolves placeholders against the runner's own store.
+    [[nodiscard]] std::string substitute(std::string_view text) const;
+
+    // Step property readers: how every handler reads its properties and stores results.
+    /// The property as text (objects and arrays as compact JSON); absent for missing or null. Unresolved.
+    [[nodiscard]] static std::optional<std::string> raw(const Activity& step, std::string_view key);
+    /// Resolved, non-blank text, else StepFailure "<type>: <key> is required.".
+    [[nodiscard]] std::string required(const Activity& step, std::string_view key, const RunScope& scope) const;
+    /// Resolved integer, else StepFailure "<key> must be an integer.".
+    [[nodiscard]] std::int64_t integer(const Activity& step, std::string_view key, std::int64_t defaultValue,
+                                       const RunScope& scope) const;
+    /// Unresolved option: true, a non-zero number or the text "true" in any case.
+    [[nodiscard]] static bool flag(const Activity& step, std::string_view key);
+    /// Resolved `raw`, or the fallback when absent.
+    [[nodiscard]] std::string text(const Activity& step, std::string_view key, const RunScope& scope,
+                                   std::string_view fallback = "") const;
+    [[nodiscard]] static std::string plainText(const JSONValue& value);
+    /// Integer digits for whole numbers below 1e15 in magnitude, else the shortest round-trip text.
+    [[nodiscard]] static std::string numberText(double value);
+    /// Stores the value under the step's `saveToVariable` (when set) and returns it.
+    std::string output(const Activity& step, std::string value, const RunScope& scope);
+    /// As `output`, keeping a parsed form of the value beside it (see RunVariables::setWithAttachment).
+    std::string output(const Activity& step, std::string value, std::shared_ptr<const void> attachment,
+                       const RunScope& scope);
+    /// Sets the variable and sends its variable event (masked when sensitive).
+    void store(std::string_view name, std::string value, const RunScope& scope);
+    void store(std::string_view name, std::string value, std::shared_ptr<const void> attachment,
+               const RunScope& scope);
+    /// The scope's variables, sorted, sensitive values masked.
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> visibleVariables(const RunScope& scope) const;
+
+    // Runner-owned step families.
+    void executeSetVariable(const Activity& step, const RunScope& scope);
+    void executeMath(const Activity& step, const RunScope& scope);
+    void executeEnvironment(const Activity& step, const RunScope& scope);
+    void executeIf(const Activity& step, const RunScope& scope);
+    void executeLoop(const Activity& step, const RunScope& scope);
+    void executeTryCatch(const Activity& step, const RunScope& scope);
+    void executeInvokeWorkflow(const Activity& step, const RunScope& scope);
+
+    // Data steps.
+    void executeText(const Activity& step, const RunScope& scope);
+    void executeFileData(const Activity& step, const RunScope& scope);
+    void executeCollection(const Activity& step, const RunScope& scope);
+    void executeDate(const Activity& step, const RunScope& scope);
+    void executeForEachRow(const Activity& step, const RunScope& scope);
+    void executeTable(const Activity& step, const RunScope& scope);
+    void executeHTTP(const Activity& step, const RunScope& scope);
+    void executeProcess(const Activity& step, const RunScope& scope);
+
+    // Integration steps.
+    void executeExcel(const Activity& step, const RunScope& scope);
+    void executeDatabase(const Activity& step, const RunScope& scope);
+    void executeMail(const Activity& step, const RunScope& scope);
+
+    // Desktop and browser steps.
+    void executeDesktop(const Activity& step, const RunScope& scope);
+    void executeBrowserScope(const Activity& step, const RunScope& scope);
+
+private:
+    AutomationDriver& m_driver;
+    EventCallback m_onEvent;
+    std::shared_ptr<RunVariables> m_variables;
+    std::stop_source m_runStop;
+    std::vector<std::stop_source> m_stepStops;  // innermost budget last; run worker only
+    std::unique_ptr<RunTimer> m_timer;          // one timer thread per run serves every deadline
+};
+
+}  // namespace vantrel
