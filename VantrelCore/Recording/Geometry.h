@@ -1,6 +1,11 @@
 // Recording/Geometry.h: screen points, rectangles and mouse buttons in global screen coordinates.
 #pragma once
 
+#include "VantrelCore/Document/JSONValue.h"
+
+#include <cstddef>
+#include <optional>
+
 namespace vantrel {
 
 /// A screen position in points, origin at the top-left of the primary screen, y growing downward.
@@ -8,6 +13,13 @@ struct Point {
     double x = 0;
     double y = 0;
     bool operator==(const Point&) const = default;
+
+    /// Hash agreeing with equality (+0 and -0 alike).
+    [[nodiscard]] std::size_t hash() const;
+    /// The coded form {"x", "y"}.
+    [[nodiscard]] JSONValue codedJSON() const;
+    /// Reads the coded form; both keys must hold numbers. Nothing otherwise.
+    [[nodiscard]] static std::optional<Point> fromCodedJSON(const JSONValue& value);
 };
 
 /// A screen or image rectangle in points; equality compares the four numbers.
@@ -17,6 +29,27 @@ struct Rect {
     double width = 0;
     double height = 0;
     bool operator==(const Rect&) const = default;
+
+    [[nodiscard]] double midX() const { return x + width * 0.5; }
+    [[nodiscard]] double midY() const { return y + height * 0.5; }
+    [[nodiscard]] double maxX() const { return x + width; }
+    [[nodiscard]] double maxY() const { return y + height; }
+
+    /// True when the point lies inside or on any of the four edges.
+    [[nodiscard]] bool contains(const Point& point) const;
+    /// Hash agreeing with equality (+0 and -0 alike).
+    [[nodiscard]] std::size_t hash() const;
+
+    /// The step-property form {"left", "top", "right", "bottom"}.
+    [[nodiscard]] JSONValue json() const;
+    /// Reads the step-property form: the four edges must read as numbers (numbers, bools, numeric
+    /// texts) with left < right and top < bottom. Nothing otherwise; never fails.
+    [[nodiscard]] static std::optional<Rect> from(const JSONValue* value);
+
+    /// The coded form {"x", "y", "width", "height"}.
+    [[nodiscard]] JSONValue codedJSON() const;
+    /// Reads the coded form; all four keys must hold numbers. Nothing otherwise.
+    [[nodiscard]] static std::optional<Rect> fromCodedJSON(const JSONValue& value);
 };
 
 enum class MouseButton { left, right, middle };
