@@ -64,4 +64,4 @@ public:
     [[nodiscard]] static std::optional<ElementSnapshot> fromCodedJSON(const JSONValue& value);
 };
 
-}  // namespace vantrel
+} // namespace vantrel

@@ -54,4 +54,4 @@ struct Rect {
 
 enum class MouseButton { left, right, middle };
 
-}  // namespace vantrel
+} // namespace vantrel

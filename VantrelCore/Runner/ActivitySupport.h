@@ -38,4 +38,4 @@ public:
     [[nodiscard]] static std::string stepLabel(const Activity& step);
 };
 
-}  // namespace vantrel
+} // namespace vantrel

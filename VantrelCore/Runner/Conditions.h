@@ -18,4 +18,4 @@ class RunVariables;
 /// Throws StepFailure for a malformed condition, a missing variable, or a failed comparison.
 [[nodiscard]] bool whileCondition(std::string_view condition, const RunVariables& variables);
 
-}  // namespace vantrel
+} // namespace vantrel

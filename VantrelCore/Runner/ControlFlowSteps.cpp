@@ -1,18 +1,137 @@
 // Runner/ControlFlowSteps.cpp: if, loop and try_catch steps.
+#include "VantrelCore/Runner/Conditions.h"
+#include "VantrelCore/Runner/FlowStepsInternal.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+
+#include <chrono>
+#include <limits>
 
 namespace vantrel {
 
-void WorkflowRunner::executeIf(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+namespace {
+
+// A break or continue leaves the body either as itself or, when a step wrapped it, as the underlying
+// error of a step-run failure; both reach the loop.
+std::optional<LoopSignal> loopSignalInside(const WorkflowRunner::StepRunFailure& failure) {
+    if (!failure.underlying) return std::nullopt;
+    try {
+        std::rethrow_exception(failure.underlying);
+    } catch (const LoopSignal& signal) {
+        return signal;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    } catch (const Cancelled&) {
+        return std::nullopt;
+    }
 }
 
-void WorkflowRunner::executeLoop(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+enum class LoopMode { count, collection, condition, infinite };
+
+} // namespace
+
+void WorkflowRunner::executeIf(const Activity& step, const RunScope& scope) {
+    const std::string name = required(step, "variable", scope);
+    const std::optional<std::string> left = scope.variables->get(name);
+    if (!left) throw StepFailure("Unknown condition variable '" + name + "'.");
+    const std::string op = text(step, "operator", scope, "equals");
+    const std::string right = text(step, "value", scope);
+    const bool holds = compare(*left, op, right);
+    log("If " + name + ": " + (holds ? "Then" : "Else"), LogLevel::debug);
+    executeList(step.children(holds ? "thenBranch" : "elseBranch"), scope);
 }
 
-void WorkflowRunner::executeTryCatch(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+void WorkflowRunner::executeLoop(const Activity& step, const RunScope& scope) {
+    const std::string loopType = text(step, "loopType", scope, "count");
+    LoopMode mode = LoopMode::count;
+    std::int64_t iterations = std::numeric_limits<std::int64_t>::max();
+    JSONValue::Array elements;
+    if (loopType == "count") {
+        const std::optional<std::int64_t> count = strictDecimalInteger(text(step, "count", scope, "5"));
+        if (!count || *count < 0) throw StepFailure("Loop count must be a nonnegative integer.");
+        iterations = *count;
+    } else if (loopType == "collection") {
+        mode = LoopMode::collection;
+        std::string source = required(step, "collection", scope);
+        if (std::optional<std::string> named = scope.variables->get(source)) source = std::move(*named);
+        try {
+            JSONValue parsed = JSONValue::parse(source);
+            JSONValue::Array* array = parsed.asArray();
+            if (array == nullptr) throw StepFailure("Collection must be a JSON array.");
+            elements = std::move(*array);
+        } catch (const JSONParseError&) {
+            throw StepFailure("Collection must be a JSON array.");
+        }
+        iterations = static_cast<std::int64_t>(elements.size());
+    } else if (loopType == "condition") {
+        mode = LoopMode::condition;
+    } else if (loopType == "infinite") {
+        mode = LoopMode::infinite;
+    } else {
+        throw StepFailure("Unknown loop type.");
+    }
+    if (iterations == 0) return;
+
+    RunScope loopScope = scope;
+    loopScope.loopDepth = scope.loopDepth + 1;
+    const std::vector<Activity> body = step.scopeChildren();
+
+    for (std::int64_t index = 0;;) {
+        throwIfStopped(stopToken());
+        if (mode == LoopMode::condition &&
+            !whileCondition(required(step, "condition", scope), *scope.variables)) {
+            return;
+        }
+        if (mode == LoopMode::collection) {
+            store(text(step, "itemVariable", scope, "item"),
+                  plainText(elements[static_cast<std::size_t>(index)]), scope);
+        }
+        try {
+            executeList(body, loopScope);
+        } catch (const LoopSignal& signal) {
+            if (!signal.isContinue) return;
+        } catch (const StepRunFailure& failure) {
+            const std::optional<LoopSignal> signal = loopSignalInside(failure);
+            if (!signal) throw;
+            if (!signal->isContinue) return;
+        }
+        sleep(std::chrono::milliseconds(1));
+        ++index;
+        if (index == iterations) return;
+    }
 }
 
-}  // namespace vantrel
+void WorkflowRunner::executeTryCatch(const Activity& step, const RunScope& scope) {
+    const std::string action = text(step, "catchAction", scope, "continue");
+    if (action != "continue" && action != "retry" && action != "stop")
+        throw StepFailure("Unknown catch action.");
+    std::int64_t maxRetries = 0;
+    if (action == "retry") {
+        maxRetries = 3;
+        const JSONValue* stored = step.property("maxRetries");
+        if (const std::optional<std::int64_t> value = stored ? stored->intValue() : std::nullopt)
+            maxRetries = *value;
+        if (maxRetries < 0 || maxRetries > 100) throw StepFailure("Max retries must be between 0 and 100.");
+    }
+    const std::vector<Activity> tryBlock = step.children("tryBlock");
+    const std::vector<Activity> catchBlock = step.children("catchBlock");
+
+    for (std::int64_t attempt = 0;; ++attempt) {
+        throwIfStopped(stopToken());
+        std::exception_ptr failure;
+        // Cancelled and LoopSignal are not exceptions of this kind: they pass through to the run and
+        // the enclosing loop, and the catch list does not run for them.
+        try {
+            executeList(tryBlock, scope);
+            return;
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        const std::string errorVariable = text(step, "errorVariable", scope);
+        if (!errorVariable.empty()) store(errorVariable, describe(failure), scope);
+        executeList(catchBlock, scope);
+        if (action == "continue") return;
+        if (action == "stop" || attempt >= maxRetries) std::rethrow_exception(failure);
+    }
+}
+
+} // namespace vantrel

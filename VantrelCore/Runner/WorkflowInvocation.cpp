@@ -1,10 +1,163 @@
 // Runner/WorkflowInvocation.cpp: the invoke_workflow step.
+#include "VantrelCore/Runner/ActivitySupport.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Files.h"
+#include "VantrelCore/Support/Paths.h"
+#include "VantrelCore/Support/Text.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
 
 namespace vantrel {
 
-void WorkflowRunner::executeInvokeWorkflow(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+namespace {
+
+constexpr std::size_t kMaxInvocationDepth = 16;
+constexpr std::size_t kMaxWorkflowBytes = 5 * 1024 * 1024;
+
+// Puts the runner's folder back on every way out of the called workflow, a stop included.
+class FolderRestorer {
+public:
+    explicit FolderRestorer(std::optional<std::string>& folder)
+        : m_folder(folder)
+        , m_saved(folder) {}
+    ~FolderRestorer() { m_folder = m_saved; }
+    FolderRestorer(const FolderRestorer&) = delete;
+    FolderRestorer& operator=(const FolderRestorer&) = delete;
+
+private:
+    std::optional<std::string>& m_folder;
+    std::optional<std::string> m_saved;
+};
+
+std::string unreadable(const std::string& path, std::string_view reason) {
+    return "The workflow file '" + path + "' could not be read: " + std::string(reason) + ".";
 }
 
-}  // namespace vantrel
+// Reads at most the size limit plus one byte, whatever size the file claims, so a file that grows
+// while it is read, or a pipe standing in its place, can neither hang the run nor exhaust memory.
+std::string readWorkflowFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) throw StepFailure(unreadable(path, std::strerror(errno)));
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxWorkflowBytes) {
+        throw StepFailure("Invoked workflow exceeds 5 MiB.");
+    }
+    if (S_ISDIR(info.st_mode)) throw StepFailure(unreadable(path, std::strerror(EISDIR)));
+    if (!S_ISREG(info.st_mode)) throw StepFailure(unreadable(path, "it is not a regular file"));
+    std::optional<std::string> bytes = readRegularFile(path, kMaxWorkflowBytes);
+    if (!bytes) {
+        const int error = errno;
+        throw StepFailure(unreadable(path, error != 0 ? std::strerror(error) : "the read failed"));
+    }
+    if (bytes->size() > kMaxWorkflowBytes) throw StepFailure("Invoked workflow exceeds 5 MiB.");
+    return std::move(*bytes);
+}
+
+// Names declared secure in the document, disabled or empty ones included, as at the start of a run.
+void markSecureNames(const Workflow& workflow, RunVariables& variables) {
+    const JSONValue* declared = workflow.raw.find("variables");
+    const JSONValue::Array* entries = declared ? declared->asArray() : nullptr;
+    if (entries == nullptr) return;
+    for (const JSONValue& entry : *entries) {
+        if (!entry.isObject()) continue;
+        const JSONValue* secure = entry["isSecure"];
+        if (!secure || secure->boolValue() != true) continue;
+        const JSONValue* name = entry["name"];
+        if (const std::optional<std::string> text = name ? name->stringValue() : std::nullopt) {
+            variables.markSensitive(*text);
+        }
+    }
+}
+
+struct OutputMapping {
+    std::string source;
+    std::string destination;
+};
+
+std::vector<OutputMapping> parseOutputMappings(std::string_view text) {
+    const JSONObject object = JSONValue::parseObject(text, "Output mappings");
+    std::vector<OutputMapping> mappings;
+    for (const auto& [source, value] : object) {
+        const std::string* destination = value.asString();
+        if (destination == nullptr || trimSpaces(*destination).empty()) {
+            throw StepFailure("Output mappings must map child variable names to parent variable names.");
+        }
+        mappings.push_back({source, *destination});
+    }
+    std::set<std::string, std::less<>> seen;
+    for (const OutputMapping& mapping : mappings) {
+        if (!seen.insert(lowercased(mapping.destination)).second) {
+            throw StepFailure("Output destination names must be unique.");
+        }
+    }
+    return mappings;
+}
+
+} // namespace
+
+void WorkflowRunner::executeInvokeWorkflow(const Activity& step, const RunScope& scope) {
+    std::string path = expandTilde(required(step, "workflowPath", scope));
+    if (!path.starts_with('/') && workflowFolder) path = *workflowFolder + "/" + path;
+    path = resolvedPath(path);
+
+    if (scope.invocationChain.size() >= kMaxInvocationDepth ||
+        std::find(scope.invocationChain.begin(), scope.invocationChain.end(), path) !=
+            scope.invocationChain.end()) {
+        throw StepFailure("Workflow invocation cycle or nesting limit (16).");
+    }
+
+    const Workflow workflow = Workflow::decode(readWorkflowFile(path));
+    if (const JSONValue* version = workflow.raw.find("version")) {
+        if (const std::optional<std::int64_t> number = version->intValue(); number && *number != 1) {
+            throw StepFailure("Unsupported workflow version.");
+        }
+    }
+    if (workflow.activities.empty()) throw StepFailure("Invoked file has no activities.");
+    std::vector<RunIssue> issues;
+    ActivitySupport::walk(workflow.activities, 0, 0, issues);
+    for (const RunIssue& issue : issues) {
+        if (issue.blocking) throw StepFailure("Invoked workflow: " + issue.message);
+    }
+
+    auto childVariables = std::make_shared<RunVariables>(declaredVariables(workflow));
+    markSecureNames(workflow, *childVariables);
+    const JSONObject arguments = JSONValue::parseObject(raw(step, "arguments").value_or("{}"), "Arguments");
+    for (const auto& [name, value] : arguments) {
+        if (!childVariables->contains(name)) {
+            throw StepFailure("Declare child input '" + name + "' in its workflow first.");
+        }
+        const std::string* text = value.asString();
+        childVariables->set(name, text ? scope.variables->resolve(*text) : value.jsonText());
+    }
+    const std::vector<OutputMapping> mappings =
+        parseOutputMappings(raw(step, "outputMappings").value_or("{}"));
+
+    RunScope childScope;
+    childScope.variables = childVariables;
+    childScope.invocationChain = scope.invocationChain;
+    childScope.invocationChain.push_back(path);
+    {
+        FolderRestorer restorer(workflowFolder);
+        workflowFolder = parentPath(path);
+        executeList(workflow.activities, childScope);
+
+        for (const OutputMapping& mapping : mappings) {
+            if (!childVariables->contains(mapping.source)) {
+                throw StepFailure("Invoked workflow did not produce '" + mapping.source +
+                                  "'. No outputs were copied.");
+            }
+        }
+    }
+    for (const OutputMapping& mapping : mappings) {
+        std::string value = childVariables->get(mapping.source).value_or("");
+        // A secret of the called workflow stays masked wherever the caller shows it.
+        if (childVariables->isSensitive(mapping.source)) scope.variables->markSensitive(mapping.destination);
+        store(mapping.destination, std::move(value), scope);
+    }
+}
+
+} // namespace vantrel

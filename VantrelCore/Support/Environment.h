@@ -25,4 +25,4 @@ bool setEnvironment(std::string_view name, std::string_view value);
 /// Every "NAME=value" entry of the environment at this moment, for handing to a child process.
 [[nodiscard]] std::vector<std::string> environmentSnapshot();
 
-}  // namespace vantrel
+} // namespace vantrel

@@ -1,0 +1,86 @@
+// Recording/Geometry.cpp: screen points and rectangles, their hashes and JSON forms.
+#include "VantrelCore/Recording/Geometry.h"
+
+#include <cmath>
+#include <functional>
+
+namespace vantrel {
+
+namespace {
+
+// +0 and -0 compare equal, so they must hash alike.
+std::size_t hashNumber(double value) {
+    return std::hash<double>{}(value == 0 ? 0.0 : value);
+}
+
+std::size_t combine(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+std::optional<double> codedNumber(const JSONValue& object, std::string_view key) {
+    const JSONValue* value = object[key];
+    return value ? value->asNumber() : std::nullopt;
+}
+
+// An edge of the step-property form: any value the document model reads as a finite number.
+std::optional<double> edge(const JSONObject& object, std::string_view key) {
+    const JSONValue* value = object.find(key);
+    const std::optional<double> number = value ? value->doubleValue() : std::nullopt;
+    if (!number || !std::isfinite(*number)) return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+std::size_t Point::hash() const {
+    return combine(hashNumber(x), hashNumber(y));
+}
+
+JSONValue Point::codedJSON() const {
+    return JSONObject{{"x", x}, {"y", y}};
+}
+
+std::optional<Point> Point::fromCodedJSON(const JSONValue& value) {
+    const std::optional<double> px = codedNumber(value, "x");
+    const std::optional<double> py = codedNumber(value, "y");
+    if (!px || !py) return std::nullopt;
+    return Point{*px, *py};
+}
+
+bool Rect::contains(const Point& point) const {
+    return x <= point.x && point.x <= maxX() && y <= point.y && point.y <= maxY();
+}
+
+std::size_t Rect::hash() const {
+    return combine(combine(combine(hashNumber(x), hashNumber(y)), hashNumber(width)), hashNumber(height));
+}
+
+JSONValue Rect::json() const {
+    return JSONObject{{"left", x}, {"top", y}, {"right", maxX()}, {"bottom", maxY()}};
+}
+
+std::optional<Rect> Rect::from(const JSONValue* value) {
+    const JSONObject* object = value ? value->asObject() : nullptr;
+    if (object == nullptr) return std::nullopt;
+    const std::optional<double> left = edge(*object, "left");
+    const std::optional<double> top = edge(*object, "top");
+    const std::optional<double> right = edge(*object, "right");
+    const std::optional<double> bottom = edge(*object, "bottom");
+    if (!left || !top || !right || !bottom || *left >= *right || *top >= *bottom) return std::nullopt;
+    return Rect{*left, *top, *right - *left, *bottom - *top};
+}
+
+JSONValue Rect::codedJSON() const {
+    return JSONObject{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+}
+
+std::optional<Rect> Rect::fromCodedJSON(const JSONValue& value) {
+    const std::optional<double> rx = codedNumber(value, "x");
+    const std::optional<double> ry = codedNumber(value, "y");
+    const std::optional<double> rw = codedNumber(value, "width");
+    const std::optional<double> rh = codedNumber(value, "height");
+    if (!rx || !ry || !rw || !rh) return std::nullopt;
+    return Rect{*rx, *ry, *rw, *rh};
+}
+
+} // namespace vantrel

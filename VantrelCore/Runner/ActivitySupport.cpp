@@ -1,0 +1,257 @@
+// Runner/ActivitySupport.cpp: the step types this system runs and the findings of the pre-run check.
+#include "VantrelCore/Runner/ActivitySupport.h"
+
+#include "VantrelCore/Recording/ElementSnapshot.h"
+#include "VantrelCore/Support/Text.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kBrowserOnlyTypes = {
+    "browser_action", "find_elements", "extract_table", "upload_file", "wait_download"};
+constexpr std::array<std::string_view, 4> kBranchKeys = {"thenBranch", "elseBranch", "tryBlock",
+                                                         "catchBlock"};
+
+template <std::size_t N> bool isOneOf(std::string_view type, const std::array<std::string_view, N>& types) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+// The stored property: the step's "properties" object first, then its own top-level key.
+const JSONValue* stored(const Activity& step, std::string_view key) {
+    return step.property(key);
+}
+
+std::optional<std::string> storedText(const Activity& step, std::string_view key) {
+    const JSONValue* value = stored(step, key);
+    return value ? value->stringValue() : std::nullopt;
+}
+
+bool isStoredTrue(const Activity& step, std::string_view key) {
+    const JSONValue* value = stored(step, key);
+    return value && value->boolValue() == true;
+}
+
+const JSONValue* topLevel(const Activity& step, std::string_view key) {
+    return step.raw().find(key);
+}
+
+bool isOff(const Activity& step) {
+    const JSONValue* disabled = topLevel(step, "isDisabled");
+    if (disabled && disabled->boolValue() == true) return true;
+    const JSONValue* enabled = topLevel(step, "enabled");
+    return enabled && enabled->boolValue() == false;
+}
+
+// A coordinate counts when it has a non-zero integer value.
+bool hasCoordinate(const Activity& step, std::string_view key) {
+    const JSONValue* value = stored(step, key);
+    const std::optional<std::int64_t> number = value ? value->intValue() : std::nullopt;
+    return number && *number != 0;
+}
+
+bool isExecutableFile(const char* path) {
+    return ::access(path, X_OK) == 0;
+}
+
+void checkStep(const Activity& step, std::string_view type, int loopDepth, int browserDepth,
+               std::vector<RunIssue>& issues) {
+    const JSONValue* idValue = topLevel(step, "id");
+    const std::string id = idValue ? idValue->stringValue().value_or("") : "";
+    const std::string label = ActivitySupport::stepLabel(step);
+    const auto add = [&](std::string message, bool blocking) {
+        issues.push_back({id, std::move(message), blocking});
+    };
+    const std::string engine = lowercased(storedText(step, "selectorEngine").value_or(""));
+
+    if (const std::optional<std::string> reason = ActivitySupport::windowsOnlyReason(step)) {
+        add(label + ": " + *reason, true);
+    }
+    if (browserDepth == 0 && (isOneOf(type, kBrowserOnlyTypes) || engine == "browser")) {
+        add(label + " must be inside Open Browser.", true);
+    }
+    if ((type == "break" || type == "continue") && loopDepth == 0)
+        add(label + " must be inside a loop.", true);
+    if ((type == "click" || type == "scroll" || type == "hover") && engine != "ocr" && engine != "browser" &&
+        browserDepth == 0 && storedText(step, "platform") != "macos" && !ElementSnapshot::from(step)) {
+        if (hasCoordinate(step, "x") || hasCoordinate(step, "y")) {
+            add(label + " was recorded on Windows and will use screen coordinates.", false);
+        } else {
+            add(label + " has no Mac target. Pick the target or record it again on this Mac.",
+                type == "click");
+        }
+    }
+    if (type == "type" && isStoredTrue(step, "sensitive") && storedText(step, "text").value_or("").empty()) {
+        add(label + " is a secure field; its text was not recorded. Enter it or keep the step off.", true);
+    }
+    if (type == "set_variable" && storedText(step, "valueType") == "expression") {
+        add(label + ": expressions are not supported. Use a value with {{variables}} or Math.", true);
+    }
+}
+
+} // namespace
+
+const std::vector<std::string_view>& ActivitySupport::supported() {
+    static const std::vector<std::string_view> types = {"app",
+                                                        "app_scope",
+                                                        "click",
+                                                        "type",
+                                                        "hover",
+                                                        "scroll",
+                                                        "hotkey",
+                                                        "delay",
+                                                        "get_element",
+                                                        "wait_element",
+                                                        "read_text",
+                                                        "comment",
+                                                        "log",
+                                                        "set_variable",
+                                                        "math_operation",
+                                                        "get_env",
+                                                        "read_file",
+                                                        "write_file",
+                                                        "list_files",
+                                                        "if",
+                                                        "loop",
+                                                        "try_catch",
+                                                        "break",
+                                                        "continue",
+                                                        "breakpoint",
+                                                        "string_operation",
+                                                        "regex",
+                                                        "list_add_item",
+                                                        "list_remove_item",
+                                                        "list_get_item",
+                                                        "list_length",
+                                                        "list_clear",
+                                                        "list_contains",
+                                                        "dict_set_key",
+                                                        "dict_get_key",
+                                                        "dict_remove_key",
+                                                        "dict_get_keys",
+                                                        "dict_contains_key",
+                                                        "datetime_now",
+                                                        "datetime_format",
+                                                        "datetime_add",
+                                                        "datetime_diff",
+                                                        "datetime_parse",
+                                                        "datatable_create",
+                                                        "datatable_add_row",
+                                                        "datatable_get_row",
+                                                        "datatable_get_cell",
+                                                        "datatable_set_cell",
+                                                        "datatable_filter",
+                                                        "datatable_sort",
+                                                        "for_each_row",
+                                                        "file_operation",
+                                                        "json_operation",
+                                                        "csv_operation",
+                                                        "parse_data",
+                                                        "http_request",
+                                                        "drag_drop",
+                                                        "wait_window",
+                                                        "focus_window",
+                                                        "window_action",
+                                                        "close_application",
+                                                        "open_application",
+                                                        "clipboard",
+                                                        "run_command",
+                                                        "run_script",
+                                                        "excel_read",
+                                                        "excel_write",
+                                                        "database_query",
+                                                        "send_email",
+                                                        "read_email",
+                                                        "message_box",
+                                                        "input_dialog",
+                                                        "wait_for_input",
+                                                        "screenshot",
+                                                        "open_browser",
+                                                        "navigate_url",
+                                                        "browser_action",
+                                                        "invoke_workflow",
+                                                        "get_credential",
+                                                        "set_value",
+                                                        "set_checked",
+                                                        "select_item",
+                                                        "find_elements",
+                                                        "extract_table",
+                                                        "upload_file",
+                                                        "wait_download"};
+    return types;
+}
+
+bool ActivitySupport::isSupported(std::string_view type) {
+    static const std::set<std::string_view, std::less<>> lookup(supported().begin(), supported().end());
+    return lookup.contains(type);
+}
+
+std::vector<RunIssue> ActivitySupport::issues(const Workflow& workflow) {
+    std::vector<RunIssue> found;
+    walk(workflow.activities, 0, 0, found);
+    return found;
+}
+
+void ActivitySupport::walk(const std::vector<Activity>& steps, int loopDepth, int browserDepth,
+                           std::vector<RunIssue>& issues) {
+    for (const Activity& step : steps) {
+        if (isOff(step)) continue;
+        const JSONValue* typeValue = topLevel(step, "type");
+        const std::string type = typeValue ? typeValue->stringValue().value_or("") : "";
+        if (!isSupported(type)) {
+            const JSONValue* idValue = topLevel(step, "id");
+            issues.push_back(
+                {idValue ? idValue->stringValue().value_or("") : "",
+                 stepLabel(step) + " (" + type + ") is not a Vantrel activity. Turn it off to run the rest.",
+                 true});
+            continue;
+        }
+        checkStep(step, type, loopDepth, browserDepth, issues);
+
+        int bodyLoopDepth = loopDepth;
+        if (type == "loop" || type == "for_each_row") ++bodyLoopDepth;
+        int bodyBrowserDepth = browserDepth;
+        if (type == "app" || type == "app_scope" || type == "open_application") {
+            bodyBrowserDepth = 0;
+        } else if (type == "open_browser") {
+            ++bodyBrowserDepth;
+        }
+        walk(step.scopeChildren(), bodyLoopDepth, bodyBrowserDepth, issues);
+        for (const std::string_view key : kBranchKeys) {
+            if (const JSONValue* branch = topLevel(step, key); branch && branch->isArray()) {
+                walk(step.children(key), loopDepth, browserDepth, issues);
+            }
+        }
+    }
+}
+
+std::optional<std::string> ActivitySupport::windowsOnlyReason(const Activity& step) {
+    const std::string type = step.type();
+    if (type == "run_script") {
+        if (storedText(step, "language").value_or("javascript") == "vbscript") {
+            return "VBScript runs only on Windows. Choose Python, JavaScript, AppleScript or Shell.";
+        }
+    } else if (type == "run_command") {
+        if (storedText(step, "shell") == "powershell" && !isExecutableFile("/usr/local/bin/pwsh") &&
+            !isExecutableFile("/opt/homebrew/bin/pwsh")) {
+            return "PowerShell is not installed on this Mac. Install PowerShell or choose zsh.";
+        }
+    } else if (type == "database_query") {
+        if (storedText(step, "provider").value_or("sqlite") != "sqlite")
+            return "Only SQLite databases are supported (same as Windows).";
+    }
+    return std::nullopt;
+}
+
+std::string ActivitySupport::stepLabel(const Activity& step) {
+    const std::string name = step.name();
+    return "\u201C" + (name.empty() ? step.type() : name) + "\u201D";
+}
+
+} // namespace vantrel
