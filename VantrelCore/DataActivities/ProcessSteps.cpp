@@ -1,10 +1,175 @@
 // DataActivities/ProcessSteps.cpp: run_command and run_script steps.
+#include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Environment.h"
+#include "VantrelCore/Support/Paths.h"
+#include "VantrelCore/Support/Text.h"
+#include "VantrelCore/Support/UUID.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace vantrel {
 
-void WorkflowRunner::executeProcess(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+namespace {
+
+constexpr std::int64_t kMinimumTimeoutMs = 100;
+constexpr std::int64_t kMaximumTimeoutMs = 3'600'000;
+constexpr std::int64_t kDefaultTimeoutMs = 60'000;
+
+struct Program {
+    std::string path;
+    std::vector<std::string> arguments;
+};
+
+/// A script file that is removed when the step ends, whatever the outcome.
+class ScriptFile {
+public:
+    ScriptFile(std::string_view code, std::string_view extension) {
+        m_path = temporaryFolder() + "/orvo-script-" + uppercased(makeUUID()) + std::string(extension);
+        // Exclusive and not through a link: a name planted in a shared temporary folder cannot redirect the
+        // write, and only the user can read the code.
+        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) fail(errno);
+        m_created = true;
+        std::size_t written = 0;
+        while (written < code.size()) {
+            const ssize_t count = ::write(fd, code.data() + written, code.size() - written);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) {
+                const int reason = count < 0 ? errno : EIO;
+                ::close(fd);
+                fail(reason);
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        if (::close(fd) != 0) fail(errno);
+    }
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    ~ScriptFile() {
+        if (m_created) ::unlink(m_path.c_str()); // an error while removing is of no use to anyone
+    }
+
+    [[nodiscard]] const std::string& path() const { return m_path; }
+
+private:
+    static std::string temporaryFolder() {
+        const std::string folder = getEnvironment("TMPDIR").value_or("");
+        if (!folder.empty() && folder.front() == '/') return standardizedPath(folder);
+        return "/tmp";
+    }
+
+    [[noreturn]] void fail(int code) {
+        if (m_created) ::unlink(m_path.c_str());
+        m_created = false;
+        throw StepFailure("Could not write the script file '" + m_path + "': " + std::strerror(code) + ".");
+    }
+
+    std::string m_path;
+    bool m_created = false;
+};
+
+/// `captureOutput` as the raw property: absent, null, objects and arrays keep the output.
+bool capturesOutput(const Activity& step) {
+    const JSONValue* value = step.property("captureOutput");
+    if (value == nullptr) return true;
+    if (const auto flag = value->asBool()) return *flag;
+    if (const auto number = value->asNumber()) return *number != 0;
+    if (const std::string* text = value->asString()) {
+        const std::string lower = lowercased(*text);
+        return lower == "true" || lower == "1" || lower == "yes";
+    }
+    return true;
 }
 
-}  // namespace vantrel
+Program commandProgram(const std::string& shell, const std::string& command) {
+    if (shell == "zsh" || shell == "cmd") return {"/bin/zsh", {"-c", command}};
+    if (shell == "bash") return {"/bin/bash", {"-c", command}};
+    if (shell == "sh") return {"/bin/sh", {"-c", command}};
+    if (shell == "powershell") {
+        const auto pwsh = ProcessTools::find("pwsh");
+        if (!pwsh)
+            throw StepFailure("PowerShell is not installed on this Mac. Install PowerShell or choose zsh.");
+        return {*pwsh, {"-NoProfile", "-NonInteractive", "-Command", command}};
+    }
+    throw StepFailure("Unknown command shell.");
+}
+
+/// The interpreter and the script file extension of a language.
+std::pair<std::string, std::string_view> scriptInterpreter(const std::string& language) {
+    if (language == "javascript") {
+        const auto node = ProcessTools::find("node");
+        if (!node)
+            throw StepFailure(
+                "JavaScript needs Node.js. Install it from https://nodejs.org or with Homebrew.");
+        return {*node, ".cjs"};
+    }
+    if (language == "python") {
+        const auto python = ProcessTools::find("python3");
+        if (!python) throw StepFailure("Python 3 is not installed on this Mac.");
+        return {*python, ".py"};
+    }
+    if (language == "applescript") return {"/usr/bin/osascript", ".applescript"};
+    if (language == "shell") return {"/bin/zsh", ".sh"};
+    if (language == "vbscript")
+        throw StepFailure("VBScript runs only on Windows. Choose Python, JavaScript, AppleScript or Shell.");
+    throw StepFailure("Unknown script language.");
+}
+
+} // namespace
+
+void WorkflowRunner::executeProcess(const Activity& step, const RunScope& scope) {
+    const bool isCommand = step.type() == "run_command";
+    Program program;
+    std::string code;
+    std::string_view extension;
+    bool viaCmd = false;
+    if (isCommand) {
+        const std::string command = required(step, "command", scope);
+        const std::string shell = text(step, "shell", scope, "zsh");
+        program = commandProgram(shell, command);
+        viaCmd = shell == "cmd";
+    } else {
+        const std::string language = text(step, "language", scope, "javascript");
+        code = required(step, "code", scope);
+        auto [interpreter, scriptExtension] = scriptInterpreter(language);
+        program.path = std::move(interpreter);
+        extension = scriptExtension;
+    }
+
+    const std::int64_t timeoutMs = integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
+    if (timeoutMs < kMinimumTimeoutMs || timeoutMs > kMaximumTimeoutMs)
+        throw StepFailure("Process timeout must be between 100 ms and one hour.");
+    const std::string workingDir = text(step, "workingDir", scope);
+
+    std::optional<ScriptFile> script;
+    if (!isCommand) {
+        script.emplace(code, extension);
+        program.arguments = {script->path()};
+    }
+
+    ProcessTools::Options options;
+    if (!workingDir.empty()) options.directory = resolvedPath(workingDir);
+    options.timeout = static_cast<double>(timeoutMs) / 1000.0;
+    options.outputLimit = ProcessTools::kStepOutputLimit;
+
+    if (viaCmd) log("Running the command with zsh (cmd is Windows only).", LogLevel::debug);
+    const ProcessTools::Result result =
+        ProcessTools::run(program.path, program.arguments, options, stopToken());
+
+    const std::string errorVariable = text(step, "saveErrorToVariable", scope);
+    if (!errorVariable.empty()) store(errorVariable, result.error, scope);
+    if (result.status != 0) {
+        throw StepFailure("Process exited with code " + std::to_string(result.status) +
+                          ". Error output is not automatically logged.");
+    }
+    if (capturesOutput(step)) output(step, result.output, scope);
+}
+
+} // namespace vantrel

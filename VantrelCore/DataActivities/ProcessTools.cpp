@@ -1,0 +1,455 @@
+// DataActivities/ProcessTools.cpp: program lookup and the child-process runner (posix_spawn, one poll loop).
+#include "VantrelCore/DataActivities/ProcessTools.h"
+
+#include "VantrelCore/Support/Cancellation.h"
+#include "VantrelCore/Support/Environment.h"
+#include "VantrelCore/Support/StepFailure.h"
+#include "VantrelCore/Support/Text.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace vantrel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Long enough for a shell to pass SIGTERM on and exit; short enough that a stop feels immediate.
+constexpr auto kTerminationGrace = std::chrono::milliseconds(200);
+// Without a process descriptor the loop cannot sleep until the exit, so it looks this often.
+constexpr int kFallbackPollMs = 20;
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+/// A file descriptor closed on destruction.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd)
+        : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.m_fd, -1));
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] bool valid() const { return m_fd >= 0; }
+    void reset(int fd = -1) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct Pipe {
+    UniqueFd read;
+    UniqueFd write;
+};
+
+Pipe makePipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw StepFailure(std::string("Could not create a pipe: ") + std::strerror(errno) + ".");
+    return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+void setNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// A child writing to a closed pipe must not take the application down; children get the default back.
+void ignoreBrokenPipesOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The absolute entries of a PATH value, in order; empty and relative entries would make the lookup
+// depend on the working folder.
+std::vector<std::string> absoluteEntries(std::string_view path) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t colon = std::min(path.find(':', start), path.size());
+        const std::string_view entry = path.substr(start, colon - start);
+        if (!entry.empty() && entry.front() == '/') entries.emplace_back(entry);
+        start = colon + 1;
+    }
+    return entries;
+}
+
+std::string searchPathFrom(std::string_view path) {
+    std::string joined;
+    for (const std::string& entry : absoluteEntries(path)) {
+        joined += entry;
+        joined += ':';
+    }
+    for (std::string_view folder : ProcessTools::kProgramFolders) {
+        joined += folder;
+        joined += ':';
+    }
+    joined.pop_back();
+    return joined;
+}
+
+std::vector<std::string> childEnvironment(const ProcessTools::Options& options) {
+    std::vector<std::string> entries = environmentSnapshot();
+    auto replace = [&entries](std::string_view name, std::string entry) {
+        std::erase_if(entries, [name](const std::string& existing) {
+            return existing.size() > name.size() && existing.compare(0, name.size(), name) == 0 &&
+                   existing[name.size()] == '=';
+        });
+        entries.push_back(std::move(entry));
+    };
+    std::string_view ownPath;
+    for (const std::string& entry : entries) {
+        if (entry.starts_with("PATH=")) ownPath = std::string_view(entry).substr(5);
+    }
+    replace("PATH", "PATH=" + searchPathFrom(ownPath));
+    for (const auto& [name, value] : options.environment) {
+        assert(!name.empty() && name.find('=') == std::string::npos && "environment names hold no '='");
+        replace(name, name + "=" + value);
+    }
+    return entries;
+}
+
+std::int32_t statusFromWait(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+    return 128;
+}
+
+int openProcessDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0) {
+        ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+        return static_cast<int>(fd);
+    }
+#else
+    (void)pid;
+#endif
+    return -1;
+}
+
+/// One started program. Until it has been reaped, destruction stops its whole process group
+/// (SIGTERM, SIGKILL after the grace) and reaps it, so no exit path leaves a child behind.
+class Child {
+public:
+    explicit Child(pid_t pid)
+        : m_pid(pid)
+        , m_processFd(openProcessDescriptor(pid)) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (!m_reaped) stopGroup();
+    }
+
+    [[nodiscard]] int processFd() const { return m_processFd.get(); }
+
+    /// True once the program has ended; it stays unreaped (its id stays reserved) until `reap`.
+    [[nodiscard]] bool hasEnded() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == m_pid;
+    }
+
+    std::int32_t reap() {
+        int waitStatus = 0;
+        while (::waitpid(m_pid, &waitStatus, 0) < 0 && errno == EINTR) {
+        }
+        m_reaped = true;
+        return statusFromWait(waitStatus);
+    }
+
+    void stopGroup() {
+        ::killpg(m_pid, SIGTERM);
+        waitForEnd(Clock::now() + kTerminationGrace);
+        // The unreaped leader keeps the group id reserved, so this cannot reach an unrelated group;
+        // it also ends members that ignored SIGTERM or outlived the leader.
+        ::killpg(m_pid, SIGKILL);
+        reap();
+    }
+
+private:
+    void waitForEnd(Clock::time_point until) const {
+        while (!hasEnded()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0) return;
+            if (m_processFd.valid()) {
+                pollfd entry{m_processFd.get(), POLLIN, 0};
+                ::poll(&entry, 1, static_cast<int>(left));
+            } else {
+                ::poll(nullptr, 0, static_cast<int>(std::min<long long>(left, 5)));
+            }
+        }
+    }
+
+    pid_t m_pid;
+    UniqueFd m_processFd;
+    bool m_reaped = false;
+};
+
+/// posix_spawn attributes and file actions, destroyed on every exit.
+struct SpawnSetup {
+    posix_spawnattr_t attributes{};
+    posix_spawn_file_actions_t actions{};
+    SpawnSetup() {
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+};
+
+[[noreturn]] void throwLaunchFailure(const std::string& executable, const ProcessTools::Options& options,
+                                     int code) {
+    std::string message = "Could not start '" + executable + "'";
+    if (options.directory) message += " in '" + *options.directory + "'";
+    throw StepFailure(message + ": " + std::strerror(code) + ".");
+}
+
+Clock::duration spanOf(double seconds) {
+    // Callers bound the time-out; this only keeps the conversion defined for odd values.
+    const double bounded = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e9) : (seconds > 0 ? 1e9 : 0.0);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+/// Reads once from a readable pipe; false at the end of the stream or on an error.
+bool readChunk(UniqueFd& fd, char* buffer, ProcessTools::OutputCollector& collector, bool error) {
+    const ssize_t count = ::read(fd.get(), buffer, kChunkSize);
+    if (count > 0) {
+        collector.append(std::string_view(buffer, static_cast<std::size_t>(count)), error);
+        return true;
+    }
+    if (count < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    fd.reset();
+    return false;
+}
+
+// After the program ended, reads exactly what the pipe held at that moment, so a background process
+// that keeps the pipe open (or keeps writing) cannot hold the call.
+void drainRemaining(UniqueFd& fd, char* buffer, ProcessTools::OutputCollector& collector, bool error) {
+    if (!fd.valid()) return;
+    int pending = 0;
+    if (::ioctl(fd.get(), FIONREAD, &pending) != 0) return;
+    while (pending > 0) {
+        const ssize_t count = ::read(fd.get(), buffer, std::min<std::size_t>(kChunkSize, pending));
+        if (count <= 0) {
+            if (count < 0 && errno == EINTR) continue;
+            break;
+        }
+        collector.append(std::string_view(buffer, static_cast<std::size_t>(count)), error);
+        pending -= static_cast<int>(count);
+    }
+    fd.reset();
+}
+
+} // namespace
+
+void ProcessTools::OutputCollector::append(std::string_view chunk, bool error) {
+    if (chunk.empty()) return;
+    (error ? m_error : m_output).append(chunk);
+    if (m_output.size() + m_error.size() > m_limit) m_overflow = true;
+}
+
+std::string ProcessTools::childSearchPath() {
+    return searchPathFrom(getEnvironment("PATH").value_or(""));
+}
+
+std::optional<std::string> ProcessTools::find(std::string_view name) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+    std::vector<std::string> folders = absoluteEntries(getEnvironment("PATH").value_or(""));
+    folders.insert(folders.end(), kProgramFolders.begin(), kProgramFolders.end());
+    for (const std::string& folder : folders) {
+        std::string path = folder;
+        if (path.back() != '/') path += '/';
+        path += name;
+        if (isExecutableFile(path)) return path;
+    }
+    return std::nullopt;
+}
+
+ProcessTools::Result ProcessTools::run(const std::string& executable,
+                                       const std::vector<std::string>& arguments, const Options& options,
+                                       std::stop_token stop) {
+    ignoreBrokenPipesOnce();
+    throwIfStopped(stop);
+
+    Pipe out = makePipe();
+    Pipe err = makePipe();
+    std::optional<Pipe> in;
+    if (options.input) in = makePipe();
+
+    SpawnSetup setup;
+    posix_spawn_file_actions_t* actions = &setup.actions;
+    if (in) {
+        posix_spawn_file_actions_adddup2(actions, in->read.get(), STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(actions, out.write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(actions, err.write.get(), STDERR_FILENO);
+    if (options.directory) posix_spawn_file_actions_addchdir_np(actions, options.directory->c_str());
+    // Descriptors opened elsewhere without close-on-exec must not leak into the program either.
+    posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal :
+         {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGTTIN, SIGTTOU, SIGUSR1, SIGUSR2})
+        sigaddset(&defaults, signal);
+    sigset_t noneBlocked;
+    sigemptyset(&noneBlocked);
+    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+    posix_spawnattr_setsigmask(&setup.attributes, &noneBlocked);
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    posix_spawnattr_setflags(&setup.attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = childEnvironment(options);
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int spawnError =
+        ::posix_spawn(&pid, executable.c_str(), actions, &setup.attributes, argv.data(), envp.data());
+    if (spawnError != 0) throwLaunchFailure(executable, options, spawnError);
+    Child child(pid);
+
+    out.write.reset();
+    err.write.reset();
+    setNonBlocking(out.read.get());
+    setNonBlocking(err.read.get());
+    UniqueFd input;
+    if (in) {
+        in->read.reset();
+        input = std::move(in->write);
+        setNonBlocking(input.get());
+    }
+
+    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    std::stop_callback notify(stop, [fd = wake.get()] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+    });
+
+    OutputCollector collector(options.outputLimit);
+    const std::unique_ptr<char[]> buffer(new char[kChunkSize]);
+    const std::string_view pendingInput =
+        options.input ? std::string_view(*options.input) : std::string_view();
+    std::size_t inputWritten = 0;
+    const Clock::duration span = spanOf(options.timeout);
+    Clock::time_point deadline = Clock::now() + span;
+    bool ended = false;
+
+    for (;;) {
+        if (ended || (child.processFd() < 0 && child.hasEnded())) break;
+        if (stop.stop_requested()) throw Cancelled{}; // the Child guard stops the group
+        if (Clock::now() >= deadline) throw StepFailure("Process timed out and was stopped.");
+        if (collector.overflow()) {
+            throw StepFailure("Process output exceeds " + std::to_string(options.outputLimit / 1'048'576) +
+                              " MiB.");
+        }
+
+        std::array<pollfd, 5> entries{};
+        std::size_t count = 0;
+        auto watch = [&](int fd, short events) -> pollfd* {
+            if (fd < 0) return nullptr;
+            entries[count] = {fd, events, 0};
+            return &entries[count++];
+        };
+        const std::size_t outIndex = count;
+        const bool watchOut = watch(out.read.get(), POLLIN) != nullptr;
+        const std::size_t errIndex = count;
+        const bool watchErr = watch(err.read.get(), POLLIN) != nullptr;
+        const std::size_t inIndex = count;
+        const bool watchIn = watch(input.get(), POLLOUT) != nullptr;
+        const std::size_t processIndex = count;
+        const bool watchProcess = watch(child.processFd(), POLLIN) != nullptr;
+        watch(wake.get(), POLLIN);
+
+        int waitMs = millisecondsUntil(deadline);
+        if (!watchProcess) waitMs = std::min(waitMs, kFallbackPollMs);
+        const int ready = ::poll(entries.data(), count, waitMs);
+        if (ready <= 0) continue;
+
+        if (watchOut && entries[outIndex].revents != 0) readChunk(out.read, buffer.get(), collector, false);
+        if (watchErr && entries[errIndex].revents != 0) readChunk(err.read, buffer.get(), collector, true);
+        if (watchIn && entries[inIndex].revents != 0) {
+            const std::size_t size = std::min(kChunkSize, pendingInput.size() - inputWritten);
+            const ssize_t written =
+                size == 0 ? 0 : ::write(input.get(), pendingInput.data() + inputWritten, size);
+            if (written > 0) inputWritten += static_cast<std::size_t>(written);
+            // A program that closed its input (or exited) simply gets no more; closing errors are ignored.
+            const bool failed = written < 0 && errno != EAGAIN && errno != EINTR;
+            if (failed || inputWritten == pendingInput.size()) {
+                input.reset();
+                deadline = Clock::now() + span;
+            }
+        }
+        if (watchProcess && entries[processIndex].revents != 0) ended = true;
+    }
+
+    // The program has ended: anything it wrote is already in the pipes.
+    const std::int32_t status = child.reap();
+    drainRemaining(out.read, buffer.get(), collector, false);
+    drainRemaining(err.read, buffer.get(), collector, true);
+
+    Result result;
+    result.status = status;
+    result.outputData = collector.takeOutput();
+    result.output = decodeUTF8Lossy(result.outputData);
+    result.error = decodeUTF8Lossy(collector.takeError());
+    return result;
+}
+
+} // namespace vantrel
