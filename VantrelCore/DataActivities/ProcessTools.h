@@ -35,9 +35,9 @@ public:
     /// `ProcessTools::run(path, args, {.timeout = 5, .outputLimit = 1 << 20}, stop)`.
     struct Options {
         /// Working folder of the program; nothing keeps the application's own.
-        std::optional<std::string> directory;
+        std::optional<std::string> directory{};
         /// Bytes written to the program's standard input, then closed; nothing gives it the null device.
-        std::optional<std::string> input;
+        std::optional<std::string> input{};
         /// Seconds the program may run, counted from the moment the whole input has been written.
         /// Writing the input is bounded by the same span.
         double timeout = 60;
@@ -45,7 +45,7 @@ public:
         std::size_t outputLimit = kStepOutputLimit;
         /// Variables set in (or replacing those of) the environment the program receives. `PATH` given
         /// here replaces the extended search path too.
-        std::vector<std::pair<std::string, std::string>> environment;
+        std::vector<std::pair<std::string, std::string>> environment{};
     };
 
     /// The output cap of the command and script steps: 1 MiB.
