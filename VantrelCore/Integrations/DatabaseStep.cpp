@@ -1,10 +1,292 @@
-// Integrations/DatabaseStep.cpp: the database_query step.
+// Integrations/DatabaseStep.cpp: the database_query step on SQLite, bound parameters only.
+#include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Cancellation.h"
+#include "VantrelCore/Support/Numbers.h"
+#include "VantrelCore/Support/Paths.h"
+#include "VantrelCore/Support/Text.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
 
 namespace vantrel {
 
-void WorkflowRunner::executeDatabase(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+namespace {
+
+constexpr const char* kTimedOut = "Database operation timed out.";
+constexpr int kMaxRows = 10'000;
+
+using Clock = std::chrono::steady_clock;
+
+/// What SQLite's progress and busy callbacks consult: the statement's deadline, the busy time-out and
+/// the step's stop token. Lives until the connection is closed.
+struct DeadlineBox {
+    Clock::time_point deadline;
+    std::chrono::milliseconds busyTimeout{0};
+    std::stop_token stop;
+    Clock::time_point busySince;
+};
+
+/// Interrupts the running statement once the deadline has passed or the run is stopped.
+int onProgress(void* context) {
+    const auto* box = static_cast<const DeadlineBox*>(context);
+    if (!box) return 0;
+    return Clock::now() > box->deadline || box->stop.stop_requested() ? 1 : 0;
 }
 
-}  // namespace vantrel
+/// The busy time-out, waiting in short slices that a stop ends at once (SQLite's own busy time-out
+/// sleeps without looking at the run).
+int onBusy(void* context, int attempt) {
+    auto* box = static_cast<DeadlineBox*>(context);
+    if (!box) return 0;
+    const Clock::time_point now = Clock::now();
+    if (attempt == 0) box->busySince = now;
+    const Clock::time_point giveUp = box->busySince + box->busyTimeout;
+    if (box->stop.stop_requested() || now >= giveUp) return 0;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    const auto slice =
+        std::min<Clock::duration>(giveUp - now, std::chrono::milliseconds(attempt < 10 ? 1 : 10));
+    wake.wait_for(lock, box->stop, slice, [] { return false; });
+    return box->stop.stop_requested() ? 0 : 1;
+}
+
+struct DatabaseCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+/// Data Source / DataSource / Filename of a key=value list, else the whole text; then the path rule.
+std::string databasePath(const std::string& connection) {
+    std::string path = connection;
+    std::size_t start = 0;
+    while (start <= connection.size()) {
+        std::size_t end = connection.find(';', start);
+        if (end == std::string::npos) end = connection.size();
+        const std::string_view piece(connection.data() + start, end - start);
+        start = end + 1;
+        if (piece.empty()) continue;
+        std::vector<std::string_view> parts;
+        const std::size_t equals = piece.find('=');
+        if (equals == std::string_view::npos) {
+            parts.push_back(piece);
+        } else {
+            if (equals > 0) parts.push_back(piece.substr(0, equals));
+            if (equals + 1 < piece.size()) parts.push_back(piece.substr(equals + 1));
+        }
+        if (parts.size() != 2) continue;
+        const std::string key = lowercased(trimSpaces(parts[0]));
+        if (key == "data source" || key == "datasource" || key == "filename")
+            path = std::string(trimSpaces(parts[1]));
+    }
+    if (path == ":memory:") return path;
+    return resolvedPath(path);
+}
+
+std::string base64(const unsigned char* bytes, std::size_t size) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((size + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const unsigned value = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        out += kAlphabet[(value >> 18) & 63];
+        out += kAlphabet[(value >> 12) & 63];
+        out += kAlphabet[(value >> 6) & 63];
+        out += kAlphabet[value & 63];
+    }
+    if (const std::size_t left = size - i; left > 0) {
+        const unsigned value = (bytes[i] << 16) | (left == 2 ? bytes[i + 1] << 8 : 0);
+        out += kAlphabet[(value >> 18) & 63];
+        out += kAlphabet[(value >> 12) & 63];
+        out += left == 2 ? kAlphabet[(value >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+void bind(sqlite3_stmt* statement, int index, const JSONValue& value) {
+    switch (value.kind()) {
+    case JSONValue::Kind::string: {
+        const std::string& text = *value.asString();
+        // Up to the first NUL, as a C string would end.
+        sqlite3_bind_text(statement, index, text.c_str(), -1, SQLITE_TRANSIENT);
+        break;
+    }
+    case JSONValue::Kind::number: {
+        const double number = *value.asNumber();
+        if (isWholeNumber(number) && std::fabs(number) < 9e15)
+            sqlite3_bind_int64(statement, index, static_cast<sqlite3_int64>(number));
+        else
+            sqlite3_bind_double(statement, index, number);
+        break;
+    }
+    case JSONValue::Kind::boolean:
+        sqlite3_bind_int64(statement, index, *value.asBool() ? 1 : 0);
+        break;
+    case JSONValue::Kind::null:
+        sqlite3_bind_null(statement, index);
+        break;
+    case JSONValue::Kind::object:
+    case JSONValue::Kind::array: {
+        const std::string text = value.jsonText();
+        sqlite3_bind_text(statement, index, text.c_str(), -1, SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void bindParameters(sqlite3_stmt* statement, const JSONObject& parameters) {
+    for (const auto& [key, value] : parameters) {
+        std::vector<std::string> candidates;
+        if (!key.empty() && (key.front() == '@' || key.front() == ':' || key.front() == '$'))
+            candidates = {key};
+        else
+            candidates = {"@" + key, ":" + key, "$" + key};
+        for (const std::string& name : candidates) {
+            if (const int index = sqlite3_bind_parameter_index(statement, name.c_str()); index > 0) {
+                bind(statement, index, value);
+                break;
+            }
+        }
+    }
+}
+
+JSONValue columnValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return JSONValue(static_cast<double>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return JSONValue(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const std::string_view bytes(text ? text : "",
+                                     static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+        return JSONValue(isValidUTF8(bytes) ? std::string(bytes) : decodeUTF8Lossy(bytes));
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        return JSONValue(blob && size > 0 ? base64(blob, static_cast<std::size_t>(size)) : std::string());
+    }
+    default:
+        return JSONValue();
+    }
+}
+
+} // namespace
+
+void WorkflowRunner::executeDatabase(const Activity& step, const RunScope& scope) {
+    if (text(step, "provider", scope, "sqlite") != "sqlite")
+        throw StepFailure(
+            "This build includes SQLite. Other database providers require a dedicated adapter.");
+    const std::int64_t timeoutSeconds = integer(step, "timeoutSeconds", 30, scope);
+    if (timeoutSeconds < 1 || timeoutSeconds > 300)
+        throw StepFailure("Database timeout must be between 1 and 300 seconds.");
+    const std::string mode = text(step, "mode", scope, "query");
+    if (mode != "query" && mode != "execute") throw StepFailure("Unknown database mode.");
+    const bool queryMode = mode == "query";
+    const std::string path = databasePath(required(step, "connectionString", scope));
+
+    // The box outlives the connection that calls back into it.
+    DeadlineBox box;
+    const int flags =
+        queryMode && path != ":memory:" ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    sqlite3* opened = nullptr;
+    const int openResult = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);
+    const std::unique_ptr<sqlite3, DatabaseCloser> db(opened);
+    if (openResult != SQLITE_OK || !db)
+        throw StepFailure(std::string("Could not open the database: ") +
+                          (db ? sqlite3_errmsg(db.get()) : "unknown error"));
+
+    box.busyTimeout = std::chrono::seconds(timeoutSeconds);
+    box.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    box.stop = stopToken();
+    sqlite3_busy_handler(db.get(), onBusy, &box);
+    sqlite3_progress_handler(db.get(), 1000, onProgress, &box);
+
+    // The user-facing text of a failed result code, read from the connection now; nothing when the run
+    // was stopped, which ends the step with Cancelled instead.
+    const auto failureText = [&](int code) -> std::optional<std::string> {
+        if (box.stop.stop_requested()) return std::nullopt;
+        if ((code & 0xff) == SQLITE_INTERRUPT) return std::string(kTimedOut);
+        return std::string("SQL error: ") + sqlite3_errmsg(db.get());
+    };
+    const auto fail = [](const std::optional<std::string>& text) {
+        if (!text) throw Cancelled{};
+        throw StepFailure(*text);
+    };
+
+    const std::string query = required(step, "query", scope);
+    sqlite3_stmt* prepared = nullptr;
+    const int prepareResult = sqlite3_prepare_v2(db.get(), query.c_str(), -1, &prepared, nullptr);
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(prepared);
+    if (prepareResult != SQLITE_OK) fail(failureText(prepareResult));
+    if (!statement) throw StepFailure(std::string("SQL error: ") + sqlite3_errmsg(db.get()));
+
+    std::string parameters(trimWhitespace(text(step, "parameters", scope, "{}")));
+    if (parameters.empty()) parameters = "{}";
+    bindParameters(statement.get(), JSONValue::parseObject(parameters, "SQL parameters"));
+
+    if (queryMode) {
+        const int count = sqlite3_column_count(statement.get());
+        std::vector<std::string> columns;
+        std::set<std::string> seen;
+        for (int i = 0; i < count; ++i) {
+            const char* name = sqlite3_column_name(statement.get(), i);
+            columns.emplace_back(name ? name : "");
+            seen.insert(columns.back());
+        }
+        if (count == 0 || seen.size() != static_cast<std::size_t>(count))
+            throw StepFailure("Query must return uniquely named columns. Use SQL aliases.");
+
+        auto table = std::make_shared<DataTable>(std::move(columns));
+        for (;;) {
+            const int result = sqlite3_step(statement.get());
+            if (result == SQLITE_DONE) break;
+            if (result != SQLITE_ROW) fail(failureText(result));
+            if (table->rowCount() >= kMaxRows)
+                throw StepFailure("Query result exceeds 10,000 rows. Add a LIMIT or page the query.");
+            DataTable::Row row;
+            row.reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                row.push_back(columnValue(statement.get(), i));
+            table->addRow(std::move(row));
+        }
+        outputTable(*this, step, std::move(table), scope);
+        return;
+    }
+
+    // Execute mode: one statement in a transaction that is committed only when everything succeeded.
+    // The statement is finished before COMMIT (an active statement, such as one with RETURNING, makes
+    // COMMIT fail), and a failed COMMIT rolls back and fails rather than reporting rows that are gone.
+    const auto rollBackAndFail = [&](int code) {
+        const auto reason = failureText(code);
+        statement.reset();
+        sqlite3_progress_handler(db.get(), 0, nullptr, nullptr); // the deadline must not stop the rollback
+        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        fail(reason);
+    };
+    if (const int begun = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr); begun != SQLITE_OK)
+        fail(failureText(begun));
+    const int result = sqlite3_step(statement.get());
+    if (result != SQLITE_ROW && result != SQLITE_DONE) rollBackAndFail(result);
+    if (const int finished = sqlite3_reset(statement.get()); finished != SQLITE_OK) rollBackAndFail(finished);
+    const sqlite3_int64 changes = sqlite3_changes64(db.get());
+    statement.reset();
+    if (const int committed = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+        committed != SQLITE_OK)
+        rollBackAndFail(committed);
+    output(step, std::to_string(changes), scope);
+}
+
+} // namespace vantrel
