@@ -4,7 +4,7 @@
 namespace vantrel {
 
 void WorkflowRunner::executeDesktop(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+    throw StepFailure("Activity type '" + step.type() + "' is not available on Mac.");
 }
 
-}  // namespace vantrel
+} // namespace vantrel

@@ -18,7 +18,7 @@ enum class LogLevel { info, warning, error, debug };
 struct StepOutcome {
     enum class Kind { failed, done, skipped };
     Kind kind = Kind::done;
-    std::string message;  // only for failed
+    std::string message; // only for failed
 
     static StepOutcome failed(std::string message) { return {Kind::failed, std::move(message)}; }
     static StepOutcome done() { return {Kind::done, {}}; }
@@ -74,4 +74,4 @@ struct RunIssue {
     bool operator==(const RunIssue&) const = default;
 };
 
-}  // namespace vantrel
+} // namespace vantrel

@@ -1,6 +1,7 @@
 // Runner/RunVariables.h: the variable store of one run, and placeholder resolution.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,8 +31,8 @@ public:
     /// later step that reads the same text need not parse it again.
     void setWithAttachment(std::string_view name, std::string value, std::shared_ptr<const void> attachment);
     /// The value and the attachment stored with it (null when the last write had none).
-    [[nodiscard]] std::optional<std::pair<std::string, std::shared_ptr<const void>>> getWithAttachment(
-        std::string_view name) const;
+    [[nodiscard]] std::optional<std::pair<std::string, std::shared_ptr<const void>>>
+    getWithAttachment(std::string_view name) const;
     /// Removes the value and the display name (not the sensitive mark).
     void remove(std::string_view name);
     [[nodiscard]] bool contains(std::string_view name) const;
@@ -46,15 +48,31 @@ public:
     /// Replaces {{name}} and ${name} placeholders with values (one pass, unknown names kept as written).
     [[nodiscard]] std::string resolve(std::string_view text) const;
 
+    /// The key of a name: its Unicode lower-case form.
+    [[nodiscard]] static std::string key(std::string_view name);
+
+    /// One placeholder found in a text: the byte range of the whole match and of the name.
+    struct Placeholder {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::string_view name;
+    };
+    /// The next placeholder at or after `from`, matching the pattern
+    /// \{\{\s*([\w.-]+)\s*\}\}|\$\{\s*([\w.-]+)\s*\} with Unicode word and white-space classes.
+    [[nodiscard]] static std::optional<Placeholder> findPlaceholder(std::string_view text, std::size_t from);
+
 private:
     struct Entry {
         std::string displayName;
         std::string value;
-        std::shared_ptr<const void> attachment;
+        std::shared_ptr<const void> attachment; // parsed form of exactly `value`; shared, immutable
     };
+    void store(std::string_view name, std::string value, std::shared_ptr<const void> attachment);
+
     mutable std::mutex m_mutex;
-    std::map<std::string, Entry, std::less<>> m_entries;  // by key
-    std::set<std::string, std::less<>> m_sensitive;        // keys
+    // Hashed by key so that a lookup costs the same with ten or ten thousand variables; `all` sorts.
+    std::unordered_map<std::string, Entry> m_entries;
+    std::set<std::string, std::less<>> m_sensitive; // keys
 };
 
-}  // namespace vantrel
+} // namespace vantrel

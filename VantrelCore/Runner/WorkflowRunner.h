@@ -9,11 +9,13 @@
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
@@ -31,10 +33,10 @@ class RunTimer;
 /// The scope of the steps being run. Made by the runner for the top level and by every handler that
 /// runs child steps (a copy of the parent with one field changed); never changed after it is made.
 struct RunScope {
-    std::shared_ptr<RunVariables> variables;  // shared: nested scopes of one workflow use one store
+    std::shared_ptr<RunVariables> variables; // shared: nested scopes of one workflow use one store
     int loopDepth = 0;
     std::string windowTitle;
-    std::shared_ptr<WebDriverSession> browser;  // shared with the Open Browser step that owns it
+    std::shared_ptr<WebDriverSession> browser; // shared with the Open Browser step that owns it
     std::vector<std::string> invocationChain;
 };
 
@@ -46,7 +48,8 @@ public:
 
     /// The failure of a step as it leaves the step loop, naming the innermost failed step.
     struct StepRunFailure : std::runtime_error {
-        StepRunFailure(std::string stepID, std::string name, std::string message, std::exception_ptr underlying);
+        StepRunFailure(std::string stepID, std::string name, std::string message,
+                       std::exception_ptr underlying);
         std::string stepID;
         std::string name;
         std::string message;
@@ -57,6 +60,10 @@ public:
     static bool isUIType(std::string_view type);
     /// The 15 step types that get no default execution budget.
     static bool isUnbudgeted(std::string_view type);
+    /// The step's execution budget in milliseconds (0 or less: none). Saturates instead of overflowing.
+    [[nodiscard]] static std::int64_t executionBudget(const Activity& step);
+    /// The shown form of a sensitive value: six bullets, whatever the value's length.
+    static constexpr std::string_view maskedValue = "\u2022\u2022\u2022\u2022\u2022\u2022";
 
     /// The driver is observed, not owned: it must outlive the runner.
     WorkflowRunner(AutomationDriver& driver, EventCallback onEvent);
@@ -112,7 +119,8 @@ public:
     /// The property as text (objects and arrays as compact JSON); absent for missing or null. Unresolved.
     [[nodiscard]] static std::optional<std::string> raw(const Activity& step, std::string_view key);
     /// Resolved, non-blank text, else StepFailure "<type>: <key> is required.".
-    [[nodiscard]] std::string required(const Activity& step, std::string_view key, const RunScope& scope) const;
+    [[nodiscard]] std::string required(const Activity& step, std::string_view key,
+                                       const RunScope& scope) const;
     /// Resolved integer, else StepFailure "<key> must be an integer.".
     [[nodiscard]] std::int64_t integer(const Activity& step, std::string_view key, std::int64_t defaultValue,
                                        const RunScope& scope) const;
@@ -134,7 +142,8 @@ public:
     void store(std::string_view name, std::string value, std::shared_ptr<const void> attachment,
                const RunScope& scope);
     /// The scope's variables, sorted, sensitive values masked.
-    [[nodiscard]] std::vector<std::pair<std::string, std::string>> visibleVariables(const RunScope& scope) const;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>>
+    visibleVariables(const RunScope& scope) const;
 
     // Runner-owned step families.
     void executeSetVariable(const Activity& step, const RunScope& scope);
@@ -165,12 +174,17 @@ public:
     void executeBrowserScope(const Activity& step, const RunScope& scope);
 
 private:
+    void sleepGap();
+    [[nodiscard]] bool isStopRequested() const { return stopToken().stop_requested(); }
+
     AutomationDriver& m_driver;
     EventCallback m_onEvent;
     std::shared_ptr<RunVariables> m_variables;
+    mutable std::mutex m_stopMutex; // guards replacing m_runStop; the worker alone replaces it
     std::stop_source m_runStop;
-    std::vector<std::stop_source> m_stepStops;  // innermost budget last; run worker only
-    std::unique_ptr<RunTimer> m_timer;          // one timer thread per run serves every deadline
+    std::vector<const RunVariables*> m_activeStores; // stores of the lists running now; run worker only
+    std::vector<std::stop_source> m_stepStops;       // innermost budget last; run worker only
+    std::unique_ptr<RunTimer> m_timer;               // one timer thread per run serves every deadline
 };
 
-}  // namespace vantrel
+} // namespace vantrel

@@ -3,8 +3,8 @@
 
 namespace vantrel {
 
-void WorkflowRunner::executeBrowserScope(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+void WorkflowRunner::executeBrowserScope(const Activity&, const RunScope&) {
+    throw StepFailure("Open Browser is not available in this build.");
 }
 
-}  // namespace vantrel
+} // namespace vantrel

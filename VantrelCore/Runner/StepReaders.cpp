@@ -1,0 +1,181 @@
+// Runner/StepReaders.cpp: how step handlers read properties, resolve placeholders, store results and
+// report to the owner.
+#include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Numbers.h"
+#include "VantrelCore/Support/Text.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vantrel {
+
+namespace {
+
+// An optional sign followed by ASCII digits only, within the signed 64-bit range.
+std::optional<std::int64_t> decimalInteger(std::string_view text) {
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    // Parse with the sign attached so that the most negative value still fits.
+    const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
+    std::int64_t value = 0;
+    const auto [end, error] =
+        std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
+    if (error != std::errc() || end != signedDigits.data() + signedDigits.size()) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> WorkflowRunner::raw(const Activity& step, std::string_view key) {
+    const JSONValue* value = step.property(key);
+    if (value == nullptr || value->isNull()) return std::nullopt;
+    if (value->isObject() || value->isArray()) return value->jsonText();
+    return plainText(*value);
+}
+
+std::string WorkflowRunner::required(const Activity& step, std::string_view key,
+                                     const RunScope& scope) const {
+    std::string resolved = scope.variables->resolve(raw(step, key).value_or(""));
+    if (!isBlank(resolved)) return resolved;
+    throw StepFailure(step.type() + ": " + std::string(key) + " is required.");
+}
+
+std::int64_t WorkflowRunner::integer(const Activity& step, std::string_view key, std::int64_t defaultValue,
+                                     const RunScope& scope) const {
+    const std::string resolved =
+        scope.variables->resolve(raw(step, key).value_or(std::to_string(defaultValue)));
+    if (const auto value = decimalInteger(trimSpaces(resolved))) return *value;
+    // Saved workflows rely on "7.0" and "1e3" reading as integers while " 7.0" is refused.
+    if (const auto number = numberFromUntrimmedText(resolved); number && isWholeNumber(*number)) {
+        if (const auto whole = truncatedInt64(*number)) return *whole;
+    }
+    throw StepFailure(std::string(key) + " must be an integer.");
+}
+
+bool WorkflowRunner::flag(const Activity& step, std::string_view key) {
+    const JSONValue* value = step.property(key);
+    if (value == nullptr) return false;
+    if (const auto boolean = value->asBool()) return *boolean;
+    if (const auto number = value->asNumber()) return *number != 0;
+    if (const std::string* text = value->asString()) return lowercased(*text) == "true";
+    return false;
+}
+
+std::string WorkflowRunner::text(const Activity& step, std::string_view key, const RunScope& scope,
+                                 std::string_view fallback) const {
+    if (auto value = raw(step, key)) return scope.variables->resolve(*value);
+    return scope.variables->resolve(fallback);
+}
+
+std::string WorkflowRunner::plainText(const JSONValue& value) {
+    return vantrel::plainText(value);
+}
+
+std::string WorkflowRunner::numberText(double value) {
+    return vantrel::numberText(value);
+}
+
+std::string WorkflowRunner::output(const Activity& step, std::string value, const RunScope& scope) {
+    return output(step, std::move(value), nullptr, scope);
+}
+
+std::string WorkflowRunner::output(const Activity& step, std::string value,
+                                   std::shared_ptr<const void> attachment, const RunScope& scope) {
+    const auto name = raw(step, "saveToVariable");
+    if (!name || trimSpaces(*name).empty()) return value;
+    store(*name, value, std::move(attachment), scope);
+    return value;
+}
+
+void WorkflowRunner::store(std::string_view name, std::string value, const RunScope& scope) {
+    store(name, std::move(value), nullptr, scope);
+}
+
+void WorkflowRunner::store(std::string_view name, std::string value, std::shared_ptr<const void> attachment,
+                           const RunScope& scope) {
+    RunVariables& variables = *scope.variables;
+    std::string shown;
+    if (variables.isSensitive(name)) {
+        shown = std::string(maskedValue);
+    } else {
+        shown = value;
+    }
+    if (attachment) {
+        variables.setWithAttachment(name, std::move(value), std::move(attachment));
+    } else {
+        variables.set(name, std::move(value));
+    }
+    emit(VariableEvent{std::string(name), std::move(shown)});
+}
+
+std::vector<std::pair<std::string, std::string>>
+WorkflowRunner::visibleVariables(const RunScope& scope) const {
+    auto variables = scope.variables->all();
+    for (auto& [name, value] : variables) {
+        if (scope.variables->isSensitive(name)) value = std::string(maskedValue);
+    }
+    return variables;
+}
+
+std::string WorkflowRunner::substitute(std::string_view text) const {
+    return m_variables->resolve(text);
+}
+
+std::string WorkflowRunner::masked(std::string_view text) const {
+    std::vector<std::string> secrets = m_variables->sensitiveValues();
+    for (const RunVariables* store : m_activeStores) {
+        if (store == m_variables.get()) continue;
+        auto more = store->sensitiveValues();
+        secrets.insert(secrets.end(), std::make_move_iterator(more.begin()),
+                       std::make_move_iterator(more.end()));
+    }
+    if (secrets.empty()) return std::string(text);
+    // Longer secrets first, so a secret that contains another is masked whole.
+    std::sort(secrets.begin(), secrets.end(),
+              [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::string result(text);
+    for (const std::string& secret : secrets) {
+        std::size_t position = 0;
+        while ((position = result.find(secret, position)) != std::string::npos) {
+            result.replace(position, secret.size(), maskedValue);
+            position += maskedValue.size();
+        }
+    }
+    return result;
+}
+
+void WorkflowRunner::emit(const RunEvent& event) {
+    if (!m_onEvent) return;
+    if (const auto* logEvent = std::get_if<LogEvent>(&event)) {
+        m_onEvent(LogEvent{masked(logEvent->text), logEvent->level});
+        return;
+    }
+    if (const auto* finished = std::get_if<StepFinishedEvent>(&event);
+        finished != nullptr && finished->outcome.kind == StepOutcome::Kind::failed) {
+        m_onEvent(StepFinishedEvent{finished->id, StepOutcome::failed(masked(finished->outcome.message))});
+        return;
+    }
+    m_onEvent(event);
+}
+
+void WorkflowRunner::log(std::string_view text, LogLevel level) {
+    emit(LogEvent{std::string(text), level});
+}
+
+std::stop_token WorkflowRunner::stopToken() const {
+    return m_stepStops.empty() ? m_runStop.get_token() : m_stepStops.back().get_token();
+}
+
+void WorkflowRunner::sleep(std::chrono::milliseconds delay) const {
+    sleepFor(delay, stopToken());
+}
+
+} // namespace vantrel

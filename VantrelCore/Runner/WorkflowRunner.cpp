@@ -1,0 +1,316 @@
+// Runner/WorkflowRunner.cpp: the run, the step loop, execution budgets and the display texts of steps.
+#include "VantrelCore/Runner/WorkflowRunner.h"
+
+#include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/RunTimer.h"
+#include "VantrelCore/Support/Numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kUITypes = {
+    "click", "type", "hotkey", "scroll", "hover", "drag_drop", "set_value", "set_checked", "select_item"};
+
+constexpr std::array<std::string_view, 15> kUnbudgetedTypes = {
+    "type",           "delay", "breakpoint", "message_box",     "input_dialog",
+    "wait_for_input", "app",   "app_scope",  "invoke_workflow", "open_application",
+    "open_browser",   "if",    "loop",       "for_each_row",    "try_catch"};
+
+constexpr std::int64_t kDefaultBudgetMs = 10000;
+constexpr std::int64_t kBudgetMarginMs = 5000;
+// The owner keeps the gap within a minute; anything larger is still bounded here.
+constexpr double kLongestGapMs = 3600.0 * 1000.0;
+
+// The truth rule of step flags and declared-variable entries; absence is false.
+bool isTrue(const JSONValue* value) {
+    return value != nullptr && value->boolValue().value_or(false);
+}
+
+std::optional<std::int64_t> intValueOf(const JSONValue* value) {
+    if (value == nullptr) return std::nullopt;
+    return value->intValue();
+}
+
+const JSONValue* presentProperty(const Activity& step, std::string_view key) {
+    const JSONValue* value = step.property(key);
+    return value != nullptr && !value->isNull() ? value : nullptr;
+}
+
+} // namespace
+
+WorkflowRunner::StepRunFailure::StepRunFailure(std::string stepID, std::string name, std::string message,
+                                               std::exception_ptr underlying)
+    : std::runtime_error(message)
+    , stepID(std::move(stepID))
+    , name(std::move(name))
+    , message(std::move(message))
+    , underlying(std::move(underlying)) {}
+
+WorkflowRunner::WorkflowRunner(AutomationDriver& driver, EventCallback onEvent)
+    : m_driver(driver)
+    , m_onEvent(std::move(onEvent))
+    , m_variables(std::make_shared<RunVariables>()) {}
+
+WorkflowRunner::~WorkflowRunner() = default;
+
+bool WorkflowRunner::isUIType(std::string_view type) {
+    return std::find(kUITypes.begin(), kUITypes.end(), type) != kUITypes.end();
+}
+
+bool WorkflowRunner::isUnbudgeted(std::string_view type) {
+    return std::find(kUnbudgetedTypes.begin(), kUnbudgetedTypes.end(), type) != kUnbudgetedTypes.end();
+}
+
+void WorkflowRunner::requestStop() {
+    std::stop_source source;
+    {
+        std::lock_guard lock(m_stopMutex);
+        source = m_runStop;
+    }
+    source.request_stop();
+}
+
+std::map<std::string, std::string> WorkflowRunner::declaredVariables(const Workflow& workflow) {
+    std::map<std::string, std::string> declared;
+    const JSONValue* entries = workflow.raw.find("variables");
+    if (entries == nullptr || !entries->isArray()) return declared;
+    for (const JSONValue& entry : *entries->asArray()) {
+        if (!entry.isObject()) continue;
+        if (isTrue(entry["isDisabled"])) continue;
+        const JSONValue* nameValue = entry["name"];
+        const auto name = nameValue != nullptr ? nameValue->stringValue() : std::nullopt;
+        if (!name || name->empty()) continue;
+        std::string value;
+        for (const std::string_view key : {"value", "defaultValue", "default"}) {
+            if (const JSONValue* given = entry[key]) {
+                value = plainText(*given);
+                break;
+            }
+        }
+        if (value.empty()) {
+            const JSONValue* typeValue = entry["type"];
+            const auto type = typeValue != nullptr ? typeValue->stringValue() : std::nullopt;
+            if (type == "list") value = "[]";
+            if (type == "dictionary") value = "{}";
+        }
+        declared[*name] = std::move(value);
+    }
+    return declared;
+}
+
+std::string WorkflowRunner::displayName(const Activity& step) {
+    if (const JSONValue* name = step.raw().find("name")) {
+        if (auto text = name->stringValue(); text && !text->empty()) return *text;
+    }
+    if (const JSONValue* customName = step.property("customName")) {
+        if (auto text = customName->stringValue()) return *text;
+    }
+    if (const JSONValue* type = step.raw().find("type")) {
+        if (auto text = type->stringValue()) return *text;
+    }
+    return {};
+}
+
+std::string WorkflowRunner::describe(const std::exception& error) {
+    if (const auto* failure = dynamic_cast<const StepRunFailure*>(&error)) return failure->message;
+    return error.what();
+}
+
+std::string WorkflowRunner::describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& failure) {
+        return describe(failure);
+    } catch (const Cancelled&) {
+        return "The run was stopped.";
+    } catch (const LoopSignal&) {
+        return "Break and Continue can only be used inside a loop.";
+    } catch (...) {
+        return "An unknown error occurred.";
+    }
+}
+
+RunOutcome WorkflowRunner::run(const Workflow& workflow) {
+    auto store = std::make_shared<RunVariables>(declaredVariables(workflow));
+    if (const JSONValue* entries = workflow.raw.find("variables"); entries != nullptr && entries->isArray()) {
+        for (const JSONValue& entry : *entries->asArray()) {
+            if (!entry.isObject() || !isTrue(entry["isSecure"])) continue;
+            const JSONValue* nameValue = entry["name"];
+            if (nameValue == nullptr) continue;
+            if (auto name = nameValue->stringValue()) store->markSensitive(*name);
+        }
+    }
+    m_variables = store;
+    const RunScope top{store, 0, {}, nullptr, {}};
+
+    RunOutcome outcome = RunOutcome::completed();
+    try {
+        executeList(workflow.activities, top);
+    } catch (const Cancelled&) {
+        outcome = RunOutcome::stopped();
+    } catch (const StepRunFailure& failure) {
+        outcome = RunOutcome::failed(failure.stepID, failure.name, masked(failure.message));
+    } catch (const LoopSignal&) {
+        outcome = RunOutcome::failed({}, workflow.name(), describe(std::current_exception()));
+    } catch (...) { // the run is the worker's entry point: every error becomes an outcome
+        outcome = isStopRequested()
+                      ? RunOutcome::stopped()
+                      : RunOutcome::failed({}, workflow.name(), masked(describe(std::current_exception())));
+    }
+
+    // The timer thread lives for one run; a stop requested during this run must not stop the next one.
+    m_timer.reset();
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_runStop = std::stop_source();
+    }
+    return outcome;
+}
+
+void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunScope& scope) {
+    // Remembers the stores of the running lists so that emitted texts can mask their secrets.
+    struct ActiveStore {
+        WorkflowRunner& runner;
+        bool pushed;
+        ActiveStore(WorkflowRunner& owner, const RunVariables* store)
+            : runner(owner)
+            , pushed(store != nullptr && std::find(owner.m_activeStores.begin(), owner.m_activeStores.end(),
+                                                   store) == owner.m_activeStores.end()) {
+            if (pushed) runner.m_activeStores.push_back(store);
+        }
+        ~ActiveStore() {
+            if (pushed) runner.m_activeStores.pop_back();
+        }
+        ActiveStore(const ActiveStore&) = delete;
+        ActiveStore& operator=(const ActiveStore&) = delete;
+    };
+    const ActiveStore active(*this, scope.variables.get());
+
+    for (const Activity& step : steps) {
+        throwIfStopped(stopToken());
+        std::string id = step.id();
+        if (!step.enabled()) {
+            emit(StepFinishedEvent{std::move(id), StepOutcome::skipped()});
+            continue;
+        }
+        std::string name = displayName(step);
+        if (isTrue(step.property("breakpoint"))) {
+            if (!m_driver.pause(name, "Breakpoint before this step.", visibleVariables(scope), stopToken())) {
+                requestStop();
+                throw Cancelled{};
+            }
+        }
+        emit(StepStartedEvent{id, name});
+        try {
+            executeBudgeted(step, scope);
+        } catch (const Cancelled&) {
+            emit(StepFinishedEvent{id, StepOutcome::skipped()});
+            throw;
+        } catch (const LoopSignal&) {
+            emit(StepFinishedEvent{id, StepOutcome::done()});
+            throw;
+        } catch (const std::exception& error) {
+            // A stopped request, process or wait often surfaces as a failure; the user asked to stop.
+            if (isStopRequested()) {
+                emit(StepFinishedEvent{id, StepOutcome::skipped()});
+                throw Cancelled{};
+            }
+            std::string message = masked(describe(error));
+            emit(StepFinishedEvent{id, StepOutcome::failed(message)});
+            if (isTrue(step.property("continueOnError"))) {
+                log(name + ": " + message + " (continuing)", LogLevel::warning);
+                continue;
+            }
+            if (dynamic_cast<const StepRunFailure*>(&error) != nullptr) throw;
+            throw StepRunFailure(std::move(id), std::move(name), std::move(message),
+                                 std::current_exception());
+        }
+        emit(StepFinishedEvent{id, StepOutcome::done()});
+        if (minimumStepGap > 0 && isUIType(step.type())) {
+            try {
+                sleepGap();
+            } catch (const Cancelled&) {
+                emit(StepFinishedEvent{id, StepOutcome::skipped()});
+                throw;
+            }
+        }
+    }
+}
+
+void WorkflowRunner::sleepGap() {
+    const double milliseconds = std::ceil(std::min(minimumStepGap * 1000.0, kLongestGapMs));
+    sleep(std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds)));
+}
+
+std::int64_t WorkflowRunner::executionBudget(const Activity& step) {
+    const JSONValue* explicitBudget = presentProperty(step, "executionTimeoutMs");
+    std::int64_t budget = isUnbudgeted(step.type()) ? 0 : kDefaultBudgetMs;
+    if (explicitBudget != nullptr) {
+        // Present with any value: its own time-outs are not looked at.
+        return explicitBudget->intValue().value_or(budget);
+    }
+    if (budget <= 0) return budget;
+    std::optional<std::int64_t> largest;
+    const auto consider = [&](std::optional<std::int64_t> candidate) {
+        if (candidate) largest = std::max(largest.value_or(*candidate), *candidate);
+    };
+    consider(intValueOf(presentProperty(step, "timeout")));
+    consider(intValueOf(presentProperty(step, "timeoutMs")));
+    if (const auto seconds = intValueOf(presentProperty(step, "timeoutSeconds"))) {
+        consider(saturatingMultiply(*seconds, 1000));
+    }
+    return std::max(budget, saturatingAdd(largest.value_or(0), kBudgetMarginMs));
+}
+
+void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope) {
+    const std::int64_t budget = executionBudget(step);
+    if (budget <= 0) {
+        execute(step, scope);
+        return;
+    }
+
+    const std::stop_token parent = stopToken();
+    std::stop_source budgetStop;
+    // Only forwards the stop; never blocks.
+    const std::stop_callback forward(parent, [budgetStop]() mutable { budgetStop.request_stop(); });
+    if (!m_timer) m_timer = std::make_unique<RunTimer>();
+    struct Registration {
+        WorkflowRunner& runner;
+        RunTimer::Id id;
+        ~Registration() {
+            runner.m_timer->remove(id);
+            runner.m_stepStops.pop_back();
+        }
+    };
+    const RunTimer::Id id = m_timer->add(RunTimer::deadlineAfter(budget), budgetStop);
+    m_stepStops.push_back(budgetStop);
+    const Registration registration{*this, id};
+
+    // The deadline fired when the budget's source stopped without its parent stopping.
+    const auto timedOut = [&] { return budgetStop.stop_requested() && !parent.stop_requested(); };
+    const auto timeoutFailure = [&] {
+        const std::string stepName = step.name();
+        return StepFailure("Activity \u201c" + (stepName.empty() ? step.type() : stepName) +
+                           "\u201d exceeded its execution timeout of " + std::to_string(budget) + " ms.");
+    };
+    try {
+        execute(step, scope);
+    } catch (const Cancelled&) {
+        if (timedOut()) throw timeoutFailure();
+        throw;
+    } catch (const LoopSignal&) {
+        if (timedOut()) throw timeoutFailure();
+        throw;
+    } catch (const std::exception&) {
+        if (timedOut()) throw timeoutFailure();
+        throw;
+    }
+    if (timedOut()) throw timeoutFailure();
+}
+
+} // namespace vantrel
