@@ -57,6 +57,12 @@ public:
     /// Removes "enabled"; enabling removes "isDisabled", disabling sets it to true.
     void setEnabled(bool enabled);
 
+    /// The visual group of the step: the text reading of its own "visualGroupId" member (not a
+    /// property); nothing when missing or an object, an array or null.
+    [[nodiscard]] std::optional<std::string> visualGroupId() const;
+    /// Stores the id as a string; nothing removes the member.
+    void setVisualGroupId(std::optional<std::string_view> groupId);
+
     /// The child-list keys whose top-level value is an array, in `childKeys` order.
     [[nodiscard]] std::vector<std::string_view> presentChildKeys() const;
     /// "activities" array, else "children" array, else "scope"."activities"; objects only, normalised.

@@ -1,0 +1,182 @@
+// Document/Activity.cpp: the step object's accessors, child lists, branches and deep copy.
+#include "VantrelCore/Document/Activity.h"
+
+#include "VantrelCore/Support/UUID.h"
+
+#include <utility>
+
+namespace vantrel {
+namespace {
+
+std::string textOf(const JSONObject& object, std::string_view key) {
+    if (const JSONValue* value = object.find(key)) {
+        if (auto text = value->stringValue()) return std::move(*text);
+    }
+    return {};
+}
+
+bool isArrayMember(const JSONObject& object, std::string_view key) {
+    const JSONValue* value = object.find(key);
+    return value && value->isArray();
+}
+
+// The objects of an array, each normalised as a step; other elements are skipped.
+std::vector<Activity> stepsOf(const JSONValue* array) {
+    std::vector<Activity> steps;
+    if (!array || !array->isArray()) return steps;
+    for (const JSONValue& element : *array->asArray()) {
+        if (const JSONObject* object = element.asObject()) steps.emplace_back(*object);
+    }
+    return steps;
+}
+
+JSONObject duplicatedObject(const JSONObject& original) {
+    JSONObject copy = original;
+    copy.set("id", makeUUID());
+    for (std::string_view key : Activity::childKeys) {
+        JSONValue* list = copy.find(key);
+        if (!list || !list->isArray()) continue;
+        JSONValue::Array copies;
+        for (const JSONValue& element : *list->asArray()) {
+            // Each nested copy is normalised like the top one, so it gains "properties" when missing.
+            if (const JSONObject* child = element.asObject())
+                copies.emplace_back(Activity(duplicatedObject(*child)).raw());
+        }
+        *list = JSONValue(std::move(copies));
+    }
+    return copy;
+}
+
+} // namespace
+
+Activity::Activity(JSONObject raw)
+    : m_raw(std::move(raw)) {
+    const JSONValue* id = m_raw.find("id");
+    std::optional<std::string> idText = id ? id->stringValue() : std::nullopt;
+    if (!idText || idText->empty()) m_raw.set("id", makeUUID());
+    const JSONValue* properties = m_raw.find("properties");
+    if (!properties || !properties->isObject()) m_raw.set("properties", JSONObject{});
+}
+
+Activity::Activity(std::string_view type, std::string_view name, JSONObject properties)
+    : m_raw({{"id", makeUUID()},
+             {"type", std::string(type)},
+             {"name", std::string(name)},
+             {"properties", std::move(properties)}}) {}
+
+std::string Activity::id() const {
+    return textOf(m_raw, "id");
+}
+std::string Activity::type() const {
+    return textOf(m_raw, "type");
+}
+std::string Activity::name() const {
+    return textOf(m_raw, "name");
+}
+void Activity::setName(std::string_view name) {
+    m_raw.set("name", std::string(name));
+}
+
+JSONObject Activity::properties() const {
+    const JSONValue* properties = m_raw.find("properties");
+    if (properties && properties->isObject()) return *properties->asObject();
+    return {};
+}
+
+void Activity::setProperties(JSONObject properties) {
+    m_raw.set("properties", std::move(properties));
+}
+
+const JSONValue* Activity::property(std::string_view key) const {
+    if (const JSONValue* properties = m_raw.find("properties")) {
+        if (const JSONObject* object = properties->asObject()) {
+            if (const JSONValue* value = object->find(key)) return value;
+        }
+    }
+    return m_raw.find(key);
+}
+
+void Activity::setProperty(std::string_view key, std::optional<JSONValue> value) {
+    JSONObject properties = this->properties();
+    if (value)
+        properties.set(key, std::move(*value));
+    else
+        properties.erase(key);
+    m_raw.set("properties", std::move(properties));
+}
+
+bool Activity::enabled() const {
+    if (const JSONValue* disabled = m_raw.find("isDisabled")) {
+        if (disabled->boolValue() == true) return false;
+    }
+    if (const JSONValue* enabled = m_raw.find("enabled")) {
+        if (auto flag = enabled->boolValue()) return *flag;
+    }
+    return true;
+}
+
+void Activity::setEnabled(bool enabled) {
+    m_raw.erase("enabled");
+    if (enabled)
+        m_raw.erase("isDisabled");
+    else
+        m_raw.set("isDisabled", true);
+}
+
+std::optional<std::string> Activity::visualGroupId() const {
+    if (const JSONValue* value = m_raw.find("visualGroupId")) return value->stringValue();
+    return std::nullopt;
+}
+
+void Activity::setVisualGroupId(std::optional<std::string_view> groupId) {
+    if (groupId)
+        m_raw.set("visualGroupId", std::string(*groupId));
+    else
+        m_raw.erase("visualGroupId");
+}
+
+std::vector<std::string_view> Activity::presentChildKeys() const {
+    std::vector<std::string_view> keys;
+    for (std::string_view key : childKeys) {
+        if (isArrayMember(m_raw, key)) keys.push_back(key);
+    }
+    return keys;
+}
+
+std::vector<Activity> Activity::scopeChildren() const {
+    if (isArrayMember(m_raw, "activities")) return stepsOf(m_raw.find("activities"));
+    if (isArrayMember(m_raw, "children")) return stepsOf(m_raw.find("children"));
+    if (const JSONValue* scope = m_raw.find("scope")) return stepsOf((*scope)["activities"]);
+    return {};
+}
+
+std::vector<Activity> Activity::children(std::string_view key) const {
+    if (key == "children") return scopeChildren();
+    return stepsOf(m_raw.find(key));
+}
+
+void Activity::setChildren(std::string_view key, const std::vector<Activity>& steps) {
+    JSONValue::Array list;
+    list.reserve(steps.size());
+    for (const Activity& step : steps)
+        list.emplace_back(step.raw());
+    if (key == "children" && !m_raw.contains("children") && isArrayMember(m_raw, "activities"))
+        key = "activities";
+    m_raw.set(key, std::move(list));
+}
+
+std::vector<Activity::Branch> Activity::branches(std::string_view type) {
+    if (type == "if") return {{"thenBranch", "Then"}, {"elseBranch", "Else"}};
+    if (type == "try_catch") return {{"tryBlock", "Try"}, {"catchBlock", "Catch"}};
+    if (type == "loop" || type == "for_each_row") return {{"children", "Do"}};
+    if (type == "open_browser") return {{"children", "In the browser"}};
+    if (type == "open_application" || type == "app" || type == "app_scope")
+        return {{"children", "In the app"}};
+    return {};
+}
+
+Activity Activity::duplicated() const {
+    return Activity(duplicatedObject(m_raw));
+}
+
+} // namespace vantrel

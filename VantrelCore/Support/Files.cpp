@@ -1,0 +1,158 @@
+// Support/Files.cpp: bounded reads of regular files and atomic whole-file writes on POSIX.
+#include "VantrelCore/Support/Files.h"
+
+#include "VantrelCore/Support/UUID.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace vantrel {
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1)
+        : m_fd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] bool valid() const { return m_fd >= 0; }
+    /// Closes now and reports the close error, which for a written file can be a lost write.
+    [[nodiscard]] int close() {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+    void reset() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// Removes the temporary file on every exit unless the rename made it the target.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path)
+        : m_path(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!m_kept) ::unlink(m_path.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    std::string m_path;
+    bool m_kept = false;
+};
+
+[[noreturn]] void fail(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+bool hasNul(std::string_view path) {
+    return path.find('\0') != std::string_view::npos;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A link is written through, so the link stays and its target gets the new content.
+std::string writeTarget(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : path;
+}
+
+} // namespace
+
+std::optional<std::string> readRegularFile(std::string_view path, std::size_t maxBytes) {
+    if (path.empty() || hasNul(path)) return std::nullopt;
+    // O_NONBLOCK keeps the open of a FIFO without a writer from waiting; regular files ignore it.
+    FileDescriptor fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.valid()) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+
+    const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    std::string content;
+    const auto expected = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
+    content.resize(std::min(limit, expected + 1));
+    std::size_t filled = 0;
+    while (filled < limit) {
+        if (filled == content.size()) content.resize(std::min(limit, content.size() * 2 + 4096));
+        const ssize_t count = ::read(fd.get(), content.data() + filled, content.size() - filled);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    content.resize(filled);
+    return content;
+}
+
+void writeFileAtomically(std::string_view pathText, std::string_view bytes) {
+    if (pathText.empty() || hasNul(pathText)) fail(EINVAL, "Invalid file path");
+    const std::string path = writeTarget(std::string(pathText));
+    const std::string folder = folderOf(path);
+
+    std::optional<mode_t> keptMode;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        keptMode = existing.st_mode & 07777;
+
+    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    TemporaryFile temporary(folder + "/." + name + ".orvo-" + makeHexID() + ".tmp");
+    FileDescriptor fd(
+        ::open(temporary.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd.valid()) {
+        const int error = errno;
+        temporary.keep(); // nothing was created, and an existing file of that name is not ours
+        fail(error, "Cannot create a temporary file in " + folder);
+    }
+    if (keptMode && ::fchmod(fd.get(), *keptMode) != 0) fail(errno, "Cannot set the mode of " + path);
+
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            fail(errno, "Cannot write " + path);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (::fsync(fd.get()) != 0) fail(errno, "Cannot write " + path);
+    if (fd.close() != 0) fail(errno, "Cannot write " + path);
+    if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail(errno, "Cannot replace " + path);
+    temporary.keep();
+
+    // Make the rename itself durable; the new content is in place either way.
+    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.valid()) ::fsync(folderFd.get());
+}
+
+} // namespace vantrel
