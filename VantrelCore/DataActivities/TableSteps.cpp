@@ -1,10 +1,270 @@
-// DataActivities/TableSteps.cpp: datatable_ steps.
+// DataActivities/TableSteps.cpp: the datatable_ steps: create, add a row, read a row or a cell, set a cell,
+// filter and sort.
+#include "VantrelCore/DataActivities/DataTable.h"
+#include "VantrelCore/DataActivities/DataTableInternal.h"
+#include "VantrelCore/Runner/Conditions.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vantrel {
 
-void WorkflowRunner::executeTable(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+namespace {
+
+[[noreturn]] void unknownColumn(std::string_view name) {
+    throw StepFailure("Unknown table column '" + std::string(name) + "'.");
 }
 
-}  // namespace vantrel
+std::size_t requireColumn(const DataTable& table, std::string_view name) {
+    auto index = table.columnIndex(name);
+    if (!index) unknownColumn(name);
+    return *index;
+}
+
+// "+1" reads as 1; spaces, fractions and exponents are not integers here.
+std::optional<std::uint64_t> plainIndex(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (value > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (negative && value != 0) return std::nullopt;
+    return value;
+}
+
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// How one cell takes part in a sort: nulls first, then numbers by value, then texts by code points of
+// their canonical composition. In a column that holds only numbers or only texts this is exactly the
+// documented order; a column that mixes both is ordered numbers before texts, so the order stays
+// consistent.
+struct SortKey {
+    int rank = 0; // 0 null, 1 number, 2 text
+    double number = 0;
+    std::string text;
+};
+
+SortKey sortKey(const JSONValue& cell) {
+    SortKey key;
+    if (cell.isNull()) return key;
+    if (auto number = cell.asNumber()) {
+        key.rank = 1;
+        key.number = *number;
+        return key;
+    }
+    key.rank = 2;
+    key.text = cellText(cell);
+    if (!isASCII(key.text)) key.text = nfc(key.text);
+    return key;
+}
+
+int compareKeys(const SortKey& a, const SortKey& b) {
+    if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+    if (a.rank == 1) return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    if (a.rank == 2) return a.text.compare(b.text) < 0 ? -1 : (a.text == b.text ? 0 : 1);
+    return 0;
+}
+
+// The text of a new table made of some rows of `loaded`, in the given order. When the loaded text came
+// with its row positions, the row texts are copied from it rather than written again.
+TableText textOfRows(const LoadedTable& loaded, const DataTable& result,
+                     const std::vector<std::size_t>& order) {
+    if (!loaded.attachment) return writeTableText(result);
+    const TableAttachment& source = *loaded.attachment;
+    const std::size_t headerEnd = source.rowStarts.empty() ? source.textSize - 2 : source.rowStarts.front();
+    std::size_t size = headerEnd + 2;
+    for (std::size_t index : order)
+        size += source.rowEnd(index) - source.rowStarts[index] + 1;
+
+    TableText text;
+    text.text.reserve(size);
+    text.text.append(loaded.text, 0, headerEnd);
+    text.rowStarts.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0) text.text += ',';
+        text.rowStarts.push_back(text.text.size());
+        const std::size_t start = source.rowStarts[order[i]];
+        text.text.append(loaded.text, start, source.rowEnd(order[i]) - start);
+    }
+    text.text += "]}";
+    return text;
+}
+
+// The text of `loaded` with one row replaced (or, at the row count, appended).
+TableText textWithRow(const LoadedTable& loaded, const DataTable& result, std::size_t row) {
+    if (!loaded.attachment) return writeTableText(result);
+    const TableAttachment& source = *loaded.attachment;
+    std::string rowText;
+    TableText text;
+    text.exact = appendRowJSON(rowText, result, row);
+    text.rowStarts = source.rowStarts;
+    if (row == source.rowStarts.size()) {
+        const std::size_t end = source.textSize - 2;
+        text.text.reserve(source.textSize + rowText.size() + 1);
+        text.text.append(loaded.text, 0, end);
+        if (row > 0) text.text += ',';
+        text.rowStarts.push_back(text.text.size());
+        text.text += rowText;
+        text.text += "]}";
+        return text;
+    }
+    const std::size_t start = source.rowStarts[row];
+    const std::size_t end = source.rowEnd(row);
+    text.text.reserve(source.textSize - (end - start) + rowText.size());
+    text.text.append(loaded.text, 0, start);
+    text.text += rowText;
+    text.text.append(loaded.text, end, std::string::npos);
+    const auto shift = static_cast<std::ptrdiff_t>(rowText.size()) - static_cast<std::ptrdiff_t>(end - start);
+    for (std::size_t r = row + 1; r < text.rowStarts.size(); ++r)
+        text.rowStarts[r] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(text.rowStarts[r]) + shift);
+    return text;
+}
+
+} // namespace
+
+void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
+    const std::string type = step.type();
+
+    if (type == "datatable_create") {
+        const std::string list = required(step, "columns", scope);
+        std::vector<std::string> columns;
+        std::set<std::string, std::less<>> seen;
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t comma = list.find(',', start);
+            const std::string_view piece = std::string_view(list).substr(
+                start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::string_view name = trimSpaces(piece);
+            if (name.empty() || !seen.emplace(name).second)
+                throw StepFailure("Columns must be nonempty and unique.");
+            columns.emplace_back(name);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        const std::string target = required(step, "saveToVariable", scope);
+        storeTable(*this, target, std::make_shared<const DataTable>(std::move(columns)), scope);
+        return;
+    }
+
+    const std::string tableName = required(step, "tableVariable", scope);
+    const LoadedTable loaded = loadTable(tableName, scope);
+    const DataTable& table = *loaded.table;
+
+    auto rowIndex = [&] {
+        const std::string text = scope.variables->resolve(raw(step, "rowIndex").value_or("0"));
+        const auto index = plainIndex(text);
+        if (!index || *index >= table.rowCount())
+            throw StepFailure("Row index must be inside the table (indices start at zero).");
+        return static_cast<std::size_t>(*index);
+    };
+
+    if (type == "datatable_add_row") {
+        const std::string rowData = required(step, "rowData", scope);
+        JSONValue parsed;
+        try {
+            parsed = JSONValue::parse(rowData);
+        } catch (const JSONParseError&) {
+            throw StepFailure("Row data must be a JSON object.");
+        }
+        JSONObject* members = parsed.asObject();
+        if (members == nullptr) throw StepFailure("Row data must be a JSON object.");
+        DataTable::Row row(table.columns().size());
+        for (auto& [key, value] : *members) {
+            const auto column = table.columnIndex(key);
+            if (!column) throw StepFailure("Row contains an undeclared column.");
+            row[*column] = std::move(value);
+        }
+        auto changed = std::make_shared<DataTable>(table);
+        changed->addRow(std::move(row));
+        TableText text = textWithRow(loaded, *changed, changed->rowCount() - 1);
+        storeTableText(*this, tableName, std::move(changed), std::move(text), scope);
+    } else if (type == "datatable_get_row") {
+        const std::size_t row = rowIndex();
+        std::string text;
+        if (loaded.attachment) {
+            const std::size_t start = loaded.attachment->rowStarts[row];
+            text.assign(loaded.text, start, loaded.attachment->rowEnd(row) - start);
+        } else {
+            (void)appendRowJSON(text, table, row);
+        }
+        (void)output(step, std::move(text), scope);
+    } else if (type == "datatable_get_cell") {
+        const std::size_t row = rowIndex();
+        const std::size_t column = requireColumn(table, required(step, "columnName", scope));
+        (void)output(step, cellText(table.cell(row, column)), scope);
+    } else if (type == "datatable_set_cell") {
+        const std::size_t row = rowIndex();
+        const std::size_t column = requireColumn(table, required(step, "columnName", scope));
+        std::string value = text(step, "value", scope);
+        auto changed = std::make_shared<DataTable>(table);
+        changed->setCell(row, column, JSONValue(std::move(value)));
+        TableText text = textWithRow(loaded, *changed, row);
+        storeTableText(*this, tableName, std::move(changed), std::move(text), scope);
+    } else if (type == "datatable_filter") {
+        const std::size_t column = requireColumn(table, required(step, "column", scope));
+        std::string op = text(step, "operator", scope, "equals");
+        if (op == "greater") op = "greater_than";
+        if (op == "less") op = "less_than";
+        const std::string value = text(step, "value", scope);
+        std::vector<std::size_t> kept;
+        std::string scratch;
+        for (std::size_t r = 0; r < table.rowCount(); ++r) {
+            const JSONValue& cell = table.cell(r, column);
+            std::string_view left;
+            if (const std::string* string = cell.asString()) {
+                left = *string;
+            } else {
+                scratch = cellText(cell);
+                left = scratch;
+            }
+            if (compare(left, op, value)) kept.push_back(r);
+        }
+        const std::string target = required(step, "saveToVariable", scope);
+        auto filtered = std::make_shared<DataTable>(table);
+        filtered->reorderRows(kept);
+        TableText text = textOfRows(loaded, *filtered, kept);
+        storeTableText(*this, target, std::move(filtered), std::move(text), scope);
+    } else if (type == "datatable_sort") {
+        const std::size_t column = requireColumn(table, required(step, "column", scope));
+        const std::string direction = text(step, "direction", scope, "asc");
+        int sign = 0;
+        if (direction == "asc") sign = 1;
+        if (direction == "desc") sign = -1;
+        if (sign == 0) throw StepFailure("Unknown sort direction.");
+
+        std::vector<SortKey> keys;
+        keys.reserve(table.rowCount());
+        for (std::size_t r = 0; r < table.rowCount(); ++r)
+            keys.push_back(sortKey(table.cell(r, column)));
+        std::vector<std::size_t> order(table.rowCount());
+        for (std::size_t r = 0; r < order.size(); ++r)
+            order[r] = r;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return sign * compareKeys(keys[a], keys[b]) < 0;
+        });
+        auto sorted = std::make_shared<DataTable>(table);
+        sorted->reorderRows(order);
+        TableText text = textOfRows(loaded, *sorted, order);
+        storeTableText(*this, tableName, std::move(sorted), std::move(text), scope);
+    } else {
+        throw StepFailure("Unknown DataTable activity.");
+    }
+}
+
+} // namespace vantrel
