@@ -1,0 +1,110 @@
+// Document/WorkflowVariables.cpp: reading and editing the declared variables of a document.
+#include "VantrelCore/Document/WorkflowVariables.h"
+
+#include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Support/Text.h"
+#include "VantrelCore/Support/UUID.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vantrel {
+namespace {
+
+std::optional<std::string> textMember(const JSONObject& object, std::string_view key) {
+    if (const JSONValue* value = object.find(key)) return value->stringValue();
+    return std::nullopt;
+}
+
+// The key by which an entry is addressed: its "id" text, else its "name" text.
+std::optional<std::string> variableKey(const JSONValue& element) {
+    const JSONObject* object = element.asObject();
+    if (!object) return std::nullopt;
+    if (auto id = textMember(*object, "id")) return id;
+    return textMember(*object, "name");
+}
+
+// The "variables" array, or an empty list when the member is missing or of another kind.
+JSONValue::Array variableList(const JSONObject& raw) {
+    if (const JSONValue* list = raw.find("variables"); list && list->isArray()) return *list->asArray();
+    return {};
+}
+
+} // namespace
+
+std::vector<WorkflowVariable> Workflow::variables() const {
+    std::vector<WorkflowVariable> result;
+    const JSONValue* list = raw.find("variables");
+    if (!list || !list->isArray()) return result;
+    for (const JSONValue& element : *list->asArray()) {
+        const JSONObject* object = element.asObject();
+        if (!object) continue;
+        auto name = textMember(*object, "name");
+        if (!name) continue;
+        std::string value;
+        // A "value" without a text form reads as empty; "defaultValue" is only the fallback for a
+        // missing "value".
+        if (const JSONValue* current = object->find("value"))
+            value = current->stringValue().value_or("");
+        else if (const JSONValue* fallback = object->find("defaultValue"))
+            value = fallback->stringValue().value_or("");
+        std::string id = textMember(*object, "id").value_or(*name);
+        result.push_back({std::move(id), std::move(*name), std::move(value)});
+    }
+    return result;
+}
+
+void Workflow::setVariable(std::string_view name, std::string_view value) {
+    JSONValue::Array list = variableList(raw);
+    const std::string wanted = lowercased(name);
+    auto match = std::find_if(list.begin(), list.end(), [&](const JSONValue& element) {
+        const JSONObject* object = element.asObject();
+        if (!object) return false;
+        auto existing = textMember(*object, "name");
+        return existing && lowercased(*existing) == wanted;
+    });
+    if (match != list.end()) {
+        match->asObject()->set("value", std::string(value));
+    } else {
+        list.emplace_back(JSONObject{{"id", makeHexID()},
+                                     {"name", std::string(name)},
+                                     {"type", "string"},
+                                     {"value", std::string(value)}});
+    }
+    raw.set("variables", std::move(list));
+}
+
+void Workflow::updateVariable(std::string_view id, std::optional<std::string_view> name,
+                              std::optional<std::string_view> value) {
+    JSONValue::Array list = variableList(raw);
+    auto match = std::find_if(list.begin(), list.end(),
+                              [&](const JSONValue& element) { return variableKey(element) == id; });
+    if (match == list.end()) return;
+    JSONObject& object = *match->asObject();
+    if (name) object.set("name", std::string(*name));
+    if (value) object.set("value", std::string(*value));
+    raw.set("variables", std::move(list));
+}
+
+void Workflow::removeVariable(std::string_view id) {
+    JSONValue::Array list = variableList(raw);
+    std::erase_if(list, [&](const JSONValue& element) { return variableKey(element) == id; });
+    raw.set("variables", std::move(list));
+}
+
+std::vector<std::string> Workflow::variableNames() const {
+    std::vector<std::string> names;
+    for (WorkflowVariable& variable : variables())
+        names.push_back(std::move(variable.name));
+    for (const Activity& step : activities) {
+        if (step.type() != "set_variable") continue;
+        const JSONValue* property = step.property("variableName");
+        if (!property) continue;
+        auto name = property->stringValue();
+        if (!name || name->empty()) continue;
+        if (std::find(names.begin(), names.end(), *name) == names.end()) names.push_back(std::move(*name));
+    }
+    return names;
+}
+
+} // namespace vantrel
