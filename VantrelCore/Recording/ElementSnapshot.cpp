@@ -47,7 +47,7 @@ constexpr std::array<SelectorPair, 5> kSelectorPairs = {{
     {"desc", &ElementSnapshot::descriptionText},
 }};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kRoleWords = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kRoleWords = {{
     {"AXButton", "button"},
     {"AXPopUpButton", "button"},
     {"AXMenuButton", "button"},
@@ -68,6 +68,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kRoleWor
     {"AXStaticText", "text"},
     {"AXImage", "image"},
     {"AXSlider", "slider"},
+    {"AXWebArea", "web page"},
 }};
 
 // These parts describe where the element lives rather than what it is, so they are used whatever
