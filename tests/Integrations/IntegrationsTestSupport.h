@@ -1,0 +1,182 @@
+// tests/Integrations/IntegrationsTestSupport.h: a real runner over a quiet driver, temporary folders,
+// the workbook fixtures and the openpyxl read-back used by the integration tests.
+#pragma once
+
+#include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Document/Activity.h"
+#include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/RunEvent.h"
+#include "VantrelCore/Runner/RunVariables.h"
+#include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Cancellation.h"
+#include "VantrelCore/Support/StepFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vantrel::testing_integrations {
+
+namespace fs = std::filesystem;
+
+/// A driver whose desktop operations do nothing; these steps never reach the desktop.
+class QuietDriver : public AutomationDriver {
+public:
+    std::optional<ResolvedTarget> resolve(const ElementSnapshot&, double, std::stop_token) override {
+        return std::nullopt;
+    }
+    bool activate(const std::optional<std::string>&, const std::optional<std::string>&, std::stop_token) override {
+        return true;
+    }
+    void click(Point, MouseButton, bool, std::stop_token) override {}
+    void move(Point, std::stop_token) override {}
+    void type(std::string_view, double, std::stop_token) override {}
+    void press(const KeyChord&, std::stop_token) override {}
+    void scroll(Point, std::string_view, double, std::stop_token) override {}
+    void openApplication(std::string_view, const std::vector<std::string>&, std::stop_token) override {}
+    void closeApplication(const std::optional<std::string>&, const std::optional<std::string>&, bool,
+                          std::stop_token) override {}
+    bool activateWindow(std::string_view, std::string_view, std::stop_token) override { return false; }
+    bool windowExists(std::string_view, std::string_view, std::stop_token) override { return false; }
+    void openURL(std::string_view, std::stop_token) override {}
+    std::string clipboardText() override { return {}; }
+    void setClipboardText(std::string_view) override {}
+    void showMessage(std::string_view, std::string_view, std::stop_token) override {}
+};
+
+/// A unique folder under the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vantrel-integrations-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    [[nodiscard]] const fs::path& path() const { return m_path; }
+    [[nodiscard]] std::string file(std::string_view name) const { return (m_path / std::string(name)).string(); }
+
+private:
+    fs::path m_path;
+};
+
+/// Sets an environment variable for the life of the object and puts back the previous value.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const std::string& value)
+        : m_name(std::move(name)) {
+        if (const char* old = std::getenv(m_name.c_str())) m_old = old;
+        ::setenv(m_name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (m_old)
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+inline std::string fixture(std::string_view name) {
+    return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/fixtures/" + std::string(name);
+}
+
+inline std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Copies a fixture into the folder and gives the copy's path.
+inline std::string copyFixture(const TemporaryFolder& folder, std::string_view name,
+                               std::string_view as = {}) {
+    const std::string target = folder.file(as.empty() ? name : as);
+    fs::copy_file(fixture(name), target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
+/// A member of a package through the system's unzip, independent of the reader under test.
+inline std::optional<std::string> memberBytes(const std::string& archive, const std::string& member) {
+    const auto result = ProcessTools::run("/usr/bin/unzip", {"-p", archive, member}, {}, {});
+    if (result.status != 0) return std::nullopt;
+    return result.outputData;
+}
+
+/// The member names of a package, folders left out, in archive order.
+inline std::vector<std::string> memberNames(const std::string& archive) {
+    const auto result = ProcessTools::run("/usr/bin/unzip", {"-Z1", archive}, {}, {});
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < result.output.size()) {
+        std::size_t end = result.output.find('\n', start);
+        if (end == std::string::npos) end = result.output.size();
+        std::string name = result.output.substr(start, end - start);
+        if (!name.empty() && name.back() != '/') names.push_back(name);
+        start = end + 1;
+    }
+    return names;
+}
+
+/// The workbook as openpyxl reads it: {"sheets": [...], "cells": {sheet: {"A1": value}}}.
+inline JSONValue openpyxlView(const std::string& path) {
+    const auto result = ProcessTools::run(
+        "/usr/bin/python3", {fixture("read_back.py"), path}, {.timeout = 120, .outputLimit = 64 << 20}, {});
+    EXPECT_EQ(result.status, 0) << result.error;
+    return JSONValue::parse(result.output);
+}
+
+/// A runner with a variable store, calling one family's handler directly.
+class StepHarness {
+public:
+    StepHarness()
+        : runner(driver, [this](const RunEvent& event) { events.push_back(event); }) {
+        scope.variables = std::make_shared<RunVariables>();
+    }
+
+    /// The handler's StepFailure message, or "" when the step succeeded.
+    std::string failure(const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const StepFailure& failure) {
+            return failure.what();
+        }
+        return {};
+    }
+
+    [[nodiscard]] std::string variable(std::string_view name) const {
+        return scope.variables->get(name).value_or("<absent>");
+    }
+
+    QuietDriver driver;
+    std::vector<RunEvent> events;
+    WorkflowRunner runner;
+    RunScope scope;
+};
+
+}  // namespace vantrel::testing_integrations

@@ -1,0 +1,212 @@
+// tests/Integrations/XLSXWriterTest.cpp: writing cells into workbooks, read back by openpyxl and by the reader.
+#include "VantrelCore/Integrations/XLSX.h"
+
+#include "IntegrationsTestSupport.h"
+#include "VantrelCore/Support/StepFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vantrel {
+namespace {
+
+using namespace testing_integrations;
+using XLSX::CellRef;
+
+class XLSXWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(m_folder.path() / "tmp");
+        m_tmp = std::make_unique<ScopedEnvironment>("TMPDIR", (m_folder.path() / "tmp").string());
+    }
+
+    /// Names left in the private temporary folder (working folders and archives).
+    [[nodiscard]] std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder.path() / "tmp"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    static XLSX::Cells cells(std::vector<std::pair<std::string, JSONValue>> values) {
+        std::vector<XLSX::Cells::Entry> entries;
+        for (auto& [name, value] : values) entries.emplace_back(*CellRef::parse(name), std::move(value));
+        return XLSX::Cells::fromEntries(std::move(entries));
+    }
+
+    static std::string failure(const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const StepFailure& failure) {
+            return failure.what();
+        }
+        return {};
+    }
+
+    TemporaryFolder m_folder;
+    std::unique_ptr<ScopedEnvironment> m_tmp;
+};
+
+TEST_F(XLSXWriterTest, NewWorkbookHasTheFiveMembersAndOpensInOpenpyxl) {
+    const std::string path = m_folder.file("new.xlsx");
+    XLSX::write(cells({{"A1", "x"}, {"B2", 3}, {"C3", true}, {"D4", 2.5}, {"E5", JSONValue()}}), "Out", path);
+
+    const std::vector<std::string> members = {"[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels",
+                                              "xl/workbook.xml", "xl/worksheets/sheet1.xml"};
+    auto names = memberNames(path);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "[Content_Types].xml");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, members);
+    EXPECT_EQ(memberBytes(path, "xl/worksheets/sheet1.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
+              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetData>"
+              "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">x</t></is></c></row>"
+              "<row r=\"2\"><c r=\"B2\"><v>3</v></c></row><row r=\"3\"><c r=\"C3\" t=\"b\"><v>1</v></c></row>"
+              "<row r=\"4\"><c r=\"D4\"><v>2.5</v></c></row></sheetData></worksheet>");
+
+    const JSONValue view = openpyxlView(path);
+    EXPECT_EQ(view["sheets"]->jsonText(), R"(["Out"])");
+    EXPECT_EQ(view["cells"]->jsonText(), R"({"Out":{"A1":"x","B2":3,"C3":true,"D4":2.5}})");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(XLSXWriterTest, UpdateTouchesOnlyTheTargetSheet) {
+    const std::string path = copyFixture(m_folder, "basic.xlsx");
+    ::chmod(path.c_str(), 0640);
+    std::map<std::string, std::optional<std::string>> before;
+    for (const std::string member : {"xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml", "xl/sharedStrings.xml",
+                                     "xl/styles.xml", "xl/workbook.xml", "docProps/core.xml"})
+        before[member] = memberBytes(path, member);
+
+    XLSX::write(cells({{"B3", JSONValue()}, {"E3", "new & <odd> \"text\""}, {"C4", "$1 \\2 $&"}}), "Data", path);
+
+    for (const auto& [member, bytes] : before) {
+        SCOPED_TRACE(member);
+        EXPECT_EQ(memberBytes(path, member), bytes);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const JSONValue view = openpyxlView(path);
+    EXPECT_EQ(view["sheets"]->jsonText(), R"(["Data","Other","Notes"])");
+    EXPECT_EQ((*view["cells"])["Data"]->jsonText(),
+              R"({"B2":"Name","B4":"Bob","B5":"Cy","C2":"Age","C3":41,"C4":"$1 \\2 $&","C5":true,)"
+              R"("D2":"Joined","D3":"2024-01-01T00:00:00","D4":"2024-01-01T14:00:00","D5":false,)"
+              R"("E3":"new & <odd> \"text\""})");
+    EXPECT_EQ((*view["cells"])["Other"]->jsonText(), R"({"A1":"keep me","B2":3.25,"C3":"=B2*2"})");
+    // The old dimension is gone and no new one is written.
+    EXPECT_EQ(memberBytes(path, "xl/worksheets/sheet1.xml")->find("<dimension"), std::string::npos);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(XLSXWriterTest, RowsKeepTheirAttributesWithoutSpansAndCellsTheirText) {
+    const std::string path = copyFixture(m_folder, "rows.xlsx");
+    XLSX::write(cells({{"D2", 4}, {"A3", JSONValue()}}), "Sheet1", path);
+    const std::string sheet = *memberBytes(path, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\" "
+                         "t=\"s\"><v>1</v></c><c r=\"C1\" s=\"1\" t=\"s\"><v>2</v></c></row>"
+                         "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v>"
+                         "</c><c r=\"C2\"><v>3</v></c><c r=\"D2\"><v>4</v></c></row>"
+                         // An emptied row stays as an empty element with its attributes.
+                         "<row r=\"3\"></row>"
+                         // A row that only carries formatting survives.
+                         "<row r=\"6\" ht=\"45\" customHeight=\"1\"></row></sheetData>"),
+              std::string::npos)
+        << sheet;
+    EXPECT_EQ(sheet.find("spans="), std::string::npos);
+    EXPECT_EQ((*openpyxlView(path)["cells"])["Sheet1"]->jsonText(),
+              R"({"A1":"a","A2":1,"B1":"b","B2":2,"C1":"c","C2":3,"D2":4})");
+}
+
+TEST_F(XLSXWriterTest, SheetNamesCompareExactlyAndNewSheetsAreRegistered) {
+    const std::string path = copyFixture(m_folder, "basic.xlsx");
+    XLSX::write(cells({{"A1", "added"}}), "data", path);
+    XLSX::write(cells({{"A1", "again"}}), "R&D <1>", path);
+    const JSONValue view = openpyxlView(path);
+    EXPECT_EQ(view["sheets"]->jsonText(), R"(["Data","Other","Notes","data","R&D <1>"])");
+    EXPECT_EQ((*view["cells"])["data"]->jsonText(), R"({"A1":"added"})");
+    EXPECT_EQ((*view["cells"])["R&D <1>"]->jsonText(), R"({"A1":"again"})");
+    const XLSX::Workbook workbook(path);
+    EXPECT_EQ(workbook.sheets().back().target, "xl/worksheets/sheet5.xml");
+    EXPECT_EQ(*workbook.sheet("Data")->cells.find(CellRef{3, 2}), JSONValue("Ann"));
+}
+
+TEST_F(XLSXWriterTest, TextRoundTripsThroughTheReader) {
+    const std::string path = m_folder.file("text.xlsx");
+    const std::string text = "amp & lt < gt > quote \" apos ' tab\tlf\ncrlf\r\nform\ffeed $1 \\ end";
+    XLSX::write(cells({{"A1", text}, {"A2", JSONValue(JSONObject{{"k", "v"}})}}), "T", path);
+    const auto sheet = XLSX::Workbook(path).sheet("T");
+    EXPECT_EQ(*sheet->cells.find(CellRef{1, 1}),
+              JSONValue("amp & lt < gt > quote \" apos ' tab\tlf\ncrlf\r\nformfeed $1 \\ end"));
+    EXPECT_EQ(*sheet->cells.find(CellRef{2, 1}), JSONValue(R"({"k":"v"})"));
+}
+
+TEST_F(XLSXWriterTest, CalculationChainIsDropped) {
+    const std::string path = copyFixture(m_folder, "calcchain.xlsx");
+    XLSX::write(cells({{"B1", 1}}), "Sheet1", path);
+    const auto names = memberNames(path);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "xl/calcChain.xml"), 0);
+    EXPECT_EQ(memberBytes(path, "[Content_Types].xml")->find("calcChain"), std::string::npos);
+    EXPECT_EQ(memberBytes(path, "xl/_rels/workbook.xml.rels")->find("calcChain"), std::string::npos);
+    EXPECT_EQ((*openpyxlView(path)["cells"])["Sheet1"]->jsonText(), R"({"A1":"=1+1","B1":1})");
+}
+
+TEST_F(XLSXWriterTest, RefusedWritesLeaveTheWorkbookUntouched) {
+    struct Case {
+        std::string fixture;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"row-without-ref.xlsx",
+         "Worksheet could not be written because some of its rows or cells have no usable reference."},
+        {"cell-without-ref.xlsx",
+         "Worksheet could not be written because some of its rows or cells have no usable reference."},
+        {"prefixed-sheet.xlsx", "Worksheet could not be written."},
+        {"not-a-zip.xlsx", "The file is not a valid .xlsx workbook."},
+        {"symlink.xlsx", "The file is not a valid .xlsx workbook."},
+        {"dotdot.xlsx", "The file is not a valid .xlsx workbook."},
+        {"absolute.xlsx", "The file is not a valid .xlsx workbook."},
+        {"bomb.xlsx", "The file is not a valid .xlsx workbook."},
+        {"escaping-target.xlsx", "The file is not a valid .xlsx workbook."},
+        {"no-workbook-part.xlsx", "The file is not a valid .xlsx workbook."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = copyFixture(m_folder, c.fixture);
+        const std::string original = fileBytes(path);
+        EXPECT_EQ(failure([&] { XLSX::write(cells({{"A1", "x"}}), "Sheet1", path); }), c.message);
+        EXPECT_EQ(fileBytes(path), original);
+        EXPECT_TRUE(leftovers().empty());
+    }
+    EXPECT_FALSE(fs::exists("/tmp/orvo-escape.xml"));
+    EXPECT_FALSE(fs::exists("/tmp/orvo-absolute-member.txt"));
+    EXPECT_FALSE(fs::exists(m_folder.path() / "escaped.txt"));
+}
+
+TEST_F(XLSXWriterTest, BadXMLInTheExistingWorkbookRaisesTheParserError) {
+    const std::string path = copyFixture(m_folder, "bad-workbook-xml.xlsx");
+    const std::string original = fileBytes(path);
+    EXPECT_THROW(XLSX::write(cells({{"A1", "x"}}), "Sheet1", path), XLSX::XMLParseError);
+    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(XLSXWriterTest, HugeRowNumbersAreKeptInOrder) {
+    const std::string path = copyFixture(m_folder, "huge-row.xlsx");
+    XLSX::write(cells({{"B1", 2}}), "Sheet1", path);
+    const auto sheet = XLSX::Workbook(path).sheet("Sheet1");
+    EXPECT_EQ(*sheet->cells.find(CellRef{std::numeric_limits<std::int64_t>::max(), 1}), JSONValue(1));
+    EXPECT_EQ(*sheet->cells.find(CellRef{1, 2}), JSONValue(2));
+}
+
+TEST_F(XLSXWriterTest, MissingTargetFolderFailsWithoutLeftovers) {
+    EXPECT_THROW(XLSX::write(cells({{"A1", 1}}), "S", m_folder.file("no/such/folder/book.xlsx")), std::exception);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+}  // namespace
+}  // namespace vantrel
