@@ -119,15 +119,17 @@ public:
 
     /// Compact JSON text with sorted keys and unescaped "/"; "null" when a NaN or infinity is inside.
     [[nodiscard]] std::string jsonText() const;
-    /// JSON text, compact or pretty-printed (one member or element per line, nested levels indented,
-    /// sorted keys). Throws `JSONEncodeError` when a NaN or an infinity is inside.
+    /// JSON text, compact or pretty-printed (one member or element per line, nested levels indented
+    /// by two spaces, `"key" : value`, sorted keys). Whole numbers below 1e15 in magnitude are written
+    /// as integers, every other number in its shortest round-trip form. Throws `JSONEncodeError` when
+    /// a NaN or an infinity is inside, or when containers nest deeper than `kMaxJSONDepth`.
     [[nodiscard]] std::string encoded(bool pretty = false) const;
     /// Appends the compact JSON text; throws `JSONEncodeError` as `encoded`.
     void appendJSON(std::string& out) const;
 
     /// Reads one JSON value (any value at the top level). Numbers become doubles; invalid UTF-8,
     /// lone surrogates, trailing content and nesting deeper than `kMaxJSONDepth` are errors.
-    /// Throws `JSONParseError`.
+    /// Of a key repeated within one object the last member wins. Throws `JSONParseError`.
     [[nodiscard]] static JSONValue parse(std::string_view text);
 
     /// Reads a JSON object typed by a user into a step property: white space trimmed, empty text gives
@@ -143,5 +145,9 @@ private:
     // Alternative order matches `Kind`.
     std::variant<std::string, double, bool, JSONObject, Array, std::monostate> m_value{std::monostate{}};
 };
+
+/// The value as plain text: a string itself, a number its `numberText`, a bool "true" or "false",
+/// null the empty text, an object or an array its compact `jsonText`.
+[[nodiscard]] std::string plainText(const JSONValue& value);
 
 }  // namespace vantrel

@@ -32,6 +32,10 @@ namespace vantrel {
 /// digits ("3", "-0" gives "0", 1e18 gives "1000000000000000000"); anything else `shortestNumberText`.
 [[nodiscard]] std::string numberToText(double value);
 
+/// Text of a number as step properties show it: a whole number of magnitude below 1e15 as integer
+/// digits ("-0" gives "0"); every other number `shortestNumberText` ("1e+15", "0.5", "nan").
+[[nodiscard]] std::string numberText(double value);
+
 /// Saturating 64-bit arithmetic: results clamp to the int64 range instead of overflowing.
 [[nodiscard]] std::int64_t saturatingAdd(std::int64_t a, std::int64_t b);
 [[nodiscard]] std::int64_t saturatingMultiply(std::int64_t a, std::int64_t b);
