@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -121,6 +123,45 @@ JSONObject reidentified(const JSONObject& original, const std::map<std::string, 
     return step;
 }
 
+// Checks each imported group in order, as a depth count from each group up its chain would: a chain
+// that runs into a cycle reports the cycle, otherwise a depth above the maximum is refused. Depths
+// are remembered along the way, so a shared file with a long chain of groups is checked in linear
+// time. Ids are unique and every parent exists by now.
+void checkImportedDepths(const std::vector<VisualGroup>& groups, int maximumDepth) {
+    constexpr std::int64_t kUnknown = 0;
+    constexpr std::int64_t kInCycle = -1;
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        indexOf.emplace(groups[i].id, i);
+    std::vector<std::int64_t> depth(groups.size(), kUnknown);
+    std::vector<std::size_t> onPathOf(groups.size(), SIZE_MAX);
+    for (std::size_t start = 0; start < groups.size(); ++start) {
+        std::vector<std::size_t> path;
+        std::int64_t base = 0;
+        for (std::size_t at = start;;) {
+            if (depth[at] != kUnknown) {
+                base = depth[at];
+                break;
+            }
+            if (onPathOf[at] == start) {
+                base = kInCycle;
+                break;
+            }
+            onPathOf[at] = start;
+            path.push_back(at);
+            if (!groups[at].parentId) break;
+            at = indexOf.at(*groups[at].parentId);
+        }
+        for (auto node = path.rbegin(); node != path.rend(); ++node) {
+            if (base != kInCycle) ++base;
+            depth[*node] = base;
+        }
+        if (depth[start] == kInCycle) throw VisualGroupError("Group hierarchy contains a cycle.");
+        if (depth[start] > maximumDepth)
+            throw VisualGroupError("Imported group exceeds maximum depth. Increase it in Settings.");
+    }
+}
+
 } // namespace
 
 std::string Workflow::exportGroup(std::string_view groupId) const {
@@ -209,6 +250,7 @@ std::vector<std::string> Workflow::missingVariables(const Workflow& file) const 
         }
     }
     std::vector<std::string> missing;
+    std::unordered_set<std::string> listed;
     const JSONValue* offered = file.raw.find("variables");
     if (!offered || !offered->isArray()) return missing;
     for (const JSONValue& element : *offered->asArray()) {
@@ -216,8 +258,7 @@ std::vector<std::string> Workflow::missingVariables(const Workflow& file) const 
         if (!object) continue;
         auto name = textMember(*object, "name");
         if (!name || name->empty() || known.contains(lowercased(*name))) continue;
-        if (std::find(missing.begin(), missing.end(), *name) == missing.end())
-            missing.push_back(std::move(*name));
+        if (listed.insert(*name).second) missing.push_back(std::move(*name));
     }
     return missing;
 }
@@ -227,6 +268,13 @@ void Workflow::importGroup(const Workflow& file, bool createMissing, int maximum
     JSONValue::Array newVariables;
     const JSONValue* declared = raw.find("variables");
     const JSONValue::Array* ownVariables = declared ? declared->asArray() : nullptr;
+    // The first own variable of each name, letter case ignored.
+    std::unordered_map<std::string, const JSONObject*> ownByName;
+    for (std::size_t i = 0; ownVariables && i < ownVariables->size(); ++i) {
+        const JSONObject* object = (*ownVariables)[i].asObject();
+        if (!object) continue;
+        if (auto ownName = textMember(*object, "name")) ownByName.emplace(lowercased(*ownName), object);
+    }
     if (const JSONValue* offered = file.raw.find("variables"); offered && offered->isArray()) {
         for (const JSONValue& element : *offered->asArray()) {
             const JSONObject* imported = element.asObject();
@@ -234,18 +282,8 @@ void Workflow::importGroup(const Workflow& file, bool createMissing, int maximum
             if (!imported || imported->empty() || !name || name->empty())
                 throw VisualGroupError("Imported variable has no name.");
 
-            const std::string wanted = lowercased(*name);
-            const JSONObject* existing = nullptr;
-            for (std::size_t i = 0; ownVariables && i < ownVariables->size(); ++i) {
-                const JSONObject* object = (*ownVariables)[i].asObject();
-                if (!object) continue;
-                auto ownName = textMember(*object, "name");
-                if (ownName && lowercased(*ownName) == wanted) {
-                    existing = object;
-                    break;
-                }
-            }
-            if (!existing) {
+            const auto found = ownByName.find(lowercased(*name));
+            if (found == ownByName.end()) {
                 JSONObject added = *imported;
                 added.set("id", makeHexID());
                 newVariables.emplace_back(std::move(added));
@@ -255,6 +293,7 @@ void Workflow::importGroup(const Workflow& file, bool createMissing, int maximum
                 const JSONValue* value = variable.find(key);
                 return value ? plainText(*value) : std::string(fallback);
             };
+            const JSONObject* existing = found->second;
             const bool secure = isSecure(*imported);
             bool same = reading(*imported, "type", "string") == reading(*existing, "type", "string") &&
                         secure == isSecure(*existing);
@@ -284,12 +323,7 @@ void Workflow::importGroup(const Workflow& file, bool createMissing, int maximum
         group.parentId = parent->second;
     }
 
-    Workflow scratch;
-    scratch.setGroups(groups);
-    for (const VisualGroup& group : groups) {
-        if (scratch.groupDepth(group.id) > maximumDepth)
-            throw VisualGroupError("Imported group exceeds maximum depth. Increase it in Settings.");
-    }
+    checkImportedDepths(groups, maximumDepth);
 
     StepList steps;
     steps.reserve(file.activities.size());

@@ -354,6 +354,18 @@ TEST_F(GroupImportTest, FailuresReportTheFirstFaultAndChangeNothing) {
         {"TooDeep",
          R"({"activities":[],"visualGroups":[{"id":"a"},{"id":"b","parentId":"a"},{"id":"c","parentId":"b"}]})",
          2, "Imported group exceeds maximum depth. Increase it in Settings."},
+        {"TooDeepBeforeLaterCycle",
+         R"({"activities":[],"visualGroups":[{"id":"a"},{"id":"b","parentId":"a"},{"id":"c","parentId":"b"},
+             {"id":"x","parentId":"y"},{"id":"y","parentId":"x"}]})",
+         2, "Imported group exceeds maximum depth. Increase it in Settings."},
+        {"CycleBeforeLaterTooDeep",
+         R"({"activities":[],"visualGroups":[{"id":"x","parentId":"y"},{"id":"y","parentId":"x"},{"id":"a"},
+             {"id":"b","parentId":"a"},{"id":"c","parentId":"b"}]})",
+         2, "Group hierarchy contains a cycle."},
+        {"ChainIntoCycle",
+         R"({"activities":[],"visualGroups":[{"id":"z","parentId":"x"},{"id":"x","parentId":"y"},
+             {"id":"y","parentId":"x"}]})",
+         9, "Group hierarchy contains a cycle."},
         {"TooDeepBeforeUnknownStepGroup",
          R"({"activities":[{"visualGroupId":"zz"}],"visualGroups":[{"id":"a"},{"id":"b","parentId":"a"}]})",
          1, "Imported group exceeds maximum depth. Increase it in Settings."},
@@ -377,6 +389,18 @@ TEST_F(GroupImportTest, FailuresReportTheFirstFaultAndChangeNothing) {
         expectGroupError([&] { target.importGroup(file, true, c.maximumDepth); }, c.message);
         EXPECT_EQ(target, before);
     }
+}
+
+TEST_F(GroupImportTest, LongChainOfGroups) {
+    std::string groups = R"({"id":"g0"})";
+    for (int i = 1; i < 20000; ++i)
+        groups += R"(,{"id":"g)" + std::to_string(i) + R"(","parentId":"g)" + std::to_string(i - 1) + R"("})";
+    const Workflow file = fileFrom(R"({"activities":[],"visualGroups":[)" + groups + "]}");
+    Workflow target("T");
+    expectGroupError([&] { target.importGroup(file, true, 19999); },
+                     "Imported group exceeds maximum depth. Increase it in Settings.");
+    target.importGroup(file, true, 20000);
+    EXPECT_EQ(target.visualGroups().size(), 20000u);
 }
 
 TEST_F(GroupImportTest, ColoursOutsideThePaletteBecomeTheDefault) {
