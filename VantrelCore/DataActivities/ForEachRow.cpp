@@ -1,10 +1,114 @@
-// DataActivities/ForEachRow.cpp: the for_each_row loop.
+// DataActivities/ForEachRow.cpp: the for_each_row loop over the rows of a data table.
+#include "VantrelCore/DataActivities/DataTable.h"
+#include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Text.h"
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace vantrel {
 
-void WorkflowRunner::executeForEachRow(const Activity& step, const RunScope&) {
-    throw StepFailure("Activity type '" + step.type() + "' is not available yet.");
+namespace {
+
+// A break or continue reaches the loop as itself or as the underlying error of a step-run failure.
+std::optional<LoopSignal> loopSignalInside(const WorkflowRunner::StepRunFailure& failure) {
+    if (!failure.underlying) return std::nullopt;
+    try {
+        std::rethrow_exception(failure.underlying);
+    } catch (const LoopSignal& signal) {
+        return signal;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    } catch (const Cancelled&) {
+        return std::nullopt;
+    }
 }
 
-}  // namespace vantrel
+// Puts the row and index variables back as they were before the loop on every way out of it (the
+// last row, a break, a failure, a stop), straight into the store and without variable events.
+class RestoreVariables {
+public:
+    RestoreVariables(RunVariables& variables, std::string rowName, std::string indexName)
+        : m_variables(variables)
+        , m_rowName(std::move(rowName))
+        , m_indexName(std::move(indexName))
+        , m_row(variables.getWithAttachment(m_rowName))
+        , m_index(variables.getWithAttachment(m_indexName)) {}
+    ~RestoreVariables() {
+        restore(m_rowName, m_row);
+        restore(m_indexName, m_index);
+    }
+    RestoreVariables(const RestoreVariables&) = delete;
+    RestoreVariables& operator=(const RestoreVariables&) = delete;
+
+private:
+    using Saved = std::optional<std::pair<std::string, std::shared_ptr<const void>>>;
+    void restore(const std::string& name, Saved& saved) {
+        if (!saved) {
+            m_variables.remove(name);
+        } else if (saved->second) {
+            m_variables.setWithAttachment(name, std::move(saved->first), std::move(saved->second));
+        } else {
+            m_variables.set(name, std::move(saved->first));
+        }
+    }
+
+    RunVariables& m_variables;
+    std::string m_rowName;
+    std::string m_indexName;
+    Saved m_row;
+    Saved m_index;
+};
+
+} // namespace
+
+void WorkflowRunner::executeForEachRow(const Activity& step, const RunScope& scope) {
+    const std::string tableName = required(step, "tableVariable", scope);
+    // Loaded once: the body may change the table variable without changing the rows visited.
+    const LoadedTable loaded = loadTable(tableName, scope);
+    const DataTable& table = *loaded.table;
+    const std::string rowVariable = text(step, "rowVariable", scope, "CurrentRow");
+    const std::string indexVariable = text(step, "indexVariable", scope, "RowIndex");
+
+    const std::string rowKey = lowercased(rowVariable);
+    const std::string indexKey = lowercased(indexVariable);
+    const std::string tableKey = lowercased(tableName);
+    if (rowVariable.empty() || indexVariable.empty() || rowKey == indexKey || rowKey == tableKey ||
+        indexKey == tableKey)
+        throw StepFailure("Row and index variables must be distinct from each other and the table variable.");
+    if (table.rowCount() == 0) return;
+
+    RestoreVariables restore(*scope.variables, rowVariable, indexVariable);
+    RunScope bodyScope = scope;
+    bodyScope.loopDepth = scope.loopDepth + 1;
+    const std::vector<Activity> body = step.scopeChildren();
+
+    for (std::size_t index = 0; index < table.rowCount(); ++index) {
+        throwIfStopped(stopToken());
+        std::string rowText;
+        if (loaded.attachment) {
+            const std::size_t start = loaded.attachment->rowStarts[index];
+            rowText.assign(loaded.text, start, loaded.attachment->rowEnd(index) - start);
+        } else {
+            (void)appendRowJSON(rowText, table, index);
+        }
+        store(rowVariable, std::move(rowText), scope);
+        store(indexVariable, std::to_string(index), scope);
+        try {
+            executeList(body, bodyScope);
+        } catch (const LoopSignal& signal) {
+            if (!signal.isContinue) return;
+        } catch (const StepRunFailure& failure) {
+            const std::optional<LoopSignal> signal = loopSignalInside(failure);
+            if (!signal) throw;
+            if (!signal->isContinue) return;
+        }
+        sleep(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace vantrel
