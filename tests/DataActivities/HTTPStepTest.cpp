@@ -280,7 +280,6 @@ TEST_F(HTTPStepTest, HeaderMembersBecomeFields) {
                                               {"X-Whole", 2.0},
                                               {"X-Fraction", 2.5},
                                               {"X-Flag", true},
-                                              {"X-Empty", ""},
                                               {"content-type", "application/json"}}}}),
               RunOutcome::completed());
     const SeenRequest got = seen();
@@ -289,7 +288,6 @@ TEST_F(HTTPStepTest, HeaderMembersBecomeFields) {
     EXPECT_EQ(got.header("X-Whole"), "2");
     EXPECT_EQ(got.header("X-Fraction"), "2.5");
     EXPECT_EQ(got.header("X-Flag"), "true");
-    EXPECT_EQ(got.header("X-Empty"), "");
     EXPECT_EQ(got.headers.count("Content-Type"), 1U);
     EXPECT_EQ(got.header("Content-Type"), "application/json");
     // Blank header text counts as no headers.
@@ -367,10 +365,11 @@ TEST_F(HTTPStepTest, StoppingTheRunCancelsASlowRequest) {
     EXPECT_EQ(m_harness.value("out"), std::nullopt);
 }
 
-/// A listening socket that answers every connection with a line that is not HTTP, then closes.
-class NotHTTPServer {
+/// A listening socket that answers one connection with a fixed reply and keeps the request's bytes.
+class RawServer {
 public:
-    NotHTTPServer() {
+    explicit RawServer(std::string reply)
+        : m_reply(std::move(reply)) {
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -383,29 +382,70 @@ public:
         m_thread = std::thread([this] {
             const int client = ::accept(m_socket, nullptr, nullptr);
             if (client < 0) return;
-            char buffer[1024];
-            [[maybe_unused]] const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-            const std::string reply = "SSH-2.0-Orvo\r\nnot a web server\r\n";
-            [[maybe_unused]] const ssize_t sent = ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            char buffer[4096];
+            while (m_request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                m_request.append(buffer, static_cast<std::size_t>(got));
+            }
+            // Read the whole body too: closing with unread bytes would reset the connection under the reply.
+            const std::size_t head = m_request.find("\r\n\r\n");
+            const std::size_t field = m_request.find("Content-Length: ");
+            if (head != std::string::npos && field != std::string::npos && field < head) {
+                const std::size_t total = head + 4 + std::stoul(m_request.substr(field + 16));
+                while (m_request.size() < total) {
+                    const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+                    if (got <= 0) break;
+                    m_request.append(buffer, static_cast<std::size_t>(got));
+                }
+            }
+            [[maybe_unused]] const ssize_t sent =
+                ::send(client, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
             ::close(client);
         });
     }
-    ~NotHTTPServer() {
+    ~RawServer() {
         ::shutdown(m_socket, SHUT_RDWR);
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
         ::close(m_socket);
     }
+    /// The request as received; call after the step has ended.
+    std::string request() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_request;
+    }
+    [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/raw"; }
     int port = 0;
 
 private:
+    std::string m_reply;
+    std::string m_request;
     int m_socket = -1;
     std::thread m_thread;
 };
 
 TEST_F(HTTPStepTest, ServerThatDoesNotSpeakHTTP) {
-    const NotHTTPServer server;
-    EXPECT_EQ(request({{"url", "http://127.0.0.1:" + std::to_string(server.port) + "/"}}),
-              failure("The server did not answer over HTTP."));
+    RawServer server("SSH-2.0-Orvo\r\nnot a web server\r\n");
+    EXPECT_EQ(request({{"url", server.url()}}), failure("The server did not answer over HTTP."));
+}
+
+TEST_F(HTTPStepTest, FieldsOnTheWire) {
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    EXPECT_EQ(request({{"url", server.url()},
+                       {"method", "PUT"},
+                       {"body", std::string(2'000'000, 'b')},
+                       {"headers", JSONObject{{"X-Empty", ""}, {"X-Tab", "a\tb"}}}}),
+              RunOutcome::completed());
+    const std::string head = server.request();
+    EXPECT_THAT(head, testing::StartsWith("PUT /raw HTTP/1.1\r\n"));
+    EXPECT_THAT(head, testing::HasSubstr("\r\nX-Empty:\r\n"));
+    EXPECT_THAT(head, testing::HasSubstr("\r\nX-Tab: a\tb\r\n"));
+    EXPECT_THAT(head, testing::HasSubstr("\r\nContent-Type: text/plain; charset=utf-8\r\n"));
+    EXPECT_THAT(head, testing::HasSubstr("\r\nContent-Length: 2000000\r\n"));
+    // A large body is sent at once, without waiting for "100 Continue".
+    EXPECT_THAT(head, testing::Not(testing::HasSubstr("Expect:")));
+    EXPECT_EQ(head.size() - head.find("\r\n\r\n") - 4, 2'000'000U);
+    EXPECT_EQ(m_harness.value("out"), "ok");
 }
 
 TEST_F(HTTPStepTest, RefusedConnectionGivesTheTransportDescription) {

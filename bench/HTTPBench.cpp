@@ -1,0 +1,135 @@
+// bench/HTTPBench.cpp: GET requests through the http_request step to a loopback server.
+// `HTTPBench --serve` only runs the server (printing its port, serving until standard input closes), so
+// another client can be measured against the same server; ORVO_BENCH_URL points the benchmarks at it.
+#include "VantrelCore/DataActivities/HTTPClient.h"
+#include "VantrelCore/Runner/RunVariables.h"
+#include "VantrelCore/Runner/WorkflowRunner.h"
+
+#include "Runner/FlowTestHarness.h"
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace vantrel;
+
+/// One-thread HTTP/1.1 server on 127.0.0.1: every connection gets one fixed reply and is closed.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int yes = 1;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_socket, 128) != 0) {
+            std::perror("loopback server");
+            std::exit(1);
+        }
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+    ~LoopbackServer() {
+        m_stopping = true;
+        ::shutdown(m_socket, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_socket);
+    }
+    [[nodiscard]] int port() const { return m_port; }
+
+private:
+    void serve() {
+        static constexpr std::string_view reply =
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+            "Content-Length: 5\r\nConnection: close\r\n\r\nhello";
+        while (!m_stopping) {
+            const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                request.append(buffer, static_cast<std::size_t>(got));
+            }
+            [[maybe_unused]] const ssize_t sent = ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping = false;
+    std::thread m_thread;
+};
+
+std::unique_ptr<LoopbackServer> g_server;
+
+std::string benchURL() {
+    if (const char* url = std::getenv("ORVO_BENCH_URL"); url != nullptr && *url != '\0') return url;
+    if (!g_server) g_server = std::make_unique<LoopbackServer>();
+    return "http://127.0.0.1:" + std::to_string(g_server->port()) + "/text";
+}
+
+// The whole step: reading properties, the request, decoding and storing the body.
+void BM_HTTPStepGet(benchmark::State& state) {
+    testing_flow::QuietDriver driver;
+    WorkflowRunner runner(driver, [](const RunEvent&) {});
+    RunScope scope;
+    scope.variables = std::make_shared<RunVariables>();
+    const Activity step("http_request", "Get", JSONObject{{"url", benchURL()}, {"saveToVariable", "out"}});
+    for (auto _ : state)
+        runner.executeHTTP(step, scope);
+    if (scope.variables->get("out") != "hello") state.SkipWithError("unexpected body");
+}
+BENCHMARK(BM_HTTPStepGet)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// The client alone, without the step's property reading and storing.
+void BM_HTTPClientGet(benchmark::State& state) {
+    HTTPClient::Request request;
+    request.url = benchURL();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        HTTPClient::Response response = HTTPClient::send(request, {});
+        bytes += response.body.size();
+        benchmark::DoNotOptimize(response);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_HTTPClientGet)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) {
+        const LoopbackServer server;
+        std::cout << server.port() << std::endl;
+        for (std::string line; std::getline(std::cin, line);) {
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_server.reset();
+    return 0;
+}

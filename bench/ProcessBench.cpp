@@ -1,0 +1,44 @@
+// bench/ProcessBench.cpp: the cost of starting short programs through ProcessTools.
+#include "VantrelCore/DataActivities/ProcessTools.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using vantrel::ProcessTools;
+
+// Start, wait and reap /bin/true: the fixed cost every command step pays.
+void BM_RunTrue(benchmark::State& state) {
+    const std::vector<std::string> noArguments;
+    int failures = 0;
+    for (auto _ : state) {
+        ProcessTools::Result result = ProcessTools::run("/bin/true", noArguments, {.timeout = 30}, {});
+        failures += result.status != 0;
+        benchmark::DoNotOptimize(result);
+    }
+    if (failures != 0) state.SkipWithError("/bin/true did not end with status 0");
+}
+BENCHMARK(BM_RunTrue)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// A shell command that writes output, with input on its standard input.
+void BM_RunShellWithInput(benchmark::State& state) {
+    const std::vector<std::string> arguments = {"-c", "cat; echo done"};
+    const std::string input(static_cast<std::size_t>(state.range(0)), 'x');
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        ProcessTools::Result result =
+            ProcessTools::run("/bin/sh", arguments, {.input = input, .timeout = 30}, {});
+        bytes += result.outputData.size();
+        benchmark::DoNotOptimize(result);
+    }
+    if (bytes != state.iterations() * (input.size() + 5)) state.SkipWithError("unexpected output size");
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_RunShellWithInput)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
