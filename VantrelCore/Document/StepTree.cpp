@@ -46,14 +46,6 @@ bool insertAt(StepList& steps, Activity step, std::string_view id, std::size_t a
     return inserted.has_value();
 }
 
-// When a step has both an "activities" and a "children" array, reading "children" gives the
-// "activities" list a second time; a walk that lists steps visits it once.
-bool isShadowedAlias(const Activity& step, std::string_view key) {
-    if (key != "children") return false;
-    const JSONValue* activities = step.raw().find("activities");
-    return activities && activities->isArray();
-}
-
 void appendFlattened(const StepList& steps, StepList& out) {
     for (const Activity& step : steps) {
         out.push_back(step);
@@ -110,9 +102,13 @@ bool insertStepBefore(StepList& steps, Activity step, std::string_view id) {
 
 bool appendStep(StepList& steps, Activity step, std::string_view containerId, std::string_view branch) {
     return modifyStep(steps, containerId, [&](Activity& container) {
-        StepList list = container.children(branch);
+        // The list is written back under the key it was read from: "children" reads the "activities"
+        // array when there is one, and writing that list over a "children" array beside it would
+        // lose the steps stored there.
+        const std::string_view key = isShadowedAlias(container, branch) ? "activities" : branch;
+        StepList list = container.children(key);
         list.push_back(std::move(step));
-        container.setChildren(branch, list);
+        container.setChildren(key, list);
     });
 }
 
@@ -126,6 +122,12 @@ bool moveStep(StepList& steps, std::string_view id, std::int64_t offset) {
         return true;
     });
     return moved.has_value();
+}
+
+bool isShadowedAlias(const Activity& step, std::string_view key) {
+    if (key != "children") return false;
+    const JSONValue* activities = step.raw().find("activities");
+    return activities && activities->isArray();
 }
 
 StepList flattened(const StepList& steps) {

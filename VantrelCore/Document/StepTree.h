@@ -26,7 +26,10 @@ bool insertStepBefore(StepList& steps, Activity step, std::string_view id);
 bool appendStep(StepList& steps, Activity step, std::string_view containerId, std::string_view branch);
 /// Exchanges the step with the one `offset` places away in the same list; false when outside.
 bool moveStep(StepList& steps, std::string_view id, std::int64_t offset);
-/// Every reachable step in pre-order.
+/// Every reachable step in pre-order; a shadowed "children" list (below) is not listed a second time.
 [[nodiscard]] StepList flattened(const StepList& steps);
+/// True for the key "children" of a step that also has an "activities" array: reading that key gives
+/// the "activities" list again, and the "children" array itself is out of reach.
+[[nodiscard]] bool isShadowedAlias(const Activity& step, std::string_view key);
 
 }  // namespace vantrel

@@ -56,9 +56,8 @@ bool changeSteps(StepList& steps, const std::function<bool(const Activity&)>& te
             change(step);
             changed = true;
         }
-        const bool hasActivities = step.raw().find("activities") && step.raw().find("activities")->isArray();
         for (std::string_view key : step.presentChildKeys()) {
-            if (key == "children" && hasActivities) continue;
+            if (isShadowedAlias(step, key)) continue;
             StepList list = step.children(key);
             if (changeSteps(list, test, change)) {
                 step.setChildren(key, list);

@@ -158,6 +158,8 @@ TEST(StepTreeTest, AppendIntoBranch) {
         {"TypeNotChecked", R"([{"id":"K","type":"click"}])", "K", "tryBlock", true, "K{tryBlock:N}"},
         {"Nested", R"([{"id":"L","children":[{"id":"M","type":"loop","children":[]}]}])", "M", "children",
          true, "L{children:M{children:N}}"},
+        {"BothListsKeepTheirSteps", R"([{"id":"L","activities":[{"id":"a"}],"children":[{"id":"c"}]}])", "L",
+         "children", true, "L{activities:a N}{children:c}"},
         {"UnknownContainer", R"([{"id":"L"}])", "Z", "children", false, "L"},
     };
     for (const auto& c : cases) {
