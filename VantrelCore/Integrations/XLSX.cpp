@@ -139,8 +139,12 @@ std::optional<CellRange> Sheet::usedRange() const {
 namespace {
 
 void appendEscaped(std::string& out, std::string_view text) {
+    std::size_t run = 0; // start of the characters not yet copied
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"') continue;
+        out.append(text.substr(run, i - run));
+        run = i + 1;
         switch (c) {
         case '&':
             out += "&amp;";
@@ -156,14 +160,18 @@ void appendEscaped(std::string& out, std::string_view text) {
             break;
         case '\t':
         case '\n':
+            out.push_back(static_cast<char>(c));
+            break;
+        // A literal carriage return comes back as a line feed from any XML reader (line-end
+        // normalisation); the character reference keeps it.
         case '\r':
-            out.push_back(c);
+            out += "&#13;";
             break;
         default:
-            if (static_cast<unsigned char>(c) >= 0x20) out.push_back(c);
-            break;
+            break; // other control characters cannot stand in XML 1.0
         }
     }
+    out.append(text.substr(run));
 }
 
 void appendInlineString(std::string& out, const std::string& name, std::string_view text) {

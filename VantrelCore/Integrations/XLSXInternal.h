@@ -19,7 +19,7 @@ namespace vantrel::xlsx_internal {
 /// Cap on the bytes one member may unpack to, and on the whole package's unpacked size, so that a
 /// small crafted archive cannot fill memory or the disk. Far above any workbook of 25 MiB that real
 /// spreadsheet programs write.
-inline constexpr std::size_t kMaxUnpackedBytes = std::size_t{768} << 20;
+inline constexpr std::size_t kMaxUnpackedBytes = std::size_t{512} << 20;
 
 inline constexpr const char* kUnzip = "/usr/bin/unzip";
 inline constexpr const char* kZip = "/usr/bin/zip";

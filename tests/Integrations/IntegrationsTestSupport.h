@@ -36,7 +36,8 @@ public:
     std::optional<ResolvedTarget> resolve(const ElementSnapshot&, double, std::stop_token) override {
         return std::nullopt;
     }
-    bool activate(const std::optional<std::string>&, const std::optional<std::string>&, std::stop_token) override {
+    bool activate(const std::optional<std::string>&, const std::optional<std::string>&,
+                  std::stop_token) override {
         return true;
     }
     void click(Point, MouseButton, bool, std::stop_token) override {}
@@ -71,7 +72,9 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     [[nodiscard]] const fs::path& path() const { return m_path; }
-    [[nodiscard]] std::string file(std::string_view name) const { return (m_path / std::string(name)).string(); }
+    [[nodiscard]] std::string file(std::string_view name) const {
+        return (m_path / std::string(name)).string();
+    }
 
 private:
     fs::path m_path;
@@ -145,8 +148,8 @@ inline std::vector<std::string> memberNames(const std::string& archive) {
 
 /// The workbook as openpyxl reads it: {"sheets": [...], "cells": {sheet: {"A1": value}}}.
 inline JSONValue openpyxlView(const std::string& path) {
-    const auto result = ProcessTools::run(
-        "/usr/bin/python3", {fixture("read_back.py"), path}, {.timeout = 120, .outputLimit = 64 << 20}, {});
+    const auto result = ProcessTools::run("/usr/bin/python3", {fixture("read_back.py"), path},
+                                          {.timeout = 120, .outputLimit = 64 << 20}, {});
     EXPECT_EQ(result.status, 0) << result.error;
     return JSONValue::parse(result.output);
 }
@@ -179,4 +182,4 @@ public:
     RunScope scope;
 };
 
-}  // namespace vantrel::testing_integrations
+} // namespace vantrel::testing_integrations

@@ -1,9 +1,10 @@
-// tests/Integrations/XLSXTest.cpp: cell references, ranges, cell XML and the workbook reader over real packages.
+// tests/Integrations/XLSXTest.cpp: cell references, ranges, cell XML and the workbook reader over real
+// packages.
 #include "VantrelCore/Integrations/XLSX.h"
 
-#include "IntegrationsTestSupport.h"
 #include "VantrelCore/Support/StepFailure.h"
 
+#include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,7 +42,9 @@ TEST(XLSXTest, CellReferencesParse) {
         {"B7\n", std::nullopt},
         {"A9223372036854775808", std::nullopt},
         {"", std::nullopt},
-        {"\xC3\xA9" "1", std::nullopt},
+        {"\xC3\xA9"
+         "1",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -125,7 +128,7 @@ TEST(XLSXTest, CellXMLAndEscaping) {
     EXPECT_EQ(XLSX::cellXML(b2, JSONValue(JSONValue::Array{JSONValue(1), JSONValue("a")})),
               "<c r=\"B2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[1,&quot;a&quot;]</t></is></c>");
     EXPECT_EQ(XLSX::escape("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
-    EXPECT_EQ(XLSX::escape("tab\tlf\ncrlf\r\nff\fbell\a\x7F"), "tab\tlf\ncrlf\r\nffbell\x7F");
+    EXPECT_EQ(XLSX::escape("tab\tlf\ncrlf\r\nff\fbell\a\x7F"), "tab\tlf\ncrlf&#13;\nffbell\x7F");
     EXPECT_EQ(XLSX::escape("$1 \\0 $&"), "$1 \\0 $&amp;");
 }
 
@@ -169,8 +172,9 @@ TEST(XLSXTest, EntryExtractsOneMemberAndNothingElse) {
 
 TEST(XLSXTest, WorkbookStructureFromAnIndependentWriter) {
     const XLSX::Workbook workbook(fixture("basic.xlsx"));
-    const std::vector<XLSX::Workbook::SheetEntry> expected = {
-        {"Data", "xl/worksheets/sheet1.xml"}, {"Other", "xl/worksheets/sheet2.xml"}, {"Notes", "xl/worksheets/sheet3.xml"}};
+    const std::vector<XLSX::Workbook::SheetEntry> expected = {{"Data", "xl/worksheets/sheet1.xml"},
+                                                              {"Other", "xl/worksheets/sheet2.xml"},
+                                                              {"Notes", "xl/worksheets/sheet3.xml"}};
     EXPECT_EQ(workbook.sheets(), expected);
     EXPECT_EQ(workbook.path(), fixture("basic.xlsx"));
     EXPECT_EQ(workbook.shared().size(), 8u);
@@ -179,10 +183,10 @@ TEST(XLSXTest, WorkbookStructureFromAnIndependentWriter) {
     const auto data = workbook.sheet("Data");
     ASSERT_TRUE(data);
     const std::vector<std::pair<std::string, JSONValue>> cells = {
-        {"B2", "Name"},  {"C2", "Age"},  {"D2", "Joined"}, {"B3", "Ann"},
-        {"C3", 41},      {"D3", "2024-01-01T00:00:00.0000000"},
-        {"B4", "Bob"},   {"C4", 7.5},    {"D4", "2024-01-01T14:00:00.0000000"},
-        {"B5", "Cy"},    {"C5", true},   {"D5", false},
+        {"B2", "Name"}, {"C2", "Age"}, {"D2", "Joined"},
+        {"B3", "Ann"},  {"C3", 41},    {"D3", "2024-01-01T00:00:00.0000000"},
+        {"B4", "Bob"},  {"C4", 7.5},   {"D4", "2024-01-01T14:00:00.0000000"},
+        {"B5", "Cy"},   {"C5", true},  {"D5", false},
     };
     EXPECT_EQ(data->cells.size(), cells.size());
     for (const auto& [name, value] : cells) {
@@ -197,12 +201,14 @@ TEST(XLSXTest, WorkbookStructureFromAnIndependentWriter) {
 }
 
 TEST(XLSXTest, SheetNamesMatchExactlyFirstThenIgnoringCase) {
-    const XLSX::Workbook workbook(fixture("openpyxl.xlsx"));
+    const XLSX::Workbook workbook(fixture("case-names.xlsx"));
     const auto a1 = [&](std::string_view name) { return *workbook.sheet(name)->cells.find(CellRef{1, 1}); };
     EXPECT_EQ(a1("data"), JSONValue("lower"));
     EXPECT_EQ(a1("Data"), JSONValue("upper"));
-    EXPECT_EQ(a1("DATA"), JSONValue("lower"));
-    EXPECT_EQ(a1("Sheet1"), JSONValue("Name"));
+    EXPECT_EQ(a1("DATA"), JSONValue("upper"));
+    EXPECT_FALSE(workbook.sheet("Data "));
+    const XLSX::Workbook fromOpenpyxl(fixture("openpyxl.xlsx"));
+    EXPECT_EQ(*fromOpenpyxl.sheet("Sheet1")->cells.find(CellRef{1, 1}), JSONValue("Name"));
     EXPECT_EQ(XLSX::Workbook(fixture("basic.xlsx")).sheet("data")->cells.size(), 12u);
 }
 
@@ -213,10 +219,14 @@ TEST(XLSXTest, NumberFormatsDecideWhichNumbersAreDates) {
     const JSONValue date("2024-01-01T18:00:00.0000000");
     const JSONValue number(45292.75);
     const std::vector<std::pair<std::string, JSONValue>> expected = {
-        {"builtin14", date}, {"builtin2", number}, {"builtin22", date}, {"builtin45", date},
-        {"builtin47", date}, {"builtin48", number}, {"elapsed", number}, {"ampm", date},
-        {"dmy", date},       {"minsec", number},    {"colour", number},  {"quoted", number},
-        {"locale", date},    {"fourteen", "2024-01-01T14:00:00.0000000"}, {"huge", 1e300},
+        {"builtin14", date}, {"builtin2", number},
+        {"builtin22", date}, {"builtin45", date},
+        {"builtin47", date}, {"builtin48", number},
+        {"elapsed", number}, {"ampm", date},
+        {"dmy", date},       {"minsec", number},
+        {"colour", number},  {"quoted", number},
+        {"locale", date},    {"fourteen", "2024-01-01T14:00:00.0000000"},
+        {"huge", 1e300},
     };
     for (std::size_t row = 0; row < expected.size(); ++row) {
         const auto& [name, value] = expected[row];
@@ -244,10 +254,12 @@ TEST(XLSXTest, HandmadePackageCellsOfEveryType) {
     ASSERT_TRUE(sheet);
     const JSONValue null;
     const std::vector<std::pair<std::string, JSONValue>> cells = {
-        {"A1", "plain"}, {"B1", "abcP"}, {"C1", ""}, {"D1", null}, {"E1", null}, {"F1", null},
-        {"A2", "inline"}, {"B2", null}, {"C2", ""}, {"D2", "formula text"}, {"E2", "#DIV/0!"},
-        {"F2", "2024-02-03T04:05:06"}, {"A3", true}, {"B3", false}, {"C3", null}, {"D3", 12.5},
-        {"E3", null}, {"F3", 1000}, {"A4", 1}, {"B4", 3}, {"C4", 0},
+        {"A1", "plain"}, {"B1", "abcP"},         {"C1", ""},        {"D1", null},
+        {"E1", null},    {"F1", null},           {"A2", "inline"},  {"B2", null},
+        {"C2", ""},      {"D2", "formula text"}, {"E2", "#DIV/0!"}, {"F2", "2024-02-03T04:05:06"},
+        {"A3", true},    {"B3", false},          {"C3", null},      {"D3", 12.5},
+        {"E3", null},    {"F3", 1000},           {"A4", 1},         {"B4", 3},
+        {"C4", 0},
     };
     EXPECT_EQ(sheet->cells.size(), cells.size());
     for (const auto& [name, value] : cells) {
@@ -294,5 +306,5 @@ TEST(XLSXTest, StoppedReadEndsWithCancelled) {
     EXPECT_THROW(XLSX::Workbook(fixture("basic.xlsx"), stop.get_token()), Cancelled);
 }
 
-}  // namespace
-}  // namespace vantrel
+} // namespace
+} // namespace vantrel

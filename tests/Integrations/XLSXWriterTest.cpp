@@ -1,11 +1,10 @@
-// tests/Integrations/XLSXWriterTest.cpp: writing cells into workbooks, read back by openpyxl and by the reader.
+// tests/Integrations/XLSXWriterTest.cpp: writing cells into workbooks, read back by openpyxl and by the
+// reader.
 #include "VantrelCore/Integrations/XLSX.h"
-
-#include "IntegrationsTestSupport.h"
 #include "VantrelCore/Support/StepFailure.h"
 
+#include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace vantrel {
@@ -31,7 +30,8 @@ protected:
 
     static XLSX::Cells cells(std::vector<std::pair<std::string, JSONValue>> values) {
         std::vector<XLSX::Cells::Entry> entries;
-        for (auto& [name, value] : values) entries.emplace_back(*CellRef::parse(name), std::move(value));
+        for (auto& [name, value] : values)
+            entries.emplace_back(*CellRef::parse(name), std::move(value));
         return XLSX::Cells::fromEntries(std::move(entries));
     }
 
@@ -52,8 +52,9 @@ TEST_F(XLSXWriterTest, NewWorkbookHasTheFiveMembersAndOpensInOpenpyxl) {
     const std::string path = m_folder.file("new.xlsx");
     XLSX::write(cells({{"A1", "x"}, {"B2", 3}, {"C3", true}, {"D4", 2.5}, {"E5", JSONValue()}}), "Out", path);
 
-    const std::vector<std::string> members = {"[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels",
-                                              "xl/workbook.xml", "xl/worksheets/sheet1.xml"};
+    const std::vector<std::string> members = {"[Content_Types].xml", "_rels/.rels",
+                                              "xl/_rels/workbook.xml.rels", "xl/workbook.xml",
+                                              "xl/worksheets/sheet1.xml"};
     auto names = memberNames(path);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "[Content_Types].xml");
@@ -77,11 +78,13 @@ TEST_F(XLSXWriterTest, UpdateTouchesOnlyTheTargetSheet) {
     const std::string path = copyFixture(m_folder, "basic.xlsx");
     ::chmod(path.c_str(), 0640);
     std::map<std::string, std::optional<std::string>> before;
-    for (const std::string member : {"xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml", "xl/sharedStrings.xml",
-                                     "xl/styles.xml", "xl/workbook.xml", "docProps/core.xml"})
+    for (const std::string member :
+         {"xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml", "xl/sharedStrings.xml", "xl/styles.xml",
+          "xl/workbook.xml", "docProps/core.xml"})
         before[member] = memberBytes(path, member);
 
-    XLSX::write(cells({{"B3", JSONValue()}, {"E3", "new & <odd> \"text\""}, {"C4", "$1 \\2 $&"}}), "Data", path);
+    XLSX::write(cells({{"B3", JSONValue()}, {"E3", "new & <odd> \"text\""}, {"C4", "$1 \\2 $&"}}), "Data",
+                path);
 
     for (const auto& [member, bytes] : before) {
         SCOPED_TRACE(member);
@@ -107,15 +110,16 @@ TEST_F(XLSXWriterTest, RowsKeepTheirAttributesWithoutSpansAndCellsTheirText) {
     const std::string path = copyFixture(m_folder, "rows.xlsx");
     XLSX::write(cells({{"D2", 4}, {"A3", JSONValue()}}), "Sheet1", path);
     const std::string sheet = *memberBytes(path, "xl/worksheets/sheet1.xml");
-    EXPECT_NE(sheet.find("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\" "
-                         "t=\"s\"><v>1</v></c><c r=\"C1\" s=\"1\" t=\"s\"><v>2</v></c></row>"
-                         "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v>"
-                         "</c><c r=\"C2\"><v>3</v></c><c r=\"D2\"><v>4</v></c></row>"
-                         // An emptied row stays as an empty element with its attributes.
-                         "<row r=\"3\"></row>"
-                         // A row that only carries formatting survives.
-                         "<row r=\"6\" ht=\"45\" customHeight=\"1\"></row></sheetData>"),
-              std::string::npos)
+    EXPECT_NE(
+        sheet.find("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\" "
+                   "t=\"s\"><v>1</v></c><c r=\"C1\" s=\"1\" t=\"s\"><v>2</v></c></row>"
+                   "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v>"
+                   "</c><c r=\"C2\"><v>3</v></c><c r=\"D2\"><v>4</v></c></row>"
+                   // An emptied row stays as an empty element with its attributes.
+                   "<row r=\"3\"></row>"
+                   // A row that only carries formatting survives.
+                   "<row r=\"6\" ht=\"45\" customHeight=\"1\"></row></sheetData>"),
+        std::string::npos)
         << sheet;
     EXPECT_EQ(sheet.find("spans="), std::string::npos);
     EXPECT_EQ((*openpyxlView(path)["cells"])["Sheet1"]->jsonText(),
@@ -126,13 +130,24 @@ TEST_F(XLSXWriterTest, SheetNamesCompareExactlyAndNewSheetsAreRegistered) {
     const std::string path = copyFixture(m_folder, "basic.xlsx");
     XLSX::write(cells({{"A1", "added"}}), "data", path);
     XLSX::write(cells({{"A1", "again"}}), "R&D <1>", path);
-    const JSONValue view = openpyxlView(path);
-    EXPECT_EQ(view["sheets"]->jsonText(), R"(["Data","Other","Notes","data","R&D <1>"])");
-    EXPECT_EQ((*view["cells"])["data"]->jsonText(), R"({"A1":"added"})");
-    EXPECT_EQ((*view["cells"])["R&D <1>"]->jsonText(), R"({"A1":"again"})");
     const XLSX::Workbook workbook(path);
-    EXPECT_EQ(workbook.sheets().back().target, "xl/worksheets/sheet5.xml");
+    const std::vector<XLSX::Workbook::SheetEntry> sheets = {{"Data", "xl/worksheets/sheet1.xml"},
+                                                            {"Other", "xl/worksheets/sheet2.xml"},
+                                                            {"Notes", "xl/worksheets/sheet3.xml"},
+                                                            {"data", "xl/worksheets/sheet4.xml"},
+                                                            {"R&D <1>", "xl/worksheets/sheet5.xml"}};
+    EXPECT_EQ(workbook.sheets(), sheets);
+    EXPECT_EQ(*workbook.sheet("data")->cells.find(CellRef{1, 1}), JSONValue("added"));
     EXPECT_EQ(*workbook.sheet("Data")->cells.find(CellRef{3, 2}), JSONValue("Ann"));
+    const std::string part = *memberBytes(path, "xl/workbook.xml");
+    EXPECT_NE(part.find("<sheet name=\"data\" sheetId=\"4\" r:id=\"rId7\"/>"), std::string::npos) << part;
+    EXPECT_NE(part.find("<sheet name=\"R&amp;D &lt;1&gt;\" sheetId=\"5\" r:id=\"rId8\"/></sheets>"),
+              std::string::npos);
+    // openpyxl renames a sheet whose name differs from another only in case; the cells are all there.
+    const JSONValue view = openpyxlView(path);
+    EXPECT_EQ(view["sheets"]->jsonText(), R"(["Data","Other","Notes","data1","R&D <1>"])");
+    EXPECT_EQ((*view["cells"])["data1"]->jsonText(), R"({"A1":"added"})");
+    EXPECT_EQ((*view["cells"])["R&D <1>"]->jsonText(), R"({"A1":"again"})");
 }
 
 TEST_F(XLSXWriterTest, TextRoundTripsThroughTheReader) {
@@ -204,9 +219,10 @@ TEST_F(XLSXWriterTest, HugeRowNumbersAreKeptInOrder) {
 }
 
 TEST_F(XLSXWriterTest, MissingTargetFolderFailsWithoutLeftovers) {
-    EXPECT_THROW(XLSX::write(cells({{"A1", 1}}), "S", m_folder.file("no/such/folder/book.xlsx")), std::exception);
+    EXPECT_THROW(XLSX::write(cells({{"A1", 1}}), "S", m_folder.file("no/such/folder/book.xlsx")),
+                 std::exception);
     EXPECT_TRUE(leftovers().empty());
 }
 
-}  // namespace
-}  // namespace vantrel
+} // namespace
+} // namespace vantrel
