@@ -4,8 +4,12 @@
 #include <simdjson.h>
 
 #include <charconv>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 namespace vantrel {
 
@@ -84,8 +88,7 @@ void check(simdjson::error_code error) {
     return value;
 }
 
-class Builder {
-public:
+struct Builder {
     JSONValue buildDocument(od::document& document, std::string_view text) {
         od::json_type type{};
         check(document.type().get(type));
@@ -112,12 +115,12 @@ public:
                 check(document.raw_json_token().get(token));
                 number = numberFromToken(token, error);
             }
-            return number; // the root scalar readers refuse trailing content themselves
+            return number; // the root number reader refuses trailing content itself
         }
         case od::json_type::string: {
-            std::string_view text;
-            check(document.get_string().get(text));
-            root = std::string(text);
+            std::string_view string;
+            check(document.get_string().get(string));
+            root = std::string(string);
             break;
         }
         case od::json_type::boolean: {
@@ -137,42 +140,49 @@ public:
         return root;
     }
 
-private:
-    JSONValue buildValue(od::value value, int depth) {
+    // Reads one nested value and hands `emit` what constructs it, so that scalars are constructed
+    // in their final place without an intermediate value.
+    template <typename Emit> void readValue(od::value value, int depth, Emit&& emit) {
         od::json_type type{};
         check(value.type().get(type));
         switch (type) {
         case od::json_type::array: {
             od::array array;
             check(value.get_array().get(array));
-            return buildArray(array, depth + 1);
+            emit(buildArray(array, depth + 1));
+            return;
         }
         case od::json_type::object: {
             od::object object;
             check(value.get_object().get(object));
-            return buildObject(object, depth + 1);
+            emit(buildObject(object, depth + 1));
+            return;
         }
         case od::json_type::number: {
             double number = 0;
             const auto error = value.get_double().get(number);
             if (error) number = numberFromToken(value.raw_json_token(), error);
-            return number;
+            emit(number);
+            return;
         }
         case od::json_type::string: {
-            std::string_view text;
-            check(value.get_string().get(text));
-            return std::string(text);
+            std::string_view string;
+            check(value.get_string().get(string));
+            emit(std::string(string));
+            return;
         }
         case od::json_type::boolean: {
             bool flag = false;
             check(value.get_bool().get(flag));
-            return flag;
+            emit(flag);
+            return;
         }
         case od::json_type::null: {
             bool isNull = false;
             check(value.is_null().get(isNull));
             if (!isNull) fail(simdjson::N_ATOM_ERROR);
-            return nullptr;
+            emit(nullptr);
+            return;
         }
         }
         fail(simdjson::INCORRECT_TYPE);
@@ -180,42 +190,91 @@ private:
 
     JSONValue buildArray(od::array& array, int depth) {
         if (depth > kMaxJSONDepth) failTooDeep();
-        JSONValue::Array elements;
+        // Elements gather on one stack shared by all levels, so each array is allocated once at its
+        // final size instead of growing step by step.
+        const std::size_t start = m_elements.size();
         for (auto element : array) {
             od::value value;
             check(element.get(value));
-            elements.push_back(buildValue(value, depth));
+            readValue(value, depth,
+                      [this](auto&& made) { m_elements.emplace_back(std::forward<decltype(made)>(made)); });
         }
+        const auto first = m_elements.begin() + static_cast<std::ptrdiff_t>(start);
+        JSONValue::Array elements(std::make_move_iterator(first), std::make_move_iterator(m_elements.end()));
+        m_elements.erase(first, m_elements.end());
         return elements;
     }
 
     JSONValue buildObject(od::object& object, int depth) {
         if (depth > kMaxJSONDepth) failTooDeep();
-        std::vector<JSONObject::Member> members;
+        const std::size_t start = m_members.size();
         for (auto field : object) {
             std::string_view key;
             check(field.unescaped_key().get(key));
+            std::string name(key);
             od::value value;
             check(field.value().get(value));
-            members.emplace_back(std::string(key), buildValue(value, depth));
+            readValue(value, depth, [this, &name](auto&& made) {
+                m_members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(name)),
+                                       std::forward_as_tuple(std::forward<decltype(made)>(made)));
+            });
         }
+        const auto first = m_members.begin() + static_cast<std::ptrdiff_t>(start);
+        std::vector<JSONObject::Member> members(std::make_move_iterator(first),
+                                                std::make_move_iterator(m_members.end()));
+        m_members.erase(first, m_members.end());
         return JSONObject::fromMembers(std::move(members));
     }
+
+    std::vector<JSONValue> m_elements;
+    std::vector<JSONObject::Member> m_members;
 };
 
-// One parser per thread keeps its buffers between documents; a parser grown by a huge document
-// gives its memory back afterwards.
-constexpr std::size_t kKeptParserCapacity = 64 * 1024 * 1024;
+// Buffers kept per thread between documents; ones grown by a huge document are given back afterwards.
+constexpr std::size_t kKeptBufferCapacity = 64 * 1024 * 1024;
+
+struct ReaderState {
+    std::unique_ptr<od::parser> parser;
+    std::unique_ptr<char[]> padded;
+    std::size_t paddedCapacity = 0;
+    Builder builder;
+
+    void trim() {
+        if (parser && parser->capacity() > kKeptBufferCapacity) parser.reset();
+        if (paddedCapacity > kKeptBufferCapacity) {
+            padded.reset();
+            paddedCapacity = 0;
+        }
+        builder.m_elements.clear();
+        builder.m_members.clear();
+        if (builder.m_elements.capacity() > kKeptBufferCapacity / sizeof(JSONValue))
+            builder.m_elements.shrink_to_fit();
+        if (builder.m_members.capacity() > kKeptBufferCapacity / sizeof(JSONObject::Member)) {
+            builder.m_members.shrink_to_fit();
+        }
+    }
+};
 
 } // namespace
 
 JSONValue JSONValue::parse(std::string_view text) {
-    thread_local std::unique_ptr<od::parser> parser;
-    if (!parser || parser->capacity() > kKeptParserCapacity) parser = std::make_unique<od::parser>();
-    const simdjson::padded_string padded(text);
+    thread_local ReaderState state;
+    struct Trim {
+        ReaderState& state;
+        ~Trim() { state.trim(); }
+    } trim{state};
+    if (!state.parser) state.parser = std::make_unique<od::parser>();
+    // simdjson reads a little past the end of the text, so the text is copied into padded memory.
+    const std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+    if (state.paddedCapacity < needed) {
+        state.padded.reset(new char[needed]);
+        state.paddedCapacity = needed;
+    }
+    std::memcpy(state.padded.get(), text.data(), text.size());
+    std::memset(state.padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
     od::document document;
-    check(parser->iterate(padded).get(document));
-    return Builder().buildDocument(document, text);
+    check(state.parser->iterate(state.padded.get(), text.size(), state.paddedCapacity).get(document));
+    return state.builder.buildDocument(document, text);
 }
 
 } // namespace vantrel

@@ -102,7 +102,7 @@ private:
                 std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(number));
             m_out.append(buffer, result.ptr);
         } else {
-            m_out += shortestNumberText(number);
+            appendShortestNumberText(m_out, number);
         }
     }
 

@@ -87,18 +87,33 @@ std::optional<std::int64_t> truncatedInt64(double value) {
     return static_cast<std::int64_t>(truncated);
 }
 
-std::string shortestNumberText(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+void appendShortestNumberText(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return;
+    }
     const double magnitude = std::fabs(value);
+    if (magnitude == 0) {
+        out.push_back('0');
+        return;
+    }
     // Plain notation only where it stays short; to_chars's scientific form already has the signed,
     // at least two-digit exponent and no ".0" on a whole mantissa.
-    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
+    const bool plain = magnitude >= 1e-4 && magnitude < 1e15;
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                       plain ? std::chars_format::fixed : std::chars_format::scientific);
-    if (magnitude == 0) return "0";
-    return std::string(buffer, result.ptr);
+    out.append(buffer, result.ptr);
+}
+
+std::string shortestNumberText(double value) {
+    std::string text;
+    appendShortestNumberText(text, value);
+    return text;
 }
 
 std::string numberToText(double value) {

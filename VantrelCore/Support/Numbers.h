@@ -27,6 +27,8 @@ namespace vantrel {
 /// [1e-4, 1e15); otherwise exponent form with a signed exponent of at least two digits and no ".0"
 /// on a whole mantissa ("1e-05", "2.5e-07", "1e+19"). NaN is "nan", infinities "inf" and "-inf".
 [[nodiscard]] std::string shortestNumberText(double value);
+/// Appends `shortestNumberText(value)` to `out` without a temporary string.
+void appendShortestNumberText(std::string& out, double value);
 
 /// Text of a number as values show it: a whole number within the 64-bit signed range as integer
 /// digits ("3", "-0" gives "0", 1e18 gives "1000000000000000000"); anything else `shortestNumberText`.

@@ -34,6 +34,13 @@ std::string nested(int depth, std::string_view open, std::string_view inner, std
     return text;
 }
 
+// Wraps without copying: an initializer list would copy the whole nested value each time.
+JSONValue wrappedInArray(JSONValue value) {
+    JSONValue::Array array;
+    array.push_back(std::move(value));
+    return array;
+}
+
 // --- Readers ---
 
 struct StringValueCase {
@@ -291,9 +298,9 @@ TEST(JSONValueTest, PrettyTextPutsOneMemberPerLine) {
 TEST(JSONValueTest, WritingRefusesNestingBeyondTheLimit) {
     JSONValue value = JSONValue::Array{};
     for (int i = 1; i < kMaxJSONDepth; ++i)
-        value = JSONValue::Array{std::move(value)};
+        value = wrappedInArray(std::move(value));
     EXPECT_EQ(value.jsonText(), nested(kMaxJSONDepth, "[", "", "]"));
-    value = JSONValue::Array{std::move(value)};
+    value = wrappedInArray(std::move(value));
     EXPECT_THROW((void)value.encoded(), JSONEncodeError);
     EXPECT_EQ(value.jsonText(), "null");
 }
@@ -304,8 +311,8 @@ TEST(JSONValueTest, DeepValuesCompareAndHashWithoutRecursion) {
     JSONValue a = JSONValue::Array{};
     JSONValue b = JSONValue::Array{};
     for (int i = 0; i < kDepth; ++i) {
-        a = JSONValue::Array{std::move(a)};
-        b = JSONValue::Array{std::move(b)};
+        a = wrappedInArray(std::move(a));
+        b = wrappedInArray(std::move(b));
     }
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.hash(), b.hash());
@@ -319,6 +326,8 @@ TEST(JSONValueTest, ParseReadsEveryKindOfValue) {
     EXPECT_EQ(JSONValue::parse("\"x\""), JSONValue("x"));
     EXPECT_EQ(JSONValue::parse(" null "), JSONValue(nullptr));
     EXPECT_EQ(JSONValue::parse("true"), JSONValue(true));
+    EXPECT_EQ(JSONValue::parse("[ null , null ]"), JSONValue(JSONValue::Array{nullptr, nullptr}));
+    EXPECT_EQ(JSONValue::parse("{\"a\" : null }"), JSONValue(JSONObject{{"a", nullptr}}));
     EXPECT_EQ(JSONValue::parse("false\n"), JSONValue(false));
     EXPECT_EQ(JSONValue::parse("-0.5e1"), JSONValue(-5));
     EXPECT_TRUE(JSONValue::parse("[0,1]").isArray());
