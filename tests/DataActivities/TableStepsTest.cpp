@@ -1,0 +1,299 @@
+// tests/DataActivities/TableStepsTest.cpp: the seven datatable_ steps, their failures and their kept tables.
+#include "VantrelCore/DataActivities/DataTable.h"
+
+#include "DataActivities/DataStepHarness.h"
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kPeople =
+    R"({"columns":["Name","Age"],"rows":[{"Name":"Ann","Age":41},{"Name":"Bo","Age":null}]})";
+constexpr const char* kRowIndex = "Row index must be inside the table (indices start at zero).";
+
+struct StepCase {
+    std::string name;
+    std::string type;
+    JSONObject properties;
+    std::string expected;                       // the variable's text afterwards, or the failure message
+    std::string variable = "R";                 // where the result is looked for
+    std::optional<std::string> table = kPeople; // the text of the variable T before the step
+    std::vector<std::pair<std::string, std::string>> extra = {};
+};
+
+JSONObject props(std::initializer_list<JSONObject::Member> members) {
+    return JSONObject(members);
+}
+
+const std::vector<StepCase>& stepCases() {
+    static const std::vector<StepCase> cases = {
+        // datatable_create
+        {"CreateTrimsNames", "datatable_create",
+         props({{"columns", " Name ,\tAge "}, {"saveToVariable", "R"}}),
+         R"({"columns":["Name","Age"],"rows":[]})"},
+        {"CreateNamesDifferingInCase", "datatable_create",
+         props({{"columns", "a,A"}, {"saveToVariable", "R"}}), R"({"columns":["a","A"],"rows":[]})"},
+        {"CreateTwoCommas", "datatable_create", props({{"columns", "a,,b"}, {"saveToVariable", "R"}}),
+         "Columns must be nonempty and unique."},
+        {"CreateTrailingComma", "datatable_create", props({{"columns", "a,b,"}, {"saveToVariable", "R"}}),
+         "Columns must be nonempty and unique."},
+        {"CreateRepeated", "datatable_create", props({{"columns", "a,b, a"}, {"saveToVariable", "R"}}),
+         "Columns must be nonempty and unique."},
+        {"CreateSpacesAndComma", "datatable_create", props({{"columns", " , "}, {"saveToVariable", "R"}}),
+         "Columns must be nonempty and unique."},
+        {"CreateOnlySpaces", "datatable_create", props({{"columns", "   "}, {"saveToVariable", "R"}}),
+         "datatable_create: columns is required."},
+        {"CreateWithoutTarget", "datatable_create", props({{"columns", "a"}}),
+         "datatable_create: saveToVariable is required."},
+        {"CreateTargetResolved",
+         "datatable_create",
+         props({{"columns", "a"}, {"saveToVariable", "{{target}}"}}),
+         R"({"columns":["a"],"rows":[]})",
+         "Made",
+         std::nullopt,
+         {{"target", "Made"}}},
+        // common start
+        {"MissingTable", "datatable_get_row", props({{"tableVariable", "Nope"}}),
+         "Table variable 'Nope' does not exist."},
+        {"MissingTableBeforeType", "datatable_shuffle", props({{"tableVariable", "Nope"}}),
+         "Table variable 'Nope' does not exist."},
+        {"BlankTableName", "datatable_get_row", props({{"tableVariable", " "}}),
+         "datatable_get_row: tableVariable is required."},
+        {"NotATable", "datatable_get_row", props({{"tableVariable", "T"}}),
+         "DataTable must contain columns and rows arrays. Use Create DataTable first.", "R", "[1,2]"},
+        {"UnknownType", "datatable_shuffle", props({{"tableVariable", "T"}}), "Unknown DataTable activity."},
+        // datatable_add_row
+        {"AddRowFillsNull", "datatable_add_row",
+         props({{"tableVariable", "t"}, {"rowData", R"({"Name":"Cy"})"}}),
+         R"({"columns":["Name","Age"],"rows":[{"Name":"Ann","Age":41},{"Name":"Bo","Age":null},{"Name":"Cy","Age":null}]})",
+         "T"},
+        {"AddRowKeepsTypes", "datatable_add_row",
+         props({{"tableVariable", "T"}, {"rowData", R"({"Age":7.5,"Name":{"b":[true],"a":1}})"}}),
+         R"({"columns":["Name","Age"],"rows":[{"Name":{"a":1,"b":[true]},"Age":7.5}]})", "T",
+         R"({"columns":["Name","Age"],"rows":[]})"},
+        {"AddRowUndeclared", "datatable_add_row",
+         props({{"tableVariable", "T"}, {"rowData", R"({"Name":"x","age":1})"}}),
+         "Row contains an undeclared column."},
+        {"AddRowArray", "datatable_add_row", props({{"tableVariable", "T"}, {"rowData", "[1]"}}),
+         "Row data must be a JSON object."},
+        {"AddRowNotJSON", "datatable_add_row", props({{"tableVariable", "T"}, {"rowData", "{Name:1}"}}),
+         "Row data must be a JSON object."},
+        // datatable_get_row and the row index
+        {"GetRowDefaultsToFirst", "datatable_get_row",
+         props({{"tableVariable", "T"}, {"saveToVariable", "R"}}), R"({"Name":"Ann","Age":41})"},
+        {"GetRowPlusSign", "datatable_get_row",
+         props({{"tableVariable", "T"}, {"rowIndex", "+1"}, {"saveToVariable", "R"}}),
+         R"({"Name":"Bo","Age":null})"},
+        {"GetRowIndexAsNumber", "datatable_get_row",
+         props({{"tableVariable", "T"}, {"rowIndex", 1}, {"saveToVariable", "R"}}),
+         R"({"Name":"Bo","Age":null})"},
+        {"GetRowIndexPlaceholder",
+         "datatable_get_row",
+         props({{"tableVariable", "T"}, {"rowIndex", "{{i}}"}, {"saveToVariable", "R"}}),
+         R"({"Name":"Bo","Age":null})",
+         "R",
+         kPeople,
+         {{"i", "1"}}},
+        {"GetRowKeysInColumnOrder", "datatable_get_row",
+         props({{"tableVariable", "T"}, {"saveToVariable", "R"}}), R"({"b":2,"a":1})", "R",
+         R"({"columns":["b","a"],"rows":[{"a":1,"b":2}]})"},
+        {"GetRowOnEmptyTable", "datatable_get_row", props({{"tableVariable", "T"}}), kRowIndex, "R",
+         R"({"columns":["a"],"rows":[]})"},
+        {"GetRowPastEnd", "datatable_get_row", props({{"tableVariable", "T"}, {"rowIndex", "2"}}), kRowIndex},
+        {"GetRowNegative", "datatable_get_row", props({{"tableVariable", "T"}, {"rowIndex", "-1"}}),
+         kRowIndex},
+        {"GetRowFraction", "datatable_get_row", props({{"tableVariable", "T"}, {"rowIndex", "1.0"}}),
+         kRowIndex},
+        {"GetRowLeadingSpace", "datatable_get_row", props({{"tableVariable", "T"}, {"rowIndex", " 1"}}),
+         kRowIndex},
+        {"GetRowEmptyIndex", "datatable_get_row", props({{"tableVariable", "T"}, {"rowIndex", ""}}),
+         kRowIndex},
+        {"GetRowHugeIndex", "datatable_get_row",
+         props({{"tableVariable", "T"}, {"rowIndex", "99999999999999999999999"}}), kRowIndex},
+        // datatable_get_cell
+        {"GetCellNumber", "datatable_get_cell",
+         props({{"tableVariable", "T"}, {"columnName", "Age"}, {"saveToVariable", "R"}}), "41"},
+        {"GetCellNull", "datatable_get_cell",
+         props({{"tableVariable", "T"}, {"rowIndex", "1"}, {"columnName", "Age"}, {"saveToVariable", "R"}}),
+         ""},
+        {"GetCellObject", "datatable_get_cell",
+         props({{"tableVariable", "T"}, {"columnName", "a"}, {"saveToVariable", "R"}}),
+         R"({"x":[1.5],"y":"z"})", "R", R"({"columns":["a"],"rows":[{"a":{"y":"z","x":[1.5]}}]})"},
+        {"GetCellUnknownColumn", "datatable_get_cell", props({{"tableVariable", "T"}, {"columnName", "age"}}),
+         "Unknown table column 'age'."},
+        {"GetCellIndexCheckedFirst", "datatable_get_cell",
+         props({{"tableVariable", "T"}, {"rowIndex", "5"}, {"columnName", "nope"}}), kRowIndex},
+        // datatable_set_cell
+        {"SetCellStoresAString", "datatable_set_cell",
+         props({{"tableVariable", "T"}, {"rowIndex", "1"}, {"columnName", "Age"}, {"value", "42"}}),
+         R"({"columns":["Name","Age"],"rows":[{"Name":"Ann","Age":41},{"Name":"Bo","Age":"42"}]})", "T"},
+        {"SetCellEmptyByDefault", "datatable_set_cell",
+         props({{"tableVariable", "T"}, {"columnName", "Name"}}),
+         R"({"columns":["Name","Age"],"rows":[{"Name":"","Age":41},{"Name":"Bo","Age":null}]})", "T"},
+        {"SetCellUnknownColumn", "datatable_set_cell", props({{"tableVariable", "T"}, {"columnName", "X"}}),
+         "Unknown table column 'X'."},
+        // datatable_filter
+        {"FilterEqualsByDefault", "datatable_filter",
+         props({{"tableVariable", "T"}, {"column", "Name"}, {"value", "Bo"}, {"saveToVariable", "R"}}),
+         R"({"columns":["Name","Age"],"rows":[{"Name":"Bo","Age":null}]})"},
+        {"FilterGreater", "datatable_filter",
+         props({{"tableVariable", "T"},
+                {"column", "Age"},
+                {"operator", "greater"},
+                {"value", "30"},
+                {"saveToVariable", "R"}}),
+         R"({"columns":["Age"],"rows":[{"Age":41},{"Age":"31"}]})", "R",
+         R"({"columns":["Age"],"rows":[{"Age":41},{"Age":3},{"Age":"31"},{"Age":30}]})"},
+        {"FilterNumericOnNull", "datatable_filter",
+         props({{"tableVariable", "T"},
+                {"column", "Age"},
+                {"operator", "less"},
+                {"value", "30"},
+                {"saveToVariable", "R"}}),
+         "A numeric comparison needs finite numbers."},
+        {"FilterUnknownOperator", "datatable_filter",
+         props({{"tableVariable", "T"}, {"column", "Age"}, {"operator", "EQUALS"}, {"saveToVariable", "R"}}),
+         "Unknown condition operator 'EQUALS'."},
+        {"FilterEmptyTableAnyOperator", "datatable_filter",
+         props({{"tableVariable", "T"}, {"column", "a"}, {"operator", "nonsense"}, {"saveToVariable", "R"}}),
+         R"({"columns":["a"],"rows":[]})", "R", R"({"columns":["a"],"rows":[]})"},
+        {"FilterComparisonBeforeTarget", "datatable_filter",
+         props({{"tableVariable", "T"}, {"column", "Age"}, {"operator", "bad"}}),
+         "Unknown condition operator 'bad'."},
+        {"FilterWithoutTarget", "datatable_filter", props({{"tableVariable", "T"}, {"column", "Name"}}),
+         "datatable_filter: saveToVariable is required."},
+        {"FilterUnknownColumn", "datatable_filter", props({{"tableVariable", "T"}, {"column", "x"}}),
+         "Unknown table column 'x'."},
+        {"FilterNullCellAsEmptyText", "datatable_filter",
+         props(
+             {{"tableVariable", "T"}, {"column", "Age"}, {"operator", "is_empty"}, {"saveToVariable", "R"}}),
+         R"({"columns":["Name","Age"],"rows":[{"Name":"Bo","Age":null}]})"},
+        {"FilterLeavesSource", "datatable_filter",
+         props({{"tableVariable", "T"}, {"column", "Name"}, {"value", "x"}, {"saveToVariable", "R"}}),
+         kPeople, "T"},
+        // datatable_sort
+        {"SortAscendingNullsFirst", "datatable_sort", props({{"tableVariable", "T"}, {"column", "n"}}),
+         R"({"columns":["n","i"],"rows":[{"n":null,"i":1},{"n":9,"i":2},{"n":10,"i":0}]})", "T",
+         R"({"columns":["n","i"],"rows":[{"n":10,"i":0},{"n":null,"i":1},{"n":9,"i":2}]})"},
+        {"SortDescendingNullsLast", "datatable_sort",
+         props({{"tableVariable", "T"}, {"column", "n"}, {"direction", "desc"}}),
+         R"({"columns":["n","i"],"rows":[{"n":10,"i":0},{"n":9,"i":2},{"n":null,"i":1}]})", "T",
+         R"({"columns":["n","i"],"rows":[{"n":10,"i":0},{"n":null,"i":1},{"n":9,"i":2}]})"},
+        {"SortTiesKeepOrderAscending", "datatable_sort", props({{"tableVariable", "T"}, {"column", "k"}}),
+         R"({"columns":["k","i"],"rows":[{"k":"a","i":1},{"k":"a","i":3},{"k":"b","i":0},{"k":"b","i":2}]})",
+         "T",
+         R"({"columns":["k","i"],"rows":[{"k":"b","i":0},{"k":"a","i":1},{"k":"b","i":2},{"k":"a","i":3}]})"},
+        {"SortTiesKeepOrderDescending", "datatable_sort",
+         props({{"tableVariable", "T"}, {"column", "k"}, {"direction", "desc"}}),
+         R"({"columns":["k","i"],"rows":[{"k":"b","i":0},{"k":"b","i":2},{"k":"a","i":1},{"k":"a","i":3}]})",
+         "T",
+         R"({"columns":["k","i"],"rows":[{"k":"b","i":0},{"k":"a","i":1},{"k":"b","i":2},{"k":"a","i":3}]})"},
+        {"SortTextByCodePoints", "datatable_sort", props({{"tableVariable", "T"}, {"column", "k"}}),
+         "{\"columns\":[\"k\"],\"rows\":[{\"k\":\"B\"},{\"k\":\"a\"},{\"k\":\"z\"},{\"k\":\"e\xCC\x81\"},{"
+         "\"k\":"
+         "\"\xC3\xA9\"}]}",
+         "T",
+         "{\"columns\":[\"k\"],\"rows\":[{\"k\":\"e\xCC\x81\"},{\"k\":\"z\"},{\"k\":\"\xC3\xA9\"},{\"k\":"
+         "\"a\"},{\"k\":"
+         "\"B\"}]}"},
+        {"SortBoolsAndObjectsAsText", "datatable_sort", props({{"tableVariable", "T"}, {"column", "k"}}),
+         R"({"columns":["k"],"rows":[{"k":[1]},{"k":false},{"k":"g"},{"k":true}]})", "T",
+         R"({"columns":["k"],"rows":[{"k":true},{"k":"g"},{"k":[1]},{"k":false}]})"},
+        // A column mixing numbers and texts is ordered numbers first, then texts, consistently.
+        {"SortMixedNumbersBeforeTexts", "datatable_sort", props({{"tableVariable", "T"}, {"column", "k"}}),
+         R"({"columns":["k"],"rows":[{"k":null},{"k":2},{"k":10},{"k":"10"},{"k":"9"},{"k":"apple"}]})", "T",
+         R"({"columns":["k"],"rows":[{"k":"9"},{"k":10},{"k":"apple"},{"k":2},{"k":null},{"k":"10"}]})"},
+        {"SortMixedDescending", "datatable_sort",
+         props({{"tableVariable", "T"}, {"column", "k"}, {"direction", "desc"}}),
+         R"({"columns":["k"],"rows":[{"k":"apple"},{"k":"9"},{"k":"10"},{"k":10},{"k":2},{"k":null}]})", "T",
+         R"({"columns":["k"],"rows":[{"k":"9"},{"k":10},{"k":"apple"},{"k":2},{"k":null},{"k":"10"}]})"},
+        {"SortUnknownDirection", "datatable_sort",
+         props({{"tableVariable", "T"}, {"column", "Age"}, {"direction", "ASC"}}), "Unknown sort direction."},
+        {"SortUnknownColumn", "datatable_sort", props({{"tableVariable", "T"}, {"column", "age"}}),
+         "Unknown table column 'age'."},
+    };
+    return cases;
+}
+
+class TableStepsTest : public testing::TestWithParam<StepCase> {};
+
+TEST_P(TableStepsTest, StoresOrFails) {
+    const StepCase& c = GetParam();
+    testing_data::DataStepHarness harness;
+    if (c.table) harness.set("T", *c.table);
+    for (const auto& [name, value] : c.extra)
+        harness.set(name, value);
+    const std::string outcome = harness.failure(c.type, c.properties);
+    if (outcome == "<no failure>") {
+        EXPECT_EQ(harness.get(c.variable).value_or("<unset>"), c.expected);
+    } else {
+        EXPECT_EQ(outcome, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableStepsTest, testing::ValuesIn(stepCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A step that changes a table writes its text under the name as read from tableVariable, with an event.
+TEST(TableStepsWriteTest, WritesBackUnderTheNameReadAndReportsIt) {
+    testing_data::DataStepHarness harness;
+    harness.set("People", kPeople);
+    harness.execute("datatable_set_cell",
+                    props({{"tableVariable", "PEOPLE"}, {"columnName", "Name"}, {"value", "Al"}}));
+    ASSERT_EQ(harness.events.size(), 1u);
+    EXPECT_EQ(harness.events[0].name, "PEOPLE");
+    EXPECT_EQ(harness.events[0].value, *harness.get("people"));
+    EXPECT_EQ(harness.scope.variables->all().front().first, "People"); // the display name stays
+}
+
+// Runs the same steps twice: once where each step reads the table kept by the step before, once where
+// the text is written again by hand before every step so that it must be parsed. The texts must agree
+// after every step, and each must be exactly the table text of what it holds.
+TEST(TableStepsWriteTest, KeptTablesGiveTheSameTextsAsParsedOnes) {
+    const std::vector<std::pair<std::string, JSONObject>> steps = {
+        {"datatable_create", props({{"columns", "id, name,score"}, {"saveToVariable", "T"}})},
+        {"datatable_add_row",
+         props({{"tableVariable", "T"}, {"rowData", R"({"id":3,"name":"c\"q","score":1.5})"}})},
+        {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", R"({"id":1,"name":"a"})"}})},
+        {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", R"({"id":2,"score":{"x":[1]}})"}})},
+        {"datatable_set_cell",
+         props(
+             {{"tableVariable", "T"}, {"rowIndex", "1"}, {"columnName", "name"}, {"value", "longer name"}})},
+        {"datatable_set_cell",
+         props({{"tableVariable", "T"}, {"rowIndex", "0"}, {"columnName", "score"}, {"value", ""}})},
+        {"datatable_sort", props({{"tableVariable", "T"}, {"column", "id"}})},
+        {"datatable_set_cell",
+         props({{"tableVariable", "T"}, {"rowIndex", "2"}, {"columnName", "id"}, {"value", "x"}})},
+        {"datatable_sort", props({{"tableVariable", "T"}, {"column", "name"}, {"direction", "desc"}})},
+        {"datatable_filter", props({{"tableVariable", "T"},
+                                    {"column", "name"},
+                                    {"operator", "not_equals"},
+                                    {"value", "a"},
+                                    {"saveToVariable", "T"}})},
+        {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", R"({"id":9})"}})},
+        {"datatable_filter",
+         props({{"tableVariable", "T"}, {"column", "id"}, {"value", "none"}, {"saveToVariable", "T"}})},
+        {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", R"({"name":"first"})"}})},
+        {"datatable_get_row", props({{"tableVariable", "T"}, {"saveToVariable", "Row"}})},
+    };
+    testing_data::DataStepHarness kept;
+    testing_data::DataStepHarness parsed;
+    for (const auto& [type, properties] : steps) {
+        SCOPED_TRACE(type);
+        if (auto text = parsed.get("T")) parsed.set("T", *text); // drops the kept table
+        kept.execute(type, properties);
+        parsed.execute(type, properties);
+        const std::string text = kept.get("T").value_or("");
+        EXPECT_EQ(text, parsed.get("T").value_or(""));
+        EXPECT_EQ(text, DataTable::parse(text).json());
+    }
+    EXPECT_EQ(kept.get("Row"), R"({"id":null,"name":"first","score":null})");
+    EXPECT_EQ(kept.get("Row"), parsed.get("Row"));
+}
+
+} // namespace
+} // namespace vantrel
