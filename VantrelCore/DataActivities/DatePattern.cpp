@@ -82,14 +82,20 @@ std::string datePattern(std::string_view format) {
     std::string pattern;
     std::string literal; // the run of literal characters not yet written
     const auto flushLiteral = [&] {
-        if (literal.empty()) return;
-        // One quoted section per run: adjacent sections would read as an apostrophe between them.
-        pattern += '\'';
-        for (char c : literal) {
-            if (c == '\'') pattern += '\'';
-            pattern += c;
+        // Two apostrophes are an apostrophe wherever they stand, so a quoted section must not start
+        // with one: leading apostrophes go before it, the rest of the run into one quoted section
+        // (adjacent sections would read as an apostrophe between them).
+        std::size_t from = 0;
+        for (; from < literal.size() && literal[from] == '\''; ++from)
+            pattern += "''";
+        if (from < literal.size()) {
+            pattern += '\'';
+            for (char c : std::string_view(literal).substr(from)) {
+                if (c == '\'') pattern += '\'';
+                pattern += c;
+            }
+            pattern += '\'';
         }
-        pattern += '\'';
         literal.clear();
     };
     std::size_t at = 0;

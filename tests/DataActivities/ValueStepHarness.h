@@ -1,0 +1,90 @@
+// tests/DataActivities/ValueStepHarness.h: one real runner and scope for running single data steps.
+#pragma once
+
+#include "VantrelCore/Document/Activity.h"
+#include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/RunEvent.h"
+#include "VantrelCore/Runner/WorkflowRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::testing_values {
+
+/// A driver for steps that never reach the desktop: every operation does nothing.
+class IdleDriver : public AutomationDriver {
+public:
+    std::optional<ResolvedTarget> resolve(const ElementSnapshot&, double, std::stop_token) override {
+        return std::nullopt;
+    }
+    bool activate(const std::optional<std::string>&, const std::optional<std::string>&,
+                  std::stop_token) override {
+        return false;
+    }
+    void click(Point, MouseButton, bool, std::stop_token) override {}
+    void move(Point, std::stop_token) override {}
+    void type(std::string_view, double, std::stop_token) override {}
+    void press(const KeyChord&, std::stop_token) override {}
+    void scroll(Point, std::string_view, double, std::stop_token) override {}
+    void openApplication(std::string_view, const std::vector<std::string>&, std::stop_token) override {}
+    void closeApplication(const std::optional<std::string>&, const std::optional<std::string>&, bool,
+                          std::stop_token) override {}
+    bool activateWindow(std::string_view, std::string_view, std::stop_token) override { return false; }
+    bool windowExists(std::string_view, std::string_view, std::stop_token) override { return false; }
+    void openURL(std::string_view, std::stop_token) override {}
+    std::string clipboardText() override { return {}; }
+    void setClipboardText(std::string_view) override {}
+    void showMessage(std::string_view, std::string_view, std::stop_token) override {}
+};
+
+/// Runs steps one at a time through the runner's dispatcher in one scope, recording variable events.
+class ValueStepHarness {
+public:
+    IdleDriver driver;
+    std::vector<VariableEvent> stored;
+    WorkflowRunner runner{driver, [this](const RunEvent& event) {
+                              if (const auto* variable = std::get_if<VariableEvent>(&event))
+                                  stored.push_back(*variable);
+                          }};
+    RunScope scope = [] {
+        RunScope made;
+        made.variables = std::make_shared<RunVariables>();
+        return made;
+    }();
+
+    void set(std::string_view name, std::string value) { scope.variables->set(name, std::move(value)); }
+    [[nodiscard]] std::optional<std::string> get(std::string_view name) const {
+        return scope.variables->get(name);
+    }
+
+    /// Runs the step; its output goes to the variable "result" unless the properties name another.
+    void execute(std::string_view type, JSONObject properties) {
+        if (!properties.contains("saveToVariable")) properties.set("saveToVariable", "result");
+        runner.execute(Activity(type, "Step", std::move(properties)), scope);
+    }
+
+    /// The step's output, or "<nothing stored>" when it stored none.
+    [[nodiscard]] std::string run(std::string_view type, JSONObject properties) {
+        scope.variables->remove("result");
+        execute(type, std::move(properties));
+        return get("result").value_or("<nothing stored>");
+    }
+
+    /// The message of the step's failure; "<no failure>" when it succeeded. A failure stores nothing.
+    [[nodiscard]] std::string failure(std::string_view type, JSONObject properties) {
+        const std::size_t before = stored.size();
+        try {
+            execute(type, std::move(properties));
+        } catch (const StepFailure& failure) {
+            EXPECT_EQ(stored.size(), before) << "a failed step stored a value";
+            return failure.message();
+        }
+        return "<no failure>";
+    }
+};
+
+} // namespace vantrel::testing_values
