@@ -11,6 +11,7 @@
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -24,7 +25,7 @@ constexpr double kMaxWholeAmount = 2147483647.0;
 std::unique_ptr<icu::SimpleDateFormat> formatter(const std::string& pattern, std::int32_t offset) {
     UErrorCode status = U_ZERO_ERROR;
     auto made = std::make_unique<icu::SimpleDateFormat>(toICU(pattern), icu::Locale("en_US_POSIX"), status);
-    if (U_FAILURE(status)) throw StepFailure("Date format is required.");
+    assert(U_SUCCESS(status) && "patterns made by datePattern always compile");
     made->adoptTimeZone(new icu::SimpleTimeZone(offset * 1000, icu::UnicodeString(u"Fixed")));
     made->setLenient(false);
     return made;

@@ -2,6 +2,7 @@
 #include "VantrelCore/DataActivities/RegexSupport.h"
 
 #include "VantrelCore/Support/Cancellation.h"
+#include "VantrelCore/Support/StepFailure.h"
 #include "VantrelCore/Support/UnicodeString.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,19 @@ TEST(RegexSupportTest, StopEndsOneLongMatch) {
                               [&](const icu::RegexMatcher&) { return visited = true; }),
                  Cancelled);
     EXPECT_FALSE(visited);
+}
+
+TEST(RegexSupportTest, ExhaustedBacktrackingMemoryFailsInsteadOfMissing) {
+    // Each repetition of the group keeps a backtracking entry; two million of them exceed the
+    // matcher's memory, which must not read as "no match".
+    const auto compiled = compileRegex("(a|b)*c");
+    try {
+        forEachMatch(*compiled, toICU(std::string(2'000'000, 'a')), std::stop_token{},
+                     [](const icu::RegexMatcher&) { return true; });
+        ADD_FAILURE() << "no failure";
+    } catch (const StepFailure& failure) {
+        EXPECT_EQ(failure.message(), "The regular expression needs more memory than this input allows.");
+    }
 }
 
 TEST(RegexSupportTest, StopBetweenMatchesEndsTheSearch) {
