@@ -56,12 +56,29 @@ void BM_ParseTable(benchmark::State& state) {
     for (auto _ : state) {
         JSONValue value = JSONValue::parse(text);
         benchmark::DoNotOptimize(value);
+        // Releasing the value is timed on its own (BM_ReleaseTable), as the comparison script times
+        // the other library's reading without its teardown.
+        state.PauseTiming();
+        value = JSONValue();
+        state.ResumeTiming();
     }
     if (JSONValue::parse(text).jsonText() != text)
         state.SkipWithError("the table did not read back unchanged");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseTable)->Arg(1'000)->Arg(kLargeRows)->Unit(benchmark::kMillisecond);
+
+void BM_ReleaseTable(benchmark::State& state) {
+    const std::string& text = tableText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        JSONValue value = JSONValue::parse(text);
+        state.ResumeTiming();
+        value = JSONValue();
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_ReleaseTable)->Arg(kLargeRows)->Unit(benchmark::kMillisecond);
 
 void BM_JSONTextTable(benchmark::State& state) {
     const std::string& text = tableText(static_cast<int>(state.range(0)));
