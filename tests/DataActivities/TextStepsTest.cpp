@@ -61,6 +61,8 @@ std::vector<TextCase> stringCases() {
          true},
         {"SubstringCountsUTF16Units", "string_operation",
          text("😀é€x", "substring", {{"start", 2}, {"length", 2}}), "é€"},
+        {"SubstringHalvesASurrogatePair", "string_operation",
+         text("😀x", "substring", {{"start", 0}, {"length", 1}}), "\uFFFD"},
         {"SubstringLengthPastEnd", "string_operation", text("😀x", "substring", {{"start", 1}, {"length", 3}}),
          "Substring must stay inside the input.", true},
         {"StartWithSpacesAndTabs", "string_operation",
