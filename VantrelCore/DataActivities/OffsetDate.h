@@ -34,4 +34,4 @@ struct OffsetDate {
     friend bool operator==(const OffsetDate&, const OffsetDate&) = default;
 };
 
-}  // namespace vantrel
+} // namespace vantrel
