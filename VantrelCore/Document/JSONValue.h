@@ -129,7 +129,8 @@ public:
 
     /// Reads one JSON value (any value at the top level). Numbers become doubles; invalid UTF-8,
     /// lone surrogates, trailing content and nesting deeper than `kMaxJSONDepth` are errors.
-    /// Of a key repeated within one object the last member wins. Throws `JSONParseError`.
+    /// Of a key repeated within one object the last member wins; a leading UTF-8 byte order mark is
+    /// skipped. Throws `JSONParseError`.
     [[nodiscard]] static JSONValue parse(std::string_view text);
 
     /// Reads a JSON object typed by a user into a step property: white space trimmed, empty text gives

@@ -264,6 +264,8 @@ JSONValue JSONValue::parse(std::string_view text) {
         ~Trim() { state.trim(); }
     } trim{state};
     if (!state.parser) state.parser = std::make_unique<od::parser>();
+    // A UTF-8 byte order mark, as some editors save one, is not part of the value.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     // simdjson reads a little past the end of the text, so the text is copied into padded memory.
     const std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
     if (state.paddedCapacity < needed) {

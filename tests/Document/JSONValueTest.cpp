@@ -326,6 +326,8 @@ TEST(JSONValueTest, ParseReadsEveryKindOfValue) {
     EXPECT_EQ(JSONValue::parse("\"x\""), JSONValue("x"));
     EXPECT_EQ(JSONValue::parse(" null "), JSONValue(nullptr));
     EXPECT_EQ(JSONValue::parse("true"), JSONValue(true));
+    EXPECT_EQ(JSONValue::parse("\xEF\xBB\xBF{\"a\":1}"), JSONValue(JSONObject{{"a", 1}}));
+    EXPECT_EQ(JSONValue::parse("[1e-400]"), JSONValue(JSONValue::Array{0}));
     EXPECT_EQ(JSONValue::parse("[ null , null ]"), JSONValue(JSONValue::Array{nullptr, nullptr}));
     EXPECT_EQ(JSONValue::parse("{\"a\" : null }"), JSONValue(JSONObject{{"a", nullptr}}));
     EXPECT_EQ(JSONValue::parse("false\n"), JSONValue(false));
@@ -395,6 +397,15 @@ TEST(JSONValueTest, ParseRefusesInvalidJSON) {
         {"TrailingAfterString", R"("a" "b")"},
         {"TrailingAfterBool", "true false"},
         {"TrailingAfterNull", "null 1"},
+        {"TrailingNUL", std::string("[1]\0", 4)},
+        {"MismatchedBracket", "[1,2}"},
+        {"MismatchedBrace", R"({"a":1])"},
+        {"TrailingCommaInObject", R"({"a":1,})"},
+        {"KeyWithoutValue", R"({"a"})"},
+        {"FractionWithoutLeadingDigit", "[.5]"},
+        {"TwoHighSurrogates", R"("\ud800\ud800")"},
+        {"ShortUnicodeEscape", R"("\u12")"},
+        {"BareCloser", "]"},
         {"NumberOutOfRange", "[1e400]"},
         {"RootNumberOutOfRange", "-1e400"},
     };
