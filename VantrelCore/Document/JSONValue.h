@@ -65,7 +65,7 @@ public:
     friend bool operator==(const JSONObject& a, const JSONObject& b);
 
 private:
-    std::vector<Member> m_members;  // sorted by key, unique
+    std::vector<Member> m_members; // sorted by key, unique
 };
 
 /// A JSON value with exactly six cases. Copies are independent. Equality is structural with numeric
@@ -75,17 +75,26 @@ public:
     enum class Kind { string, number, boolean, object, array, null };
     using Array = std::vector<JSONValue>;
 
-    JSONValue() = default;  // null
+    JSONValue() = default; // null
     JSONValue(std::nullptr_t) {}
-    JSONValue(std::string text) : m_value(std::move(text)) {}
-    JSONValue(std::string_view text) : m_value(std::string(text)) {}
-    JSONValue(const char* text) : m_value(std::string(text)) {}
-    JSONValue(bool value) : m_value(value) {}
-    JSONValue(double value) : m_value(value) {}
-    JSONValue(int value) : m_value(static_cast<double>(value)) {}
-    JSONValue(std::int64_t value) : m_value(static_cast<double>(value)) {}
-    JSONValue(Array elements) : m_value(std::move(elements)) {}
-    JSONValue(JSONObject members) : m_value(std::move(members)) {}
+    JSONValue(std::string text)
+        : m_value(std::move(text)) {}
+    JSONValue(std::string_view text)
+        : m_value(std::string(text)) {}
+    JSONValue(const char* text)
+        : m_value(std::string(text)) {}
+    JSONValue(bool value)
+        : m_value(value) {}
+    JSONValue(double value)
+        : m_value(value) {}
+    JSONValue(int value)
+        : m_value(static_cast<double>(value)) {}
+    JSONValue(std::int64_t value)
+        : m_value(static_cast<double>(value)) {}
+    JSONValue(Array elements)
+        : m_value(std::move(elements)) {}
+    JSONValue(JSONObject members)
+        : m_value(std::move(members)) {}
 
     [[nodiscard]] Kind kind() const { return static_cast<Kind>(m_value.index()); }
     [[nodiscard]] bool isString() const { return kind() == Kind::string; }
@@ -151,4 +160,4 @@ private:
 /// null the empty text, an object or an array its compact `jsonText`.
 [[nodiscard]] std::string plainText(const JSONValue& value);
 
-}  // namespace vantrel
+} // namespace vantrel

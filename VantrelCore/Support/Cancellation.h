@@ -17,4 +17,4 @@ void throwIfStopped(const std::stop_token& stop);
 /// stopped. A zero or negative delay only checks the token.
 void sleepFor(std::chrono::milliseconds delay, const std::stop_token& stop);
 
-}  // namespace vantrel
+} // namespace vantrel

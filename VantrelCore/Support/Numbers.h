@@ -42,4 +42,4 @@ void appendShortestNumberText(std::string& out, double value);
 [[nodiscard]] std::int64_t saturatingAdd(std::int64_t a, std::int64_t b);
 [[nodiscard]] std::int64_t saturatingMultiply(std::int64_t a, std::int64_t b);
 
-}  // namespace vantrel
+} // namespace vantrel

@@ -27,4 +27,4 @@ namespace vantrel {
 /// Everything before the last component, standardised ("/" for a top-level entry).
 [[nodiscard]] std::string parentPath(std::string_view path);
 
-}  // namespace vantrel
+} // namespace vantrel

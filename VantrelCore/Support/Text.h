@@ -46,4 +46,4 @@ namespace vantrel {
 /// Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value beyond U+10FFFF).
 void appendUTF8(std::string& out, char32_t c);
 
-}  // namespace vantrel
+} // namespace vantrel

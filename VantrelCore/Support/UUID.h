@@ -10,4 +10,4 @@ namespace vantrel {
 /// A random (version 4) UUID as 32 lower-case hexadecimal digits: variable, group and imported-step ids.
 [[nodiscard]] std::string makeHexID();
 
-}  // namespace vantrel
+} // namespace vantrel

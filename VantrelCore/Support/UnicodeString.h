@@ -1,10 +1,10 @@
 // Support/UnicodeString.h: conversions between UTF-8 std::string and ICU's UTF-16 strings.
 #pragma once
 
+#include <unicode/unistr.h>
+
 #include <string>
 #include <string_view>
-
-#include <unicode/unistr.h>
 
 namespace vantrel {
 
@@ -13,4 +13,4 @@ namespace vantrel {
 /// The UTF-8 form of a UTF-16 string (lone surrogates become U+FFFD).
 [[nodiscard]] std::string fromICU(const icu::UnicodeString& text);
 
-}  // namespace vantrel
+} // namespace vantrel
