@@ -167,7 +167,9 @@ std::optional<std::vector<std::string>> readEntryNames(const std::string& folder
     return names;
 }
 
-std::vector<std::string> entryNames(const std::string& folder) { return *readEntryNames(folder, false); }
+std::vector<std::string> entryNames(const std::string& folder) {
+    return *readEntryNames(folder, false);
+}
 
 // Walks every folder below `folder`; links to folders are looked at as entries, not entered, and a
 // subfolder that may not be read is left out rather than ending the walk.
@@ -308,7 +310,8 @@ private:
 // Creates the folder and every missing folder above it; an existing folder is fine.
 void createFolders(const std::string& path) {
     if (path == "/" || path.empty() || isFolder(path)) return;
-    createFolders(parentPath(path));
+    const std::string parent = parentPath(path);
+    if (!existsWithoutFollowing(parent)) createFolders(parent);
     if (::mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && isFolder(path)))
         failWithSystemError("Could not create folder", path, errno);
 }

@@ -109,7 +109,7 @@ TEST_P(DataTableParseTest, ReadsOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DataTableParseTest, testing::ValuesIn(kParseCases),
+INSTANTIATE_TEST_SUITE_P(DataTable, DataTableParseTest, testing::ValuesIn(kParseCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(DataTableTest, FastReadingAgreesWithTheJSONReader) {

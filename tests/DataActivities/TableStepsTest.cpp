@@ -235,7 +235,7 @@ TEST_P(TableStepsTest, StoresOrFails) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TableStepsTest, testing::ValuesIn(stepCases()),
+INSTANTIATE_TEST_SUITE_P(TableSteps, TableStepsTest, testing::ValuesIn(stepCases()),
                          [](const auto& info) { return info.param.name; });
 
 // A step that changes a table writes its text under the name as read from tableVariable, with an event.
