@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vantrel {
@@ -360,7 +361,11 @@ void failWithSystemError(std::string_view action, const std::string& path, int e
 }
 
 void atomicWrite(std::string_view text, std::string_view path) {
-    writeFileAtomically(path, text);
+    try {
+        writeFileAtomically(path, text);
+    } catch (const std::system_error& error) {
+        failWithSystemError("Could not write file", std::string(path), error.code().value());
+    }
 }
 
 // ---- the four file steps ----
