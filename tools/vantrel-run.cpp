@@ -1,7 +1,181 @@
 // tools/vantrel-run.cpp: runs a workflow file headless and prints its run events as JSON lines.
-#include <cstdio>
+//
+// Usage: vantrel-run FILE
+// Prints one compact JSON object per run event, then the outcome. Exit status: 0 completed, 1 failed,
+// 2 stopped (SIGINT or SIGTERM stops the run), 3 when the file cannot be loaded.
+#include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Files.h"
+#include "VantrelCore/Support/Paths.h"
+#include "VantrelCore/Support/StepFailure.h"
 
-int main() {
-    std::fputs("vantrel-run: not built yet\n", stderr);
-    return 3;
+#include <pthread.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
+#include <type_traits>
+
+namespace {
+
+using namespace vantrel;
+
+constexpr std::size_t kLargestWorkflowFile = std::size_t{256} << 20;
+
+// There is no desktop here: every operation that would act on one fails with one clear sentence.
+class HeadlessDriver : public AutomationDriver {
+public:
+    std::optional<ResolvedTarget> resolve(const ElementSnapshot&, double, std::stop_token) override {
+        fail();
+    }
+    bool activate(const std::optional<std::string>&, const std::optional<std::string>&,
+                  std::stop_token) override {
+        return false;
+    }
+    void click(Point, MouseButton, bool, std::stop_token) override { fail(); }
+    void move(Point, std::stop_token) override { fail(); }
+    void type(std::string_view, double, std::stop_token) override { fail(); }
+    void press(const KeyChord&, std::stop_token) override { fail(); }
+    void scroll(Point, std::string_view, double, std::stop_token) override { fail(); }
+    void openApplication(std::string_view, const std::vector<std::string>&, std::stop_token) override {
+        fail();
+    }
+    void closeApplication(const std::optional<std::string>&, const std::optional<std::string>&, bool,
+                          std::stop_token) override {
+        fail();
+    }
+    bool activateWindow(std::string_view, std::string_view, std::stop_token) override { return false; }
+    bool windowExists(std::string_view, std::string_view, std::stop_token) override { return false; }
+    void openURL(std::string_view, std::stop_token) override { fail(); }
+    std::string clipboardText() override { return m_clipboard; }
+    void setClipboardText(std::string_view text) override { m_clipboard = std::string(text); }
+    void showMessage(std::string_view, std::string_view, std::stop_token) override { fail(); }
+
+private:
+    [[noreturn]] static void fail() {
+        throw StepFailure("Desktop actions are not available in a headless run.");
+    }
+
+    std::string m_clipboard; // the run worker's own clipboard; nothing outside sees it
+};
+
+JSONValue eventJSON(const RunEvent& event) {
+    return std::visit(
+        [](const auto& e) -> JSONValue {
+            using Event = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<Event, StepStartedEvent>) {
+                return JSONObject{{"type", "stepStarted"}, {"id", e.id}, {"name", e.name}};
+            } else if constexpr (std::is_same_v<Event, StepFinishedEvent>) {
+                switch (e.outcome.kind) {
+                case StepOutcome::Kind::done:
+                    return JSONObject{{"type", "stepFinished"}, {"id", e.id}, {"outcome", "done"}};
+                case StepOutcome::Kind::skipped:
+                    return JSONObject{{"type", "stepFinished"}, {"id", e.id}, {"outcome", "skipped"}};
+                case StepOutcome::Kind::failed:
+                    break;
+                }
+                return JSONObject{{"type", "stepFinished"},
+                                  {"id", e.id},
+                                  {"outcome", "failed"},
+                                  {"message", e.outcome.message}};
+            } else if constexpr (std::is_same_v<Event, LogEvent>) {
+                return JSONObject{
+                    {"type", "log"}, {"level", std::string(logLevelText(e.level))}, {"text", e.text}};
+            } else {
+                return JSONObject{{"type", "variable"}, {"name", e.name}, {"value", e.value}};
+            }
+        },
+        event);
+}
+
+JSONValue outcomeJSON(const RunOutcome& outcome) {
+    switch (outcome.kind) {
+    case RunOutcome::Kind::completed:
+        return JSONObject{{"type", "outcome"}, {"outcome", "completed"}};
+    case RunOutcome::Kind::stopped:
+        return JSONObject{{"type", "outcome"}, {"outcome", "stopped"}};
+    case RunOutcome::Kind::failed:
+        break;
+    }
+    return JSONObject{{"type", "outcome"},
+                      {"outcome", "failed"},
+                      {"stepId", outcome.stepID},
+                      {"name", outcome.name},
+                      {"message", outcome.message}};
+}
+
+void printLine(const JSONValue& value) {
+    std::string line = value.jsonText();
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: vantrel-run FILE\n", stderr);
+        return 3;
+    }
+    const std::string path = resolvedPath(argv[1]);
+    Workflow workflow;
+    try {
+        const auto bytes = readRegularFile(path, kLargestWorkflowFile);
+        if (!bytes || bytes->size() > kLargestWorkflowFile) {
+            std::fprintf(stderr, "vantrel-run: cannot read %s\n", path.c_str());
+            return 3;
+        }
+        workflow = Workflow::decode(*bytes);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vantrel-run: %s: %s\n", path.c_str(), error.what());
+        return 3;
+    }
+
+    // Signals are taken by one thread with sigwait; they are blocked everywhere else, so no work ever
+    // happens in a signal handler. SIGUSR1 tells that thread the run is over.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    HeadlessDriver driver;
+    WorkflowRunner runner(driver, [](const RunEvent& event) { printLine(eventJSON(event)); });
+    runner.workflowFolder = parentPath(path);
+
+    std::atomic<bool> finished = false;
+    std::thread signalThread([&] {
+        for (;;) {
+            int received = 0;
+            if (sigwait(&signals, &received) != 0) continue;
+            if (received == SIGUSR1) {
+                if (finished) return;
+                continue;
+            }
+            runner.requestStop();
+        }
+    });
+
+    const RunOutcome outcome = runner.run(workflow);
+    finished = true;
+    pthread_kill(signalThread.native_handle(), SIGUSR1);
+    signalThread.join();
+
+    printLine(outcomeJSON(outcome));
+    switch (outcome.kind) {
+    case RunOutcome::Kind::completed:
+        return 0;
+    case RunOutcome::Kind::failed:
+        return 1;
+    case RunOutcome::Kind::stopped:
+        return 2;
+    }
+    return 1;
 }

@@ -1,0 +1,98 @@
+// bench/RunnerBench.cpp: step-loop throughput over flat workflows of comment and log steps.
+#include "VantrelCore/Document/Activity.h"
+#include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/StepFailure.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vantrel;
+
+// The steps measured here never reach the desktop.
+class NoDesktop : public AutomationDriver {
+public:
+    std::optional<ResolvedTarget> resolve(const ElementSnapshot&, double, std::stop_token) override {
+        return {};
+    }
+    bool activate(const std::optional<std::string>&, const std::optional<std::string>&,
+                  std::stop_token) override {
+        return false;
+    }
+    void click(Point, MouseButton, bool, std::stop_token) override {}
+    void move(Point, std::stop_token) override {}
+    void type(std::string_view, double, std::stop_token) override {}
+    void press(const KeyChord&, std::stop_token) override {}
+    void scroll(Point, std::string_view, double, std::stop_token) override {}
+    void openApplication(std::string_view, const std::vector<std::string>&, std::stop_token) override {}
+    void closeApplication(const std::optional<std::string>&, const std::optional<std::string>&, bool,
+                          std::stop_token) override {}
+    bool activateWindow(std::string_view, std::string_view, std::stop_token) override { return false; }
+    bool windowExists(std::string_view, std::string_view, std::stop_token) override { return false; }
+    void openURL(std::string_view, std::stop_token) override {}
+    std::string clipboardText() override { return {}; }
+    void setClipboardText(std::string_view) override {}
+    void showMessage(std::string_view, std::string_view, std::stop_token) override {}
+};
+
+Workflow flatWorkflow(std::int64_t steps, const JSONObject& properties, std::string_view type,
+                      std::int64_t variables) {
+    std::vector<Activity> activities;
+    activities.reserve(static_cast<std::size_t>(steps));
+    for (std::int64_t i = 0; i < steps; ++i)
+        activities.emplace_back(type, "", properties);
+    Workflow workflow("Bench", std::move(activities));
+    JSONValue::Array declared;
+    for (std::int64_t i = 0; i < variables; ++i) {
+        declared.push_back(
+            JSONObject{{"name", "var" + std::to_string(i)}, {"value", "value " + std::to_string(i)}});
+    }
+    declared.push_back(JSONObject{{"name", "who"}, {"value", "world"}});
+    workflow.raw.set("variables", JSONValue(std::move(declared)));
+    return workflow;
+}
+
+void runSteps(benchmark::State& state, const Workflow& workflow) {
+    NoDesktop driver;
+    std::int64_t events = 0;
+    WorkflowRunner runner(driver, [&events](const RunEvent&) { ++events; });
+    for (auto _ : state) {
+        const RunOutcome outcome = runner.run(workflow);
+        benchmark::DoNotOptimize(outcome);
+        if (outcome.kind != RunOutcome::Kind::completed) state.SkipWithError("the run did not complete");
+    }
+    benchmark::DoNotOptimize(events);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(workflow.activities.size()));
+}
+
+void BM_CommentSteps(benchmark::State& state) {
+    const Workflow workflow = flatWorkflow(state.range(0), {}, "comment", 10);
+    runSteps(state, workflow);
+}
+BENCHMARK(BM_CommentSteps)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LogStepsWithPlaceholder(benchmark::State& state) {
+    const JSONObject properties{{"message", "Hello {{who}}"}, {"level", "info"}};
+    const Workflow workflow = flatWorkflow(state.range(0), properties, "log", state.range(1));
+    runSteps(state, workflow);
+}
+BENCHMARK(BM_LogStepsWithPlaceholder)
+    ->Args({10000, 10})
+    ->Args({100000, 10})
+    ->Args({100000, 10000})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CommentStepsManyVariables(benchmark::State& state) {
+    const Workflow workflow = flatWorkflow(100000, {}, "comment", state.range(0));
+    runSteps(state, workflow);
+}
+BENCHMARK(BM_CommentStepsManyVariables)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,127 @@
+// tests/Document/KeyChordTest.cpp: chord text parsing, canonical and display texts, key codes.
+#include "VantrelCore/Document/KeyChord.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+struct ParseCase {
+    std::string name;
+    std::string text;
+    std::optional<KeyChord> expected;
+};
+
+const KeyModifiers kNone{};
+
+const std::vector<ParseCase> kParseCases = {
+    {"BlanksAround", "  Cmd+S \n", KeyChord(KeyModifiers::command(), "s")},
+    {"Braced", "{ctrl+alt+delete}", KeyChord(KeyModifiers::control() | KeyModifiers::option(), "delete")},
+    {"BracedKey", "{Enter}", KeyChord(kNone, "enter")},
+    {"EmptyBraces", "{}", std::nullopt},
+    {"Blank", " \t ", std::nullopt},
+    {"ModifierOnly", "shift", std::nullopt},
+    {"LonePlus", "+", KeyChord(kNone, "+")},
+    {"CommandPlus", "cmd++", KeyChord(KeyModifiers::command(), "+")},
+    {"UntrimmedPieceBeforePlusPlus", "cmd ++", KeyChord(kNone, "+")},
+    {"SpacedPlainForm", "ctrl + c", KeyChord(KeyModifiers::control(), "c")},
+    {"LaterKeyWins", "a+b", KeyChord(kNone, "b")},
+    {"Win", "Win+R", KeyChord(KeyModifiers::command(), "r")},
+    {"Super", "super+r", KeyChord(KeyModifiers::command(), "r")},
+    {"EscAlias", "ESC", KeyChord(kNone, "escape")},
+    {"ReturnAlias", "Return", KeyChord(kNone, "enter")},
+    {"PgDnAlias", "PgDn", KeyChord(kNone, "pagedown")},
+    {"Symbols", "⌘+⇧+4", KeyChord(KeyModifiers::command() | KeyModifiers::shift(), "4")},
+    {"UnknownKey", "Hello", KeyChord(kNone, "hello")},
+    {"FunctionKey", "fn+f13", KeyChord(KeyModifiers::function(), "f13")},
+    {"AllModifiers", "fn+cmd+shift+opt+ctl+x",
+     KeyChord(KeyModifiers::function() | KeyModifiers::command() | KeyModifiers::shift() |
+                  KeyModifiers::option() | KeyModifiers::control(),
+              "x")},
+    {"BraceThenBlanks", "{ alt+x }", KeyChord(KeyModifiers::option(), "x")},
+};
+
+class KeyChordParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(KeyChordParseTest, Parses) {
+    EXPECT_EQ(KeyChord::parse(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyChordParseTest, ::testing::ValuesIn(kParseCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(KeyChordTest, CtrlPlusPlusCIsTheKeyCAfterPlusPieces) {
+    // "ctrl++c" does not end with "++": split at every "+", empty pieces dropped.
+    EXPECT_EQ(KeyChord::parse("ctrl++c"), KeyChord(KeyModifiers::control(), "c"));
+}
+
+TEST(KeyChordTest, CanonicalAndDisplayTexts) {
+    const auto chord = KeyChord::parse(" Cmd+S ");
+    ASSERT_TRUE(chord);
+    EXPECT_EQ(chord->text(), "cmd+s");
+    EXPECT_EQ(chord->displayText(), "⌘S");
+    const KeyChord all(KeyModifiers::command() | KeyModifiers::control() | KeyModifiers::option() |
+                           KeyModifiers::shift() | KeyModifiers::function(),
+                       "f5");
+    EXPECT_EQ(all.text(), "ctrl+alt+shift+cmd+fn+f5");
+    EXPECT_EQ(all.displayText(), "⌃⌥⇧⌘F5");
+    EXPECT_EQ(KeyChord(KeyModifiers::command(), "space").displayText(), "⌘Space");
+    EXPECT_EQ(KeyChord(KeyModifiers::command(), "+").text(), "cmd++");
+    EXPECT_EQ(KeyChord(KeyModifiers::shift() | KeyModifiers::command(), "z").text(), "shift+cmd+z");
+}
+
+TEST(KeyChordTest, KeyCodes) {
+    EXPECT_EQ(KeyChord::parse("{ctrl+alt+delete}")->keyCode(), 117);
+    EXPECT_EQ(KeyChord::parse("⌘+⇧+4")->keyCode(), 21);
+    EXPECT_EQ(KeyChord::parse("cmd+plus")->keyCode(), 24);
+    EXPECT_EQ(KeyChord::parse("minus")->keyCode(), 27);
+    EXPECT_EQ(KeyChord::parse("+")->keyCode(), std::nullopt);
+    EXPECT_EQ(KeyChord::parse("cmd++")->keyCode(), std::nullopt);
+    EXPECT_EQ(KeyChord::parse("f13")->keyCode(), std::nullopt);
+    EXPECT_EQ(KeyChord(kNone, "A").keyCode(), std::nullopt); // looked up exactly as stored
+    EXPECT_EQ(KeyChord::name(24), "=");
+    EXPECT_EQ(KeyChord::name(27), "-");
+    EXPECT_EQ(KeyChord::name(36), "enter");
+    EXPECT_EQ(KeyChord::name(10), std::nullopt);
+}
+
+TEST(KeyChordTest, TablesAreComplete) {
+    EXPECT_EQ(KeyChord::baseKeyCodes().size(), 73u);
+    EXPECT_EQ(KeyChord::keyCodes().size(), 75u);
+    EXPECT_EQ(KeyChord::namesByCode().size(), 73u); // every code occurs once
+    for (const auto& [name, code] : KeyChord::baseKeyCodes()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(KeyChord::name(code), name);
+        // Every known key, with any modifiers, survives its canonical text.
+        const KeyChord chord(KeyModifiers::control() | KeyModifiers::shift(), name);
+        EXPECT_EQ(KeyChord::parse(chord.text()), chord);
+    }
+    const KeyChord plus(KeyModifiers::command(), "+");
+    EXPECT_EQ(KeyChord::parse(plus.text()), plus);
+}
+
+TEST(KeyChordTest, TablesBuiltOnceFromManyThreads) {
+    std::vector<std::thread> threads;
+    std::vector<const void*> seen(8);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&seen, i] { seen[i] = &KeyChord::keyCodes(); });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::set<const void*>(seen.begin(), seen.end()).size(), 1u);
+}
+
+TEST(KeyChordTest, EqualityAndHash) {
+    const KeyChord a(KeyModifiers::command(), "s");
+    EXPECT_EQ(a, KeyChord(KeyModifiers{1}, "s"));
+    EXPECT_NE(a, KeyChord(KeyModifiers::command(), "S"));
+    EXPECT_NE(a, KeyChord(KeyModifiers::control(), "s"));
+    EXPECT_EQ(a.hash(), KeyChord(KeyModifiers::command(), "s").hash());
+}
+
+} // namespace
+} // namespace vantrel

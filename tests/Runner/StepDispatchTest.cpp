@@ -1,0 +1,169 @@
+// tests/Runner/StepDispatchTest.cpp: the runner's own steps and where the dispatcher sends a step.
+#include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/WebDriver/WebDriverSession.h"
+#include "support/RunHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+using testing::RunHarness;
+using Lines = std::vector<std::string>;
+
+class StepDispatchTest : public ::testing::Test {
+protected:
+    // The outcome of running one step (given as JSON) through `execute`: "ok" or the failure text.
+    std::string execute(const std::string& json, const RunScope& scope) {
+        try {
+            harness.runner.execute(RunHarness::step(json), scope);
+            return "ok";
+        } catch (const StepFailure& failure) {
+            return failure.message();
+        } catch (const LoopSignal& signal) {
+            return signal.isContinue ? "continue signal" : "break signal";
+        } catch (const Cancelled&) {
+            return "cancelled";
+        }
+    }
+    std::string execute(const std::string& json) { return execute(json, harness.scope()); }
+
+    RunHarness harness;
+};
+
+TEST_F(StepDispatchTest, CommentSendsNothing) {
+    EXPECT_EQ(harness.run(R"([{"id":"c","type":"comment","properties":{"saveToVariable":"x"}}])"),
+              "completed");
+    EXPECT_EQ(harness.events, (Lines{"started c comment", "finished c done"}));
+}
+
+TEST_F(StepDispatchTest, LogLevels) {
+    harness.runner.variables()->set("lvl", "debug");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"type":"log","properties":{"level":"WARNING","message":"w"}})", "log warning: w"},
+        {R"({"type":"log","properties":{"level":"{{lvl}}","message":"d"}})", "log debug: d"},
+        {R"({"type":"log","properties":{"level":"Error"}})", "log error: "},
+        {R"({"type":"log","message":"top"})", "log info: top"},
+    };
+    for (const auto& [json, expected] : cases) {
+        SCOPED_TRACE(json);
+        harness.events.clear();
+        EXPECT_EQ(execute(json), "ok");
+        EXPECT_EQ(harness.events, Lines{expected});
+    }
+    harness.events.clear();
+    EXPECT_EQ(execute(R"({"type":"log","properties":{"level":"warn","message":"x"}})"), "Unknown log level.");
+    EXPECT_TRUE(harness.events.empty());
+}
+
+TEST_F(StepDispatchTest, DelayWaitsOnlyWhenItShould) {
+    // A wait shows as a time-out under a short budget; no wait finishes well within it.
+    struct Case {
+        std::string properties;
+        bool waits;
+    };
+    const std::vector<Case> cases = {
+        {R"({})", true},
+        {R"({"duration":0})", false},
+        {R"({"duration":-5})", false},
+        {R"({"duration":0,"milliseconds":500})", false},
+        {R"({"duration":"abc","milliseconds":500})", true},
+        {R"({"milliseconds":"0"})", false},
+        {R"({"duration":"{{n}}"})", true}, // not resolved: not a number, so the default second
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        harness.events.clear();
+        const std::string outcome = harness.run(
+            R"([{"id":"d","type":"delay","executionTimeoutMs":100,"properties":)" + c.properties + "}]");
+        EXPECT_EQ(outcome,
+                  c.waits
+                      ? "failed d delay: Activity \u201cdelay\u201d exceeded its execution timeout of 100 ms."
+                      : "completed");
+    }
+}
+
+TEST_F(StepDispatchTest, NavigateOutsideABrowser) {
+    harness.runner.variables()->set("site", "https://example.com/a?b=c");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"example.com", "\u201cexample.com\u201d is not a valid web address."},
+        {"https://", "\u201chttps://\u201d is not a valid web address."},
+        {"ftp://example.com/file", "\u201cftp://example.com/file\u201d is not a valid web address."},
+        {"", "\u201c\u201d is not a valid web address."},
+        {"{{site}}", "ok"},
+        {"HTTP://EXAMPLE.COM", "ok"},
+        {"http://127.0.0.1:8080/x", "ok"},
+    };
+    for (const auto& [url, expected] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(execute(R"({"type":"navigate_url","properties":{"url":")" + url + R"("}})"), expected);
+    }
+    EXPECT_EQ(harness.driver.calls(),
+              (Lines{"openURL(https://example.com/a?b=c)", "openURL(HTTP://EXAMPLE.COM)",
+                     "openURL(http://127.0.0.1:8080/x)"}));
+    harness.driver.failures = {{"openURL", "The system refused to open the address."}};
+    EXPECT_EQ(execute(R"({"type":"navigate_url","url":"https://example.com"})"),
+              "The system refused to open the address.");
+}
+
+TEST_F(StepDispatchTest, BrowserActionsOutsideABrowser) {
+    for (const std::string type :
+         {"browser_action", "find_elements", "extract_table", "upload_file", "wait_download"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(execute(R"({"type":")" + type + R"("})"), "Put browser actions inside Open Browser.");
+    }
+}
+
+class RecordingSession : public WebDriverSession {
+public:
+    std::optional<std::string> execute(const Activity& step, WorkflowRunner&, const RunScope&) override {
+        steps.push_back(step.type());
+        return std::string("from browser");
+    }
+    std::vector<std::string> steps;
+};
+
+TEST_F(StepDispatchTest, InsideABrowserTheSessionClaimsItsSteps) {
+    auto session = std::make_shared<RecordingSession>();
+    RunScope scope = harness.scope();
+    scope.browser = session;
+    EXPECT_EQ(
+        execute(
+            R"({"type":"find_elements","properties":{"saveToVariable":"found","delayBefore":0,"delayAfter":-1}})",
+            scope),
+        "ok");
+    EXPECT_EQ(execute(R"({"type":"navigate_url","properties":{"url":"not an address"}})", scope), "ok");
+    EXPECT_EQ(execute(R"({"type":"comment"})", scope), "ok");
+    EXPECT_EQ(session->steps, (Lines{"find_elements", "navigate_url"}));
+    EXPECT_EQ(harness.events, Lines{"var found=from browser"});
+    EXPECT_TRUE(harness.driver.calls().empty());
+}
+
+TEST_F(StepDispatchTest, BreakAndContinue) {
+    EXPECT_EQ(execute(R"({"type":"break"})"), "break signal");
+    EXPECT_EQ(execute(R"({"type":"continue"})"), "continue signal");
+}
+
+TEST_F(StepDispatchTest, BreakpointStep) {
+    harness.runner.variables()->set("who", "Ada");
+    EXPECT_EQ(execute(R"({"type":"breakpoint"})"), "ok");
+    EXPECT_EQ(execute(R"({"type":"breakpoint","name":"Check","properties":{"prompt":"Look at {{who}}"}})"),
+              "ok");
+    EXPECT_EQ(harness.driver.calls(),
+              (Lines{"pause(, Paused at a breakpoint.)", "pause(Check, Look at Ada)"}));
+    EXPECT_EQ(harness.driver.pausedVariables().back(), (AutomationDriver::VariableList{{"who", "Ada"}}));
+}
+
+TEST_F(StepDispatchTest, BreakpointStepStopsTheRun) {
+    harness.driver.pauseAnswers = {false};
+    EXPECT_EQ(harness.run(R"([{"id":"b","type":"breakpoint"},{"id":"c","type":"comment"}])"), "stopped");
+    EXPECT_EQ(harness.events, (Lines{"started b breakpoint", "finished b skipped"}));
+}
+
+TEST_F(StepDispatchTest, UnknownTypesReachTheDesktopHandler) {
+    EXPECT_EQ(execute(R"({"type":"teleport"})"), "Activity type 'teleport' is not available on Mac.");
+    EXPECT_EQ(execute(R"({"type":"Comment"})"), "Activity type 'Comment' is not available on Mac.");
+}
+
+} // namespace
+} // namespace vantrel

@@ -1,0 +1,362 @@
+// tests/Runner/WorkflowRunnerTest.cpp: the step loop: events, outcomes, budgets, breakpoints and stops.
+#include "VantrelCore/Runner/WorkflowRunner.h"
+
+#include "support/RunHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vantrel {
+namespace {
+
+using testing::RunHarness;
+using Lines = std::vector<std::string>;
+
+const std::string kBullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
+
+class WorkflowRunnerTest : public ::testing::Test {
+protected:
+    // Stops the run from another thread, as the application's Stop button does.
+    void stopFromAnotherThread(WorkflowRunner& runner) {
+        m_stopper = std::thread([&runner] { runner.requestStop(); });
+    }
+    void stopFromAnotherThread() { stopFromAnotherThread(harness.runner); }
+    void TearDown() override {
+        if (m_stopper.joinable()) m_stopper.join();
+    }
+
+    RunHarness harness;
+
+private:
+    std::thread m_stopper;
+};
+
+TEST_F(WorkflowRunnerTest, EmptyWorkflowCompletesWithoutEvents) {
+    EXPECT_EQ(harness.run("[]"), "completed");
+    EXPECT_TRUE(harness.events.empty());
+}
+
+TEST_F(WorkflowRunnerTest, EventsOfNormalAndDisabledSteps) {
+    const std::string outcome = harness.run(R"([
+        {"id":"c1","type":"comment","name":"Note"},
+        {"id":"d1","type":"log","isDisabled":true,"properties":{"breakpoint":true,"message":"never"}},
+        {"id":"l1","type":"log","properties":{"message":"hi {{who}}","level":"Warning"}},
+        {"id":"k1","type":"click","enabled":false}
+    ])",
+                                            R"([{"name":"who","value":"Ada"}])");
+    EXPECT_EQ(outcome, "completed");
+    EXPECT_EQ(harness.events,
+              (Lines{"started c1 Note", "finished c1 done", "finished d1 skipped", "started l1 log",
+                     "log warning: hi Ada", "finished l1 done", "finished k1 skipped"}));
+    EXPECT_TRUE(harness.driver.calls().empty());
+}
+
+TEST_F(WorkflowRunnerTest, DisplayNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"type":"log","name":"Named","properties":{"customName":"Custom"}})", "Named"},
+        {R"({"type":"log","name":"","properties":{"customName":""}})", ""},
+        {R"({"type":"log","properties":{"customName":"Custom"}})", "Custom"},
+        {R"({"type":"log","customName":7})", "7"},
+        {R"({"type":"log","name":""})", "log"},
+        {R"({})", ""},
+    };
+    for (const auto& [json, expected] : cases) {
+        SCOPED_TRACE(json);
+        EXPECT_EQ(WorkflowRunner::displayName(RunHarness::step(json)), expected);
+    }
+}
+
+TEST_F(WorkflowRunnerTest, FailureEndsTheRunNamingTheStep) {
+    const std::string outcome = harness.run(R"([
+        {"id":"n1","type":"navigate_url","name":"Open","properties":{"url":"example.com"}},
+        {"id":"c1","type":"comment"}
+    ])");
+    EXPECT_EQ(outcome, "failed n1 Open: \u201cexample.com\u201d is not a valid web address.");
+    EXPECT_EQ(harness.events,
+              (Lines{"started n1 Open",
+                     "finished n1 failed: \u201cexample.com\u201d is not a valid web address."}));
+}
+
+TEST_F(WorkflowRunnerTest, ContinueOnErrorLogsAWarningAndGoesOn) {
+    const std::string outcome = harness.run(R"([
+        {"id":"x1","type":"frobnicate","properties":{"continueOnError":"YES"}},
+        {"id":"c1","type":"comment"}
+    ])");
+    EXPECT_EQ(outcome, "completed");
+    EXPECT_EQ(
+        harness.events,
+        (Lines{"started x1 frobnicate",
+               "finished x1 failed: Activity type 'frobnicate' is not available on Mac.",
+               "log warning: frobnicate: Activity type 'frobnicate' is not available on Mac. (continuing)",
+               "started c1 comment", "finished c1 done"}));
+}
+
+TEST_F(WorkflowRunnerTest, BreakpointPausesBeforeTheStep) {
+    const std::string outcome =
+        harness.run(R"([
+        {"id":"c1","type":"comment","name":"Here","breakpoint":1},
+        {"id":"c2","type":"comment","properties":{"breakpoint":"no"}}
+    ])",
+                    R"([{"name":"pin","value":"1234","isSecure":true},{"name":"a","value":"b"}])");
+    EXPECT_EQ(outcome, "completed");
+    EXPECT_EQ(harness.driver.calls(), Lines{"pause(Here, Breakpoint before this step.)"});
+    ASSERT_EQ(harness.driver.pausedVariables().size(), 1u);
+    EXPECT_EQ(harness.driver.pausedVariables()[0],
+              (AutomationDriver::VariableList{{"a", "b"}, {"pin", kBullets}}));
+    EXPECT_EQ(harness.events,
+              (Lines{"started c1 Here", "finished c1 done", "started c2 comment", "finished c2 done"}));
+}
+
+TEST_F(WorkflowRunnerTest, BreakpointStopEndsTheRunStopped) {
+    harness.driver.pauseAnswers = {false};
+    const std::string outcome = harness.run(R"([
+        {"id":"c0","type":"comment"},
+        {"id":"c1","type":"comment","breakpoint":true},
+        {"id":"c2","type":"comment"}
+    ])");
+    EXPECT_EQ(outcome, "stopped");
+    EXPECT_EQ(harness.events, (Lines{"started c0 comment", "finished c0 done"}));
+}
+
+TEST_F(WorkflowRunnerTest, LoopSignalOutsideALoopFailsTheRun) {
+    EXPECT_EQ(harness.run(R"([{"id":"b1","type":"break"}])"),
+              "failed  Flow: Break and Continue can only be used inside a loop.");
+    EXPECT_EQ(harness.events, (Lines{"started b1 break", "finished b1 done"}));
+}
+
+TEST_F(WorkflowRunnerTest, ExecutionBudgets) {
+    const std::vector<std::pair<std::string, std::int64_t>> cases = {
+        {R"({"type":"type"})", 0},
+        {R"({"type":"click"})", 10000},
+        {R"({"type":"click","properties":{"timeoutMs":20000}})", 25000},
+        {R"({"type":"click","properties":{"timeout":1000}})", 10000},
+        {R"({"type":"click","properties":{"timeoutMs":20000,"executionTimeoutMs":3000}})", 3000},
+        {R"({"type":"click","executionTimeoutMs":0})", 0},
+        {R"({"type":"click","properties":{"executionTimeoutMs":"abc","timeoutMs":20000}})", 10000},
+        {R"({"type":"click","properties":{"timeoutSeconds":30}})", 35000},
+        {R"({"type":"click","properties":{"timeoutSeconds":"30","timeout":40000}})", 45000},
+        {R"({"type":"loop","executionTimeoutMs":60000})", 60000},
+        {R"({"type":"loop","timeoutMs":60000})", 0},
+        {R"({"type":"click","properties":{"executionTimeoutMs":null,"timeoutMs":20000}})", 25000},
+        {R"({"type":"click","properties":{"timeoutSeconds":9000000000000000000}})", INT64_MAX},
+        {R"({"type":"click","properties":{"timeoutMs":9223372036854774784}})", INT64_MAX},
+        {R"({"type":"click","properties":{"timeoutMs":9223372036854775807}})", 10000}, // 2^63: no integer
+        {R"({"type":"click","properties":{"timeoutSeconds":-9223372036854775807}})", 10000},
+        {R"({"type":"comment","executionTimeoutMs":"1e30"})", 10000},
+    };
+    for (const auto& [json, expected] : cases) {
+        SCOPED_TRACE(json);
+        EXPECT_EQ(WorkflowRunner::executionBudget(RunHarness::step(json)), expected);
+    }
+}
+
+TEST_F(WorkflowRunnerTest, HugeBudgetsNeverOverflow) {
+    const std::string outcome = harness.run(R"([
+        {"id":"c1","type":"comment","properties":{"timeoutSeconds":9000000000000000000}},
+        {"id":"c2","type":"comment","properties":{"executionTimeoutMs":9223372036854774784}},
+        {"id":"d1","type":"delay","properties":{"duration":0,"executionTimeoutMs":"9223372036854775807"}}
+    ])");
+    EXPECT_EQ(outcome, "completed");
+    EXPECT_EQ(harness.events.size(), 6u);
+}
+
+TEST_F(WorkflowRunnerTest, StepOutlivingItsBudgetTimesOut) {
+    harness.driver.blockUntilStopped = {"openURL"};
+    const std::string outcome = harness.run(R"([
+        {"id":"n1","type":"navigate_url","name":"Open site","properties":{"url":"https://example.com","executionTimeoutMs":30}},
+        {"id":"c1","type":"comment"}
+    ])");
+    const std::string message = "Activity \u201cOpen site\u201d exceeded its execution timeout of 30 ms.";
+    EXPECT_EQ(outcome, "failed n1 Open site: " + message);
+    EXPECT_EQ(harness.events, (Lines{"started n1 Open site", "finished n1 failed: " + message}));
+}
+
+TEST_F(WorkflowRunnerTest, TimeoutNamesTheTypeAndContinuesOnError) {
+    const std::string outcome = harness.run(R"([
+        {"id":"d1","type":"delay","properties":{"duration":600000,"executionTimeoutMs":"20","continueOnError":true}},
+        {"id":"c1","type":"comment"}
+    ])");
+    const std::string message = "Activity \u201cdelay\u201d exceeded its execution timeout of 20 ms.";
+    EXPECT_EQ(outcome, "completed");
+    EXPECT_EQ(harness.events, (Lines{"started d1 delay", "finished d1 failed: " + message,
+                                     "log warning: delay: " + message + " (continuing)", "started c1 comment",
+                                     "finished c1 done"}));
+}
+
+TEST_F(WorkflowRunnerTest, StopBeforeAStep) {
+    std::vector<std::string> seen;
+    WorkflowRunner stopping(harness.driver, [&](const RunEvent& event) {
+        seen.push_back(testing::eventText(event));
+        if (seen.back() == "started c1 comment") stopping.requestStop();
+    });
+    const auto outcome = stopping.run(RunHarness::workflow(R"([
+        {"id":"c1","type":"comment"},
+        {"id":"c2","type":"comment"}
+    ])"));
+    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    EXPECT_EQ(seen, (Lines{"started c1 comment", "finished c1 done"}));
+}
+
+TEST_F(WorkflowRunnerTest, StopDuringASleep) {
+    std::vector<std::string> seen;
+    WorkflowRunner runner(harness.driver, [&](const RunEvent& event) {
+        seen.push_back(testing::eventText(event));
+        if (seen.back() == "started d1 delay") stopFromAnotherThread(runner);
+    });
+    const auto outcome = runner.run(RunHarness::workflow(R"([
+        {"id":"d1","type":"delay","properties":{"duration":3600000}},
+        {"id":"c2","type":"comment"}
+    ])"));
+    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    EXPECT_EQ(seen, (Lines{"started d1 delay", "finished d1 skipped"}));
+}
+
+TEST_F(WorkflowRunnerTest, StopDuringADriverCall) {
+    harness.driver.blockUntilStopped = {"openURL"};
+    harness.driver.onCall = [&](std::string_view) { stopFromAnotherThread(); };
+    EXPECT_EQ(harness.run(R"([
+        {"id":"n1","type":"navigate_url","properties":{"url":"https://example.com"}},
+        {"id":"c2","type":"comment"}
+    ])"),
+              "stopped");
+    EXPECT_EQ(harness.events, (Lines{"started n1 navigate_url", "finished n1 skipped"}));
+    EXPECT_EQ(harness.driver.calls(), Lines{"openURL(https://example.com)"});
+}
+
+TEST_F(WorkflowRunnerTest, StopDuringABudgetedDriverCallIsNotATimeout) {
+    harness.driver.blockUntilStopped = {"openURL"};
+    harness.driver.onCall = [&](std::string_view) { stopFromAnotherThread(); };
+    EXPECT_EQ(harness.run(R"([
+        {"id":"n1","type":"navigate_url","properties":{"url":"https://example.com","executionTimeoutMs":3600000}}
+    ])"),
+              "stopped");
+    EXPECT_EQ(harness.events, (Lines{"started n1 navigate_url", "finished n1 skipped"}));
+}
+
+TEST_F(WorkflowRunnerTest, FailureWhileStoppingReportsSkipped) {
+    // A cancelled request or process often ends in an error of its own; the user still asked to stop.
+    harness.driver.failures = {{"openURL", "The network connection was lost."}};
+    harness.driver.onCall = [&](std::string_view) { harness.runner.requestStop(); };
+    EXPECT_EQ(harness.run(R"([
+        {"id":"n1","type":"navigate_url","properties":{"url":"https://example.com","continueOnError":true}},
+        {"id":"c2","type":"comment"}
+    ])"),
+              "stopped");
+    EXPECT_EQ(harness.events, (Lines{"started n1 navigate_url", "finished n1 skipped"}));
+}
+
+TEST_F(WorkflowRunnerTest, AStopDoesNotCarryIntoTheNextRun) {
+    harness.driver.pauseAnswers = {false};
+    EXPECT_EQ(harness.run(R"([{"id":"c1","type":"comment","breakpoint":true}])"), "stopped");
+    harness.events.clear();
+    EXPECT_EQ(harness.run(R"([{"id":"c1","type":"comment"}])"), "completed");
+    EXPECT_EQ(harness.events, (Lines{"started c1 comment", "finished c1 done"}));
+}
+
+TEST_F(WorkflowRunnerTest, NoGapAfterAFailedOrDisabledUIStep) {
+    // With an hour-long gap, a gap slept here would hold the run for an hour.
+    harness.runner.minimumStepGap = 3600;
+    EXPECT_EQ(harness.run(R"([
+        {"id":"k1","type":"click","continueOnError":true},
+        {"id":"k2","type":"click","isDisabled":true},
+        {"id":"c1","type":"comment"}
+    ])"),
+              "completed");
+    EXPECT_EQ(harness.events.back(), "finished c1 done");
+}
+
+// The gap follows a successful user-interface step; it needs a desktop handler that can succeed.
+class GapTest : public WorkflowRunnerTest {
+protected:
+    void SetUp() override {
+        RunHarness probe;
+        if (probe.run(R"([{"id":"k","type":"hover","properties":{"x":1,"y":1}}])") != "completed") {
+            GTEST_SKIP() << "no desktop step succeeds in this build";
+        }
+    }
+};
+
+TEST_F(GapTest, StopDuringTheGapSkipsTheFinishedStep) {
+    harness.runner.minimumStepGap = 3600;
+    std::vector<std::string> seen;
+    WorkflowRunner runner(harness.driver, [&](const RunEvent& event) {
+        seen.push_back(testing::eventText(event));
+        if (seen.back() == "finished k1 done") stopFromAnotherThread(runner);
+    });
+    runner.minimumStepGap = 3600;
+    const auto outcome = runner.run(RunHarness::workflow(R"([
+        {"id":"k1","type":"hover","properties":{"x":1,"y":1}},
+        {"id":"c2","type":"comment"}
+    ])"));
+    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    EXPECT_EQ(seen, (Lines{"started k1 hover", "finished k1 done", "finished k1 skipped"}));
+}
+
+TEST_F(WorkflowRunnerTest, DeclaredVariables) {
+    const Workflow workflow = RunHarness::workflow("[]", R"([
+        {"name":"a","value":"","defaultValue":"x"},
+        {"name":"b","defaultValue":"x","default":"y"},
+        {"name":"c","default":3},
+        {"name":"d","value":null},
+        {"name":"l","type":"list"},
+        {"name":"L","type":"List"},
+        {"name":"m","type":"dictionary","value":""},
+        {"name":"o","value":{"k":[1]}},
+        {"name":"off","value":"1","isDisabled":"TRUE"},
+        {"name":"","value":"1"},
+        {"value":"nameless"},
+        {"name":{"x":1},"value":"1"},
+        "not an object",
+        {"name":"dup","value":"1"},
+        {"name":"dup","value":"2"},
+        {"name":7,"value":"seven"}
+    ])");
+    EXPECT_EQ(WorkflowRunner::declaredVariables(workflow),
+              (std::map<std::string, std::string>{{"a", ""},
+                                                  {"b", "x"},
+                                                  {"c", "3"},
+                                                  {"d", ""},
+                                                  {"l", "[]"},
+                                                  {"L", ""},
+                                                  {"m", "{}"},
+                                                  {"o", R"({"k":[1]})"},
+                                                  {"dup", "2"},
+                                                  {"7", "seven"}}));
+}
+
+TEST_F(WorkflowRunnerTest, SecureNamesAreMarkedEvenWhenDisabled) {
+    EXPECT_EQ(harness.run("[]", R"([
+        {"name":"pin","value":"1","isSecure":"yes","isDisabled":true},
+        {"name":"key","value":"k","isSecure":1},
+        {"name":"open","value":"o","isSecure":"no"}
+    ])"),
+              "completed");
+    const auto variables = harness.runner.variables();
+    EXPECT_TRUE(variables->isSensitive("PIN"));
+    EXPECT_FALSE(variables->contains("pin"));
+    EXPECT_TRUE(variables->isSensitive("key"));
+    EXPECT_FALSE(variables->isSensitive("open"));
+}
+
+TEST_F(WorkflowRunnerTest, SecretsNeverReachTheLogInTheClear) {
+    harness.driver.failures = {{"openURL", "Could not open https://example.com/?k=s3cret."}};
+    const std::string outcome = harness.run(R"([
+        {"id":"l1","type":"log","properties":{"message":"key={{key}}"}},
+        {"id":"n1","type":"navigate_url","name":"Open","properties":{"url":"{{key}}","continueOnError":true}},
+        {"id":"n2","type":"navigate_url","name":"Go","properties":{"url":"https://example.com/?k={{key}}"}}
+    ])",
+                                            R"([{"name":"key","value":"s3cret","isSecure":true}])");
+    const std::string masked = "\u201c" + kBullets + "\u201d is not a valid web address.";
+    EXPECT_EQ(outcome, "failed n2 Go: Could not open https://example.com/?k=" + kBullets + ".");
+    EXPECT_EQ(harness.events,
+              (Lines{"started l1 log", "log info: key=" + kBullets, "finished l1 done", "started n1 Open",
+                     "finished n1 failed: " + masked, "log warning: Open: " + masked + " (continuing)",
+                     "started n2 Go",
+                     "finished n2 failed: Could not open https://example.com/?k=" + kBullets + "."}));
+    // The step itself still received the clear value.
+    EXPECT_EQ(harness.driver.calls(), Lines{"openURL(https://example.com/?k=s3cret)"});
+}
+
+} // namespace
+} // namespace vantrel

@@ -1,0 +1,188 @@
+// tests/Tools/VantrelRunTest.cpp: the headless runner tool on real workflow files, end to end.
+#include "VantrelCore/Document/JSONValue.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace vantrel {
+namespace {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvo-vantrel-run-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    [[nodiscard]] std::string write(const std::string& name, const std::string& text) const {
+        const auto path = m_path / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+struct ToolResult {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+};
+
+// Runs the tool on the file; `onLine` sees each output line as it arrives, with the tool's process id.
+ToolResult runTool(const std::string& file,
+                   const std::function<void(const std::string&, pid_t)>& onLine = {}) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    const std::string tool = VANTREL_RUN_TOOL;
+    std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        throw std::runtime_error("spawn failed");
+    }
+    ToolResult result;
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        pending.append(buffer, static_cast<std::size_t>(count));
+        std::size_t newline = 0;
+        while ((newline = pending.find('\n')) != std::string::npos) {
+            result.lines.push_back(pending.substr(0, newline));
+            pending.erase(0, newline + 1);
+            if (onLine) onLine(result.lines.back(), pid);
+        }
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string workflowFile(const std::string& steps, const std::string& variables = "[]") {
+    return R"({"format":"orvo-vantrel-workflow","version":1,"name":"Tool flow","variables":)" + variables +
+           R"(,"activities":)" + steps + "}";
+}
+
+TEST(VantrelRunTest, RunsAWorkflowFileEndToEnd) {
+    const TempFolder folder;
+    const std::string file = folder.write("flow.vantrel.json", workflowFile(R"([
+        {"id":"c1","type":"comment","name":"Start"},
+        {"id":"s1","type":"set_variable","properties":{"variableName":"greeting","value":"Hello {{who}}"}},
+        {"id":"l1","type":"log","properties":{"message":"{{greeting}} \"quoted\"","level":"debug"}},
+        {"id":"x1","type":"log","isDisabled":true},
+        {"id":"p1","type":"set_variable","properties":{"variableName":"pin","value":"4321"}},
+        {"id":"l2","type":"log","properties":{"message":"pin {{pin}}"}}
+    ])",
+                                                                            R"([{"name":"who","value":"Ada"},
+        {"name":"pin","value":"","isSecure":true}])"));
+    const ToolResult result = runTool(file);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string bullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
+    const std::vector<std::string> expected = {
+        R"({"id":"c1","name":"Start","type":"stepStarted"})",
+        R"({"id":"c1","outcome":"done","type":"stepFinished"})",
+        R"({"id":"s1","name":"set_variable","type":"stepStarted"})",
+        R"({"name":"greeting","type":"variable","value":"Hello Ada"})",
+        R"({"id":"s1","outcome":"done","type":"stepFinished"})",
+        R"({"id":"l1","name":"log","type":"stepStarted"})",
+        R"({"level":"debug","text":"Hello Ada \"quoted\"","type":"log"})",
+        R"({"id":"l1","outcome":"done","type":"stepFinished"})",
+        R"({"id":"x1","outcome":"skipped","type":"stepFinished"})",
+        R"({"id":"p1","name":"set_variable","type":"stepStarted"})",
+        R"({"name":"pin","type":"variable","value":")" + bullets + R"("})",
+        R"({"id":"p1","outcome":"done","type":"stepFinished"})",
+        R"({"id":"l2","name":"log","type":"stepStarted"})",
+        R"({"level":"info","text":"pin )" + bullets + R"(","type":"log"})",
+        R"({"id":"l2","outcome":"done","type":"stepFinished"})",
+        R"({"outcome":"completed","type":"outcome"})",
+    };
+    EXPECT_EQ(result.lines, expected);
+}
+
+TEST(VantrelRunTest, FailedRunNamesTheStep) {
+    const TempFolder folder;
+    const std::string file = folder.write("fail.vantrel.json", workflowFile(R"([
+        {"id":"k1","type":"click","name":"Press OK","properties":{"x":5,"y":5}},
+        {"id":"c1","type":"comment"}
+    ])"));
+    const ToolResult result = runTool(file);
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_EQ(result.lines.size(), 3u);
+    EXPECT_EQ(result.lines[0], R"({"id":"k1","name":"Press OK","type":"stepStarted"})");
+    const JSONValue finished = JSONValue::parse(result.lines[1]);
+    EXPECT_EQ(*finished["outcome"], JSONValue("failed"));
+    const JSONValue outcome = JSONValue::parse(result.lines[2]);
+    EXPECT_EQ(*outcome["type"], JSONValue("outcome"));
+    EXPECT_EQ(*outcome["outcome"], JSONValue("failed"));
+    EXPECT_EQ(*outcome["stepId"], JSONValue("k1"));
+    EXPECT_EQ(*outcome["name"], JSONValue("Press OK"));
+    EXPECT_EQ(*outcome["message"], *finished["message"]);
+}
+
+TEST(VantrelRunTest, SignalStopsTheRun) {
+    const TempFolder folder;
+    const std::string file = folder.write("wait.vantrel.json", workflowFile(R"([
+        {"id":"d1","type":"delay","properties":{"duration":3600000}},
+        {"id":"c1","type":"comment"}
+    ])"));
+    const ToolResult result = runTool(file, [](const std::string& line, pid_t pid) {
+        if (line.find(R"("type":"stepStarted")") != std::string::npos) kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.lines,
+              (std::vector<std::string>{R"({"id":"d1","name":"delay","type":"stepStarted"})",
+                                        R"({"id":"d1","outcome":"skipped","type":"stepFinished"})",
+                                        R"({"outcome":"stopped","type":"outcome"})"}));
+}
+
+TEST(VantrelRunTest, UnloadableFilesExitWithThree) {
+    const TempFolder folder;
+    const std::vector<std::string> files = {folder.write("bad.vantrel.json", "{not json"),
+                                            folder.write("other.json", R"({"format":"something-else"})"),
+                                            folder.write("empty.vantrel.json", "")};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        const ToolResult result = runTool(file);
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_TRUE(result.lines.empty());
+    }
+    EXPECT_EQ(runTool(folder.write("x", "") + ".absent").exitCode, 3);
+}
+
+} // namespace
+} // namespace vantrel
