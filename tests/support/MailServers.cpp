@@ -1,0 +1,346 @@
+// tests/support/MailServers.cpp: starting and stopping the test mail servers, and reading what they hold.
+#include "support/MailServers.h"
+
+#include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Document/JSONValue.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace vantrel::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStartMilliseconds = 30'000;
+constexpr std::string_view kPython = "/usr/bin/python3";
+constexpr std::string_view kDovecot = "/usr/sbin/dovecot";
+
+std::string scriptPath(std::string_view name) {
+    return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+/// A port that was free a moment ago (Dovecot takes its ports from its configuration).
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("socket failed");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        throw std::runtime_error("no free port on 127.0.0.1");
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+ProcessTools::Result runTool(const std::string& program, const std::vector<std::string>& arguments) {
+    return ProcessTools::run(program, arguments, {.timeout = 60, .outputLimit = 16 << 20}, {});
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+MailFolder::MailFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vantrel-mail-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    ::chmod(pattern.c_str(), 0755);
+    m_path = pattern;
+}
+
+MailFolder::~MailFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+ServerProcess::ServerProcess(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& outputFile, const std::string& errorFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    int outputPipe[2] = {-1, -1};
+    if (outputFile.empty()) {
+        if (::pipe2(outputPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2})
+        sigaddset(&defaults, signal);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    extern char** environ;
+    const int error = ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (outputPipe[1] >= 0) ::close(outputPipe[1]);
+    if (error != 0) {
+        if (outputPipe[0] >= 0) ::close(outputPipe[0]);
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
+    }
+    m_outputFd = outputPipe[0];
+    m_processFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+}
+
+ServerProcess::~ServerProcess() {
+    if (!m_reaped) {
+        ::killpg(m_pid, SIGTERM);
+        if (!waitForExit(10'000)) {
+            ::killpg(m_pid, SIGKILL);
+            waitForExit(-1);
+        }
+        // Children that outlived the leader (Dovecot's login and mail processes) go with the group.
+        ::killpg(m_pid, SIGKILL);
+    }
+    if (m_processFd >= 0) ::close(m_processFd);
+    if (m_outputFd >= 0) ::close(m_outputFd);
+}
+
+bool ServerProcess::waitForExit(int milliseconds) {
+    if (m_reaped) return true;
+    if (milliseconds != 0 && m_processFd >= 0) {
+        pollfd entry{m_processFd, POLLIN, 0};
+        ::poll(&entry, 1, milliseconds);
+    }
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, milliseconds < 0 && m_processFd < 0 ? 0 : WNOHANG);
+    if (done == m_pid) m_reaped = true;
+    return m_reaped;
+}
+
+std::optional<std::string> ServerProcess::readLine(int milliseconds) {
+    if (m_outputFd < 0) return std::nullopt;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (const std::size_t end = m_pending.find('\n'); end != std::string::npos) {
+            std::string line = m_pending.substr(0, end);
+            m_pending.erase(0, end + 1);
+            return line;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return std::nullopt;
+        pollfd entry{m_outputFd, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(left)) <= 0) continue;
+        char buffer[4096];
+        const ssize_t count = ::read(m_outputFd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return std::nullopt;
+        m_pending.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+void makeCertificate(const MailFolder& folder) {
+    const auto result =
+        runTool("/usr/bin/openssl",
+                {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                 "-keyout", folder.file("key.pem"), "-out", folder.file("cert.pem"), "-days", "2", "-subj",
+                 "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+    if (result.status != 0) throw std::runtime_error("openssl could not make a certificate: " + result.error);
+    ::chmod(folder.file("key.pem").c_str(), 0600);
+}
+
+SMTPSink::SMTPSink(const Options& options) {
+    makeCertificate(m_folder);
+    const std::string box = m_folder.file("box");
+    fs::create_directory(box);
+    std::vector<std::string> arguments = {
+        scriptPath("smtp_sink.py"), "--folder",  box, "--cert", m_folder.file("cert.pem"), "--key",
+        m_folder.file("key.pem"),   "--security"};
+    arguments.emplace_back(options.security == MailSecurity::none       ? "none"
+                           : options.security == MailSecurity::starttls ? "starttls"
+                                                                        : "ssl");
+    if (!options.user.empty()) {
+        arguments.insert(arguments.end(), {"--user", options.user});
+        writeAll(m_folder.file("password"), options.password);
+        arguments.insert(arguments.end(), {"--password-file", m_folder.file("password")});
+        if (!options.oauthToken.empty()) {
+            writeAll(m_folder.file("token"), options.oauthToken);
+            arguments.insert(arguments.end(), {"--oauth-token-file", m_folder.file("token")});
+        }
+    }
+    const std::string errors = m_folder.file("sink.err");
+    m_process.emplace(std::string(kPython), arguments, "", errors);
+    const auto line = m_process->readLine(kStartMilliseconds);
+    if (!line || !line->starts_with("port ")) {
+        throw std::runtime_error("The SMTP sink (python3-aiosmtpd) did not start: " + readAll(errors));
+    }
+    m_port = std::atoi(line->c_str() + 5);
+}
+
+std::vector<ReceivedMail> SMTPSink::received() const {
+    std::vector<ReceivedMail> mails;
+    for (int number = 1;; ++number) {
+        const std::string base = m_folder.file("box/" + std::to_string(number));
+        if (!fs::exists(base + ".json")) break;
+        const JSONValue meta = JSONValue::parse(readAll(base + ".json"));
+        ReceivedMail mail;
+        mail.mailFrom = meta["mailFrom"]->stringValue().value_or("");
+        if (const auto* list = meta["recipients"]->asArray()) {
+            for (const JSONValue& recipient : *list)
+                mail.recipients.push_back(recipient.stringValue().value_or(""));
+        }
+        mail.tls = meta["tls"]->asBool().value_or(false);
+        if (const JSONValue* login = meta["login"]; login && login->isString())
+            mail.login = *login->asString();
+        mail.content = readAll(base + ".eml");
+        mails.push_back(std::move(mail));
+    }
+    return mails;
+}
+
+IMAPServer::IMAPServer(std::string user, std::string password, bool offerTLS)
+    : m_user(std::move(user)) {
+    makeCertificate(m_folder);
+    const passwd* dovecotUser = ::getpwnam("dovecot");
+    if (dovecotUser == nullptr)
+        throw std::runtime_error("The dovecot user is missing: install dovecot-imapd.");
+    const std::string mail = m_folder.file("mail");
+    fs::create_directory(mail);
+    if (::chown(mail.c_str(), dovecotUser->pw_uid, dovecotUser->pw_gid) != 0)
+        throw std::runtime_error("cannot hand the mail folder to the dovecot user");
+    writeAll(m_folder.file("users"), m_user + ":{PLAIN}" + password + "::::::\n");
+    writeAll(m_folder.file("password"), password);
+
+    m_port = freePort();
+    m_tlsPort = offerTLS ? freePort() : 0;
+    const std::string& root = m_folder.path();
+    std::string config =
+        "base_dir = " + root + "/run\n" + "state_dir = " + root + "/state\n" + "log_path = " + root +
+        "/dovecot.log\n" +
+        "protocols = imap\n"
+        "listen = 127.0.0.1\n"
+        "default_internal_user = dovecot\n"
+        "default_internal_group = dovecot\n"
+        "default_login_user = dovenull\n"
+        "first_valid_uid = 1\n"
+        "disable_plaintext_auth = no\n"
+        "auth_mechanisms = plain login\n"
+        "mail_location = maildir:" +
+        mail + "/%u\n" + "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + root + "/users\n}\n" +
+        "userdb {\n  driver = static\n  args = uid=dovecot gid=dovecot home=" + mail + "/%u\n}\n";
+    if (offerTLS) {
+        config +=
+            "ssl = yes\nssl_cert = <" + certificate() + "\nssl_key = <" + m_folder.file("key.pem") + "\n";
+    } else {
+        config += "ssl = no\n";
+    }
+    config += "service imap-login {\n  inet_listener imap {\n    address = 127.0.0.1\n    port = " +
+              std::to_string(m_port) + "\n  }\n";
+    config += "  inet_listener imaps {\n    address = 127.0.0.1\n    port = " + std::to_string(m_tlsPort) +
+              "\n" + (offerTLS ? "    ssl = yes\n" : "") + "  }\n}\n";
+    writeAll(m_folder.file("dovecot.conf"), config);
+
+    m_process.emplace(std::string(kDovecot),
+                      std::vector<std::string>{"-F", "-c", m_folder.file("dovecot.conf")},
+                      m_folder.file("dovecot.out"), m_folder.file("dovecot.err"));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kStartMilliseconds);
+    for (;;) {
+        if (accepts(m_port) && (!offerTLS || accepts(m_tlsPort))) break;
+        // Waits on the process itself: a Dovecot that gave up ends the wait at once.
+        if (m_process->waitForExit(20) || Clock::now() > deadline) {
+            throw std::runtime_error(
+                "Dovecot (dovecot-imapd) did not start: " + readAll(m_folder.file("dovecot.err")) +
+                readAll(m_folder.file("dovecot.log")));
+        }
+    }
+}
+
+std::string IMAPServer::tool(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> all = {scriptPath("imap_tool.py"), std::to_string(m_port), m_user,
+                                    m_folder.file("password")};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const auto result = runTool(std::string(kPython), all);
+    if (result.status != 0) throw std::runtime_error("imap_tool failed: " + result.error);
+    return trimmed(result.output);
+}
+
+void IMAPServer::createFolder(std::string_view name) const {
+    static_cast<void>(tool({"create", std::string(name)}));
+}
+
+std::uint32_t IMAPServer::append(std::string_view folder, std::string_view message, bool seen) const {
+    const std::string file = m_folder.file("append-" + std::to_string(::getpid()) + ".eml");
+    writeAll(file, message);
+    const std::string uid = tool({"append", std::string(folder), file, seen ? "seen" : "unseen"});
+    ::unlink(file.c_str());
+    return static_cast<std::uint32_t>(std::stoul(uid));
+}
+
+std::string IMAPServer::flags(std::string_view folder, std::uint32_t uid) const {
+    return tool({"flags", std::string(folder), std::to_string(uid)});
+}
+
+} // namespace vantrel::testing
