@@ -27,10 +27,11 @@ constexpr int kColumns = 10;
 struct Bench {
     testing_integrations::QuietDriver driver;
     WorkflowRunner runner{driver, [](const RunEvent&) {}};
-    RunScope scope{std::make_shared<RunVariables>()};
+    RunScope scope;
     fs::path folder;
 
     Bench() {
+        scope.variables = std::make_shared<RunVariables>();
         std::string pattern = (fs::temp_directory_path() / "vantrel-excel-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
         folder = pattern;

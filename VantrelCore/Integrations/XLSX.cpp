@@ -11,10 +11,28 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace vantrel::XLSX {
+
+namespace {
+
+/// The reference's name written straight into the output (a million cells, no temporary texts).
+void appendName(std::string& out, const CellRef& ref) {
+    char letters[16];
+    int count = 0;
+    for (std::int64_t column = ref.column; column > 0 && count < 16; column = (column - 1) / 26)
+        letters[count++] = static_cast<char>('A' + (column - 1) % 26);
+    while (count > 0)
+        out.push_back(letters[--count]);
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, ref.row);
+    out.append(digits, result.ptr);
+}
+
+} // namespace
 
 std::optional<CellRef> CellRef::parse(std::string_view text) {
     const std::string_view trimmed = trimSpaces(text);
@@ -48,7 +66,9 @@ std::string CellRef::columnName(std::int64_t column) {
 }
 
 std::string CellRef::name() const {
-    return columnName(column) + std::to_string(row);
+    std::string out;
+    appendName(out, *this);
+    return out;
 }
 
 std::optional<CellRange> CellRange::parse(std::string_view text) {
@@ -174,9 +194,9 @@ void appendEscaped(std::string& out, std::string_view text) {
     out.append(text.substr(run));
 }
 
-void appendInlineString(std::string& out, const std::string& name, std::string_view text) {
+void appendInlineString(std::string& out, const CellRef& ref, std::string_view text) {
     out += "<c r=\"";
-    out += name;
+    appendName(out, ref);
     out += "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
     appendEscaped(out, text);
     out += "</t></is></c>";
@@ -196,23 +216,23 @@ bool appendCellXML(std::string& out, const CellRef& ref, const JSONValue& value)
     case JSONValue::Kind::null:
         return false;
     case JSONValue::Kind::string:
-        appendInlineString(out, ref.name(), *value.asString());
+        appendInlineString(out, ref, *value.asString());
         return true;
     case JSONValue::Kind::number:
         out += "<c r=\"";
-        out += ref.name();
+        appendName(out, ref);
         out += "\"><v>";
         out += WorkflowRunner::numberText(*value.asNumber());
         out += "</v></c>";
         return true;
     case JSONValue::Kind::boolean:
         out += "<c r=\"";
-        out += ref.name();
+        appendName(out, ref);
         out += *value.asBool() ? "\" t=\"b\"><v>1</v></c>" : "\" t=\"b\"><v>0</v></c>";
         return true;
     case JSONValue::Kind::object:
     case JSONValue::Kind::array:
-        appendInlineString(out, ref.name(), value.jsonText());
+        appendInlineString(out, ref, value.jsonText());
         return true;
     }
     return false;

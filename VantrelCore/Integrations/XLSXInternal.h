@@ -12,7 +12,10 @@
 #include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include <libxml/parser.h>
 #include <pcre2.h>
+
+#include <functional>
 
 namespace vantrel::xlsx_internal {
 
@@ -86,6 +89,26 @@ private:
 /// Every occurrence of `from` replaced by `to`, both taken literally.
 [[nodiscard]] std::string replaceAllLiteral(std::string_view text, std::string_view from,
                                             std::string_view to);
+
+/// One selected `c` element of a worksheet as the reader needs it; views live for the callback only.
+struct CellXML {
+    std::optional<std::string_view> reference; // attribute r (no namespace)
+    std::optional<std::string_view> type;      // attribute t
+    std::optional<std::string_view> style;     // attribute s
+    std::optional<std::string_view> value;     // string value of the first `v` child element
+    std::string_view inlineText;               // joined `t` descendants, for type "inlineStr" only
+};
+
+/// Every `c` of a `row` of a `sheetData`, in document order. Throws XLSX::XMLParseError when the part is
+/// not well-formed or declares a document type.
+void scanCells(const std::string& bytes, std::string_view member,
+               const std::function<void(const CellXML&)>& onCell);
+
+/// The joined `t` texts of every `si` element, in document order. Throws as `scanCells`.
+[[nodiscard]] std::vector<std::string> scanSharedStrings(const std::string& bytes, std::string_view member);
+
+/// The parser's last error as the text of an XLSX::XMLParseError.
+[[nodiscard]] std::string parseErrorText(xmlParserCtxt* parser, std::string_view member);
 
 /// A plain decimal integer with an optional sign and nothing around it; nothing on overflow.
 [[nodiscard]] std::optional<std::int64_t> parseInteger(std::string_view text);

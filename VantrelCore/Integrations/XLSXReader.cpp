@@ -48,18 +48,7 @@ Document parseXML(const std::string& bytes, std::string_view member) {
     if (!parser) throw std::bad_alloc();
     Document document(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                         nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!document || !parser->wellFormed) {
-        std::string reason = "unknown error";
-        int line = 0;
-        if (const xmlError* error = xmlCtxtGetLastError(parser.get()); error && error->message) {
-            reason = error->message;
-            line = error->line;
-        }
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
-            reason.pop_back();
-        throw XMLParseError("The workbook part '" + std::string(member) + "' is not well-formed XML (line " +
-                            std::to_string(line) + "): " + reason + ".");
-    }
+    if (!document || !parser->wellFormed) throw XMLParseError(parseErrorText(parser.get(), member));
     if (document->intSubset || document->extSubset)
         throw XMLParseError("The workbook part '" + std::string(member) +
                             "' declares a document type, which workbook parts never do.");
@@ -75,11 +64,6 @@ std::vector<xmlNode*> select(xmlDoc* document, const char* expression) {
     if (!result || result->type != XPATH_NODESET || !result->nodesetval) return {};
     const xmlNodeSet* nodes = result->nodesetval;
     return std::vector<xmlNode*>(nodes->nodeTab, nodes->nodeTab + nodes->nodeNr);
-}
-
-bool hasLocalName(const xmlNode* node, const char* name) {
-    return node->type == XML_ELEMENT_NODE &&
-           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
 /// Appends the XPath string value of a node: the text of every text and CDATA descendant in order.
@@ -102,26 +86,6 @@ void appendStringValue(std::string& out, const xmlNode* node) {
         }
         if (current) current = current->next;
     }
-}
-
-/// Joins the string values of every descendant element named `name` (".//*[local-name()='t']"),
-/// in document order.
-std::string joinedDescendantText(const xmlNode* node, const char* name) {
-    std::string out;
-    const xmlNode* current = node->children;
-    while (current) {
-        if (hasLocalName(current, name)) appendStringValue(out, current);
-        if (current->type == XML_ELEMENT_NODE && current->children) {
-            current = current->children;
-            continue;
-        }
-        while (current && !current->next) {
-            current = current->parent;
-            if (current == node) current = nullptr;
-        }
-        if (current) current = current->next;
-    }
-    return out;
 }
 
 /// The value of an attribute without a namespace, or nothing. Points into the tree when the value is a
@@ -173,37 +137,22 @@ bool isCustomDateFormat(std::string_view formatCode, Pattern& sections) {
 }
 
 /// The value of one `c` element, by its type.
-JSONValue cellValue(const xmlNode* cell, const std::vector<std::string>& shared,
-                    const std::set<std::int64_t>& dateStyles, std::string& scratch) {
-    const auto type = attribute(cell, "t", scratch);
-    const std::string_view kind = type ? *type : std::string_view("n");
-    if (kind == "inlineStr") return JSONValue(joinedDescendantText(cell, "t"));
-
-    std::int64_t style = 0;
-    if (kind != "s" && kind != "str" && kind != "e" && kind != "b" && kind != "d") {
-        if (const auto text = attribute(cell, "s", scratch)) style = parseInteger(*text).value_or(0);
-    }
-
-    const xmlNode* valueNode = nullptr;
-    for (const xmlNode* child = cell->children; child; child = child->next) {
-        if (hasLocalName(child, "v")) {
-            valueNode = child;
-            break;
-        }
-    }
-    if (!valueNode) return JSONValue();
-    std::string text;
-    appendStringValue(text, valueNode);
-
+JSONValue cellValue(const CellXML& cell, const std::vector<std::string>& shared,
+                    const std::set<std::int64_t>& dateStyles) {
+    const std::string_view kind = cell.type ? *cell.type : std::string_view("n");
+    if (kind == "inlineStr") return JSONValue(cell.inlineText);
+    if (!cell.value) return JSONValue();
+    const std::string_view text = *cell.value;
     if (kind == "s") {
         const auto index = parseInteger(text);
         if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= shared.size()) return JSONValue();
         return JSONValue(shared[static_cast<std::size_t>(*index)]);
     }
-    if (kind == "str" || kind == "e" || kind == "d") return JSONValue(std::move(text));
+    if (kind == "str" || kind == "e" || kind == "d") return JSONValue(text);
     if (kind == "b") return JSONValue(text == "1");
     const auto number = numberFromUntrimmedText(text);
     if (!number) return JSONValue();
+    const std::int64_t style = cell.style ? parseInteger(*cell.style).value_or(0) : 0;
     if (dateStyles.count(style)) {
         if (auto date = dateTextFromSerial(*number)) return JSONValue(std::move(*date));
     }
@@ -257,9 +206,7 @@ Workbook::Workbook(std::string path, std::stop_token stop)
 
     if (const auto strings = entry(m_path, "xl/sharedStrings.xml", m_stop)) {
         try {
-            const Document document = parseXML(*strings, "xl/sharedStrings.xml");
-            for (const xmlNode* node : select(document.get(), "//*[local-name()='si']"))
-                m_shared.push_back(joinedDescendantText(node, "t"));
+            m_shared = scanSharedStrings(*strings, "xl/sharedStrings.xml");
         } catch (const XMLParseError&) {
             m_shared.clear(); // a broken string table only means no shared strings
         }
@@ -313,34 +260,12 @@ std::optional<Sheet> Workbook::sheet(std::string_view name) const {
     if (!found) return std::nullopt;
     auto bytes = entry(m_path, found->target, m_stop);
     if (!bytes) return std::nullopt;
-    const Document document = parseXML(*bytes, found->target);
-    bytes.reset();
-
-    // The nodes of "//*[local-name()='sheetData']/*[local-name()='row']/*[local-name()='c']", found by one
-    // walk in document order: a `c` element whose parent is a `row` whose parent is a `sheetData`.
     std::vector<Cells::Entry> entries;
-    std::string scratch;
-    const xmlNode* root = xmlDocGetRootElement(document.get());
-    const xmlNode* current = root;
-    while (current) {
-        bool descend = current->type == XML_ELEMENT_NODE && current->children;
-        if (hasLocalName(current, "c") && current->parent && hasLocalName(current->parent, "row") &&
-            current->parent->parent && hasLocalName(current->parent->parent, "sheetData")) {
-            if (const auto reference = attribute(current, "r", scratch)) {
-                if (const auto ref = CellRef::parse(*reference))
-                    entries.emplace_back(*ref, cellValue(current, m_shared, m_dateStyles, scratch));
-            }
-        }
-        if (descend) {
-            current = current->children;
-            continue;
-        }
-        while (current && !current->next) {
-            current = current->parent;
-            if (current == root || (current && current->type != XML_ELEMENT_NODE)) current = nullptr;
-        }
-        if (current) current = current->next;
-    }
+    scanCells(*bytes, found->target, [&](const CellXML& cell) {
+        if (!cell.reference) return;
+        if (const auto ref = CellRef::parse(*cell.reference))
+            entries.emplace_back(*ref, cellValue(cell, m_shared, m_dateStyles));
+    });
     return Sheet{Cells::fromEntries(std::move(entries))};
 }
 
