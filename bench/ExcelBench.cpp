@@ -2,12 +2,12 @@
 //
 // VANTREL_BENCH_XLSX names the workbook to read (bench/excel_compare.py passes the file it made with
 // xlsxwriter, so that openpyxl reads the very same file); without it the benchmark writes its own.
-#include "Integrations/QuietDriver.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
+#include "Integrations/QuietDriver.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRows = 100'000;  // the header row included: 1,000,000 cells, the most one step moves
+constexpr int kRows = 100'000; // the header row included: 1,000,000 cells, the most one step moves
 constexpr int kColumns = 10;
 
 /// A runner and scope for calling the Excel handler directly.
@@ -44,7 +44,8 @@ struct Bench {
     /// A table like the compare script's: text, whole numbers and fractions.
     std::shared_ptr<DataTable> table() const {
         std::vector<std::string> columns;
-        for (int c = 0; c < kColumns; ++c) columns.push_back("Column " + std::to_string(c + 1));
+        for (int c = 0; c < kColumns; ++c)
+            columns.push_back("Column " + std::to_string(c + 1));
         auto table = std::make_shared<DataTable>(std::move(columns));
         for (int r = 1; r < kRows; ++r) {
             DataTable::Row row;
@@ -62,15 +63,17 @@ struct Bench {
     }
 
     void write(const std::string& path) {
-        runner.executeExcel(Activity("excel_write", "Write",
-                                     JSONObject{{"filePath", path}, {"dataVariable", "table"}, {"sheetName", "Data"}}),
-                            scope);
+        runner.executeExcel(
+            Activity("excel_write", "Write",
+                     JSONObject{{"filePath", path}, {"dataVariable", "table"}, {"sheetName", "Data"}}),
+            scope);
     }
 
     void read(const std::string& path) {
-        runner.executeExcel(Activity("excel_read", "Read",
-                                     JSONObject{{"filePath", path}, {"sheetName", "Data"}, {"saveToVariable", "read"}}),
-                            scope);
+        runner.executeExcel(
+            Activity("excel_read", "Read",
+                     JSONObject{{"filePath", path}, {"sheetName", "Data"}, {"saveToVariable", "read"}}),
+            scope);
     }
 
     /// The workbook to read: the compare script's, or one written here.
@@ -108,7 +111,7 @@ void BM_ExcelWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_ExcelWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
-}  // namespace vantrel
+} // namespace
+} // namespace vantrel
 
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -171,7 +172,9 @@ JSONValue columnValue(sqlite3_stmt* statement, int column) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         const std::string_view bytes(text ? text : "",
                                      static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-        return JSONValue(isValidUTF8(bytes) ? std::string(bytes) : decodeUTF8Lossy(bytes));
+        // Most stored text is ASCII; only the rest needs the full check.
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+        return JSONValue(ascii || isValidUTF8(bytes) ? std::string(bytes) : decodeUTF8Lossy(bytes));
     }
     case SQLITE_BLOB: {
         const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
@@ -199,8 +202,11 @@ void WorkflowRunner::executeDatabase(const Activity& step, const RunScope& scope
 
     // The box outlives the connection that calls back into it.
     DeadlineBox box;
-    const int flags =
-        queryMode && path != ":memory:" ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // The connection belongs to this step's thread alone (the callbacks run on it too), so SQLite's
+    // per-call locking is left out.
+    const int flags = (queryMode && path != ":memory:" ? SQLITE_OPEN_READONLY
+                                                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
     sqlite3* opened = nullptr;
     const int openResult = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);
     const std::unique_ptr<sqlite3, DatabaseCloser> db(opened);
