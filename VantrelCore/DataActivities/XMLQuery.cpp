@@ -60,6 +60,25 @@ struct BufferFree {
 };
 
 void ignoreStructuredError(void*, xmlErrorPtr) {}
+void ignoreGenericError(void*, const char*, ...) {}
+
+// Some XPath evaluation errors go to libxml2's generic handler (standard error by default); a query
+// that fails is an answer here, not something to print. The handler is per thread in libxml2.
+class QuietGenericErrors {
+public:
+    QuietGenericErrors()
+        : m_handler(xmlGenericError)
+        , m_context(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, &ignoreGenericError);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(m_context, m_handler); }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+private:
+    xmlGenericErrorFunc m_handler;
+    void* m_context;
+};
 
 void initialiseLibXML() {
     static std::once_flag once;
@@ -105,6 +124,7 @@ std::optional<std::string> evaluateXPath(xmlDoc* document, std::string_view quer
     std::unique_ptr<xmlXPathContext, XPathContextFree> context(xmlXPathNewContext(document));
     if (!context) return std::nullopt;
     context->error = &ignoreStructuredError;
+    const QuietGenericErrors quiet;
     const std::string expression(query);
     std::unique_ptr<xmlXPathObject, XPathObjectFree> result(
         xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), context.get()));
