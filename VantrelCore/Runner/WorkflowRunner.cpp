@@ -147,6 +147,7 @@ RunOutcome WorkflowRunner::run(const Workflow& workflow) {
     }
     m_variables = store;
     const RunScope top{store, 0, {}, nullptr, {}};
+    ++m_runDepth;
 
     RunOutcome outcome = RunOutcome::completed();
     try {
@@ -164,8 +165,9 @@ RunOutcome WorkflowRunner::run(const Workflow& workflow) {
     }
 
     // The timer thread lives for one run; a stop requested during this run must not stop the next one.
-    m_timer.reset();
-    {
+    // A run nested inside a handler leaves both to the outer run, whose budgets still use them.
+    if (--m_runDepth == 0) {
+        m_timer.reset();
         std::lock_guard lock(m_stopMutex);
         m_runStop = std::stop_source();
     }

@@ -183,8 +183,9 @@ private:
     mutable std::mutex m_stopMutex; // guards replacing m_runStop; the worker alone replaces it
     std::stop_source m_runStop;
     std::vector<const RunVariables*> m_activeStores; // stores of the lists running now; run worker only
-    std::vector<std::stop_source> m_stepStops;       // innermost budget last; run worker only
-    std::unique_ptr<RunTimer> m_timer;               // one timer thread per run serves every deadline
+    int m_runDepth = 0;                        // runs in progress on the worker (a handler may nest one)
+    std::vector<std::stop_source> m_stepStops; // innermost budget last; run worker only
+    std::unique_ptr<RunTimer> m_timer;         // one timer thread per run serves every deadline
 };
 
 } // namespace vantrel

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 namespace vantrel {
@@ -291,6 +292,24 @@ TEST_F(GapTest, StopDuringTheGapSkipsTheFinishedStep) {
     ])"));
     EXPECT_EQ(testing::outcomeText(outcome), "stopped");
     EXPECT_EQ(seen, (Lines{"started k1 hover", "finished k1 done", "finished k1 skipped"}));
+}
+
+std::size_t threadCount() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST_F(WorkflowRunnerTest, BudgetsShareOneTimerThread) {
+    const std::size_t before = threadCount();
+    std::size_t most = before;
+    WorkflowRunner runner(harness.driver, [&](const RunEvent&) { most = std::max(most, threadCount()); });
+    std::string steps = "[";
+    for (int i = 0; i < 50; ++i)
+        steps += std::string(i ? "," : "") + R"({"type":"comment","timeoutMs":1000})";
+    steps += "]";
+    EXPECT_EQ(testing::outcomeText(runner.run(RunHarness::workflow(steps))), "completed");
+    EXPECT_LE(most, before + 1);
+    EXPECT_EQ(threadCount(), before); // the timer thread ends with the run
 }
 
 TEST_F(WorkflowRunnerTest, DeclaredVariables) {
