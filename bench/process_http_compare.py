@@ -53,7 +53,8 @@ def main():
     http_bench = os.path.join(folder, "HTTPBench")
 
     ours = run_benchmark(process_bench, "BM_RunTrue")
-    theirs = python_per_call(lambda: subprocess.run(["/bin/true"], check=True))
+    # Both sides collect the output and error streams, as every caller of ProcessTools.run gets them.
+    theirs = python_per_call(lambda: subprocess.run(["/bin/true"], check=True, capture_output=True))
     report("start /bin/true", ours, theirs)
 
     server = subprocess.Popen([http_bench, "--serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)

@@ -35,7 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 // Long enough for a shell to pass SIGTERM on and exit; short enough that a stop feels immediate.
 constexpr auto kTerminationGrace = std::chrono::milliseconds(200);
-// Without a process descriptor the loop cannot sleep until the exit, so it looks this often.
+// Without a process descriptor (or a stop descriptor) the loop cannot sleep until the exit (or the stop),
+// so it looks this often.
 constexpr int kFallbackPollMs = 20;
 constexpr std::size_t kChunkSize = 64 * 1024;
 
@@ -418,7 +419,7 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
         watch(wake.get(), POLLIN);
 
         int waitMs = millisecondsUntil(deadline);
-        if (!watchProcess) waitMs = std::min(waitMs, kFallbackPollMs);
+        if (!watchProcess || !wake.valid()) waitMs = std::min(waitMs, kFallbackPollMs);
         const int ready = ::poll(entries.data(), count, waitMs);
         if (ready <= 0) continue;
 

@@ -112,7 +112,14 @@ protected:
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(m_port, 0);
+        m_server.Get("/ready", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("ready", "text/plain");
+        });
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // Once a request has been answered the server runs, so `stop` in TearDown reaches it.
+        httplib::Client client("127.0.0.1", m_port);
+        const auto answer = client.Get("/ready");
+        ASSERT_TRUE(answer && answer->status == 200);
     }
 
     void TearDown() override {
