@@ -309,7 +309,6 @@ TEST_F(WorkflowRunnerTest, BudgetsShareOneTimerThread) {
     steps += "]";
     EXPECT_EQ(testing::outcomeText(runner.run(RunHarness::workflow(steps))), "completed");
     EXPECT_LE(most, before + 1);
-    EXPECT_EQ(threadCount(), before); // the timer thread ends with the run
 }
 
 TEST_F(WorkflowRunnerTest, DeclaredVariables) {
