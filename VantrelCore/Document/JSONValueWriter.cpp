@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace vantrel {
 
@@ -23,9 +25,57 @@ constexpr std::array<bool, 256> kNeedsEscape = [] {
     return table;
 }();
 
+// The text being written: a plain growable byte buffer kept per thread, so that writing a large value
+// costs neither a reallocation chain of strings nor a capacity check per character; the finished text
+// is copied out once at its final size.
+class Buffer {
+public:
+    void clear() {
+        m_size = 0;
+        if (m_capacity > kKeptCapacity) {
+            m_data.reset();
+            m_capacity = 0;
+        }
+    }
+    [[nodiscard]] std::string_view text() const { return {m_data.get(), m_size}; }
+
+    // Room for `count` more bytes; returns where they go. `commit` then counts what was written.
+    char* reserve(std::size_t count) {
+        if (m_capacity - m_size < count) grow(count);
+        return m_data.get() + m_size;
+    }
+    void commit(std::size_t count) { m_size += count; }
+
+    void put(char c) {
+        *reserve(1) = c;
+        ++m_size;
+    }
+    void put(std::string_view text) {
+        std::memcpy(reserve(text.size()), text.data(), text.size());
+        m_size += text.size();
+    }
+
+private:
+    static constexpr std::size_t kKeptCapacity = 64 * 1024 * 1024;
+
+    void grow(std::size_t count) {
+        std::size_t capacity = m_capacity == 0 ? 4096 : m_capacity * 2;
+        while (capacity - m_size < count)
+            capacity *= 2;
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 class Writer {
 public:
-    Writer(std::string& out, bool pretty, bool repairText)
+    Writer(Buffer& out, bool pretty, bool repairText)
         : m_out(out)
         , m_pretty(pretty)
         , m_repairText(repairText) {}
@@ -39,10 +89,10 @@ public:
             writeNumber(*value.asNumber());
             break;
         case JSONValue::Kind::boolean:
-            m_out += *value.asBool() ? "true" : "false";
+            m_out.put(*value.asBool() ? "true" : "false");
             break;
         case JSONValue::Kind::null:
-            m_out += "null";
+            m_out.put("null");
             break;
         case JSONValue::Kind::array:
             writeArray(*value.asArray(), depth + 1);
@@ -59,50 +109,55 @@ private:
     }
 
     void newline(int depth) {
-        m_out.push_back('\n');
-        m_out.append(static_cast<std::size_t>(depth) * 2, ' ');
+        const auto indent = static_cast<std::size_t>(depth) * 2;
+        char* out = m_out.reserve(indent + 1);
+        out[0] = '\n';
+        std::memset(out + 1, ' ', indent);
+        m_out.commit(indent + 1);
     }
 
     void writeArray(const JSONValue::Array& array, int depth) {
         checkDepth(depth);
-        m_out.push_back('[');
+        m_out.put('[');
         bool first = true;
         for (const JSONValue& element : array) {
-            if (!first) m_out.push_back(',');
+            if (!first) m_out.put(',');
             first = false;
             if (m_pretty) newline(depth);
             write(element, depth);
         }
         if (m_pretty && !array.empty()) newline(depth - 1);
-        m_out.push_back(']');
+        m_out.put(']');
     }
 
     void writeObject(const JSONObject& object, int depth) {
         checkDepth(depth);
-        m_out.push_back('{');
+        m_out.put('{');
         bool first = true;
         for (const auto& [key, value] : object) {
-            if (!first) m_out.push_back(',');
+            if (!first) m_out.put(',');
             first = false;
             if (m_pretty) newline(depth);
             writeString(key);
-            m_out += m_pretty ? " : " : ":";
+            m_out.put(m_pretty ? std::string_view(" : ") : std::string_view(":"));
             write(value, depth);
         }
         if (m_pretty && !object.empty()) newline(depth - 1);
-        m_out.push_back('}');
+        m_out.put('}');
     }
 
     void writeNumber(double number) {
         if (!std::isfinite(number))
             throw JSONEncodeError("A NaN or an infinite number cannot be written as JSON.");
         if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
-            char buffer[24];
-            const auto result =
-                std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(number));
-            m_out.append(buffer, result.ptr);
+            constexpr std::size_t kRoom = 24;
+            char* out = m_out.reserve(kRoom);
+            const auto result = std::to_chars(out, out + kRoom, static_cast<std::int64_t>(number));
+            m_out.commit(static_cast<std::size_t>(result.ptr - out));
         } else {
-            appendShortestNumberText(m_out, number);
+            m_number.clear();
+            appendShortestNumberText(m_number, number);
+            m_out.put(m_number);
         }
     }
 
@@ -116,80 +171,84 @@ private:
 
     void writeEscaped(std::string_view text) {
         static constexpr char kHex[] = "0123456789abcdef";
-        m_out.push_back('"');
-        std::size_t runStart = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            if (!kNeedsEscape[byte]) continue;
-            m_out.append(text.data() + runStart, i - runStart);
-            runStart = i + 1;
+        // The worst case, every byte a six-character escape, fits in one reservation.
+        char* const start = m_out.reserve(text.size() * 6 + 2);
+        char* out = start;
+        *out++ = '"';
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (!kNeedsEscape[byte]) {
+                *out++ = c;
+                continue;
+            }
+            *out++ = '\\';
             switch (byte) {
             case '"':
-                m_out += "\\\"";
+                *out++ = '"';
                 break;
             case '\\':
-                m_out += "\\\\";
+                *out++ = '\\';
                 break;
             case '\n':
-                m_out += "\\n";
+                *out++ = 'n';
                 break;
             case '\r':
-                m_out += "\\r";
+                *out++ = 'r';
                 break;
             case '\t':
-                m_out += "\\t";
+                *out++ = 't';
                 break;
             case '\b':
-                m_out += "\\b";
+                *out++ = 'b';
                 break;
             case '\f':
-                m_out += "\\f";
+                *out++ = 'f';
                 break;
-            default: {
-                const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0x0F]};
-                m_out.append(escape, sizeof escape);
-            }
+            default:
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = kHex[byte >> 4];
+                *out++ = kHex[byte & 0x0F];
             }
         }
-        m_out.append(text.data() + runStart, text.size() - runStart);
-        m_out.push_back('"');
+        *out++ = '"';
+        m_out.commit(static_cast<std::size_t>(out - start));
     }
 
-    std::string& m_out;
+    Buffer& m_out;
     bool m_pretty;
     bool m_repairText;
+    std::string m_number;
 };
 
-// Texts in values are UTF-8 by contract; should one slip through malformed, it is repaired with
-// U+FFFD rather than producing JSON that no reader accepts. Checking the finished text once keeps
-// the common path to a single validation pass.
-void writeValue(std::string& out, const JSONValue& value, bool pretty) {
-    // A value that cannot be written leaves the caller's text as it was.
-    struct Rollback {
-        std::string& out;
-        std::size_t start;
-        bool done = false;
-        ~Rollback() {
-            if (!done) out.resize(start);
-        }
-    } rollback{out, out.size()};
-    Writer(out, pretty, false).write(value, 0);
-    if (!isValidUTF8(std::string_view(out).substr(rollback.start))) {
-        out.resize(rollback.start);
-        Writer(out, pretty, true).write(value, 0);
+// Writes the value's text into the thread's buffer and hands it to `take`. Texts in values are UTF-8
+// by contract; should one slip through malformed, it is repaired with U+FFFD rather than producing JSON
+// that no reader accepts. Checking the finished text once keeps the common path to a single pass.
+template <typename Take> void writeValue(const JSONValue& value, bool pretty, Take&& take) {
+    thread_local Buffer buffer;
+    struct Clear {
+        Buffer& buffer;
+        ~Clear() { buffer.clear(); }
+    } clear{buffer};
+    buffer.clear();
+    Writer(buffer, pretty, false).write(value, 0);
+    if (!isValidUTF8(buffer.text())) {
+        buffer.clear();
+        Writer(buffer, pretty, true).write(value, 0);
     }
-    rollback.done = true;
+    take(buffer.text());
 }
 
 } // namespace
 
 void JSONValue::appendJSON(std::string& out) const {
-    writeValue(out, *this, false);
+    writeValue(*this, false, [&out](std::string_view text) { out.append(text); });
 }
 
 std::string JSONValue::encoded(bool pretty) const {
     std::string out;
-    writeValue(out, *this, pretty);
+    writeValue(*this, pretty, [&out](std::string_view text) { out.assign(text); });
     return out;
 }
 
