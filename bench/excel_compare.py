@@ -78,6 +78,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vantrel-excel-compare-") as folder:
         source = os.path.join(folder, "source.xlsx")
         make_workbook(source)
+        size = os.path.getsize(source)
         env = dict(os.environ, VANTREL_BENCH_XLSX=source)
         output = subprocess.run([program, "--benchmark_format=json", f"--benchmark_repetitions={runs}",
                                  "--benchmark_report_aggregates_only=true"],
@@ -89,7 +90,7 @@ def main():
         theirs_read = best_of(runs, lambda: openpyxl_read(source))
         theirs_write = best_of(runs, lambda: openpyxl_write(os.path.join(folder, "openpyxl.xlsx")))
 
-    print(f"sheet: {ROWS} rows x {COLUMNS} columns ({ROWS * COLUMNS} cells), size {os.path.getsize(source) if os.path.exists(source) else 'n/a'}")
+    print(f"sheet: {ROWS} rows x {COLUMNS} columns ({ROWS * COLUMNS} cells), xlsxwriter file of {size} bytes")
     for name, theirs in (("BM_ExcelRead", theirs_read), ("BM_ExcelWrite", theirs_write)):
         mine = ours[name]
         print(f"{name}: ours {mine:.3f} s, openpyxl {theirs:.3f} s, ratio {theirs / mine:.2f}x")

@@ -314,9 +314,12 @@ std::map<std::int64_t, Row> parseRows(std::string_view data) {
 
 /// The new sheet data: existing rows with the cells applied, rows in ascending order, cells by column.
 std::string rebuildRows(std::map<std::int64_t, Row>& rows, const Cells& cells) {
+    // The cells come sorted by row: look a row up only when it changes.
+    auto current = rows.end();
     for (const auto& [ref, value] : cells) {
         if (value.isNull()) continue;
-        rows[ref.row].cells.push_back({ref, {}, &value});
+        if (current == rows.end() || current->first != ref.row) current = rows.try_emplace(ref.row).first;
+        current->second.cells.push_back({ref, {}, &value});
     }
     for (const auto& [ref, value] : cells) {
         if (!value.isNull()) continue;
