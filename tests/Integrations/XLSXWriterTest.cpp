@@ -188,6 +188,7 @@ TEST_F(XLSXWriterTest, RefusedWritesLeaveTheWorkbookUntouched) {
         {"bomb.xlsx", "The file is not a valid .xlsx workbook."},
         {"escaping-target.xlsx", "The file is not a valid .xlsx workbook."},
         {"no-workbook-part.xlsx", "The file is not a valid .xlsx workbook."},
+        {"self-closed-relationships.xlsx", "Worksheet could not be written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -200,6 +201,12 @@ TEST_F(XLSXWriterTest, RefusedWritesLeaveTheWorkbookUntouched) {
     EXPECT_FALSE(fs::exists("/tmp/orvo-escape.xml"));
     EXPECT_FALSE(fs::exists("/tmp/orvo-absolute-member.txt"));
     EXPECT_FALSE(fs::exists(m_folder.path() / "escaped.txt"));
+}
+
+TEST_F(XLSXWriterTest, FirstSheetOfAnEmptyWorkbook) {
+    const std::string path = copyFixture(m_folder, "empty-sheets.xlsx");
+    XLSX::write(cells({{"A1", "first"}}), "Only", path);
+    EXPECT_EQ(openpyxlView(path).jsonText(), R"({"cells":{"Only":{"A1":"first"}},"sheets":["Only"]})");
 }
 
 TEST_F(XLSXWriterTest, BadXMLInTheExistingWorkbookRaisesTheParserError) {
