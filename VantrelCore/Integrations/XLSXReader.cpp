@@ -1,5 +1,4 @@
-// Integrations/XLSXReader.cpp: extracting package members and reading the workbook, its strings, styles and
-// cells.
+// Integrations/XLSXReader.cpp: package members, and a workbook's sheets, strings, date styles and cells.
 #include "VantrelCore/Integrations/XLSX.h"
 #include "VantrelCore/Integrations/XLSXInternal.h"
 #include "VantrelCore/Support/Cancellation.h"

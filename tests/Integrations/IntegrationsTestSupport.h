@@ -1,5 +1,4 @@
-// tests/Integrations/IntegrationsTestSupport.h: a real runner over a quiet driver, temporary folders,
-// the workbook fixtures and the openpyxl read-back used by the integration tests.
+// tests/Integrations/IntegrationsTestSupport.h: runner harness, temporary folders, fixtures, openpyxl view.
 #pragma once
 
 #include "VantrelCore/DataActivities/ProcessTools.h"

@@ -1,5 +1,4 @@
-// tests/Integrations/XLSXTest.cpp: cell references, ranges, cell XML and the workbook reader over real
-// packages.
+// tests/Integrations/XLSXTest.cpp: references, ranges, cell XML and the workbook reader on real packages.
 #include "VantrelCore/Integrations/XLSX.h"
 
 #include "VantrelCore/Support/StepFailure.h"

@@ -1,5 +1,4 @@
-// tests/Integrations/XLSXWriterTest.cpp: writing cells into workbooks, read back by openpyxl and by the
-// reader.
+// tests/Integrations/XLSXWriterTest.cpp: writing cells into workbooks, read back by openpyxl and the reader.
 #include "VantrelCore/Integrations/XLSX.h"
 #include "VantrelCore/Support/StepFailure.h"
 
