@@ -3,6 +3,10 @@
 
 Runs the ProcessBench and HTTPBench programs (built in Release) with --benchmark_format=json, measures
 Python doing the same work in the same run, against the same loopback server, and prints the ratios.
+Each side is measured ROUNDS times, interleaved, and its best round counts, so that a busy machine
+disturbs both alike. Besides the wall time per call it prints the calling process's own CPU time per call
+(children excluded): for /bin/true the wall time is mostly the kernel and the dynamic loader starting
+the child, the same for both sides, while the CPU time is what the caller itself adds.
 
     bench/process_http_compare.py [BENCH_FOLDER]    (default: build-proc-rel/bench beside this script)
 """
@@ -15,6 +19,7 @@ import time
 import urllib.request
 
 COUNT = 1000
+ROUNDS = 3
 
 
 def bench_folder():
@@ -24,6 +29,7 @@ def bench_folder():
 
 
 def run_benchmark(program, name_filter, env=None):
+    """(wall seconds, CPU seconds) per iteration of the first benchmark matching the filter."""
     output = subprocess.run(
         [program, "--benchmark_format=json", "--benchmark_filter=" + name_filter],
         check=True, capture_output=True, text=True, env=env).stdout
@@ -31,20 +37,30 @@ def run_benchmark(program, name_filter, env=None):
     if result.get("error_occurred"):
         raise SystemExit(f"{result['name']}: {result.get('error_message')}")
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[result["time_unit"]]
-    return result["real_time"] * scale
+    return result["real_time"] * scale, result["cpu_time"] * scale
 
 
 def python_per_call(work):
+    """(wall seconds, CPU seconds of this process) per call."""
     work()  # warm up once, as the benchmark library does
-    start = time.perf_counter()
+    wall, cpu = time.perf_counter(), time.process_time()
     for _ in range(COUNT):
         work()
-    return (time.perf_counter() - start) / COUNT
+    return (time.perf_counter() - wall) / COUNT, (time.process_time() - cpu) / COUNT
+
+
+def best_of(ours_call, theirs_call):
+    ours, theirs = [], []
+    for _ in range(ROUNDS):
+        ours.append(ours_call())
+        theirs.append(theirs_call())
+    return (min(o[0] for o in ours), min(o[1] for o in ours)), (min(t[0] for t in theirs), min(t[1] for t in theirs))
 
 
 def report(label, ours, theirs):
-    print(f"{label:<34} ours {ours * 1e6:9.1f} us   python {theirs * 1e6:9.1f} us   "
-          f"ratio {theirs / ours:5.2f}x")
+    for index, kind in ((0, "wall"), (1, "caller CPU")):
+        print(f"{label:<34} {kind:<10} ours {ours[index] * 1e6:9.1f} us   python {theirs[index] * 1e6:9.1f} us   "
+              f"ratio {theirs[index] / ours[index]:5.2f}x")
 
 
 def main():
@@ -52,9 +68,10 @@ def main():
     process_bench = os.path.join(folder, "ProcessBench")
     http_bench = os.path.join(folder, "HTTPBench")
 
-    ours = run_benchmark(process_bench, "BM_RunTrue")
     # Both sides collect the output and error streams, as every caller of ProcessTools.run gets them.
-    theirs = python_per_call(lambda: subprocess.run(["/bin/true"], check=True, capture_output=True))
+    ours, theirs = best_of(lambda: run_benchmark(process_bench, "BM_RunTrue"),
+                           lambda: python_per_call(
+                               lambda: subprocess.run(["/bin/true"], check=True, capture_output=True)))
     report("start /bin/true", ours, theirs)
 
     server = subprocess.Popen([http_bench, "--serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -70,8 +87,8 @@ def main():
                 if response.read() != b"hello":
                     raise SystemExit("unexpected body")
 
-        ours = run_benchmark(http_bench, "BM_HTTPStepGet", env)
-        theirs = python_per_call(fetch)
+        ours, theirs = best_of(lambda: run_benchmark(http_bench, "BM_HTTPStepGet", env),
+                               lambda: python_per_call(fetch))
         report("GET through the http_request step", ours, theirs)
     finally:
         server.stdin.close()
