@@ -3,6 +3,7 @@
 
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Support/Environment.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -96,7 +97,9 @@ std::string trimmed(std::string text) {
 } // namespace
 
 MailFolder::MailFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vantrel-mail-XXXXXX").string();
+    // Always under /tmp: Dovecot's unprivileged processes must pass through every folder above it, and a
+    // test's own TMPDIR may be private.
+    std::string pattern = "/tmp/vantrel-mail-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     ::chmod(pattern.c_str(), 0755);
     m_path = pattern;
@@ -141,8 +144,12 @@ ServerProcess::ServerProcess(const std::string& program, const std::vector<std::
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    extern char** environ;
-    const int error = ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    std::vector<std::string> environment = environmentSnapshot();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const int error = ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (outputPipe[1] >= 0) ::close(outputPipe[1]);
@@ -288,6 +295,7 @@ IMAPServer::IMAPServer(std::string user, std::string password, bool offerTLS)
         "first_valid_uid = 1\n"
         "disable_plaintext_auth = no\n"
         "auth_mechanisms = plain login\n"
+        "auth_failure_delay = 0\n"
         "mail_location = maildir:" +
         mail + "/%u\n" + "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + root + "/users\n}\n" +
         "userdb {\n  driver = static\n  args = uid=dovecot gid=dovecot home=" + mail + "/%u\n}\n";
@@ -323,7 +331,10 @@ std::string IMAPServer::tool(const std::vector<std::string>& arguments) const {
                                     m_folder.file("password")};
     all.insert(all.end(), arguments.begin(), arguments.end());
     const auto result = runTool(std::string(kPython), all);
-    if (result.status != 0) throw std::runtime_error("imap_tool failed: " + result.error);
+    if (result.status != 0) {
+        throw std::runtime_error("imap_tool failed: " + result.error + "\nDovecot's log:\n" +
+                                 readAll(m_folder.file("dovecot.log")));
+    }
     return trimmed(result.output);
 }
 

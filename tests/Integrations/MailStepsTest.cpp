@@ -1,0 +1,512 @@
+// tests/Integrations/MailStepsTest.cpp: send_email against a real SMTP sink and read_email against a real
+// Dovecot, both on 127.0.0.1, plus the step's checks and its curl settings file through a stand-in curl.
+#include "VantrelCore/Integrations/MailMessage.h"
+#include "VantrelCore/Support/Environment.h"
+#include "VantrelCore/Support/Text.h"
+#include "support/MailServers.h"
+
+#include "IntegrationsTestSupport.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using namespace testing_integrations;
+using testing::IMAPServer;
+using testing::MailSecurity;
+using testing::SMTPSink;
+
+/// Sets a variable of the process environment through the locked helpers and puts the old state back.
+class EnvironmentValue {
+public:
+    EnvironmentValue(std::string name, const std::string& value)
+        : m_name(std::move(name))
+        , m_old(getEnvironment(m_name)) {
+        setEnvironment(m_name, value);
+    }
+    ~EnvironmentValue() {
+        if (m_old) {
+            setEnvironment(m_name, *m_old);
+        } else {
+            std::lock_guard lock(environmentMutex());
+            ::unsetenv(m_name.c_str());
+        }
+    }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string mailScript(std::string_view name) {
+    return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
+}
+
+JSONValue pythonView(const TemporaryFolder& folder, const std::string& message) {
+    writeBytes(folder.file("received.eml"), message);
+    const auto result = ProcessTools::run("/usr/bin/python3",
+                                          {mailScript("email_tool.py"), "read", folder.file("received.eml")},
+                                          {.timeout = 60, .outputLimit = 64 << 20}, {});
+    EXPECT_EQ(result.status, 0) << result.error;
+    return JSONValue::parse(result.output);
+}
+
+std::string text(const JSONValue* value) {
+    return value && value->isString() ? *value->asString() : "<not text>";
+}
+
+/// A message with fixed headers, so a read result can be compared whole.
+std::string fixedMessage(std::string_view subject, std::string_view from, std::string_view body,
+                         bool withDate = true) {
+    std::string message =
+        "From: " + std::string(from) + "\r\nTo: me@example.org\r\nSubject: " + std::string(subject) + "\r\n";
+    if (withDate) message += "Date: Mon, 2 Mar 2026 10:00:00 +0100\r\n";
+    message += "Content-Type: text/plain; charset=utf-8\r\n\r\n" + std::string(body) + "\r\n";
+    return message;
+}
+
+/// One runner, a private temporary folder for the step's settings files (TMPDIR), an empty CURL_HOME,
+/// and the certificate of the server under test trusted through CURL_CA_BUNDLE.
+class MailStepsTest : public ::testing::Test {
+protected:
+    void trust(const std::string& certificate) { m_bundle.emplace("CURL_CA_BUNDLE", certificate); }
+
+    void run(std::string type, JSONObject properties) {
+        if (!properties.contains("saveToVariable")) properties.set("saveToVariable", "result");
+        h.runner.executeMail(Activity(type, "Mail", std::move(properties)), h.scope);
+    }
+    std::string failure(std::string type, JSONObject properties) {
+        return h.failure([&] { run(std::move(type), std::move(properties)); });
+    }
+
+    /// Settings files the step left behind in its temporary folder.
+    std::vector<std::string> leftSettingsFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temporary.path())) {
+            if (entry.path().filename().string().starts_with("orvo-mail-"))
+                names.push_back(entry.path().string());
+        }
+        return names;
+    }
+
+    void TearDown() override { EXPECT_EQ(leftSettingsFiles(), std::vector<std::string>{}); }
+
+    TemporaryFolder temporary;
+    TemporaryFolder curlHome;
+    TemporaryFolder files;
+    EnvironmentValue tmpdir{"TMPDIR", temporary.path().string()};
+    EnvironmentValue home{"CURL_HOME", curlHome.path().string()};
+    std::optional<EnvironmentValue> m_bundle;
+    StepHarness h;
+};
+
+struct SendCase {
+    std::string name;
+    MailSecurity server;
+    std::string security; // the step's property; empty leaves the default
+    std::string user;
+    std::string password;
+    std::string oauthToken;
+};
+
+TEST_F(MailStepsTest, SendDeliversToTheSink) {
+    const std::vector<SendCase> cases = {
+        {"PlainWithoutSignIn", MailSecurity::none, "none", "", "", ""},
+        {"StartTLSByDefaultWithPassword", MailSecurity::starttls, "", "sender", "s3cret", ""},
+        {"ImplicitTLSWithAwkwardPassword", MailSecurity::ssl, "ssl", "sender@example.org",
+         "pa\"ss\\wo\nrd' $x", ""},
+        {"OAuth2Token", MailSecurity::ssl, "ssl", "sender", "unused", "ya29.to\"ken\\"},
+    };
+    writeBytes(files.file("report.bin"), std::string("\x00\x01\xff binary", 10));
+    writeBytes(files.file("notes.txt"), "notes\n");
+    EnvironmentValue homeFolder("HOME", files.path().string());
+    for (const SendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SMTPSink sink(
+            {.security = c.server, .user = c.user, .password = c.password, .oauthToken = c.oauthToken});
+        trust(sink.certificate());
+        JSONObject properties = {{"host", "127.0.0.1"},
+                                 {"port", sink.port()},
+                                 {"from", "Ann Sender <ann@example.org>"},
+                                 {"to", "a@example.org; Bob Smith <bob@example.org>,,c@example.org,"},
+                                 {"subject", "Grüße {{who}}"},
+                                 {"body", "Hello {{who}}\nsecond line é"},
+                                 {"attachments", " ~/report.bin ; ;" + files.file("sub/../notes.txt")}};
+        if (!c.security.empty()) properties.set("security", c.security);
+        if (!c.user.empty()) {
+            properties.set("username", c.user);
+            properties.set("passwordVariable", "mailSecret");
+            h.scope.variables->set("MailSecret", c.oauthToken.empty() ? c.password : c.oauthToken);
+            if (!c.oauthToken.empty()) properties.set("authMode", "oauth2");
+        }
+        h.scope.variables->set("who", "Zoë");
+        run("send_email", properties);
+        EXPECT_EQ(h.variable("result"), "Sent to a@example.org, Bob Smith <bob@example.org>, c@example.org");
+
+        const auto received = sink.received();
+        ASSERT_EQ(received.size(), 1u);
+        const testing::ReceivedMail& mail = received[0];
+        EXPECT_EQ(mail.mailFrom, "ann@example.org");
+        EXPECT_EQ(mail.recipients,
+                  (std::vector<std::string>{"a@example.org", "bob@example.org", "c@example.org"}));
+        EXPECT_EQ(mail.tls, c.server != MailSecurity::none);
+        const std::optional<std::string> login =
+            c.user.empty() ? std::nullopt
+                           : std::optional<std::string>(c.oauthToken.empty() ? c.user : "oauth2:" + c.user);
+        EXPECT_EQ(mail.login, login);
+
+        const JSONValue view = pythonView(files, mail.content);
+        EXPECT_EQ(text(view["subject"]), "Grüße Zoë");
+        EXPECT_EQ(text(view["from"]), "Ann Sender <ann@example.org>");
+        EXPECT_EQ(view["to"]->jsonText(),
+                  R"(["a@example.org","Bob Smith <bob@example.org>","c@example.org"])");
+        EXPECT_EQ(text(view["text"]), "Hello Zoë\nsecond line é");
+        EXPECT_EQ(
+            view["attachments"]->jsonText(),
+            JSONValue(JSONValue::Array{
+                          JSONObject{{"name", "report.bin"},
+                                     {"type", "application/octet-stream"},
+                                     {"base64", MailMessage::base64(std::string("\x00\x01\xff binary", 10))}},
+                          JSONObject{{"name", "notes.txt"},
+                                     {"type", "application/octet-stream"},
+                                     {"base64", MailMessage::base64("notes\n")}}})
+                .jsonText());
+    }
+}
+
+TEST_F(MailStepsTest, SendFailuresCarryCurlsError) {
+    SMTPSink plain({.security = MailSecurity::none});
+    SMTPSink signedIn({.security = MailSecurity::starttls, .user = "sender", .password = "right"});
+    SMTPSink other({.security = MailSecurity::ssl});
+    h.scope.variables->set("pw", "wrong");
+    const JSONObject base = {{"host", "127.0.0.1"}, {"from", "a@example.org"}, {"to", "b@example.org"}};
+    auto with = [&](int port, JSONObject extra) {
+        JSONObject properties = base;
+        properties.set("port", port);
+        for (const auto& [key, value] : extra)
+            properties.set(key, value);
+        return properties;
+    };
+
+    trust(signedIn.certificate());
+    EXPECT_EQ(
+        failure("send_email", with(signedIn.port(), {{"username", "sender"}, {"passwordVariable", "pw"}})),
+        "Sending failed: curl: (67) Login denied");
+    // TLS is required unless the step says "none": a server without STARTTLS is refused.
+    EXPECT_EQ(failure("send_email", with(plain.port(), {})),
+              "Sending failed: curl: (64) STARTTLS not supported.");
+    // A certificate the machine does not trust is refused too.
+    EXPECT_TRUE(failure("send_email", with(other.port(), {{"security", "ssl"}}))
+                    .starts_with("Sending failed: curl: (60)"));
+    EXPECT_TRUE(plain.received().empty());
+    EXPECT_TRUE(signedIn.received().empty());
+    EXPECT_TRUE(other.received().empty());
+}
+
+TEST_F(MailStepsTest, ReadsTheNewestMessagesAndKeepsThemUnread) {
+    IMAPServer server("reader", "imap-pass");
+    trust(server.certificate());
+    const std::uint32_t first =
+        server.append("INBOX", fixedMessage("First", "Ann <ann@example.org>", "one"), true);
+    const std::uint32_t second = server.append(
+        "INBOX", fixedMessage("=?UTF-8?Q?Zweite_Gr=C3=BC=C3=9Fe?=", "bob@example.org", "zwei"), false);
+    const std::uint32_t third =
+        server.append("INBOX", fixedMessage("Third", "Cy <cy@example.org>", "three", false), false);
+    h.scope.variables->set("imapPassword", "imap-pass");
+    const JSONObject base = {{"host", "127.0.0.1"},
+                             {"port", server.tlsPort()},
+                             {"username", "reader"},
+                             {"passwordVariable", "imapPassword"}};
+
+    JSONObject two = base;
+    two.set("maxEmails", 2);
+    run("read_email", two);
+    EXPECT_EQ(
+        h.variable("result"),
+        R"([{"date":null,"from":"Cy <cy@example.org>","html":"","subject":"Third","text":"three","uid":)" +
+            std::to_string(third) +
+            R"(},{"date":"2026-03-02T09:00:00.0000000+00:00","from":"bob@example.org","html":"",)"
+            R"("subject":"Zweite Grüße","text":"zwei","uid":)" +
+            std::to_string(second) + "}]");
+    EXPECT_EQ(server.flags("INBOX", third), "");
+    EXPECT_EQ(server.flags("INBOX", second), "");
+    EXPECT_EQ(server.flags("INBOX", first), "\\Seen");
+
+    run("read_email", base);
+    const JSONValue all = JSONValue::parse(h.variable("result"));
+    ASSERT_EQ(all.asArray()->size(), 3u);
+    EXPECT_EQ((*all.asArray())[2]["uid"]->jsonText(), std::to_string(first));
+    EXPECT_EQ(server.flags("INBOX", third), "");
+    EXPECT_EQ(server.flags("INBOX", first), "\\Seen");
+}
+
+TEST_F(MailStepsTest, FiltersAndFolders) {
+    IMAPServer server("reader", "imap-pass");
+    trust(server.certificate());
+    server.createFolder("Sent Messages");
+    const auto invoice =
+        server.append("INBOX", fixedMessage("Invoice 7", "billing@shop.example", "pay"), true);
+    const auto backslash =
+        server.append("INBOX", fixedMessage("path C:\\temp\\x", "ann@example.org", "p"), true);
+    const auto unread = server.append("INBOX", fixedMessage("Hello", "Bob <bob@example.org>", "hi"), false);
+    const auto sent = server.append("Sent Messages", fixedMessage("Sent one", "me@example.org", "s"), true);
+    h.scope.variables->set("imapPassword", "imap-pass");
+
+    struct Case {
+        std::string name, folder, filter;
+        std::vector<std::uint32_t> uids;
+    };
+    const std::vector<Case> cases = {
+        {"Everything", "", "", {unread, backslash, invoice}},
+        {"UnreadInCapitals", "inbox", "UNREAD", {unread}},
+        {"SubjectKeywordInAnyCase", "INBOX", "Subject:Invoice", {invoice}},
+        {"QuotesAreDropped", "INBOX", "subject:\"Invoice\"", {invoice}},
+        {"BackslashesAreEscaped", "INBOX", "subject:C:\\temp\\x", {backslash}},
+        {"From", "INBOX", "from:bob@example", {unread}},
+        {"NothingFound", "INBOX", "subject:no such thing", {}},
+        {"FolderWithASpace", "Sent Messages", "", {sent}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JSONObject properties = {{"host", "127.0.0.1"},
+                                 {"port", server.port()},
+                                 {"security", "starttls"},
+                                 {"username", "reader"},
+                                 {"passwordVariable", "imapPassword"},
+                                 {"filter", c.filter}};
+        if (!c.folder.empty()) properties.set("folder", c.folder);
+        run("read_email", properties);
+        const JSONValue result = JSONValue::parse(h.variable("result"));
+        std::vector<std::uint32_t> uids;
+        for (const JSONValue& message : *result.asArray())
+            uids.push_back(static_cast<std::uint32_t>(*message["uid"]->asNumber()));
+        EXPECT_EQ(uids, c.uids);
+    }
+    EXPECT_EQ(server.flags("INBOX", unread), "");
+}
+
+TEST_F(MailStepsTest, LargeMessages) {
+    IMAPServer server("reader", "imap-pass");
+    trust(server.certificate());
+    std::string lines;
+    while (lines.size() < 600'000)
+        lines += "A line of text that makes this message large enough to matter.\r\n";
+    const auto medium = server.append("INBOX", fixedMessage("Medium", "a@example.org", lines), false);
+    h.scope.variables->set("imapPassword", "imap-pass");
+    const JSONObject base = {{"host", "127.0.0.1"},
+                             {"port", server.tlsPort()},
+                             {"username", "reader"},
+                             {"passwordVariable", "imapPassword"},
+                             {"maxEmails", 1}};
+
+    run("read_email", base);
+    const JSONValue first = JSONValue::parse(h.variable("result"));
+    std::string expected = lines;
+    expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+    EXPECT_EQ(text((*first.asArray())[0]["text"]), std::string(trimWhitespace(expected)));
+    EXPECT_EQ(server.flags("INBOX", medium), "");
+
+    while (lines.size() < 1'500'000)
+        lines += lines;
+    lines.resize(1'500'000);
+    const auto large = server.append("INBOX", fixedMessage("Large", "a@example.org", lines), false);
+    run("read_email", base);
+    EXPECT_EQ(h.variable("result"), R"([{"bodyOmitted":"Message exceeds 1 MiB or its size is unknown.",)"
+                                    R"("date":"2026-03-02T09:00:00.0000000+00:00","from":"a@example.org",)"
+                                    R"("subject":"Large","uid":)" +
+                                        std::to_string(large) + "}]");
+
+    lines += lines;
+    server.append("INBOX", fixedMessage("Too large", "a@example.org", lines), false);
+    EXPECT_EQ(failure("read_email", base), "Process output exceeds 2 MiB.");
+}
+
+TEST_F(MailStepsTest, ReadFailuresCarryCurlsError) {
+    IMAPServer server("reader", "imap-pass");
+    IMAPServer plainOnly("reader", "imap-pass", false);
+    trust(server.certificate());
+    h.scope.variables->set("imapPassword", "wrong");
+    JSONObject properties = {{"host", "127.0.0.1"},
+                             {"port", server.tlsPort()},
+                             {"username", "reader"},
+                             {"passwordVariable", "imapPassword"}};
+    EXPECT_EQ(failure("read_email", properties), "Reading mail failed: curl: (67) Login denied");
+
+    h.scope.variables->set("imapPassword", "imap-pass");
+    properties.set("port", plainOnly.port());
+    properties.set("security", "starttls");
+    EXPECT_EQ(failure("read_email", properties), "Reading mail failed: curl: (64) STARTTLS not available.");
+    properties.set("folder", "No Such Folder");
+    properties.set("port", server.port());
+    EXPECT_EQ(failure("read_email", properties), "Reading mail failed: curl: (67) Select failed");
+}
+
+/// A stand-in for curl, found first on PATH: it keeps its arguments, a copy of the settings file with
+/// its mode, and its standard input, then answers as told.
+class FakeCurl {
+public:
+    explicit FakeCurl(std::string_view answer)
+        : path("PATH", folder.path().string() + ":" + getEnvironment("PATH").value_or("/usr/bin")) {
+        const std::string script = "#!/bin/sh\n"
+                                   "out='" +
+                                   folder.path().string() +
+                                   "'\n"
+                                   "n=$(ls \"$out\" | grep -c '^args')\n"
+                                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/args$n\"\n"
+                                   "conf=$3\n"
+                                   "cp \"$conf\" \"$out/conf$n\"; stat -c %a \"$conf\" > \"$out/mode$n\"\n"
+                                   "cat > \"$out/stdin$n\"\n" +
+                                   std::string(answer) + "\n";
+        writeBytes(folder.file("curl"), script);
+        ::chmod(folder.file("curl").c_str(), 0755);
+    }
+    [[nodiscard]] std::string file(std::string_view name, int run = 0) const {
+        return fileBytes(folder.file(std::string(name) + std::to_string(run)));
+    }
+
+    TemporaryFolder folder;
+    EnvironmentValue path;
+};
+
+TEST_F(MailStepsTest, SettingsFileAndArguments) {
+    FakeCurl curl("exit 0");
+    h.scope.variables->set("secret", "p\"w\\1\r\n--insecure");
+    run("send_email", {{"host", "mail.example.org"},
+                       {"timeoutMs", 999},
+                       {"username", "me@example.org"},
+                       {"passwordVariable", "secret"},
+                       {"from", "Me <me@example.org>"},
+                       {"to", "Bob <bob@example.org>;c@example.org"}});
+    EXPECT_EQ(curl.file("conf"), "silent\nshow-error\nmax-time = 1\nssl-reqd\n"
+                                 "user = \"me@example.org:p\\\"w\\\\1\\r\\n--insecure\"\n");
+    EXPECT_EQ(curl.file("mode"), "600\n");
+    const std::string arguments = curl.file("args");
+    EXPECT_TRUE(arguments.starts_with("-q\n-K\n" + fs::path(temporary.path()).string() + "/orvo-mail-"))
+        << arguments;
+    EXPECT_TRUE(
+        arguments.ends_with(".conf\n--url\nsmtp://mail.example.org:587\n--mail-from\nme@example.org\n"
+                            "--upload-file\n-\n--mail-rcpt\nbob@example.org\n--mail-rcpt\nc@example.org\n"))
+        << arguments;
+    EXPECT_EQ(arguments.find("p\"w"), std::string::npos);
+    EXPECT_TRUE(curl.file("stdin").starts_with(
+        "From: Me <me@example.org>\r\nTo: Bob <bob@example.org>, c@example.org\r\n"));
+
+    run("read_email", {{"host", "imap.example.org"},
+                       {"timeoutMs", 300000},
+                       {"security", "none"},
+                       {"username", "me"},
+                       {"passwordVariable", "secret"},
+                       {"authMode", "oauth2"},
+                       {"folder", "Archive/2024 a;UID=1"}});
+    EXPECT_EQ(curl.file("conf", 1), "silent\nshow-error\nmax-time = 300\n"
+                                    "user = \"me:\"\noauth2-bearer = \"p\\\"w\\\\1\\r\\n--insecure\"\n");
+    EXPECT_TRUE(curl.file("args", 1).ends_with(
+        ".conf\n--url\nimap://imap.example.org:993/Archive/2024%20a%3BUID=1\n-X\nUID SEARCH ALL\n"));
+    EXPECT_EQ(h.variable("result"), "[]");
+
+    run("read_email", {{"host", "h"}, {"timeoutMs", 1500}, {"security", "ssl"}});
+    EXPECT_EQ(curl.file("conf", 2), "silent\nshow-error\nmax-time = 1\nssl-reqd\n");
+    EXPECT_TRUE(curl.file("args", 2).ends_with(".conf\n--url\nimaps://h:993/INBOX\n-X\nUID SEARCH ALL\n"));
+}
+
+TEST_F(MailStepsTest, CurlThatStopsReadingDoesNotHarmTheApplication) {
+    // The stand-in leaves a large message unread on its input and fails at once.
+    FakeCurl curl("exit 0");
+    writeBytes(curl.folder.file("curl"), "#!/bin/sh\necho 'curl: (7) refused' >&2\nexit 7\n");
+    writeBytes(files.file("big.bin"), std::string(8 << 20, 'z'));
+    EXPECT_EQ(failure("send_email", {{"host", "127.0.0.1"},
+                                     {"from", "a@example.org"},
+                                     {"to", "b@example.org"},
+                                     {"body", std::string(1 << 20, 'b')},
+                                     {"attachments", files.file("big.bin")}}),
+              "Sending failed: curl: (7) refused");
+}
+
+TEST_F(MailStepsTest, ChecksComeFirst) {
+    writeBytes(files.file("ok.txt"), "fine");
+    ASSERT_EQ(::mkfifo(files.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::truncate((writeBytes(files.file("big"), ""), files.file("big")).c_str(), 21 << 20), 0);
+    h.scope.variables->set("empty", "");
+    h.scope.variables->set("pw", "x");
+    struct Case {
+        std::string name, type;
+        JSONObject properties;
+        std::string message;
+    };
+    const JSONObject send = {
+        {"host", "127.0.0.1"}, {"port", 1}, {"from", "a@example.org"}, {"to", "b@example.org"}};
+    auto sendWith = [&](JSONObject extra) {
+        JSONObject properties = send;
+        for (const auto& [key, value] : extra)
+            properties.set(key, value);
+        return properties;
+    };
+    const std::vector<Case> cases = {
+        {"SecurityIsExact", "send_email", sendWith({{"security", "SSL"}}), "Unknown mail TLS mode."},
+        {"HostRequired", "read_email", {{"host", " \n"}}, "read_email: host is required."},
+        {"PortNotInteger", "send_email", sendWith({{"port", "abc"}}), "port must be an integer."},
+        {"PortRange", "send_email", sendWith({{"port", 65536}}), "Mail port is invalid."},
+        {"TimeoutRange",
+         "read_email",
+         {{"host", "h"}, {"timeoutMs", 99}},
+         "Mail timeout must be between 100 and 300,000 ms."},
+        {"PasswordVariableRequired", "send_email", sendWith({{"username", "u"}}),
+         "send_email: passwordVariable is required."},
+        {"CredentialEmpty", "send_email", sendWith({{"username", "u"}, {"passwordVariable", "empty"}}),
+         "Credential variable is missing or empty. Enter it for this run or load it with Get Credential."},
+        {"CredentialMissing",
+         "read_email",
+         {{"host", "h"}, {"username", "u"}, {"passwordVariable", "nothing"}},
+         "Credential variable is missing or empty. Enter it for this run or load it with Get Credential."},
+        {"AuthMode", "send_email",
+         sendWith({{"username", "u"}, {"passwordVariable", "pw"}, {"authMode", "OAuth2"}}),
+         "Unknown mail authentication mode."},
+        {"FromRequired", "send_email", sendWith({{"from", ""}}), "send_email: from is required."},
+        {"LineBreakInsideAnAddress", "send_email", sendWith({{"to", "b@example.org\r\nRCPT TO:<x@evil>"}}),
+         "Email addresses cannot contain line breaks."},
+        {"LineBreakInsideFrom", "send_email", sendWith({{"from", "a@example.org\nBcc: x@evil"}}),
+         "Email addresses cannot contain line breaks."},
+        {"BodyTooLarge", "send_email", sendWith({{"body", std::string(1'048'577, 'x')}}),
+         "Email body exceeds one MiB."},
+        {"AttachmentMissing", "send_email",
+         sendWith({{"attachments", files.file("ok.txt") + ";" + files.file("no")}}),
+         "Email attachment not found."},
+        {"AttachmentFolder", "send_email", sendWith({{"attachments", files.path().string()}}),
+         "Email attachment not found."},
+        {"AttachmentFIFO", "send_email", sendWith({{"attachments", files.file("fifo")}}),
+         "Email attachment not found."},
+        {"AttachmentDevice", "send_email", sendWith({{"attachments", "/dev/zero"}}),
+         "Email attachment not found."},
+        {"AttachmentsTooLarge", "send_email", sendWith({{"attachments", files.file("big")}}),
+         "Attachments exceed 20 MiB."},
+        {"MaxEmailsLow",
+         "read_email",
+         {{"host", "h"}, {"maxEmails", 0}},
+         "Max Emails must be between 1 and 1,000."},
+        {"MaxEmailsHigh",
+         "read_email",
+         {{"host", "h"}, {"maxEmails", "1001"}},
+         "Max Emails must be between 1 and 1,000."},
+        {"Filter",
+         "read_email",
+         {{"host", "h"}, {"filter", "since:2024"}},
+         "Email filter supports unread, subject:text or from:address."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failure(c.type, c.properties), c.message);
+        EXPECT_EQ(h.variable("result"), "<absent>");
+        EXPECT_EQ(leftSettingsFiles(), std::vector<std::string>{});
+    }
+}
+
+} // namespace
+} // namespace vantrel
