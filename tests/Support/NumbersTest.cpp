@@ -2,9 +2,12 @@
 #include "VantrelCore/Support/Numbers.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -90,17 +93,33 @@ TEST(NumbersTest, UntrimmedReadingRefusesSurroundingSpace) {
     EXPECT_EQ(numberFromUntrimmedText("7.0\t"), std::nullopt);
 }
 
-TEST(NumbersTest, ReadingIgnoresTheProcessLocale) {
-    // A locale with a decimal comma must not change how texts read; skipped where none is installed.
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr &&
-        std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
+TEST(NumbersTest, ReadingAndWritingIgnoreTheProcessLocale) {
+    // Builds a German locale (decimal comma) in a temporary folder, so the test does not depend on
+    // which locales the machine has installed.
+    char folderTemplate[] = "/tmp/orvo-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder = folderTemplate;
+    struct Cleanup {
+        std::filesystem::path folder;
+        std::string previous = std::setlocale(LC_ALL, nullptr);
+        ~Cleanup() {
+            std::setlocale(LC_ALL, previous.c_str());
+            unsetenv("LOCPATH");
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{folder};
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+    setenv("LOCPATH", folder.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    ASSERT_EQ(std::strtod("1,5", nullptr), 1.5) << "the decimal-comma locale is not in effect";
+
     EXPECT_EQ(numberFromText("1.5"), 1.5);
     EXPECT_EQ(numberFromText("1,5"), std::nullopt);
     EXPECT_EQ(numberToText(2.5), "2.5");
-    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(shortestNumberText(2.5e-7), "2.5e-07");
 }
 
 struct TextCase {
