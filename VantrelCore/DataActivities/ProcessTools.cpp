@@ -187,10 +187,14 @@ public:
 
     std::int32_t reap() {
         int waitStatus = 0;
-        while (::waitpid(m_pid, &waitStatus, 0) < 0 && errno == EINTR) {
-        }
+        pid_t waited = -1;
+        do {
+            waited = ::waitpid(m_pid, &waitStatus, 0);
+        } while (waited < 0 && errno == EINTR);
         m_reaped = true;
-        return statusFromWait(waitStatus);
+        // Only when something else reaped the child (SIGCHLD ignored elsewhere) is the status unknown; it
+        // must not read as success.
+        return waited == m_pid ? statusFromWait(waitStatus) : -1;
     }
 
     void stopGroup() {

@@ -20,7 +20,8 @@ class ProcessTools {
 public:
     /// A program that ended by itself.
     struct Result {
-        /// The exit status; a program ended by a signal reports 128 + the signal number (never 0).
+        /// The exit status; a program ended by a signal reports 128 + the signal number (never 0), and -1
+        /// stands for a status the system could not give.
         std::int32_t status = 0;
         /// Standard output decoded as UTF-8, ill-formed bytes as U+FFFD.
         std::string output;
