@@ -126,12 +126,19 @@ void WorkflowRunner::executeInvokeWorkflow(const Activity& step, const RunScope&
     auto childVariables = std::make_shared<RunVariables>(declaredVariables(workflow));
     markSecureNames(workflow, *childVariables);
     const JSONObject arguments = JSONValue::parseObject(raw(step, "arguments").value_or("{}"), "Arguments");
+    const std::vector<std::string> callerSecrets = scope.variables->sensitiveValues();
     for (const auto& [name, value] : arguments) {
         if (!childVariables->contains(name)) {
             throw StepFailure("Declare child input '" + name + "' in its workflow first.");
         }
         const std::string* text = value.asString();
-        childVariables->set(name, text ? scope.variables->resolve(*text) : value.jsonText());
+        std::string given = text ? scope.variables->resolve(*text) : value.jsonText();
+        // A caller's secret handed down stays masked in the called workflow's events too.
+        if (std::any_of(callerSecrets.begin(), callerSecrets.end(),
+                        [&](const std::string& secret) { return given.find(secret) != std::string::npos; })) {
+            childVariables->markSensitive(name);
+        }
+        childVariables->set(name, std::move(given));
     }
     const std::vector<OutputMapping> mappings =
         parseOutputMappings(raw(step, "outputMappings").value_or("{}"));

@@ -42,9 +42,13 @@ public:
     std::string clipboardText() override { return {}; }
     void setClipboardText(std::string_view) override {}
     void showMessage(std::string_view, std::string_view, std::stop_token) override {}
-    bool pause(std::string_view, std::string_view, const VariableList&, std::stop_token) override {
+    bool pause(std::string_view, std::string_view, const VariableList& variables, std::stop_token) override {
+        pausedVariables.push_back(variables);
         return onPause();
     }
+
+    /// The variables shown by each pause, in order (run worker only).
+    std::vector<VariableList> pausedVariables;
 };
 
 /// A step object as a workflow file holds it; `extra` members go to the top level.

@@ -252,6 +252,19 @@ TEST_F(WorkflowInvocationTest, OutputsKeepCallerSpellingAndSecrecy) {
                                             {"token", kMasked}, {"Secret", kMasked}, {"Existing", "p"}}));
 }
 
+TEST_F(WorkflowInvocationTest, SecretArgumentsStayMaskedInTheCalledWorkflow) {
+    write("child.json", {step("p", "breakpoint"), setStep("s", "pw", "{{pw}}!")},
+          {variable("pw", ""), variable("plain", "")});
+    ASSERT_EQ(
+        harness.run({invoke("i", "child.json",
+                            {{"arguments", JSONObject{{"pw", "<{{password}}>"}, {"plain", "{{name}}"}}}})},
+                    {variable("password", "hunter2", true), variable("name", "Ada")}),
+        RunOutcome::completed());
+    EXPECT_EQ(harness.driver.pausedVariables,
+              (std::vector<AutomationDriver::VariableList>{{{"plain", "Ada"}, {"pw", kMasked}}}));
+    EXPECT_EQ(harness.variableEvents(), (std::vector<std::pair<std::string, std::string>>{{"pw", kMasked}}));
+}
+
 TEST_F(WorkflowInvocationTest, FailureInsideKeepsTheInnerStepAndRestoresTheFolder) {
     write("sub/fails.json",
           {step("f", "math_operation", {{"operation", "divide"}, {"operand1", "1"}, {"operand2", "0"}})});
