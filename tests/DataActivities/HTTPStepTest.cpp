@@ -112,6 +112,10 @@ protected:
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(m_port, 0);
+        m_server.Get("/cookie", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "session=1; Path=/");
+            response.set_content("set", "text/plain");
+        });
         m_server.Get("/ready", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("ready", "text/plain");
         });
@@ -299,6 +303,13 @@ TEST_F(HTTPStepTest, HeaderMembersBecomeFields) {
     EXPECT_EQ(got.header("Content-Type"), "application/json");
     // Blank header text counts as no headers.
     EXPECT_EQ(request({{"url", url("/echo")}, {"headers", " \n "}}), RunOutcome::completed());
+}
+
+TEST_F(HTTPStepTest, NothingIsKeptBetweenSteps) {
+    EXPECT_EQ(m_harness.run({step("a", "http_request", {{"url", url("/cookie")}}),
+                             step("b", "http_request", {{"url", url("/echo")}})}),
+              RunOutcome::completed());
+    EXPECT_EQ(seen().header("Cookie"), "(none)");
 }
 
 TEST_F(HTTPStepTest, StatusOutside2xxFailsAndRedirectsAreNotFollowed) {
