@@ -6,12 +6,14 @@
 #include "support/MailServers.h"
 
 #include "IntegrationsTestSupport.h"
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vantrel {
@@ -258,6 +260,8 @@ TEST_F(MailStepsTest, FiltersAndFolders) {
         server.append("INBOX", fixedMessage("path C:\\temp\\x", "ann@example.org", "p"), true);
     const auto unread = server.append("INBOX", fixedMessage("Hello", "Bob <bob@example.org>", "hi"), false);
     const auto sent = server.append("Sent Messages", fixedMessage("Sent one", "me@example.org", "s"), true);
+    const auto greeting = server.append(
+        "Sent Messages", fixedMessage("=?UTF-8?Q?Gr=C3=BC=C3=9Fe?=", "me@example.org", "g"), true);
     h.scope.variables->set("imapPassword", "imap-pass");
 
     struct Case {
@@ -272,7 +276,8 @@ TEST_F(MailStepsTest, FiltersAndFolders) {
         {"BackslashesAreEscaped", "INBOX", "subject:C:\\temp\\x", {backslash}},
         {"From", "INBOX", "from:bob@example", {unread}},
         {"NothingFound", "INBOX", "subject:no such thing", {}},
-        {"FolderWithASpace", "Sent Messages", "", {sent}},
+        {"FolderWithASpace", "Sent Messages", "", {greeting, sent}},
+        {"NonASCIISubject", "Sent Messages", "subject:Grüße", {greeting}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,6 +433,73 @@ TEST_F(MailStepsTest, CurlThatStopsReadingDoesNotHarmTheApplication) {
                                      {"body", std::string(1 << 20, 'b')},
                                      {"attachments", files.file("big.bin")}}),
               "Sending failed: curl: (7) refused");
+}
+
+TEST_F(MailStepsTest, FetchOrderAndUnreadStateThroughCurl) {
+    FakeCurl curl("case \"$*\" in\n"
+                  "  *'UID SEARCH'*) printf '* SEARCH 3 12 7\\r\\n' ;;\n"
+                  "  *'FLAGS'*) printf '* 1 FETCH (UID 12 FLAGS (\\\\Seen $Label))\\r\\n* 2 FETCH (UID 7 "
+                  "FLAGS ())\\r\\n' ;;\n"
+                  "  *'UID STORE'*) ;;\n"
+                  "  *) printf 'Subject: message\\r\\n\\r\\nbody\\r\\n' ;;\n"
+                  "esac");
+    run("read_email", {{"host", "h"}, {"maxEmails", 2}});
+    EXPECT_EQ(h.variable("result"),
+              R"([{"date":null,"from":"","html":"","subject":"message","text":"body","uid":12},)"
+              R"({"date":null,"from":"","html":"","subject":"message","text":"body","uid":7}])");
+    auto last = [&](int run) {
+        std::string arguments = curl.file("args", run);
+        arguments.pop_back();
+        return arguments.substr(arguments.rfind('\n') + 1);
+    };
+    EXPECT_EQ(last(0), "UID SEARCH ALL");
+    EXPECT_EQ(last(1), "UID FETCH 12,7 FLAGS");
+    EXPECT_EQ(last(2), "imaps://h:993/INBOX;UID=12");
+    EXPECT_EQ(last(3), "imaps://h:993/INBOX;UID=7");
+    EXPECT_EQ(last(4), "UID STORE 7 -FLAGS.SILENT (\\Seen)");
+    EXPECT_FALSE(fs::exists(curl.folder.file("args5")));
+}
+
+TEST_F(MailStepsTest, ResultOverFourMiBStoresNothing) {
+    FakeCurl curl("case \"$*\" in\n"
+                  "  *'UID SEARCH'*) echo '* SEARCH 1 2 3 4 5' ;;\n"
+                  "  *'FLAGS'*) ;;\n"
+                  "  *) printf 'Subject: big\\r\\n\\r\\n'; head -c 1000000 /dev/zero | tr '\\0' a ;;\n"
+                  "esac");
+    EXPECT_EQ(failure("read_email", {{"host", "h"}, {"maxEmails", 5}}),
+              "Email result exceeds 4 MiB. Reduce Max Emails.");
+    EXPECT_EQ(h.variable("result"), "<absent>");
+}
+
+TEST_F(MailStepsTest, StopEndsARunningFetch) {
+    const std::string fifo = files.file("started");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FakeCurl curl("case \"$*\" in\n"
+                  "  *'UID SEARCH'*) echo '* SEARCH 1 2' ;;\n"
+                  "  *'FLAGS'*) ;;\n"
+                  "  *) echo started > '" +
+                  fifo +
+                  "'; exec sleep 60 ;;\n"
+                  "esac");
+    // Stops the run once the first fetch is under way.
+    std::thread stopper([&] {
+        std::ifstream started(fifo);
+        std::string line;
+        if (std::getline(started, line)) h.runner.requestStop();
+    });
+    bool cancelled = false;
+    try {
+        run("read_email", {{"host", "h"}});
+    } catch (const Cancelled&) {
+        cancelled = true;
+    }
+    // Should the step have ended another way, this lets the stopper's open return.
+    const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) ::close(unblock);
+    stopper.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(h.variable("result"), "<absent>");
+    EXPECT_FALSE(fs::exists(curl.folder.file("args3")));
 }
 
 TEST_F(MailStepsTest, ChecksComeFirst) {

@@ -163,13 +163,10 @@ ServerProcess::ServerProcess(const std::string& program, const std::vector<std::
 
 ServerProcess::~ServerProcess() {
     if (!m_reaped) {
-        ::killpg(m_pid, SIGTERM);
-        if (!waitForExit(10'000)) {
-            ::killpg(m_pid, SIGKILL);
-            waitForExit(-1);
-        }
-        // Children that outlived the leader (Dovecot's login and mail processes) go with the group.
+        // A test server keeps nothing worth a clean shutdown, and Dovecot's takes seconds. The unreaped
+        // leader keeps the group id reserved, so this reaches only the server and its children.
         ::killpg(m_pid, SIGKILL);
+        waitForExit(-1);
     }
     if (m_processFd >= 0) ::close(m_processFd);
     if (m_outputFd >= 0) ::close(m_outputFd);

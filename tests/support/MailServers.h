@@ -28,8 +28,8 @@ private:
     std::string m_path;
 };
 
-/// A server program in a process group of its own; destruction sends the group SIGTERM, then SIGKILL
-/// when it has not ended within a few seconds, and reaps it.
+/// A server program in a process group of its own; destruction kills the whole group and reaps the
+/// program.
 class ServerProcess {
 public:
     /// Starts the program with the arguments; standard output goes to `outputFile`, or to a pipe
