@@ -35,6 +35,23 @@ void appendName(std::string& out, const CellRef& ref) {
 } // namespace
 
 std::optional<CellRef> CellRef::parse(std::string_view text) {
+    // The form every writer uses (upper-case letters, then digits) reads without any copy.
+    std::size_t letters = 0;
+    while (letters < text.size() && letters < 4 && text[letters] >= 'A' && text[letters] <= 'Z')
+        ++letters;
+    if (letters >= 1 && letters <= 3 && letters < text.size() && text[letters] >= '1' &&
+        text[letters] <= '9' && text.size() - letters <= 18) {
+        std::int64_t row = 0;
+        std::size_t i = letters;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            row = row * 10 + (text[i++] - '0');
+        if (i == text.size()) {
+            std::int64_t column = 0;
+            for (std::size_t k = 0; k < letters; ++k)
+                column = column * 26 + (text[k] - 64);
+            return CellRef{row, column};
+        }
+    }
     const std::string_view trimmed = trimSpaces(text);
     std::string cleaned;
     cleaned.reserve(trimmed.size());
@@ -44,7 +61,7 @@ std::optional<CellRef> CellRef::parse(std::string_view text) {
         // another script) makes the reference invalid below.
         cleaned.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
     }
-    std::size_t letters = 0;
+    letters = 0;
     while (letters < cleaned.size() && cleaned[letters] >= 'A' && cleaned[letters] <= 'Z')
         ++letters;
     if (letters < 1 || letters > 3) return std::nullopt;

@@ -260,6 +260,7 @@ std::optional<Sheet> Workbook::sheet(std::string_view name) const {
     auto bytes = entry(m_path, found->target, m_stop);
     if (!bytes) return std::nullopt;
     std::vector<Cells::Entry> entries;
+    entries.reserve(bytes->size() / 40); // a cell takes some 25 to 60 bytes of XML
     scanCells(*bytes, found->target, [&](const CellXML& cell) {
         if (!cell.reference) return;
         if (const auto ref = CellRef::parse(*cell.reference))

@@ -196,7 +196,8 @@ public:
 
     void start(Name name, int attributeCount, const xmlChar** attributes) override {
         ++m_depth;
-        for (Cell& cell : m_cells) {
+        for (std::size_t i = 0; i < m_open; ++i) {
+            Cell& cell = m_cells[i];
             if (cell.isInline && name == Name::t) cell.texts.start(m_depth);
             if (name == Name::v && m_depth == cell.depth + 1 && cell.valueDepth == 0 && !cell.hasValue) {
                 cell.valueDepth = m_depth;
@@ -206,8 +207,12 @@ public:
         const std::size_t size = m_names.size();
         if (name == Name::c && size >= 2 && m_names[size - 1] == Name::row &&
             m_names[size - 2] == Name::sheetData) {
-            Cell& cell = m_cells.emplace_back();
+            // Cell records are reused, so a million cells allocate nothing here.
+            if (m_open == m_cells.size()) m_cells.emplace_back();
+            Cell& cell = m_cells[m_open++];
             cell.depth = m_depth;
+            cell.valueDepth = 0;
+            cell.hasValue = false;
             const auto store = [&](const char* key, std::string& into) {
                 const auto value = plainAttribute(attributeCount, attributes, key);
                 if (value) into.assign(*value);
@@ -217,36 +222,42 @@ public:
             cell.hasType = store("t", cell.type);
             cell.hasStyle = store("s", cell.style);
             cell.isInline = cell.hasType && cell.type == "inlineStr";
+            if (cell.isInline) cell.texts.clear();
         }
         m_names.push_back(name);
     }
 
     void end() override {
         m_names.pop_back();
-        for (Cell& cell : m_cells) {
+        for (std::size_t i = 0; i < m_open; ++i) {
+            Cell& cell = m_cells[i];
             if (cell.valueDepth == m_depth) {
                 cell.valueDepth = 0;
                 cell.hasValue = true;
             }
             if (cell.isInline) cell.texts.end(m_depth);
         }
-        if (!m_cells.empty() && m_cells.back().depth == m_depth) {
-            const Cell& cell = m_cells.back();
-            const std::string inlineText = cell.isInline ? cell.texts.joined() : std::string();
+        if (m_open > 0 && m_cells[m_open - 1].depth == m_depth) {
+            const Cell& cell = m_cells[m_open - 1];
             CellXML xml;
             if (cell.hasReference) xml.reference = cell.reference;
             if (cell.hasType) xml.type = cell.type;
             if (cell.hasStyle) xml.style = cell.style;
             if (cell.hasValue) xml.value = cell.value;
-            xml.inlineText = inlineText;
+            std::string inlineText;
+            if (cell.isInline) {
+                inlineText = cell.texts.joined();
+                xml.inlineText = inlineText;
+            }
             m_onCell(xml);
-            m_cells.pop_back();
+            --m_open;
         }
         --m_depth;
     }
 
     void text(std::string_view chunk) override {
-        for (Cell& cell : m_cells) {
+        for (std::size_t i = 0; i < m_open; ++i) {
+            Cell& cell = m_cells[i];
             if (cell.valueDepth != 0) cell.value.append(chunk);
             if (cell.isInline) cell.texts.text(chunk);
         }
@@ -263,7 +274,9 @@ private:
     };
     const std::function<void(const CellXML&)>& m_onCell;
     std::vector<Name> m_names; // local names of the open elements
-    std::vector<Cell> m_cells; // open selected cells (nested only in contrived parts), innermost last
+    std::vector<Cell>
+        m_cells;            // records of the open selected cells (nested only in contrived parts) and spares
+    std::size_t m_open = 0; // how many of m_cells are open, innermost last
     int m_depth = 0;
 };
 
