@@ -140,8 +140,9 @@ private:
 
 class Reader {
 public:
-    Reader(std::string_view text, std::string_view delimiter)
-        : m_text(text)
+    Reader(std::string_view text, std::string_view delimiter, const std::function<void(Row&&)>& sink)
+        : m_sink(sink)
+        , m_text(text)
         , m_delimiter(text, delimiter)
         , m_delimiterSize(delimiter.size()) {
         m_stops[static_cast<unsigned char>(m_delimiter.firstByte())] = true;
@@ -149,7 +150,7 @@ public:
         m_stops['\n'] = true;
     }
 
-    std::vector<Row> read() {
+    void read() {
         const std::size_t size = m_text.size();
         std::size_t at = 0;
         bool endedWithClosingQuote = false;
@@ -213,7 +214,6 @@ public:
             endField();
             endRow();
         }
-        return std::move(m_rows);
     }
 
 private:
@@ -230,16 +230,17 @@ private:
     }
     // A line with no characters is no record; one empty quoted field is.
     void endRow() {
-        if (!(m_row.size() == 1 && m_row.front().empty() && !m_lastFieldQuoted))
-            m_rows.push_back(std::move(m_row));
-        m_row.clear();
+        const std::size_t width = m_row.size();
+        if (!(width == 1 && m_row.front().empty() && !m_lastFieldQuoted)) m_sink(std::move(m_row));
+        m_row = Row();
+        m_row.reserve(width); // the next record is most likely as wide
     }
 
+    const std::function<void(Row&&)>& m_sink;
     std::string_view m_text;
     DelimiterMatcher m_delimiter;
     std::size_t m_delimiterSize = 0;
     std::array<bool, 256> m_stops{};
-    std::vector<Row> m_rows;
     Row m_row;
     std::string m_field;
     bool m_inQuotes = false;
@@ -251,7 +252,13 @@ private:
 } // namespace
 
 std::vector<Row> parse(std::string_view text, std::string_view delimiter) {
-    return Reader(text, delimiter).read();
+    std::vector<Row> rows;
+    parse(text, delimiter, [&rows](Row&& row) { rows.push_back(std::move(row)); });
+    return rows;
+}
+
+void parse(std::string_view text, std::string_view delimiter, const std::function<void(Row&&)>& sink) {
+    Reader(text, delimiter, sink).read();
 }
 
 void appendQuoted(std::string& out, std::string_view field) {

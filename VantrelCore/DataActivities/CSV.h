@@ -1,6 +1,7 @@
 // DataActivities/CSV.h: the CSV reader and the field quoting of the CSV writer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ using Row = std::vector<std::string>;
 /// `delimiter` is not empty and holds no double quote, CR or LF.
 /// Throws StepFailure "CSV has an unclosed quoted field.".
 [[nodiscard]] std::vector<Row> parse(std::string_view text, std::string_view delimiter);
+
+/// As `parse`, handing each record to `sink` as soon as it is read instead of collecting them. When the
+/// text has an unclosed quoted field, the records before it have been handed over before the failure.
+void parse(std::string_view text, std::string_view delimiter, const std::function<void(Row&&)>& sink);
 
 /// Appends the field between double quotes, each double quote inside doubled.
 void appendQuoted(std::string& out, std::string_view field);

@@ -23,28 +23,34 @@ void readCSV(WorkflowRunner& runner, const Activity& step, const RunScope& scope
     std::string_view content = text;
     if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
 
-    std::vector<CSV::Row> rows = CSV::parse(content, delimiter);
-    if (rows.empty()) throw StepFailure("CSV must have a header row.");
-    std::vector<std::string> headers = std::move(rows.front());
+    // Records go straight into the table; a width that differs from the header is reported only after
+    // the whole text has been read, as a quote left open anywhere is reported first.
+    std::shared_ptr<DataTable> table;
+    bool widthDiffers = false;
+    CSV::parse(content, delimiter, [&](CSV::Row&& record) {
+        if (!table) {
+            table = std::make_shared<DataTable>(std::move(record));
+            return;
+        }
+        if (widthDiffers || record.size() != table->columns().size()) {
+            widthDiffers = true;
+            return;
+        }
+        DataTable::Row cells;
+        cells.reserve(record.size());
+        for (std::string& field : record)
+            cells.emplace_back(std::move(field));
+        table->addRow(std::move(cells));
+    });
+    if (!table) throw StepFailure("CSV must have a header row.");
+    const auto& headers = table->columns();
     std::vector<std::string_view> sorted(headers.begin(), headers.end());
     std::sort(sorted.begin(), sorted.end());
     const bool blank = std::any_of(headers.begin(), headers.end(),
                                    [](const std::string& header) { return trimSpaces(header).empty(); });
     if (blank || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
         throw StepFailure("CSV headers must be nonempty and unique.");
-
-    auto table = std::make_shared<DataTable>(std::move(headers));
-    const std::size_t width = table->columns().size();
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        if (rows[r].size() != width) throw StepFailure("CSV row width differs from its header.");
-    }
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        DataTable::Row cells;
-        cells.reserve(width);
-        for (std::string& field : rows[r])
-            cells.emplace_back(std::move(field));
-        table->addRow(std::move(cells));
-    }
+    if (widthDiffers) throw StepFailure("CSV row width differs from its header.");
     const std::string name = runner.required(step, "variable", scope);
     storeTable(runner, name, std::move(table), scope);
 }

@@ -26,6 +26,8 @@ constexpr const char* kShapeMessage =
     "DataTable must contain columns and rows arrays. Use Create DataTable first.";
 constexpr const char* kColumnsMessage = "Table columns must be nonempty and unique.";
 constexpr const char* kRowMessage = "Each table row must contain exactly its declared columns.";
+// simdjson counts the document itself as a level: document, table object, rows array, row object.
+constexpr std::size_t kFlatDepth = 4;
 
 // A kept table is recognised by the deleter type of its control block, so an attachment that another
 // step family stored beside a variable is never mistaken for one.
@@ -153,7 +155,7 @@ std::optional<JSONValue> scalarFromElement(const simdjson::dom::element& element
 std::optional<DataTable> parseFlat(std::string_view text) {
     if (text.empty()) return std::nullopt;
     simdjson::dom::parser parser;
-    if (parser.allocate(text.size(), 3) != simdjson::SUCCESS) return std::nullopt;
+    if (parser.allocate(text.size(), kFlatDepth) != simdjson::SUCCESS) return std::nullopt;
     simdjson::dom::element root;
     if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
 
@@ -214,7 +216,23 @@ std::optional<DataTable> parseFlat(std::string_view text) {
     return table;
 }
 
+// Printable ASCII other than the quotation mark and the reverse solidus: the JSON string is the text
+// between quotes, exactly as the general writer would write it.
+bool isPlainJSONText(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
 bool appendCell(std::string& out, const JSONValue& cell) {
+    if (const std::string* text = cell.asString(); text != nullptr && isPlainJSONText(*text)) {
+        out += '"';
+        out += *text;
+        out += '"';
+        return true;
+    }
     const std::size_t mark = out.size();
     try {
         cell.appendJSON(out);
@@ -351,10 +369,19 @@ TableText writeTableText(const DataTable& table) {
     std::string& out = result.text;
     const auto& columns = table.columns();
     const auto prefixes = memberPrefixes(columns);
+    // One reservation of about the final size: a large table would otherwise be copied at each growth.
     std::size_t prefixBytes = 0;
     for (const auto& prefix : prefixes)
         prefixBytes += prefix.size();
-    out.reserve(32 + prefixBytes + table.rowCount() * (prefixBytes + 8 * columns.size() + 2));
+    std::size_t estimate = 32 + prefixBytes;
+    for (std::size_t r = 0; r < table.rowCount(); ++r) {
+        estimate += prefixBytes + 2;
+        for (const JSONValue& cell : table.row(r)) {
+            const std::string* text = cell.asString();
+            estimate += text != nullptr ? text->size() + 2 : 24;
+        }
+    }
+    out.reserve(estimate);
 
     out += "{\"columns\":";
     JSONValue::Array names;
