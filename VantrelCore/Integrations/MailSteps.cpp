@@ -152,8 +152,9 @@ bool hasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-/// The Part's cleaning of address texts: line breaks become spaces. A break at either end (a value read
-/// from a file often ends in one) is harmless; one inside an address is refused.
+/// An address text with its line breaks made spaces, so none reaches a header or the SMTP session. A
+/// break at either end (a value read from a file often ends in one) is harmless; one inside an address
+/// could smuggle in a header or a recipient, and is refused.
 std::string cleanedAddressText(std::string_view text) {
     if (hasLineBreak(trimWhitespace(text))) throw StepFailure("Email addresses cannot contain line breaks.");
     std::string cleaned(text);

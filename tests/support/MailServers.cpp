@@ -278,6 +278,19 @@ IMAPServer::IMAPServer(std::string user, std::string password, bool offerTLS)
     writeAll(m_folder.file("users"), m_user + ":{PLAIN}" + password + "::::::\n");
     writeAll(m_folder.file("password"), password);
 
+    // A port found free can be taken by a parallel test before Dovecot binds it; then Dovecot ends at
+    // once, and a second pair of ports is tried.
+    for (int attempt = 1;; ++attempt) {
+        if (start(offerTLS)) return;
+        const std::string log = readAll(m_folder.file("dovecot.err")) + readAll(m_folder.file("dovecot.log"));
+        if (attempt == 3 || log.find("Address already in use") == std::string::npos)
+            throw std::runtime_error("Dovecot (dovecot-imapd) did not start: " + log);
+        m_process.reset();
+    }
+}
+
+bool IMAPServer::start(bool offerTLS) {
+    const std::string mail = m_folder.file("mail");
     m_port = freePort();
     m_tlsPort = offerTLS ? freePort() : 0;
     const std::string& root = m_folder.path();
@@ -313,13 +326,9 @@ IMAPServer::IMAPServer(std::string user, std::string password, bool offerTLS)
                       m_folder.file("dovecot.out"), m_folder.file("dovecot.err"));
     const auto deadline = Clock::now() + std::chrono::milliseconds(kStartMilliseconds);
     for (;;) {
-        if (accepts(m_port) && (!offerTLS || accepts(m_tlsPort))) break;
+        if (accepts(m_port) && (!offerTLS || accepts(m_tlsPort))) return true;
         // Waits on the process itself: a Dovecot that gave up ends the wait at once.
-        if (m_process->waitForExit(20) || Clock::now() > deadline) {
-            throw std::runtime_error(
-                "Dovecot (dovecot-imapd) did not start: " + readAll(m_folder.file("dovecot.err")) +
-                readAll(m_folder.file("dovecot.log")));
-        }
+        if (m_process->waitForExit(20) || Clock::now() > deadline) return false;
     }
 }
 

@@ -115,6 +115,8 @@ public:
     [[nodiscard]] std::string flags(std::string_view folder, std::uint32_t uid) const;
 
 private:
+    /// Writes the configuration with fresh ports and starts Dovecot; false when it did not come up.
+    bool start(bool offerTLS);
     [[nodiscard]] std::string tool(const std::vector<std::string>& arguments) const;
 
     MailFolder m_folder;
