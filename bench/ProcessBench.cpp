@@ -29,8 +29,8 @@ void BM_RunShellWithInput(benchmark::State& state) {
     const std::string input(static_cast<std::size_t>(state.range(0)), 'x');
     std::size_t bytes = 0;
     for (auto _ : state) {
-        ProcessTools::Result result =
-            ProcessTools::run("/bin/sh", arguments, {.input = input, .timeout = 30}, {});
+        ProcessTools::Result result = ProcessTools::run(
+            "/bin/sh", arguments, {.input = input, .timeout = 30, .outputLimit = 8 << 20}, {});
         bytes += result.outputData.size();
         benchmark::DoNotOptimize(result);
     }
