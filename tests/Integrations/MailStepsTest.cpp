@@ -4,6 +4,7 @@
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Text.h"
 #include "support/MailServers.h"
+#include "support/RunHarness.h"
 
 #include "IntegrationsTestSupport.h"
 #include <fcntl.h>
@@ -296,6 +297,25 @@ TEST_F(MailStepsTest, FiltersAndFolders) {
         EXPECT_EQ(uids, c.uids);
     }
     EXPECT_EQ(server.flags("INBOX", unread), "");
+}
+
+TEST_F(MailStepsTest, ReadsThroughAWorkflowRunWithASecureCredential) {
+    IMAPServer server("reader", "imap-pass");
+    trust(server.certificate());
+    server.append("INBOX", fixedMessage("Run", "a@example.org", "via the runner"), false);
+    testing::RunHarness harness;
+    const std::string outcome =
+        harness.run(R"([{"id":"m1","type":"read_email","properties":{"host":"127.0.0.1","port":)" +
+                        std::to_string(server.tlsPort()) +
+                        R"(,"username":"reader","passwordVariable":"pin","saveToVariable":"mails"}}])",
+                    R"([{"name":"pin","value":"imap-pass","isSecure":true}])");
+    EXPECT_EQ(outcome, "completed");
+    const JSONValue mails = JSONValue::parse(harness.runner.variables()->get("mails").value_or("null"));
+    ASSERT_TRUE(mails.isArray());
+    ASSERT_EQ(mails.asArray()->size(), 1u);
+    EXPECT_EQ(text((*mails.asArray())[0]["text"]), "via the runner");
+    for (const std::string& event : harness.events)
+        EXPECT_EQ(event.find("imap-pass"), std::string::npos) << event;
 }
 
 TEST_F(MailStepsTest, LargeMessages) {
