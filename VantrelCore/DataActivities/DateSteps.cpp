@@ -112,7 +112,8 @@ std::string add(const WorkflowRunner& runner, const Activity& step, const RunSco
         throw StepFailure("Unknown date unit.");
     }
     // Beyond the calendar's range the date could only be shown clamped: a wrong date, so refuse it.
-    if (!inCalendarRange(moved)) throw StepFailure("Date is out of range.");
+    // What is shown is the wall time at the offset, up to 18 hours away from the instant itself.
+    if (!inCalendarRange(moved + date.offset)) throw StepFailure("Date is out of range.");
     date.date = moved;
     return date.iso();
 }

@@ -22,7 +22,7 @@ struct CollectionCase {
 
 constexpr const char* kNone = "<nothing stored>";
 
-class CollectionStepsTest : public testing::TestWithParam<CollectionCase> {};
+class CollectionStepsTest : public ::testing::TestWithParam<CollectionCase> {};
 
 TEST_P(CollectionStepsTest, ChangesOrReads) {
     const CollectionCase& c = GetParam();
@@ -155,6 +155,47 @@ const CollectionCase kListCases[] = {
     {"UnknownListStep", R"(["a"])", "list_sort", {}, "", "", "Unknown list activity."},
     {"ListOnObject", R"({"a":1})", "list_length", {}, "", "", "Variable 'items' must contain a JSON array."},
     {"ListOnText", "a,b", "list_clear", {}, "", "", "Variable 'items' must contain a JSON array."},
+    {"ListOnEmptyText", "", "list_length", {}, "", "", "Variable 'items' must contain a JSON array."},
+    {"ListOnJSONString",
+     R"("[1]")",
+     "list_length",
+     {},
+     "",
+     "",
+     "Variable 'items' must contain a JSON array."},
+    {"ListNestedTooDeep",
+     std::string(513, '[') + std::string(513, ']'),
+     "list_add_item",
+     {{"item", "x"}},
+     "",
+     "",
+     "Variable 'items' must contain a JSON array."},
+    {"ListNestedToTheLimit",
+     std::string(512, '[') + std::string(512, ']'),
+     "list_add_item",
+     {{"item", "x"}},
+     "[" + std::string(511, '[') + std::string(511, ']') + R"(,"x"])"},
+    {"AddLargestIndex",
+     R"(["a"])",
+     "list_add_item",
+     {{"position", "index"}, {"index", "9223372036854775807"}},
+     "",
+     "",
+     "Index is outside the list."},
+    {"GetIndexBeyond64Bits",
+     R"(["a"])",
+     "list_get_item",
+     {{"index", "9223372036854775808"}},
+     "",
+     "",
+     "index must be a non-negative integer."},
+    {"RemoveLargestIndex",
+     R"(["a"])",
+     "list_remove_item",
+     {{"index", "9223372036854775807"}},
+     "",
+     "",
+     "Index is outside the list (indices start at zero)."},
     {"ListBeforeUnknownType", "{}", "list_sort", {}, "", "", "Variable 'items' must contain a JSON array."},
     {"MissingVariable",
      "[]",
@@ -231,9 +272,10 @@ const CollectionCase kDictionaryCases[] = {
      "Variable 'nope' does not exist."},
 };
 
-INSTANTIATE_TEST_SUITE_P(CollectionStepsList, CollectionStepsTest, testing::ValuesIn(kListCases),
+INSTANTIATE_TEST_SUITE_P(CollectionStepsList, CollectionStepsTest, ::testing::ValuesIn(kListCases),
                          [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(CollectionStepsDictionary, CollectionStepsTest, testing::ValuesIn(kDictionaryCases),
+INSTANTIATE_TEST_SUITE_P(CollectionStepsDictionary, CollectionStepsTest,
+                         ::testing::ValuesIn(kDictionaryCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(CollectionStepsWriteTest, WritesBackUnderTheNameAsRead) {

@@ -30,7 +30,7 @@ struct DateCase {
     friend void PrintTo(const DateCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class DateStepsTest : public testing::TestWithParam<DateCase> {};
+class DateStepsTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateStepsTest, GivesResultOrFailure) {
     const DateCase& c = GetParam();
@@ -152,6 +152,14 @@ const DateCase kAddCases[] = {
     {"YearsBeyondTheCalendar", "datetime_add", adding("-6000000", "when", "years"), "Date is out of range.",
      true},
     {"DaysBeyondTheCalendar", "datetime_add", adding("1e300", "when", "days"), "Date is out of range.", true},
+    // One instant an hour before the calendar's end: at +18:00 its wall time lies beyond the end and
+    // could only be shown clamped, at -18:00 it is shown as it is.
+    {"WallTimeBeyondTheCalendarEnd", "datetime_add",
+     adding("183880464915600", "2024-01-01T00:00+18:00", "seconds"), "Date is out of range.", true},
+    {"SameInstantShownWestOfTheEnd", "datetime_add",
+     adding("183880464786000", "2024-01-01T00:00-18:00", "seconds"), "5828963-12-19T05:00:00.0000000-18:00"},
+    {"WallTimeBeforeTheCalendarStart", "datetime_add",
+     adding("-184303902589200", "1970-01-01T00:00-18:00", "seconds"), "Date is out of range.", true},
     {"AmountWithSpace", "datetime_add", adding(" 1", "when", "days"), "Amount must be finite.", true},
     {"AmountNotANumber", "datetime_add", adding("one", "when", "days"), "Amount must be finite.", true},
     {"AmountInfinite", "datetime_add", adding("inf", "when", "days"), "Amount must be finite.", true},
@@ -189,15 +197,15 @@ const DateCase kOtherCases[] = {
     {"UnknownType", "datetime_subtract", {{"amount", "x"}}, "Unknown datetime activity.", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(DateStepsFormat, DateStepsTest, testing::ValuesIn(kFormatCases),
+INSTANTIATE_TEST_SUITE_P(DateStepsFormat, DateStepsTest, ::testing::ValuesIn(kFormatCases),
                          [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(DateStepsParse, DateStepsTest, testing::ValuesIn(kParseCases),
+INSTANTIATE_TEST_SUITE_P(DateStepsParse, DateStepsTest, ::testing::ValuesIn(kParseCases),
                          [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(DateStepsAdd, DateStepsTest, testing::ValuesIn(kAddCases),
+INSTANTIATE_TEST_SUITE_P(DateStepsAdd, DateStepsTest, ::testing::ValuesIn(kAddCases),
                          [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(DateStepsDiff, DateStepsTest, testing::ValuesIn(kDiffCases),
+INSTANTIATE_TEST_SUITE_P(DateStepsDiff, DateStepsTest, ::testing::ValuesIn(kDiffCases),
                          [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(DateStepsOther, DateStepsTest, testing::ValuesIn(kOtherCases),
+INSTANTIATE_TEST_SUITE_P(DateStepsOther, DateStepsTest, ::testing::ValuesIn(kOtherCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(DateStepsNowTest, UTCNowIsTheCurrentInstant) {

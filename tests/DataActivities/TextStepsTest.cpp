@@ -87,6 +87,9 @@ std::vector<TextCase> stringCases() {
         {"StartLargestAccepted", "string_operation",
          text("Hello", "substring", {{"start", "9223372036854775807"}, {"length", 1}}),
          "Substring must stay inside the input.", true},
+        {"LargestLengthDoesNotWrapAround", "string_operation",
+         text("Hello", "substring", {{"start", 1}, {"length", "9223372036854775807"}}),
+         "Substring must stay inside the input.", true},
         {"BadStartReportedBeforeBadLength", "string_operation",
          text("Hello", "substring", {{"start", "x"}, {"length", "y"}}),
          "start must be a non-negative integer.", true},
@@ -133,6 +136,7 @@ std::vector<TextCase> regexCases() {
         {"MatchAllInOrder", "regex", regex(R"(\d+)", "a1b22c333", "match_all"), R"(["1","22","333"])"},
         {"MatchAllNone", "regex", regex(R"(\d)", "abc", "match_all"), "[]"},
         {"MatchAllEmptyMatchesAdvance", "regex", regex("x*", "ab", "match_all"), R"(["","",""])"},
+        {"MatchAllOnEmptyInput", "regex", regex("x*", "", "match_all"), R"([""])"},
         {"MatchAllWithoutOverlap", "regex", regex("aa", "aaaaa", "match_all"), R"(["aa","aa"])"},
         {"ReplaceGroups", "regex", replacing(R"((\w+)@(\w+))", "ada@home, bob@work", "$2:$1"),
          "home:ada, work:bob"},
@@ -157,7 +161,7 @@ std::vector<TextCase> regexCases() {
     };
 }
 
-class TextStepsTest : public testing::TestWithParam<TextCase> {};
+class TextStepsTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextStepsTest, GivesResultOrFailure) {
     const TextCase& c = GetParam();
@@ -173,9 +177,9 @@ TEST_P(TextStepsTest, GivesResultOrFailure) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TextStepsStringOperation, TextStepsTest, testing::ValuesIn(stringCases()),
+INSTANTIATE_TEST_SUITE_P(TextStepsStringOperation, TextStepsTest, ::testing::ValuesIn(stringCases()),
                          [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(TextStepsRegex, TextStepsTest, testing::ValuesIn(regexCases()),
+INSTANTIATE_TEST_SUITE_P(TextStepsRegex, TextStepsTest, ::testing::ValuesIn(regexCases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(TextStepsOutputTest, BlankSaveToVariableStoresNothing) {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "VantrelCore/Document/Activity.h"
-#include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "support/FakeDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -15,36 +15,11 @@
 
 namespace vantrel::testing_values {
 
-/// A driver for steps that never reach the desktop: every operation does nothing.
-class IdleDriver : public AutomationDriver {
-public:
-    std::optional<ResolvedTarget> resolve(const ElementSnapshot&, double, std::stop_token) override {
-        return std::nullopt;
-    }
-    bool activate(const std::optional<std::string>&, const std::optional<std::string>&,
-                  std::stop_token) override {
-        return false;
-    }
-    void click(Point, MouseButton, bool, std::stop_token) override {}
-    void move(Point, std::stop_token) override {}
-    void type(std::string_view, double, std::stop_token) override {}
-    void press(const KeyChord&, std::stop_token) override {}
-    void scroll(Point, std::string_view, double, std::stop_token) override {}
-    void openApplication(std::string_view, const std::vector<std::string>&, std::stop_token) override {}
-    void closeApplication(const std::optional<std::string>&, const std::optional<std::string>&, bool,
-                          std::stop_token) override {}
-    bool activateWindow(std::string_view, std::string_view, std::stop_token) override { return false; }
-    bool windowExists(std::string_view, std::string_view, std::stop_token) override { return false; }
-    void openURL(std::string_view, std::stop_token) override {}
-    std::string clipboardText() override { return {}; }
-    void setClipboardText(std::string_view) override {}
-    void showMessage(std::string_view, std::string_view, std::stop_token) override {}
-};
-
 /// Runs steps one at a time through the runner's dispatcher in one scope, recording variable events.
 class ValueStepHarness {
 public:
-    IdleDriver driver;
+    /// Data steps never reach the desktop; the scripted driver would record it if one did.
+    vantrel::testing::FakeDriver driver;
     std::vector<VariableEvent> stored;
     WorkflowRunner runner{driver, [this](const RunEvent& event) {
                               if (const auto* variable = std::get_if<VariableEvent>(&event))
