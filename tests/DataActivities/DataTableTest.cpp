@@ -118,6 +118,7 @@ TEST(DataTableTest, FastReadingAgreesWithTheJSONReader) {
         R"({"columns":["k"],"rows":[{"k":"x"},{"k":[]},{"k":{}}]})",
         R"(  {"columns":["k"], "rows":[ {"k" : "\"\\\/\b\f\n\r\t"} ]}  )",
         R"({"columns":["x"],"columns":["k"],"rows":[{"k":1}]})",
+        R"({"columns":["k"],"rows":[{"k":1,"k":2}]})",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

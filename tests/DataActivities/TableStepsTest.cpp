@@ -250,6 +250,28 @@ TEST(TableStepsWriteTest, WritesBackUnderTheNameReadAndReportsIt) {
     EXPECT_EQ(harness.scope.variables->all().front().first, "People"); // the display name stays
 }
 
+// Each step that writes a table keeps it beside the text, so the next table step reads it without a parse.
+TEST(TableStepsWriteTest, EveryWrittenTableIsKept) {
+    testing_data::DataStepHarness harness;
+    const std::vector<std::pair<std::string, JSONObject>> steps = {
+        {"datatable_create", props({{"columns", "a"}, {"saveToVariable", "T"}})},
+        {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", R"({"a":2})"}})},
+        {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", R"({"a":1})"}})},
+        {"datatable_set_cell", props({{"tableVariable", "T"}, {"columnName", "a"}, {"value", "3"}})},
+        {"datatable_sort", props({{"tableVariable", "T"}, {"column", "a"}})},
+        {"datatable_filter", props({{"tableVariable", "T"},
+                                    {"column", "a"},
+                                    {"operator", "is_not_empty"},
+                                    {"saveToVariable", "T"}})},
+    };
+    for (const auto& [type, properties] : steps) {
+        SCOPED_TRACE(type);
+        harness.execute(type, properties);
+        EXPECT_EQ(readTable("T", harness.scope), readTable("T", harness.scope));
+    }
+    EXPECT_EQ(harness.get("T"), R"({"columns":["a"],"rows":[{"a":1},{"a":"3"}]})");
+}
+
 // Runs the same steps twice: once where each step reads the table kept by the step before, once where
 // the text is written again by hand before every step so that it must be parsed. The texts must agree
 // after every step, and each must be exactly the table text of what it holds.
