@@ -124,40 +124,15 @@ JSONObject reidentified(const JSONObject& original, const std::map<std::string, 
 }
 
 // Checks each imported group in order, as a depth count from each group up its chain would: a chain
-// that runs into a cycle reports the cycle, otherwise a depth above the maximum is refused. Depths
-// are remembered along the way, so a shared file with a long chain of groups is checked in linear
-// time. Ids are unique and every parent exists by now.
+// that runs into a cycle reports the cycle, otherwise a depth above the maximum is refused. Ids are
+// unique and every parent exists by now.
 void checkImportedDepths(const std::vector<VisualGroup>& groups, int maximumDepth) {
-    constexpr std::int64_t kUnknown = 0;
-    constexpr std::int64_t kInCycle = -1;
-    std::unordered_map<std::string_view, std::size_t> indexOf;
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        indexOf.emplace(groups[i].id, i);
-    std::vector<std::int64_t> depth(groups.size(), kUnknown);
-    std::vector<std::size_t> onPathOf(groups.size(), SIZE_MAX);
-    for (std::size_t start = 0; start < groups.size(); ++start) {
-        std::vector<std::size_t> path;
-        std::int64_t base = 0;
-        for (std::size_t at = start;;) {
-            if (depth[at] != kUnknown) {
-                base = depth[at];
-                break;
-            }
-            if (onPathOf[at] == start) {
-                base = kInCycle;
-                break;
-            }
-            onPathOf[at] = start;
-            path.push_back(at);
-            if (!groups[at].parentId) break;
-            at = indexOf.at(*groups[at].parentId);
-        }
-        for (auto node = path.rbegin(); node != path.rend(); ++node) {
-            if (base != kInCycle) ++base;
-            depth[*node] = base;
-        }
-        if (depth[start] == kInCycle) throw VisualGroupError("Group hierarchy contains a cycle.");
-        if (depth[start] > maximumDepth)
+    const GroupGraph graph(groups);
+    DepthTable depths(graph);
+    for (const VisualGroup& group : groups) {
+        const DepthTable::Outcome outcome = depths.depth(group.id);
+        if (outcome.error) throw VisualGroupError(outcome.error);
+        if (outcome.depth > maximumDepth)
             throw VisualGroupError("Imported group exceeds maximum depth. Increase it in Settings.");
     }
 }
@@ -168,10 +143,11 @@ std::string Workflow::exportGroup(std::string_view groupId) const {
     const std::optional<VisualGroup> exported = group(groupId);
     if (!exported) throw VisualGroupError("Group is missing.");
 
-    const std::vector<VisualGroup> groups = visualGroups();
+    const GroupGraph graph(visualGroups());
+    ChainMarks members(graph, groupId);
     StepList steps;
     for (Activity& step : scope(groupId)) {
-        if (belongsIn(groups, step, groupId)) steps.push_back(std::move(step));
+        if (members.contains(step.visualGroupId())) steps.push_back(std::move(step));
     }
     if (steps.empty()) throw VisualGroupError("Group is empty.");
 
@@ -202,17 +178,21 @@ std::string Workflow::exportGroup(std::string_view groupId) const {
         }
     }
 
+    // Each chain is followed up to the exported group. A walk also stops at an id that an earlier walk
+    // took: from there on that walk took everything up to the exported group already, so each group is
+    // visited once however many steps share a long chain.
     std::unordered_set<std::string> groupIds;
+    const std::string exportedId(groupId);
     for (const JSONObject* step : everyStep) {
-        auto stepGroup = groupIdOf(*step);
-        if (!stepGroup) continue;
-        const std::vector<std::string> chain = groupChainIn(groups, stepGroup);
-        auto end = std::find(chain.begin(), chain.end(), groupId);
-        groupIds.insert(chain.begin(), end);
+        std::optional<std::string> at = groupIdOf(*step);
+        while (at && *at != exportedId && groupIds.insert(*at).second) {
+            const std::string* parent = graph.next(*at);
+            at = parent ? std::optional<std::string>(*parent) : std::nullopt;
+        }
     }
-    groupIds.insert(std::string(groupId));
+    groupIds.insert(exportedId);
     std::vector<VisualGroup> exportedGroups;
-    for (const VisualGroup& candidate : groups) {
+    for (const VisualGroup& candidate : graph.groups()) {
         if (!groupIds.contains(candidate.id)) continue;
         exportedGroups.push_back(candidate);
         if (candidate.id == groupId) exportedGroups.back().parentId.reset();

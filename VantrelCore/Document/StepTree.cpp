@@ -2,6 +2,8 @@
 #include "VantrelCore/Document/StepTree.h"
 
 #include <cstddef>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace vantrel {
@@ -20,6 +22,7 @@ std::optional<Result> levelFirst(StepList& steps, std::string_view id, const Act
     }
     for (Activity& step : steps) {
         for (std::string_view key : step.presentChildKeys()) {
+            if (isShadowedAlias(step, key)) continue;
             StepList list = step.children(key);
             std::optional<Result> result = levelFirst<Result>(list, id, act, stop);
             if (result) {
@@ -55,6 +58,28 @@ void appendFlattened(const StepList& steps, StepList& out) {
     }
 }
 
+bool modifyFirstOfEach(StepList& steps, std::unordered_set<std::string>& ids,
+                       const std::function<void(Activity&)>& change) {
+    bool changed = false;
+    for (Activity& step : steps) {
+        if (ids.empty()) break;
+        if (ids.erase(step.id()) != 0) {
+            change(step);
+            changed = true;
+        }
+        for (std::string_view key : step.presentChildKeys()) {
+            if (ids.empty()) break;
+            if (isShadowedAlias(step, key)) continue;
+            StepList list = step.children(key);
+            if (modifyFirstOfEach(list, ids, change)) {
+                step.setChildren(key, list);
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
 } // namespace
 
 bool modifyStep(StepList& steps, std::string_view id, const std::function<void(Activity&)>& change) {
@@ -64,6 +89,7 @@ bool modifyStep(StepList& steps, std::string_view id, const std::function<void(A
             return true;
         }
         for (std::string_view key : step.presentChildKeys()) {
+            if (isShadowedAlias(step, key)) continue;
             StepList list = step.children(key);
             if (modifyStep(list, id, change)) {
                 step.setChildren(key, list);
@@ -74,10 +100,16 @@ bool modifyStep(StepList& steps, std::string_view id, const std::function<void(A
     return false;
 }
 
+void modifySteps(StepList& steps, std::unordered_set<std::string> ids,
+                 const std::function<void(Activity&)>& change) {
+    (void)modifyFirstOfEach(steps, ids, change);
+}
+
 std::optional<Activity> findStep(const StepList& steps, std::string_view id) {
     for (const Activity& step : steps) {
         if (step.id() == id) return step;
         for (std::string_view key : step.presentChildKeys()) {
+            if (isShadowedAlias(step, key)) continue;
             if (auto found = findStep(step.children(key), id)) return found;
         }
     }

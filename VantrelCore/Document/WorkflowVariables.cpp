@@ -6,6 +6,7 @@
 #include "VantrelCore/Support/UUID.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace vantrel {
@@ -96,13 +97,15 @@ std::vector<std::string> Workflow::variableNames() const {
     std::vector<std::string> names;
     for (WorkflowVariable& variable : variables())
         names.push_back(std::move(variable.name));
+    // Looked up in a set, so a document with many such steps is not searched once per step.
+    std::unordered_set<std::string> listed(names.begin(), names.end());
     for (const Activity& step : activities) {
         if (step.type() != "set_variable") continue;
         const JSONValue* property = step.property("variableName");
         if (!property) continue;
         auto name = property->stringValue();
         if (!name || name->empty()) continue;
-        if (std::find(names.begin(), names.end(), *name) == names.end()) names.push_back(std::move(*name));
+        if (listed.insert(*name).second) names.push_back(std::move(*name));
     }
     return names;
 }
