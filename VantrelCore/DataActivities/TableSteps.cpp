@@ -7,6 +7,7 @@
 #include "VantrelCore/Support/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -64,6 +65,9 @@ SortKey sortKey(const JSONValue& cell) {
     SortKey key;
     if (cell.isNull()) return key;
     if (auto number = cell.asNumber()) {
+        // JSON text holds no NaN; should a table ever carry one, it sorts with the nulls rather than
+        // breaking the ordering.
+        if (std::isnan(*number)) return key;
         key.rank = 1;
         key.number = *number;
         return key;
