@@ -455,6 +455,17 @@ TEST_F(MailStepsTest, CurlThatStopsReadingDoesNotHarmTheApplication) {
               "Sending failed: curl: (7) refused");
 }
 
+TEST_F(MailStepsTest, CurlThatNeitherReadsNorEndsIsStoppedAtTheTimeOut) {
+    FakeCurl curl("exit 0");
+    writeBytes(curl.folder.file("curl"), "#!/bin/sh\nexec sleep 60\n");
+    EXPECT_EQ(failure("send_email", {{"host", "127.0.0.1"},
+                                     {"timeoutMs", 100},
+                                     {"from", "a@example.org"},
+                                     {"to", "b@example.org"},
+                                     {"body", std::string(1 << 20, 'b')}}),
+              "Process timed out and was stopped.");
+}
+
 TEST_F(MailStepsTest, FetchOrderAndUnreadStateThroughCurl) {
     FakeCurl curl("case \"$*\" in\n"
                   "  *'UID SEARCH'*) printf '* SEARCH 3 12 7\\r\\n' ;;\n"
