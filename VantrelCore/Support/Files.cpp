@@ -67,6 +67,12 @@ private:
     throw std::system_error(error, std::generic_category(), what);
 }
 
+// Takes errno before the message is built, as building it may allocate and change errno.
+[[noreturn]] void failWithErrno(std::string_view what, const std::string& path) {
+    const int error = errno;
+    fail(error, std::string(what) + path);
+}
+
 bool hasNul(std::string_view path) {
     return path.find('\0') != std::string_view::npos;
 }
@@ -125,7 +131,11 @@ void writeFileAtomically(std::string_view pathText, std::string_view bytes) {
     if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         keptMode = existing.st_mode & 07777;
 
-    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    // The temporary name adds 43 bytes to the target's; a long target name is cut short in it so the
+    // temporary name stays within the folder's limit on name length.
+    constexpr std::size_t kKeptNameBytes = 128;
+    const std::size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    const std::string name = path.substr(nameStart, kKeptNameBytes);
     TemporaryFile temporary(folder + "/." + name + ".orvo-" + makeHexID() + ".tmp");
     FileDescriptor fd(
         ::open(temporary.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
@@ -134,20 +144,20 @@ void writeFileAtomically(std::string_view pathText, std::string_view bytes) {
         temporary.keep(); // nothing was created, and an existing file of that name is not ours
         fail(error, "Cannot create a temporary file in " + folder);
     }
-    if (keptMode && ::fchmod(fd.get(), *keptMode) != 0) fail(errno, "Cannot set the mode of " + path);
+    if (keptMode && ::fchmod(fd.get(), *keptMode) != 0) failWithErrno("Cannot set the mode of ", path);
 
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t count = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
         if (count < 0) {
             if (errno == EINTR) continue;
-            fail(errno, "Cannot write " + path);
+            failWithErrno("Cannot write ", path);
         }
         written += static_cast<std::size_t>(count);
     }
-    if (::fsync(fd.get()) != 0) fail(errno, "Cannot write " + path);
-    if (fd.close() != 0) fail(errno, "Cannot write " + path);
-    if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail(errno, "Cannot replace " + path);
+    if (::fsync(fd.get()) != 0) failWithErrno("Cannot write ", path);
+    if (fd.close() != 0) failWithErrno("Cannot write ", path);
+    if (::rename(temporary.path().c_str(), path.c_str()) != 0) failWithErrno("Cannot replace ", path);
     temporary.keep();
 
     // Make the rename itself durable; the new content is in place either way.

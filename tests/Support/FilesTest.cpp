@@ -133,6 +133,17 @@ TEST_F(FilesTest, WriteRelativePath) {
     EXPECT_EQ(read((m_folder / "relative.txt").string()), "here");
 }
 
+TEST_F(FilesTest, WriteTargetWithTheLongestNameAFolderAllows) {
+    // The temporary file beside it must still have a name the folder accepts.
+    const std::string name(255, 'w');
+    const std::string path = (m_folder / name).string();
+    writeFileAtomically(path, "long");
+    EXPECT_EQ(read(path), "long");
+    writeFileAtomically(path, "again");
+    EXPECT_EQ(read(path), "again");
+    EXPECT_EQ(entries(), std::vector<std::string>{name});
+}
+
 TEST_F(FilesTest, FailedWriteThrowsAndLeavesNoTemporaryFile) {
     std::filesystem::create_directory(m_folder / "folder");
     // Renaming a file over a folder fails after the temporary file was written.
