@@ -9,7 +9,7 @@ packages=(
   libcpp-httplib-dev libssl-dev zlib1g-dev
   zip unzip curl zsh bash python3
   python3-xlsxwriter python3-openpyxl python3-aiosmtpd
-  dovecot-imapd libsaxonhe-java default-jre-headless
+  dovecot-imapd openssl libsaxonhe-java default-jre-headless
 )
 
 missing=()
