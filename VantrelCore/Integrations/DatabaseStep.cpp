@@ -8,10 +8,11 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -162,6 +163,19 @@ void bindParameters(sqlite3_stmt* statement, const JSONObject& parameters) {
     }
 }
 
+/// True when no byte has the high bit set, checked eight bytes at a time.
+bool isASCII(std::string_view bytes) {
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) & 0x80) return false;
+    return true;
+}
+
 JSONValue columnValue(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
@@ -173,8 +187,7 @@ JSONValue columnValue(sqlite3_stmt* statement, int column) {
         const std::string_view bytes(text ? text : "",
                                      static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
         // Most stored text is ASCII; only the rest needs the full check.
-        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
-        return JSONValue(ascii || isValidUTF8(bytes) ? std::string(bytes) : decodeUTF8Lossy(bytes));
+        return JSONValue(isASCII(bytes) || isValidUTF8(bytes) ? std::string(bytes) : decodeUTF8Lossy(bytes));
     }
     case SQLITE_BLOB: {
         const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
