@@ -54,6 +54,7 @@ std::optional<double> addCalendarMonths(double wallMillis, int amount, bool year
 std::int32_t systemZoneOffset(double millis) {
     // Asked anew each time: the system zone may change while the application runs.
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    if (!zone) return 0; // only when memory runs out
     std::int32_t raw = 0;
     std::int32_t dst = 0;
     UErrorCode status = U_ZERO_ERROR;
