@@ -228,5 +228,49 @@ TEST(StepTreeTest, FlattenedListsAShadowedListOnce) {
     EXPECT_EQ(ids, "P a ");
 }
 
+// Every level holds both an "activities" and a "children" array, as deep as JSON text may nest.
+// Searching the shadowed "children" list again at each level would double the work per level.
+StepList deepBothLists(int levels) {
+    std::string json = R"({"id":"bottom"})";
+    for (int level = levels - 1; level >= 0; --level)
+        json = R"({"id":"s)" + std::to_string(level) + R"(","activities":[)" + json + R"(],"children":[]})";
+    return steps("[" + json + "]");
+}
+
+TEST(StepTreeTest, DeepStepsHoldingBothListsAreWalkedOnce) {
+    constexpr int kLevels = 250;
+    StepList list = deepBothLists(kLevels);
+    EXPECT_FALSE(findStep(list, "missing").has_value());
+    EXPECT_FALSE(modifyStep(list, "missing", [](Activity&) {}));
+    EXPECT_FALSE(removeStep(list, "missing").has_value());
+    EXPECT_FALSE(moveStep(list, "missing", 1));
+    EXPECT_FALSE(insertStepAfter(list, Activity(JSONObject{{"id", "N"}}), "missing"));
+    EXPECT_EQ(flattened(list).size(), static_cast<std::size_t>(kLevels + 1));
+
+    ASSERT_TRUE(modifyStep(list, "bottom", [](Activity& step) { step.setName("found"); }));
+    EXPECT_EQ(findStep(list, "bottom")->name(), "found");
+    EXPECT_TRUE(appendStep(list, Activity(JSONObject{{"id", "N"}}), "s249", "children"));
+    EXPECT_EQ(removeStep(list, "N")->id(), "N");
+    EXPECT_TRUE(insertStepBefore(list, Activity(JSONObject{{"id", "N"}}), "bottom"));
+    EXPECT_TRUE(moveStep(list, "N", 1));
+    EXPECT_EQ(findStep(list, "s249")->children("activities")[1].id(), "N");
+    // The shadowed lists are never written over.
+    EXPECT_EQ(*findStep(list, "s100")->raw().find("children"), JSONValue(JSONValue::Array{}));
+}
+
+TEST(StepTreeTest, ModifyStepsChangesTheFirstStepOfEachIdInPreOrder) {
+    const char* json = R"([{"id":"A","children":[{"id":"X"},{"id":"Y"}]},{"id":"X"},{"id":"B",
+        "activities":[{"id":"Y"}],"children":[{"id":"Z"}]},{"id":"Z"}])";
+    StepList list = steps(json);
+    modifySteps(list, {"X", "Y", "Z", "missing"}, [](Activity& step) { step.setName("hit"); });
+    std::string hits;
+    for (const Activity& step : flattened(list))
+        hits += step.id() + (step.name() == "hit" ? "* " : " ");
+    // As one modifyStep per id: the X and Y inside A, and the top-level Z (the Z in the shadowed
+    // "children" list is out of reach).
+    EXPECT_EQ(hits, "A X* Y* X B Y Z* ");
+    EXPECT_EQ(*list[2].raw().find("children"), JSONValue::parse(R"([{"id":"Z"}])"));
+}
+
 } // namespace
 } // namespace vantrel

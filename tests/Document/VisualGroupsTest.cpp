@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
 
 namespace vantrel {
@@ -342,6 +346,295 @@ TEST(VisualGroupsTest, SetGroupColorOnlyFromThePalette) {
     EXPECT_EQ(workflow, before);
     workflow.setGroupColor("g", "#64748B");
     EXPECT_EQ(workflow.visualGroups()[0].color, "#64748B");
+}
+
+// The grouping rules read one chain at a time, as plainly as they are stated, to compare with on small
+// documents full of odd data: repeated ids, unknown parents, cycles, subgroups of several parents.
+namespace plain {
+
+const VisualGroup* find(const std::vector<VisualGroup>& groups, const std::string& id) {
+    for (const VisualGroup& group : groups)
+        if (group.id == id) return &group;
+    return nullptr;
+}
+
+std::vector<std::string> chain(const std::vector<VisualGroup>& groups, std::optional<std::string> id) {
+    std::vector<std::string> result;
+    while (id && std::find(result.begin(), result.end(), *id) == result.end()) {
+        result.push_back(*id);
+        const VisualGroup* group = find(groups, *id);
+        if (!group) break;
+        id = group->parentId;
+    }
+    return result;
+}
+
+int depth(const std::vector<VisualGroup>& groups, std::optional<std::string> id) {
+    int result = 0;
+    std::vector<std::string> visited;
+    while (id) {
+        if (std::find(visited.begin(), visited.end(), *id) != visited.end())
+            throw VisualGroupError("Group hierarchy contains a cycle.");
+        visited.push_back(*id);
+        const VisualGroup* group = find(groups, *id);
+        if (!group) throw VisualGroupError("Group parent is missing.");
+        ++result;
+        id = group->parentId;
+    }
+    return result;
+}
+
+bool belongs(const std::vector<VisualGroup>& groups, const Activity& step, const std::string& groupId) {
+    const auto ids = chain(groups, step.visualGroupId());
+    return std::find(ids.begin(), ids.end(), groupId) != ids.end();
+}
+
+// createGroup on a document whose steps all lie at the top level with distinct ids; the new group's
+// id is written as "NEW". Gives the error message, or the groups and each step's group afterwards.
+std::string createGroup(Workflow workflow, const std::set<std::string>& ids,
+                        std::optional<std::string> parent, int maximumDepth) {
+    try {
+        if (ids.empty()) throw VisualGroupError("Select activities to group first.");
+        std::vector<Activity> selected;
+        for (const Activity& step : workflow.activities)
+            if (ids.contains(step.id())) selected.push_back(step);
+        if (selected.empty()) throw VisualGroupError("Select activities to group first.");
+        std::vector<VisualGroup> groups = workflow.visualGroups();
+        if (depth(groups, parent) + 1 > maximumDepth)
+            throw VisualGroupError("Maximum group depth reached. Increase it in Settings.");
+        std::vector<std::string> moving;
+        for (const VisualGroup& candidate : groups) {
+            if (candidate.parentId != parent) continue;
+            bool any = false, all = true;
+            for (const Activity& step : workflow.activities) {
+                if (!belongs(groups, step, candidate.id)) continue;
+                any = true;
+                all = all && ids.contains(step.id());
+            }
+            if (any && all) moving.push_back(candidate.id);
+        }
+        for (const std::string& moved : moving) {
+            for (const VisualGroup& group : groups) {
+                const auto ids = chain(groups, group.id);
+                if ((group.id == moved || std::find(ids.begin() + 1, ids.end(), moved) != ids.end()) &&
+                    depth(groups, group.id) + 1 > maximumDepth)
+                    throw VisualGroupError(
+                        "Grouping would exceed the maximum depth. Increase it in Settings.");
+            }
+        }
+        int number = 1;
+        while (std::any_of(groups.begin(), groups.end(),
+                           [&](const VisualGroup& g) { return g.name == "Group " + std::to_string(number); }))
+            ++number;
+        groups.push_back({"NEW", "Group " + std::to_string(number), "#A855F7", parent});
+        for (VisualGroup& group : groups)
+            if (std::find(moving.begin(), moving.end(), group.id) != moving.end()) group.parentId = "NEW";
+        for (const Activity& step : selected) {
+            if (std::any_of(moving.begin(), moving.end(),
+                            [&](const std::string& moved) { return belongs(groups, step, moved); }))
+                continue;
+            for (Activity& target : workflow.activities)
+                if (target.id() == step.id()) target.setVisualGroupId("NEW");
+        }
+        std::string result;
+        for (const VisualGroup& group : groups)
+            result += group.id + "<" + group.parentId.value_or("-") + ">" + group.name + " ";
+        for (const Activity& step : workflow.activities)
+            result += step.id() + ":" + step.visualGroupId().value_or("-") + " ";
+        return result;
+    } catch (const VisualGroupError& error) {
+        return error.message();
+    }
+}
+
+// The ids of the groups that exporting the group writes, with their parents, or the error.
+std::string exportedGroups(const Workflow& workflow, const std::string& groupId) {
+    const std::vector<VisualGroup> groups = workflow.visualGroups();
+    if (!find(groups, groupId)) return "Group is missing.";
+    std::vector<std::string> ids{groupId};
+    bool any = false;
+    for (const Activity& step : workflow.activities) {
+        if (!belongs(groups, step, groupId)) continue;
+        any = true;
+        const auto stepChain = chain(groups, step.visualGroupId());
+        for (auto at = stepChain.begin(); at != stepChain.end() && *at != groupId; ++at)
+            ids.push_back(*at);
+    }
+    if (!any) return "Group is empty.";
+    std::string result;
+    for (const VisualGroup& group : groups) {
+        if (std::find(ids.begin(), ids.end(), group.id) == ids.end()) continue;
+        result += group.id + "<" + (group.id == groupId ? "-" : group.parentId.value_or("-")) + "> ";
+    }
+    return result;
+}
+
+} // namespace plain
+
+std::string describeCreated(Workflow workflow, const std::set<std::string>& ids,
+                            std::optional<std::string> parent, int maximumDepth) {
+    try {
+        const VisualGroup created = workflow.createGroup(ids, parent, maximumDepth);
+        auto named = [&](const std::string& id) { return id == created.id ? std::string("NEW") : id; };
+        std::string result;
+        for (const VisualGroup& group : workflow.visualGroups())
+            result += named(group.id) + "<" + (group.parentId ? named(*group.parentId) : "-") + ">" +
+                      group.name + " ";
+        for (const Activity& step : workflow.activities)
+            result += step.id() + ":" + (step.visualGroupId() ? named(*step.visualGroupId()) : "-") + " ";
+        return result;
+    } catch (const VisualGroupError& error) {
+        return error.message();
+    }
+}
+
+std::string describeExported(const Workflow& workflow, const std::string& groupId) {
+    try {
+        const JSONValue file = JSONValue::parse(workflow.exportGroup(groupId));
+        std::string result;
+        for (const JSONValue& group : *file["visualGroups"]->asArray()) {
+            const JSONValue* parent = group["parentId"];
+            result += group["id"]->stringValue().value() + "<" + (parent ? *parent->asString() : "-") + "> ";
+        }
+        return result;
+    } catch (const VisualGroupError& error) {
+        return error.message();
+    }
+}
+
+TEST(VisualGroupsTest, QueriesAndGroupingAgreeWithThePlainRulesOnOddData) {
+    std::mt19937 random(20240611);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> groupIds = {"a", "b", "c", "d", "e", "f"};
+    auto anyId = [&]() -> std::string { return pick(7) == 0 ? "x" : groupIds[pick(6)]; };
+    const char* const names[] = {"Group 1", "Group 2", "Group 3", "other"};
+    for (int round = 0; round < 4000; ++round) {
+        SCOPED_TRACE(round);
+        Workflow workflow("W");
+        std::vector<VisualGroup> groups;
+        for (int i = pick(9); i > 0; --i) {
+            std::optional<std::string> parent;
+            if (pick(5) >= 2) parent = anyId();
+            groups.push_back({groupIds[pick(6)], names[pick(4)], "#A855F7", parent});
+        }
+        JSONValue::Array list;
+        for (const VisualGroup& group : groups) {
+            JSONObject object{{"id", group.id}, {"name", group.name}, {"color", group.color}};
+            if (group.parentId) object.set("parentId", *group.parentId);
+            list.emplace_back(std::move(object));
+        }
+        workflow.raw.set("visualGroups", std::move(list));
+        std::set<std::string> selection;
+        for (int i = pick(9); i > 0; --i) {
+            Activity step(JSONObject{{"id", "s" + std::to_string(workflow.activities.size())}});
+            if (pick(4) != 0) step.setVisualGroupId(anyId());
+            if (pick(3) != 0) selection.insert(step.id());
+            workflow.activities.push_back(step);
+        }
+        if (pick(10) == 0) selection.insert("zz");
+
+        for (const std::string id : {"a", "b", "c", "x"}) {
+            EXPECT_EQ(workflow.groupChain(id), plain::chain(groups, id)) << id;
+            std::string expected, actual;
+            try {
+                expected = std::to_string(plain::depth(groups, id));
+            } catch (const VisualGroupError& error) {
+                expected = error.message();
+            }
+            try {
+                actual = std::to_string(workflow.groupDepth(id));
+            } catch (const VisualGroupError& error) {
+                actual = error.message();
+            }
+            EXPECT_EQ(actual, expected) << id;
+            for (const Activity& step : workflow.activities)
+                EXPECT_EQ(workflow.belongs(step, id), plain::belongs(groups, step, id)) << id << step.id();
+            EXPECT_EQ(describeExported(workflow, id), plain::exportedGroups(workflow, id)) << id;
+        }
+        std::optional<std::string> parent;
+        if (pick(3) == 0) parent = anyId();
+        const int maximumDepth = pick(6);
+        EXPECT_EQ(describeCreated(workflow, selection, parent, maximumDepth),
+                  plain::createGroup(workflow, selection, parent, maximumDepth))
+            << workflow.encoded() << " parent " << parent.value_or("-") << " max " << maximumDepth;
+    }
+}
+
+// One chain of 20,000 groups, each holding one step, named Group 1 to Group 20000; with
+// `closed` the first group's parent is the last, making one long cycle.
+Workflow longChain(int count, bool closed) {
+    Workflow workflow("W");
+    JSONValue::Array list;
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "g" + std::to_string(i);
+        JSONObject group{{"id", id}, {"name", "Group " + std::to_string(i + 1)}, {"color", "#A855F7"}};
+        if (i > 0 || closed) group.set("parentId", "g" + std::to_string(i > 0 ? i - 1 : count - 1));
+        list.emplace_back(std::move(group));
+        Activity step(JSONObject{{"id", "s" + std::to_string(i)}});
+        step.setVisualGroupId(id);
+        workflow.activities.push_back(step);
+    }
+    workflow.raw.set("visualGroups", std::move(list));
+    return workflow;
+}
+
+std::set<std::string> allStepIds(const Workflow& workflow) {
+    std::set<std::string> ids;
+    for (const Activity& step : workflow.activities)
+        ids.insert(step.id());
+    return ids;
+}
+
+// Every query and edit that follows chains for many steps or groups must stay near linear.
+TEST(VisualGroupsTest, LongGroupChainsStayLinear) {
+    constexpr int kGroups = 20000;
+    constexpr auto kCount = static_cast<std::size_t>(kGroups);
+    Workflow workflow = longChain(kGroups, false);
+    EXPECT_EQ(workflow.groupDepth("g19999"), kGroups);
+    EXPECT_EQ(workflow.groupChain("g19999").size(), kCount);
+    EXPECT_EQ(workflow.scope("g0").size(), kCount);
+    const JSONValue file = JSONValue::parse(workflow.exportGroup("g0"));
+    EXPECT_EQ(file["visualGroups"]->asArray()->size(), kCount);
+    EXPECT_EQ(file["activities"]->asArray()->size(), kCount);
+
+    expectGroupError([&] { (void)workflow.createGroup(allStepIds(workflow), std::nullopt, kGroups); },
+                     "Grouping would exceed the maximum depth. Increase it in Settings.");
+    const VisualGroup created = workflow.createGroup(allStepIds(workflow), std::nullopt, kGroups + 1);
+    EXPECT_EQ(created.name, "Group 20001");
+    EXPECT_EQ(workflow.group("g0")->parentId, created.id);
+    EXPECT_EQ(workflow.activities[0].visualGroupId(), std::optional<std::string>("g0"));
+}
+
+TEST(VisualGroupsTest, LongGroupCyclesStayLinear) {
+    constexpr int kGroups = 20000;
+    constexpr auto kCount = static_cast<std::size_t>(kGroups);
+    Workflow workflow = longChain(kGroups, true);
+    expectGroupError([&] { (void)workflow.groupDepth("g5"); }, "Group hierarchy contains a cycle.");
+    EXPECT_EQ(workflow.groupChain("g5").size(), kCount);
+    EXPECT_EQ(workflow.scope("g5").size(), kCount);
+    const JSONValue file = JSONValue::parse(workflow.exportGroup("g5"));
+    EXPECT_EQ(file["visualGroups"]->asArray()->size(), kCount);
+    // Every group has a parent, so none moves under a new top group.
+    const VisualGroup created = workflow.createGroup(allStepIds(workflow), std::nullopt, 1);
+    EXPECT_EQ(workflow.activities[7].visualGroupId(), created.id);
+    expectGroupError([&] { (void)workflow.createGroup({"s1"}, "g0", 50); },
+                     "Group hierarchy contains a cycle.");
+}
+
+TEST(VisualGroupsTest, DeepStepsHoldingBothListsAreSearchedOnce) {
+    // Each level holds both an "activities" and a "children" array, as deep as JSON text may nest.
+    std::string json = R"({"id":"bottom","visualGroupId":"g"})";
+    for (int level = 249; level >= 0; --level)
+        json = R"({"id":"s)" + std::to_string(level) + R"(","activities":[)" + json + R"(],"children":[]})";
+    Workflow workflow = document(R"({"visualGroups":[{"id":"g"}],"activities":[)" + json + "]}");
+    EXPECT_TRUE(workflow.siblings("missing").empty());
+    EXPECT_TRUE(workflow.scope("missing").empty());
+    EXPECT_EQ(ids(workflow.scope("g")), "bottom");
+    EXPECT_EQ(ids(workflow.siblings("bottom")), "bottom");
+    const VisualGroup created = workflow.createGroup({"bottom"}, "g", 3);
+    EXPECT_EQ(groupOf(workflow, "bottom"), created.id);
+    workflow.ungroup(created.id);
+    EXPECT_EQ(groupOf(workflow, "bottom"), "g");
 }
 
 } // namespace

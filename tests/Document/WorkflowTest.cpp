@@ -221,6 +221,25 @@ TEST_F(WorkflowSaveTest, SaveWritesTheEncodedFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 1);
 }
 
+TEST_F(WorkflowSaveTest, SavedFileReadsBackWithUnknownMembers) {
+    const char* text =
+        R"({"activities":[{"id":"s","type":"loop","properties":{"p":"q"},"mystery":[1,{"a":null}],
+        "children":[{"id":"c","properties":{},"inner":true}]}],"format":"orvo-vantrel-workflow","name":"W",
+        "future":{"x":[true,"a/b"]},"variables":[{"id":"v","name":"n","extra":5}],"version":3,
+        "visualGroups":[{"id":"g","name":"G","color":"#A855F7","note":1}]})";
+    const auto path = m_folder / "w.vantrel.json";
+    { std::ofstream(path) << "old content"; }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+
+    Workflow::decode(text).save(path.string());
+    EXPECT_EQ(JSONValue::parse(read(path)), JSONValue::parse(text));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    // Only the target is left: the temporary file became it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 1);
+}
+
 TEST_F(WorkflowSaveTest, SaveFailsWithoutTouchingTheTarget) {
     Workflow workflow("W");
     const auto path = m_folder / "w.vantrel.json";
