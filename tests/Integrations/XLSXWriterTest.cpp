@@ -224,6 +224,16 @@ TEST_F(XLSXWriterTest, HugeRowNumbersAreKeptInOrder) {
     EXPECT_EQ(*sheet->cells.find(CellRef{1, 2}), JSONValue(2));
 }
 
+TEST_F(XLSXWriterTest, StoppedWriteLeavesNothingBehind) {
+    const std::string path = copyFixture(m_folder, "basic.xlsx");
+    const std::string original = fileBytes(path);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(XLSX::write(cells({{"A1", 1}}), "Data", path, stop.get_token()), Cancelled);
+    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(XLSXWriterTest, MissingTargetFolderFailsWithoutLeftovers) {
     EXPECT_THROW(XLSX::write(cells({{"A1", 1}}), "S", m_folder.file("no/such/folder/book.xlsx")),
                  std::exception);
