@@ -53,6 +53,10 @@ bool isWebAddress(const std::string& address) {
 } // namespace
 
 void WorkflowRunner::execute(const Activity& step, const RunScope& scope) {
+    dispatch(step, scope, step.type());
+}
+
+void WorkflowRunner::dispatch(const Activity& step, const RunScope& scope, std::string_view type) {
     if (scope.browser && WebDriverSession::isBrowserTarget(step)) {
         if (const auto before = intProperty(step, "delayBefore"); before && *before > 0) {
             sleep(std::chrono::milliseconds(std::min(*before, kLongestStepDelayMs)));
@@ -64,7 +68,6 @@ void WorkflowRunner::execute(const Activity& step, const RunScope& scope) {
         return;
     }
 
-    const std::string type = step.type();
     if (type == "comment") return;
     if (type == "breakpoint") {
         const std::string prompt = text(step, "prompt", scope, "Paused at a breakpoint.");

@@ -36,10 +36,24 @@ std::optional<std::int64_t> intValueOf(const JSONValue* value) {
     return value->intValue();
 }
 
-const JSONValue* presentProperty(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    return value != nullptr && !value->isNull() ? value : nullptr;
-}
+// Property lookup (inside "properties" first, then the top level) with the properties object found
+// once, for the several keys the step loop reads of every step. JSON null counts as absent.
+class StepProperties {
+public:
+    explicit StepProperties(const Activity& step)
+        : m_top(step.raw()) {
+        if (const JSONValue* properties = m_top.find("properties")) m_properties = properties->asObject();
+    }
+    [[nodiscard]] const JSONValue* find(std::string_view key) const {
+        const JSONValue* value = m_properties != nullptr ? m_properties->find(key) : nullptr;
+        if (value == nullptr) value = m_top.find(key);
+        return value != nullptr && !value->isNull() ? value : nullptr;
+    }
+
+private:
+    const JSONObject& m_top;
+    const JSONObject* m_properties = nullptr;
+};
 
 } // namespace
 
@@ -200,6 +214,7 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
             emit(StepFinishedEvent{std::move(id), StepOutcome::skipped()});
             continue;
         }
+        const std::string type = step.type();
         std::string name = displayName(step);
         if (isTrue(step.property("breakpoint"))) {
             if (!m_driver.pause(name, "Breakpoint before this step.", visibleVariables(scope), stopToken())) {
@@ -209,7 +224,7 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
         }
         emit(StepStartedEvent{id, name});
         try {
-            executeBudgeted(step, scope);
+            executeBudgeted(step, scope, type);
         } catch (const Cancelled&) {
             emit(StepFinishedEvent{id, StepOutcome::skipped()});
             throw;
@@ -232,14 +247,16 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
             throw StepRunFailure(std::move(id), std::move(name), std::move(message),
                                  std::current_exception());
         }
+        if (minimumStepGap <= 0 || !isUIType(type)) {
+            emit(StepFinishedEvent{std::move(id), StepOutcome::done()});
+            continue;
+        }
         emit(StepFinishedEvent{id, StepOutcome::done()});
-        if (minimumStepGap > 0 && isUIType(step.type())) {
-            try {
-                sleepGap();
-            } catch (const Cancelled&) {
-                emit(StepFinishedEvent{id, StepOutcome::skipped()});
-                throw;
-            }
+        try {
+            sleepGap();
+        } catch (const Cancelled&) {
+            emit(StepFinishedEvent{id, StepOutcome::skipped()});
+            throw;
         }
     }
 }
@@ -250,8 +267,13 @@ void WorkflowRunner::sleepGap() {
 }
 
 std::int64_t WorkflowRunner::executionBudget(const Activity& step) {
-    const JSONValue* explicitBudget = presentProperty(step, "executionTimeoutMs");
-    std::int64_t budget = isUnbudgeted(step.type()) ? 0 : kDefaultBudgetMs;
+    return executionBudget(step, step.type());
+}
+
+std::int64_t WorkflowRunner::executionBudget(const Activity& step, std::string_view type) {
+    const StepProperties properties(step);
+    const JSONValue* explicitBudget = properties.find("executionTimeoutMs");
+    std::int64_t budget = isUnbudgeted(type) ? 0 : kDefaultBudgetMs;
     if (explicitBudget != nullptr) {
         // Present with any value: its own time-outs are not looked at.
         return explicitBudget->intValue().value_or(budget);
@@ -261,18 +283,22 @@ std::int64_t WorkflowRunner::executionBudget(const Activity& step) {
     const auto consider = [&](std::optional<std::int64_t> candidate) {
         if (candidate) largest = std::max(largest.value_or(*candidate), *candidate);
     };
-    consider(intValueOf(presentProperty(step, "timeout")));
-    consider(intValueOf(presentProperty(step, "timeoutMs")));
-    if (const auto seconds = intValueOf(presentProperty(step, "timeoutSeconds"))) {
+    consider(intValueOf(properties.find("timeout")));
+    consider(intValueOf(properties.find("timeoutMs")));
+    if (const auto seconds = intValueOf(properties.find("timeoutSeconds"))) {
         consider(saturatingMultiply(*seconds, 1000));
     }
     return std::max(budget, saturatingAdd(largest.value_or(0), kBudgetMarginMs));
 }
 
 void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope) {
-    const std::int64_t budget = executionBudget(step);
+    executeBudgeted(step, scope, step.type());
+}
+
+void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope, std::string_view type) {
+    const std::int64_t budget = executionBudget(step, type);
     if (budget <= 0) {
-        execute(step, scope);
+        dispatch(step, scope, type);
         return;
     }
 
@@ -297,11 +323,11 @@ void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope
     const auto timedOut = [&] { return budgetStop.stop_requested() && !parent.stop_requested(); };
     const auto timeoutFailure = [&] {
         const std::string stepName = step.name();
-        return StepFailure("Activity \u201c" + (stepName.empty() ? step.type() : stepName) +
+        return StepFailure("Activity \u201c" + (stepName.empty() ? std::string(type) : stepName) +
                            "\u201d exceeded its execution timeout of " + std::to_string(budget) + " ms.");
     };
     try {
-        execute(step, scope);
+        dispatch(step, scope, type);
     } catch (const Cancelled&) {
         if (timedOut()) throw timeoutFailure();
         throw;

@@ -175,6 +175,10 @@ public:
 
 private:
     void sleepGap();
+    // The step loop knows the step's type already; these spare looking it up again for every step.
+    [[nodiscard]] static std::int64_t executionBudget(const Activity& step, std::string_view type);
+    void executeBudgeted(const Activity& step, const RunScope& scope, std::string_view type);
+    void dispatch(const Activity& step, const RunScope& scope, std::string_view type);
     [[nodiscard]] bool isStopRequested() const { return stopToken().stop_requested(); }
 
     AutomationDriver& m_driver;
