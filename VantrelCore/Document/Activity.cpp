@@ -175,6 +175,10 @@ std::vector<Activity::Branch> Activity::branches(std::string_view type) {
     return {};
 }
 
+std::size_t Activity::hash() const {
+    return JSONValue(m_raw).hash();
+}
+
 Activity Activity::duplicated() const {
     return Activity(duplicatedObject(m_raw));
 }

@@ -4,6 +4,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,8 @@ namespace vantrel {
 class Activity {
 public:
     /// The child-list keys, in the order that governs every walk over child lists.
-    static constexpr std::array<std::string_view, 6> childKeys = {
-        "activities", "children", "thenBranch", "elseBranch", "tryBlock", "catchBlock"};
+    static constexpr std::array<std::string_view, 6> childKeys = {"activities", "children", "thenBranch",
+                                                                  "elseBranch", "tryBlock", "catchBlock"};
 
     /// A labelled branch of a container type.
     struct Branch {
@@ -80,9 +81,11 @@ public:
     [[nodiscard]] Activity duplicated() const;
 
     friend bool operator==(const Activity& a, const Activity& b) { return a.m_raw == b.m_raw; }
+    /// The hash of the raw object, agreeing with equality.
+    [[nodiscard]] std::size_t hash() const;
 
 private:
     JSONObject m_raw;
 };
 
-}  // namespace vantrel
+} // namespace vantrel

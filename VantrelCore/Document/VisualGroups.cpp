@@ -273,6 +273,14 @@ DepthTable::Outcome DepthTable::depth(std::string_view id) {
     return m_answers.at(std::string(id));
 }
 
+std::size_t VisualGroup::hash() const {
+    // The fields joined with separators and a marker for the parent, so an absent parent and an
+    // empty one hash apart as they compare apart.
+    std::string joined = id + '\0' + name + '\0' + color;
+    if (parentId) joined += '\1' + *parentId;
+    return std::hash<std::string>{}(joined);
+}
+
 bool VisualGroups::isPaletteColor(std::string_view color) {
     return std::find(colors.begin(), colors.end(), color) != colors.end();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,8 @@ struct VisualGroup {
     std::optional<std::string> parentId;
 
     friend bool operator==(const VisualGroup&, const VisualGroup&) = default;
+    /// Covers the four fields; agrees with equality.
+    [[nodiscard]] std::size_t hash() const;
 };
 
 /// Constants of visual groups and group files.

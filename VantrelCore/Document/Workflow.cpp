@@ -69,6 +69,16 @@ Workflow Workflow::fromJSON(JSONValue value) {
     return workflow;
 }
 
+std::size_t Workflow::hash() const {
+    auto combine = [](std::size_t seed, std::size_t value) {
+        return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    };
+    std::size_t seed = combine(JSONValue(raw).hash(), activities.size());
+    for (const Activity& step : activities)
+        seed = combine(seed, step.hash());
+    return seed;
+}
+
 void Workflow::save(std::string_view path) const {
     writeFileAtomically(path, encoded());
 }

@@ -6,6 +6,7 @@
 #include "VantrelCore/Document/VisualGroups.h"
 #include "VantrelCore/Document/WorkflowVariables.h"
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -17,7 +18,8 @@ namespace vantrel {
 
 /// The bytes are JSON but not a workflow document.
 struct WorkflowLoadError : std::runtime_error {
-    WorkflowLoadError() : std::runtime_error("The file is not an Orvo Vantrel workflow.") {}
+    WorkflowLoadError()
+        : std::runtime_error("The file is not an Orvo Vantrel workflow.") {}
 };
 
 /// One workflow document: every top-level member except the step list in `raw`, the steps in
@@ -104,10 +106,12 @@ struct Workflow {
     void importGroup(const Workflow& file, bool createMissing, int maximumDepth);
 
     friend bool operator==(const Workflow& a, const Workflow& b) = default;
+    /// Over `raw`, the number of steps and each step's raw object in order; agrees with equality.
+    [[nodiscard]] std::size_t hash() const;
 
 private:
     /// Replaces "visualGroups" with the groups' normalised objects.
     void setGroups(const std::vector<VisualGroup>& groups);
 };
 
-}  // namespace vantrel
+} // namespace vantrel

@@ -6,6 +6,7 @@
 #include "VantrelCore/Support/UUID.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 
@@ -32,6 +33,10 @@ JSONValue::Array variableList(const JSONObject& raw) {
 }
 
 } // namespace
+
+std::size_t WorkflowVariable::hash() const {
+    return std::hash<std::string>{}(id + '\0' + name + '\0' + value);
+}
 
 std::vector<WorkflowVariable> Workflow::variables() const {
     std::vector<WorkflowVariable> result;

@@ -1,6 +1,7 @@
 // Document/WorkflowVariables.h: a declared variable as the editor sees it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vantrel {
@@ -13,6 +14,8 @@ struct WorkflowVariable {
     std::string value;
 
     friend bool operator==(const WorkflowVariable&, const WorkflowVariable&) = default;
+    /// Covers the three fields; agrees with equality.
+    [[nodiscard]] std::size_t hash() const;
 };
 
 } // namespace vantrel

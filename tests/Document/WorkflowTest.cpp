@@ -189,6 +189,25 @@ TEST(WorkflowTest, RoundTripKeepsUnknownMembers) {
     EXPECT_EQ(written, expected);
 }
 
+TEST(WorkflowTest, EqualValuesHashAlike) {
+    // Member order in the text and -0 against 0 do not matter to equality, so not to the hash either.
+    const char* text =
+        R"({"name":"W","n":0,"activities":[{"id":"s","type":"click","properties":{"a":1,"b":2}}],
+        "variables":[{"id":"v","name":"x","value":"1"}],"visualGroups":[{"id":"g","name":"G","parentId":"p"}]})";
+    const char* reordered = R"({"activities":[{"properties":{"b":2,"a":1},"type":"click","id":"s"}],"n":-0,
+        "visualGroups":[{"parentId":"p","name":"G","id":"g"}],"variables":[{"value":"1","name":"x","id":"v"}],
+        "name":"W"})";
+    const Workflow a = Workflow::decode(text);
+    const Workflow b = Workflow::decode(reordered);
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(a.hash(), b.hash());
+    EXPECT_EQ(a.activities[0].hash(), b.activities[0].hash());
+    EXPECT_EQ(a.activities[0].hash(), JSONValue(a.activities[0].raw()).hash());
+    EXPECT_EQ(a.visualGroups(), b.visualGroups());
+    EXPECT_EQ(a.visualGroups()[0].hash(), b.visualGroups()[0].hash());
+    EXPECT_EQ(a.variables()[0].hash(), b.variables()[0].hash());
+}
+
 class WorkflowSaveTest : public testing::Test {
 protected:
     void SetUp() override {
