@@ -348,12 +348,11 @@ std::vector<Activity> Workflow::scope(std::string_view groupId) const {
 VisualGroup Workflow::createGroup(const std::set<std::string>& ids, std::optional<std::string_view> parent,
                                   int maximumDepth) {
     if (ids.empty()) throw VisualGroupError("Select activities to group first.");
-    // Any selected id may decide the level; the first one that names a step does.
-    StepList level;
-    for (const std::string& id : ids) {
-        level = siblings(id);
-        if (!level.empty()) break;
-    }
+    // Any selected id may decide the level. One search finds the first list, in the order `siblings`
+    // searches, that holds any selected step, rather than one search per selected id.
+    const StepList level = findLevel(activities, [&](const Activity& step) {
+                               return ids.contains(step.id());
+                           }).value_or(StepList{});
     StepList selected;
     for (const Activity& step : level) {
         if (ids.contains(step.id())) selected.push_back(step);

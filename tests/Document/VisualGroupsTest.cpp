@@ -178,9 +178,7 @@ TEST(VisualGroupsTest, CreateGroupInsideABranchWritesTheStepsBack) {
     Workflow workflow =
         document(R"({"activities":[{"id":"L","type":"loop","children":[{"id":"x"},{"id":"y"}]},
         {"id":"zz-top"}],"visualGroups":[{"id":"outer"}]})");
-    // The first selected id (in order) that names a step decides the level; the selected steps of
-    // other lists are left alone.
-    const VisualGroup created = workflow.createGroup({"a-missing", "y", "zz-top"}, "outer", 2);
+    const VisualGroup created = workflow.createGroup({"a-missing", "y"}, "outer", 2);
     EXPECT_EQ(created.parentId, std::optional<std::string>("outer"));
     EXPECT_EQ(groupOf(workflow, "y"), created.id);
     EXPECT_EQ(groupOf(workflow, "x"), "-");
@@ -188,6 +186,18 @@ TEST(VisualGroupsTest, CreateGroupInsideABranchWritesTheStepsBack) {
     // The change is stored in the document, not only in a copy of the branch.
     EXPECT_EQ(Workflow::decode(workflow.encoded()), workflow);
     EXPECT_EQ(workflow.activities[0].children("children")[1].visualGroupId(), created.id);
+}
+
+TEST(VisualGroupsTest, CreateGroupTakesOneLevelOfASelectionAcrossLevels) {
+    // The first list in the order the level search takes that holds a selected step is the level;
+    // the selected steps of other lists are left alone.
+    Workflow workflow =
+        document(R"({"activities":[{"id":"L","type":"loop","children":[{"id":"a"},{"id":"y"}]},
+        {"id":"z"}],"visualGroups":[]})");
+    const VisualGroup created = workflow.createGroup({"a", "y", "z"}, std::nullopt, 2);
+    EXPECT_EQ(groupOf(workflow, "z"), created.id);
+    EXPECT_EQ(groupOf(workflow, "a"), "-");
+    EXPECT_EQ(groupOf(workflow, "y"), "-");
 }
 
 TEST(VisualGroupsTest, CreateGroupMovesFullySelectedSubgroups) {
