@@ -1,6 +1,8 @@
 // Support/Paths.cpp: tilde expansion and lexical path normalisation for path properties.
 #include "VantrelCore/Support/Paths.h"
 
+#include "VantrelCore/Support/Environment.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -44,7 +46,8 @@ namespace {
 } // namespace
 
 std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+    // Read under the environment lock: a get_env step may be setting a variable on another thread.
+    if (std::optional<std::string> home = getEnvironment("HOME"); home && !home->empty()) return *home;
     std::string home = passwordHome({});
     return home.empty() ? "/" : home;
 }
