@@ -97,6 +97,49 @@ bool operator==(const JSONObject& a, const JSONObject& b) {
 
 // --- JSONValue ---
 
+void JSONValue::releaseContents() noexcept {
+    // Destroying nested containers recurses once per level. Shallow values, all parsed ones among
+    // them, are released that way; below a fixed depth the nested containers are moved out to a
+    // local list instead, so that each value destroyed there has no nested container left.
+    constexpr int kRecursiveDepth = 128;
+    thread_local int depth = 0;
+    if (depth < kRecursiveDepth) {
+        ++depth;
+        if (Array* array = asArray()) {
+            array->clear();
+        } else if (JSONObject* object = asObject()) {
+            *object = JSONObject();
+        }
+        --depth;
+        return;
+    }
+    const auto isContainer = [](const JSONValue& value) { return value.isArray() || value.isObject(); };
+    std::vector<JSONValue> pending;
+    const auto detachChildren = [&](JSONValue& value) {
+        if (Array* array = value.asArray()) {
+            for (JSONValue& element : *array) {
+                if (isContainer(element)) {
+                    pending.push_back(std::move(element));
+                    element = nullptr;
+                }
+            }
+        } else if (JSONObject* object = value.asObject()) {
+            for (auto& member : *object) {
+                if (isContainer(member.second)) {
+                    pending.push_back(std::move(member.second));
+                    member.second = nullptr;
+                }
+            }
+        }
+    };
+    detachChildren(*this);
+    while (!pending.empty()) {
+        JSONValue value = std::move(pending.back());
+        pending.pop_back();
+        detachChildren(value);
+    }
+}
+
 std::optional<double> JSONValue::asNumber() const {
     if (const double* number = std::get_if<double>(&m_value)) return *number;
     return std::nullopt;

@@ -77,6 +77,15 @@ public:
 
     JSONValue() = default; // null
     JSONValue(std::nullptr_t) {}
+    JSONValue(const JSONValue&) = default;
+    JSONValue(JSONValue&&) noexcept = default;
+    JSONValue& operator=(const JSONValue&) = default;
+    JSONValue& operator=(JSONValue&&) noexcept = default;
+    /// Takes nested containers apart without recursion, so that even a value built deeper than any
+    /// parsed one is released without exhausting the stack.
+    ~JSONValue() {
+        if (isArray() || isObject()) releaseContents();
+    }
     JSONValue(std::string text)
         : m_value(std::move(text)) {}
     JSONValue(std::string_view text)
@@ -152,6 +161,8 @@ public:
     friend bool operator==(const JSONValue& a, const JSONValue& b);
 
 private:
+    void releaseContents() noexcept;
+
     // Alternative order matches `Kind`.
     std::variant<std::string, double, bool, JSONObject, Array, std::monostate> m_value{std::monostate{}};
 };

@@ -305,9 +305,10 @@ TEST(JSONValueTest, WritingRefusesNestingBeyondTheLimit) {
     EXPECT_EQ(value.jsonText(), "null");
 }
 
-TEST(JSONValueTest, DeepValuesCompareAndHashWithoutRecursion) {
-    // Deeper than any parsed value may be; comparison and hashing walk without recursion.
-    constexpr int kDepth = 5'000;
+TEST(JSONValueTest, VeryDeepValuesCompareHashAndReleaseWithoutRecursion) {
+    // Far deeper than any parsed value may be: a recursive comparison, hash or destructor would
+    // exhaust the stack.
+    constexpr int kDepth = 1'000'000;
     JSONValue a = JSONValue::Array{};
     JSONValue b = JSONValue::Array{};
     for (int i = 0; i < kDepth; ++i) {
