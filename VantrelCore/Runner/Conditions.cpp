@@ -8,13 +8,17 @@
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UnicodeString.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/regex.h>
+#include <unicode/utext.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -34,22 +38,63 @@ bool isPlainASCII(std::string_view text) {
     return true;
 }
 
-// True when [start, end) of the text begins and ends between user-perceived characters, so that
-// "q" is not found inside "q" followed by a combining dot.
-bool isCharacterAligned(std::string_view text, std::size_t start, std::size_t end) {
-    if (isPlainASCII(text)) return true;
-    return graphemeCount(text.substr(0, start)) + graphemeCount(text.substr(start, end - start)) +
-               graphemeCount(text.substr(end)) ==
-           graphemeCount(text);
-}
+struct UTextCloser {
+    void operator()(UText* text) const { utext_close(text); }
+};
+
+// The byte offsets of UTF-8 text at which user-perceived characters begin, and its end. Worked out
+// once per comparison, so that many candidate matches inside one long text cost one pass, not one
+// pass each.
+class CharacterBoundaries {
+public:
+    explicit CharacterBoundaries(const std::string& text)
+        : m_everyByte(isPlainASCII(text)) {
+        if (m_everyByte) return;
+        thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::BreakIterator> made(
+                icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            if (U_FAILURE(status)) made.reset();
+            return made;
+        }();
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<UText, UTextCloser> utext(
+            utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+        if (iterator == nullptr || U_FAILURE(status)) {
+            m_everyByte = true;
+            return;
+        }
+        iterator->setText(utext.get(), status);
+        if (U_FAILURE(status)) {
+            m_everyByte = true;
+            return;
+        }
+        for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next())
+            m_offsets.push_back(static_cast<std::size_t>(at));
+    }
+
+    // True when [start, end) begins and ends between characters, so that "q" is not found inside
+    // "q" followed by a combining dot.
+    [[nodiscard]] bool isAligned(std::size_t start, std::size_t end) const {
+        return m_everyByte || (std::binary_search(m_offsets.begin(), m_offsets.end(), start) &&
+                               std::binary_search(m_offsets.begin(), m_offsets.end(), end));
+    }
+
+private:
+    bool m_everyByte;
+    std::vector<std::size_t> m_offsets; // ascending
+};
 
 // The text tests work on the canonical composition, so equivalent spellings meet.
 bool containsText(std::string_view left, std::string_view right) {
     if (right.empty()) return false;
     const std::string l = nfc(left);
     const std::string r = nfc(right);
-    for (std::size_t at = l.find(r); at != std::string::npos; at = l.find(r, at + 1)) {
-        if (isCharacterAligned(l, at, at + r.size())) return true;
+    std::size_t at = l.find(r);
+    if (at == std::string::npos) return false;
+    const CharacterBoundaries boundaries(l);
+    for (; at != std::string::npos; at = l.find(r, at + 1)) {
+        if (boundaries.isAligned(at, at + r.size())) return true;
     }
     return false;
 }
@@ -57,13 +102,13 @@ bool containsText(std::string_view left, std::string_view right) {
 bool startsWithText(std::string_view left, std::string_view right) {
     const std::string l = nfc(left);
     const std::string r = nfc(right);
-    return l.starts_with(r) && isCharacterAligned(l, 0, r.size());
+    return l.starts_with(r) && CharacterBoundaries(l).isAligned(0, r.size());
 }
 
 bool endsWithText(std::string_view left, std::string_view right) {
     const std::string l = nfc(left);
     const std::string r = nfc(right);
-    return l.ends_with(r) && isCharacterAligned(l, l.size() - r.size(), l.size());
+    return l.ends_with(r) && CharacterBoundaries(l).isAligned(l.size() - r.size(), l.size());
 }
 
 struct ConditionParts {
@@ -77,9 +122,14 @@ std::optional<ConditionParts> splitCondition(std::string_view condition) {
     static const std::unique_ptr<icu::RegexPattern> pattern = [] {
         UErrorCode status = U_ZERO_ERROR;
         UParseError parseError{};
+        // The right side is taken as the lazy (.+?)\s*$ would take it: up to its last character that
+        // is neither white space nor a line break, or, when only white space follows the operator, its
+        // last character that the dot accepts. Spelled out this way, a long run of spaces inside the
+        // right side costs one pass instead of one pass per character.
         std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
-            icu::UnicodeString::fromUTF8(R"(^\s*([\w.-]+)\s*(==|!=|>=|<=|>|<)\s*(.+?)\s*$)"), 0, parseError,
-            status));
+            icu::UnicodeString::fromUTF8(
+                R"(^\s*([\w.-]+)\s*(==|!=|>=|<=|>|<)\s*(.*[^\s\n\x{0B}\f\r\x{85}\x{2028}\x{2029}]|.)\s*$)"),
+            0, parseError, status));
         assert(U_SUCCESS(status) && "the condition pattern compiles");
         return compiled;
     }();

@@ -15,6 +15,13 @@ namespace {
 
 constexpr const char* kNeedsNumbers = "A numeric comparison needs finite numbers.";
 
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct CompareCase {
     std::string name;
     std::string left;
@@ -60,6 +67,9 @@ const CompareCase kCompareCases[] = {
     {"IsNotEmptyOfEmpty", "", "is_not_empty", "x", false, ""},
     {"UnknownOperatorCase", "a", "EQUALS", "a", std::nullopt, "Unknown condition operator 'EQUALS'."},
     {"UnknownOperatorSingleEquals", "a", "=", "a", std::nullopt, "Unknown condition operator '='."},
+    // Every candidate match in a long text lies inside a character; the text is looked at in one pass.
+    {"ContainsNoneAlignedInLongText", repeated("q\u0307", 40000), "contains", "q", false, ""},
+    {"ContainsAlignedAfterLongText", repeated("q\u0307", 40000) + "q", "contains", "q", true, ""},
 };
 
 class CompareTest : public testing::TestWithParam<CompareCase> {};
@@ -113,6 +123,17 @@ const WhileCase kWhileCases[] = {
     {"MissingVariableWithBadOperatorRight", "missing < x", std::nullopt,
      "Condition variable does not exist."},
     {"NumericFailurePasses", "status > 1", std::nullopt, kNeedsNumbers},
+    // The right side ends at its last character that is not white space; inner spaces stay.
+    {"InnerSpacesKept", "spaced == a  \t b \t", true, ""},
+    {"TrailingLineBreakDropped", "status == ready\r\n", true, ""},
+    {"LineBreakInsideRightSide", "status == re\nady", std::nullopt, kUseACondition},
+    // With only white space after the operator, its last character is the right side.
+    {"OnlySpacesAfterOperator", "blank ==  ", true, ""},
+    {"OnlyLineBreakAfterOperator", "blank ==\n", std::nullopt, kUseACondition},
+    // ">=" with nothing after it is read as ">" against the text "=".
+    {"GreaterEqualsWithoutRightSide", "count>=", std::nullopt, kNeedsNumbers},
+    {"LongSpaceRunInRightSide", "spaced == a" + std::string(40000, ' ') + "b", false, ""},
+    {"LongSpaceRunAfterRightSide", "spaced == a  \t b" + std::string(40000, ' '), true, ""},
 };
 
 class WhileConditionTest : public testing::TestWithParam<WhileCase> {
@@ -124,7 +145,9 @@ protected:
                             {"limit", "3"},
                             {"pointer", "same"},
                             {"quoted", "say \"hi\""},
-                            {"accented", "caf\u00e9"}}};
+                            {"accented", "caf\u00e9"},
+                            {"spaced", "a  \t b"},
+                            {"blank", " "}}};
 };
 
 TEST_P(WhileConditionTest, EvaluatesOrFails) {
