@@ -11,6 +11,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -210,6 +211,7 @@ public:
             // Cell records are reused, so a million cells allocate nothing here.
             if (m_open == m_cells.size()) m_cells.emplace_back();
             Cell& cell = m_cells[m_open++];
+            cell.sequence = m_sequence++;
             cell.depth = m_depth;
             cell.valueDepth = 0;
             cell.hasValue = false;
@@ -239,17 +241,24 @@ public:
         }
         if (m_open > 0 && m_cells[m_open - 1].depth == m_depth) {
             const Cell& cell = m_cells[m_open - 1];
-            CellXML xml;
-            if (cell.hasReference) xml.reference = cell.reference;
-            if (cell.hasType) xml.type = cell.type;
-            if (cell.hasStyle) xml.style = cell.style;
-            if (cell.hasValue) xml.value = cell.value;
-            std::string inlineText;
-            if (cell.isInline) {
-                inlineText = cell.texts.joined();
-                xml.inlineText = inlineText;
+            if (m_open == 1 && m_pending.empty()) {
+                CellXML xml;
+                if (cell.hasReference) xml.reference = cell.reference;
+                if (cell.hasType) xml.type = cell.type;
+                if (cell.hasStyle) xml.style = cell.style;
+                if (cell.hasValue) xml.value = cell.value;
+                std::string inlineText;
+                if (cell.isInline) {
+                    inlineText = cell.texts.joined();
+                    xml.inlineText = inlineText;
+                }
+                m_onCell(xml);
+            } else {
+                // A cell nested inside another selected cell ends first but comes later in document
+                // order, where a repeated reference must win: hold the nest and report it in start order.
+                m_pending.push_back(Owned::of(cell));
+                if (m_open == 1) reportPending();
             }
-            m_onCell(xml);
             --m_open;
         }
         --m_depth;
@@ -265,6 +274,7 @@ public:
 
 private:
     struct Cell {
+        std::size_t sequence = 0; // position in document order among the selected cells
         int depth = 0;
         int valueDepth = 0; // depth of the first `v` child while it is open
         bool isInline = false;
@@ -272,7 +282,41 @@ private:
         std::string reference, type, style, value;
         TextJoin texts;
     };
+    /// A finished cell kept until the cells around it finish.
+    struct Owned {
+        std::size_t sequence = 0;
+        std::optional<std::string> reference, type, style, value;
+        std::string inlineText;
+        static Owned of(const Cell& cell) {
+            Owned owned;
+            owned.sequence = cell.sequence;
+            if (cell.hasReference) owned.reference = cell.reference;
+            if (cell.hasType) owned.type = cell.type;
+            if (cell.hasStyle) owned.style = cell.style;
+            if (cell.hasValue) owned.value = cell.value;
+            if (cell.isInline) owned.inlineText = cell.texts.joined();
+            return owned;
+        }
+    };
+
+    void reportPending() {
+        std::sort(m_pending.begin(), m_pending.end(),
+                  [](const Owned& a, const Owned& b) { return a.sequence < b.sequence; });
+        for (const Owned& owned : m_pending) {
+            CellXML xml;
+            xml.reference = owned.reference;
+            xml.type = owned.type;
+            xml.style = owned.style;
+            xml.value = owned.value;
+            xml.inlineText = owned.inlineText;
+            m_onCell(xml);
+        }
+        m_pending.clear();
+    }
+
     const std::function<void(const CellXML&)>& m_onCell;
+    std::vector<Owned> m_pending; // finished nested cells, reported when the outermost cell ends
+    std::size_t m_sequence = 0;
     std::vector<Name> m_names; // local names of the open elements
     std::vector<Cell>
         m_cells;            // records of the open selected cells (nested only in contrived parts) and spares

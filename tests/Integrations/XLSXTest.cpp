@@ -1,13 +1,20 @@
 // tests/Integrations/XLSXTest.cpp: references, ranges, cell XML and the workbook reader on real packages.
 #include "VantrelCore/Integrations/XLSX.h"
 
+#include "VantrelCore/Integrations/XLSXInternal.h"
 #include "VantrelCore/Support/StepFailure.h"
 
 #include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <memory>
+#include <tuple>
 
 namespace vantrel {
 namespace {
@@ -17,6 +24,104 @@ using XLSX::CellRange;
 using XLSX::CellRef;
 
 constexpr std::int64_t kMaxInt64 = std::numeric_limits<std::int64_t>::max();
+
+/// One selected cell as plain values: reference, type, style, value text, inline text.
+using ScannedCell = std::tuple<std::optional<std::string>, std::optional<std::string>,
+                               std::optional<std::string>, std::optional<std::string>, std::string>;
+
+std::optional<std::string> ownedText(std::optional<std::string_view> view) {
+    if (!view) return std::nullopt;
+    return std::string(*view);
+}
+
+/// The reader's streaming pass over a worksheet.
+std::vector<ScannedCell> streamedCells(const std::string& bytes) {
+    std::vector<ScannedCell> cells;
+    xlsx_internal::scanCells(bytes, "part", [&](const xlsx_internal::CellXML& cell) {
+        cells.emplace_back(ownedText(cell.reference), ownedText(cell.type), ownedText(cell.style),
+                           ownedText(cell.value), std::string(cell.inlineText));
+    });
+    return cells;
+}
+
+/// The same selection made the plain way: a document tree and the XPath expressions themselves.
+class XPathReference {
+public:
+    explicit XPathReference(const std::string& bytes)
+        : m_document(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
+
+    [[nodiscard]] bool parsed() const { return m_document != nullptr; }
+    [[nodiscard]] bool hasDocumentType() const { return m_document && m_document->intSubset; }
+
+    [[nodiscard]] std::vector<ScannedCell> cells() const {
+        std::vector<ScannedCell> cells;
+        for (xmlNode* c :
+             select(nullptr, "//*[local-name()='sheetData']/*[local-name()='row']/*[local-name()='c']")) {
+            const auto type = attribute(c, "t");
+            std::optional<std::string> value;
+            if (const auto v = select(c, "./*[local-name()='v']"); !v.empty()) value = content(v.front());
+            std::string inlineText;
+            if (type == "inlineStr")
+                for (xmlNode* t : select(c, ".//*[local-name()='t']"))
+                    inlineText += content(t);
+            cells.emplace_back(attribute(c, "r"), type, attribute(c, "s"), value, inlineText);
+        }
+        return cells;
+    }
+
+    [[nodiscard]] std::vector<std::string> sharedStrings() const {
+        std::vector<std::string> strings;
+        for (xmlNode* si : select(nullptr, "//*[local-name()='si']")) {
+            std::string text;
+            for (xmlNode* t : select(si, ".//*[local-name()='t']"))
+                text += content(t);
+            strings.push_back(text);
+        }
+        return strings;
+    }
+
+private:
+    struct DocumentDeleter {
+        void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+    };
+
+    std::vector<xmlNode*> select(xmlNode* from, const char* expression) const {
+        const std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContextPtr)> context(
+            xmlXPathNewContext(m_document.get()), xmlXPathFreeContext);
+        if (from) context->node = from;
+        const std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObjectPtr)> result(
+            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), context.get()),
+            xmlXPathFreeObject);
+        if (!result || !result->nodesetval) return {};
+        return {result->nodesetval->nodeTab, result->nodesetval->nodeTab + result->nodesetval->nodeNr};
+    }
+    static std::string content(xmlNode* node) {
+        xmlChar* text = xmlNodeGetContent(node);
+        std::string out = text ? reinterpret_cast<const char*>(text) : "";
+        xmlFree(text);
+        return out;
+    }
+    static std::optional<std::string> attribute(xmlNode* node, const char* name) {
+        xmlAttr* attr = xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr);
+        if (!attr) return std::nullopt;
+        return content(reinterpret_cast<xmlNode*>(attr));
+    }
+
+    std::unique_ptr<xmlDoc, DocumentDeleter> m_document;
+};
+
+/// Checks the streaming pass against the XPath selection over one part.
+void expectSameSelection(const std::string& bytes) {
+    const XPathReference reference(bytes);
+    if (!reference.parsed() || reference.hasDocumentType()) {
+        EXPECT_THROW((void)streamedCells(bytes), XLSX::XMLParseError);
+        EXPECT_THROW((void)xlsx_internal::scanSharedStrings(bytes, "part"), XLSX::XMLParseError);
+        return;
+    }
+    EXPECT_EQ(streamedCells(bytes), reference.cells());
+    EXPECT_EQ(xlsx_internal::scanSharedStrings(bytes, "part"), reference.sharedStrings());
+}
 
 TEST(XLSXTest, CellReferencesParse) {
     struct Case {
@@ -294,6 +399,54 @@ TEST(XLSXTest, BrokenPackagesFailAsInvalidWorkbooks) {
     EXPECT_FALSE(XLSX::Workbook(fixture("wildcard-target.xlsx")).sheet("Sheet1"));
     EXPECT_FALSE(XLSX::Workbook(fixture("escaping-target.xlsx")).sheet("Sheet1"));
     EXPECT_FALSE(XLSX::Workbook(fixture("bomb.xlsx")).sheet("Sheet1"));
+}
+
+TEST(XLSXTest, StreamingSelectionMatchesXPathOverEveryFixturePart) {
+    std::size_t parts = 0;
+    for (const auto& file : std::filesystem::directory_iterator(fixture(""))) {
+        const std::string name = file.path().filename().string();
+        // The bomb unpacks past any sensible size; a file that is no archive has no parts.
+        if (file.path().extension() != ".xlsx" || name == "bomb.xlsx" || name == "not-a-zip.xlsx") continue;
+        for (const std::string& member : memberNames(file.path().string())) {
+            if (!member.ends_with(".xml")) continue;
+            SCOPED_TRACE(name + " " + member);
+            const auto bytes = memberBytes(file.path().string(), xlsx_internal::literalMemberPattern(member));
+            ASSERT_TRUE(bytes);
+            expectSameSelection(*bytes);
+            ++parts;
+        }
+    }
+    EXPECT_GT(parts, 100u);
+}
+
+TEST(XLSXTest, StreamingSelectionMatchesXPathOnOddParts) {
+    const std::vector<std::string> parts = {
+        // Prefixes and namespaces never matter; every `t` below the cell joins, nested ones twice.
+        R"(<x:worksheet xmlns:x="urn:m"><x:sheetData><x:row><x:c r="A1" t="inlineStr"><x:is><x:t>a</x:t>)"
+        R"(<x:r><x:t>b<x:t>c</x:t></x:t></x:r></x:is></x:c></x:row></x:sheetData></x:worksheet>)",
+        // Only the first `v` child counts, with all of its text, CDATA and references; no grandchild.
+        R"(<w><sheetData><row><c r="A1"><f>1+1</f><v>2</v><v>3</v></c><c r="B1"><is><v>9</v></is></c>)"
+        R"(<c r="C1"><v>a<b>c</b><![CDATA[<d>]]>&amp;&#65;<!-- no -->z<?pi no?></v></c>)"
+        R"(<c r="D1"><v> 4 </v></c><c r="&#69;1" t="b" s="&#49;"><v/></c><c x:r="F1" xmlns:x="urn:o"/>)"
+        R"(</row></sheetData></w>)",
+        // Cells outside sheetData/row are not selected, wherever they stand.
+        R"(<w><other><row><c r="Z9"><v>1</v></c></row></other><sheetData><c r="Y1"/><row><x><c r="X1"/>)"
+        R"(</x><c r="A2"><v>1</v></c></row></sheetData><sheetData><row><c r="A3"/></row></sheetData></w>)",
+        // A cell nested in another selected cell comes after it in document order.
+        R"(<w><sheetData><row><c r="A1"><v>outer</v><sheetData><row><c r="A1"><v>inner</v>)"
+        R"(<sheetData><row><c r="A1"><v>innermost</v></c></row></sheetData></c><c r="B1"/></row></sheetData>)"
+        R"(</c><c r="C1"><v>after</v></c></row></sheetData></w>)",
+        // Shared strings: nested `si`, phonetic runs, `t` outside any `si`.
+        R"(<sst><t>lost</t><si><t>one</t><rPh><t>ph</t></rPh></si><si/><si><r><t>a</t></r><si><t>b</t></si>)"
+        R"(</si><si><t xml:space="preserve"> s </t><!-- c --></si></sst>)",
+        R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY e "x">]><w><sheetData><row><c r="A1"><v>&e;</v></c>)"
+        R"(</row></sheetData></w>)",
+        "<w><sheetData><row><c r=\"A1\"></row></sheetData></w>",
+    };
+    for (const std::string& part : parts) {
+        SCOPED_TRACE(part);
+        expectSameSelection(part);
+    }
 }
 
 TEST(XLSXTest, HugeRowNumbersReadWithoutOverflow) {
