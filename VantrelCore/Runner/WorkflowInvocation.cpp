@@ -5,10 +5,12 @@
 #include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/Text.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -18,6 +20,28 @@ namespace {
 
 constexpr std::size_t kMaxInvocationDepth = 16;
 constexpr std::size_t kMaxWorkflowBytes = 5 * 1024 * 1024;
+// Stack a called workflow may need: its steps can nest several hundred deep within one file.
+constexpr std::size_t kStackRoomForCall = 1024 * 1024;
+
+// Bytes of this thread's stack still free below the caller's frame; nothing when the system cannot
+// say. Sixteen called workflows, each nesting its steps as deep as a file allows, need more stack
+// than a worker thread may have; the call is refused rather than overrunning it.
+std::optional<std::size_t> stackRoomLeft() {
+    thread_local const std::optional<std::uintptr_t> lowest = []() -> std::optional<std::uintptr_t> {
+        pthread_attr_t attributes;
+        if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return std::nullopt;
+        void* address = nullptr;
+        std::size_t size = 0;
+        const int got = ::pthread_attr_getstack(&attributes, &address, &size);
+        ::pthread_attr_destroy(&attributes);
+        if (got != 0 || address == nullptr) return std::nullopt;
+        return reinterpret_cast<std::uintptr_t>(address);
+    }();
+    const char marker = 0;
+    const auto here = reinterpret_cast<std::uintptr_t>(&marker);
+    if (!lowest || here < *lowest) return std::nullopt;
+    return here - *lowest;
+}
 
 // Puts the runner's folder back on every way out of the called workflow, a stop included.
 class FolderRestorer {
@@ -41,6 +65,14 @@ std::string unreadable(const std::string& path, std::string_view reason) {
 // Reads at most the size limit plus one byte, whatever size the file claims, so a file that grows
 // while it is read, or a pipe standing in its place, can neither hang the run nor exhaust memory.
 std::string readWorkflowFile(const std::string& path) {
+    // The system would read the path only up to the NUL, which names another file. The NUL is shown
+    // as U+FFFD, since a message is a C string for some of its readers.
+    if (const std::size_t nul = path.find('\0'); nul != std::string::npos) {
+        std::string shown = path;
+        for (std::size_t at = nul; at != std::string::npos; at = shown.find('\0', at))
+            shown.replace(at, 1, "\uFFFD");
+        throw StepFailure(unreadable(shown, std::strerror(EINVAL)));
+    }
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) throw StepFailure(unreadable(path, std::strerror(errno)));
     if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxWorkflowBytes) {
@@ -109,6 +141,8 @@ void WorkflowRunner::executeInvokeWorkflow(const Activity& step, const RunScope&
             scope.invocationChain.end()) {
         throw StepFailure("Workflow invocation cycle or nesting limit (16).");
     }
+    if (const std::optional<std::size_t> room = stackRoomLeft(); room && *room < kStackRoomForCall)
+        throw StepFailure("Invoked workflows are nested too deeply for this run.");
 
     const Workflow workflow = Workflow::decode(readWorkflowFile(path));
     if (const JSONValue* version = workflow.raw.find("version")) {

@@ -1,11 +1,13 @@
 // tests/Runner/WorkflowInvocationTest.cpp: invoke_workflow with real workflow files in a temporary folder.
 #include "FlowTestHarness.h"
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,9 @@ TEST_F(WorkflowInvocationTest, MissingFileAndBadDocuments) {
         {"missing.json",
          "The workflow file '" + path("missing.json") + "' could not be read: No such file or directory."},
         {".", "The workflow file '" + m_folder + "' could not be read: Is a directory."},
+        // A NUL ends the path for the system, which would then read nover.json instead.
+        {std::string("nover.json\0x", 12),
+         "The workflow file '" + path("nover.json") + "\uFFFDx" + "' could not be read: Invalid argument."},
         {"v2.json", "Unsupported workflow version."},
         {"vtext.json", std::nullopt},
         {"nover.json", std::nullopt},
@@ -167,6 +172,49 @@ TEST_F(WorkflowInvocationTest, MissingFileAndBadDocuments) {
             EXPECT_EQ(outcome, RunOutcome::completed());
         }
     }
+}
+
+// Steps nested as deep as a file allows, in every file of a chain of calls.
+JSONValue nestedIfs(int levels, JSONValue innermost) {
+    for (int level = 0; level < levels; ++level) {
+        innermost = step("if" + std::to_string(level), "if", {{"variable", "x"}},
+                         list("thenBranch", {std::move(innermost)}));
+    }
+    return innermost;
+}
+
+TEST_F(WorkflowInvocationTest, DeepNestingAcrossCallsFailsInsteadOfOverrunningTheStack) {
+    constexpr int kFiles = 16;
+    constexpr int kLevels = 100;
+    for (int file = 1; file <= kFiles; ++file) {
+        const JSONValue inner = file < kFiles ? invoke("inv", "deep" + std::to_string(file + 1) + ".json")
+                                              : setStep("leaf", "reached", "yes");
+        write("deep" + std::to_string(file) + ".json", {nestedIfs(kLevels, inner)}, {variable("x", "")});
+    }
+    // A worker thread with a small stack: without the check the calls run off its end.
+    struct Run {
+        FlowHarness* harness;
+        std::optional<RunOutcome> outcome;
+    } run{&harness, std::nullopt};
+    pthread_attr_t attributes;
+    ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&attributes, 1536 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(::pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                      auto* r = static_cast<Run*>(argument);
+                      r->outcome = r->harness->run({nestedIfs(kLevels, invoke("inv", "deep1.json"))},
+                                                   {variable("x", "")});
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    ::pthread_attr_destroy(&attributes);
+    ASSERT_EQ(::pthread_join(thread, nullptr), 0);
+    EXPECT_EQ(run.outcome,
+              failedAt("inv", "invoke_workflow", "Invoked workflows are nested too deeply for this run."));
+    EXPECT_EQ(harness.runner.workflowFolder, m_folder);
 }
 
 TEST_F(WorkflowInvocationTest, InvalidJSONFailsTheStep) {
