@@ -37,8 +37,8 @@ std::optional<std::size_t> stackRoomLeft() {
         if (got != 0 || address == nullptr) return std::nullopt;
         return reinterpret_cast<std::uintptr_t>(address);
     }();
-    const char marker = 0;
-    const auto here = reinterpret_cast<std::uintptr_t>(&marker);
+    // The frame address, not a local's: a local may live on a sanitizer's separate stack.
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (!lowest || here < *lowest) return std::nullopt;
     return here - *lowest;
 }
