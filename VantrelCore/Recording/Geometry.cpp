@@ -67,7 +67,10 @@ std::optional<Rect> Rect::from(const JSONValue* value) {
     const std::optional<double> right = edge(*object, "right");
     const std::optional<double> bottom = edge(*object, "bottom");
     if (!left || !top || !right || !bottom || *left >= *right || *top >= *bottom) return std::nullopt;
-    return Rect{*left, *top, *right - *left, *bottom - *top};
+    const Rect rect{*left, *top, *right - *left, *bottom - *top};
+    // Edges near the ends of the number range give an infinite size, which no document can store.
+    if (!std::isfinite(rect.width) || !std::isfinite(rect.height)) return std::nullopt;
+    return rect;
 }
 
 JSONValue Rect::codedJSON() const {

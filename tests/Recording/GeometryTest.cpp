@@ -58,6 +58,9 @@ const RectFromCase kRectFromCases[] = {
     {"ZeroWidth", JSONObject{{"left", 10}, {"top", 20}, {"right", 10}, {"bottom", 60}}, std::nullopt},
     {"NegativeHeight", JSONObject{{"left", 10}, {"top", 60}, {"right", 40}, {"bottom", 20}}, std::nullopt},
     {"NaNEdge", JSONObject{{"left", "nan"}, {"top", 20}, {"right", 40}, {"bottom", 60}}, std::nullopt},
+    {"InfiniteEdge", JSONObject{{"left", 10}, {"top", 20}, {"right", "inf"}, {"bottom", 60}}, std::nullopt},
+    {"WidthBeyondRange", JSONObject{{"left", -1e308}, {"top", 20}, {"right", 1e308}, {"bottom", 60}},
+     std::nullopt},
 };
 
 class GeometryRectFromTest : public testing::TestWithParam<RectFromCase> {};
