@@ -34,15 +34,16 @@ RunTimer::Id RunTimer::add(Clock::time_point deadline, std::stop_source source) 
     return id;
 }
 
-void RunTimer::remove(Id id) {
+bool RunTimer::remove(Id id) {
     std::lock_guard lock(m_mutex);
     // Budgets nest, so the entry to remove is nearly always the last one.
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
         if (entry->id == id) {
             m_entries.erase(std::next(entry).base());
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void RunTimer::serve(std::stop_token stop) {

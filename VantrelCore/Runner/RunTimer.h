@@ -30,8 +30,8 @@ public:
 
     /// Requests a stop on `source` at the deadline, unless removed before.
     [[nodiscard]] Id add(Clock::time_point deadline, std::stop_source source);
-    /// Forgets the deadline (nothing when it has already fired).
-    void remove(Id id);
+    /// Forgets the deadline. True when it had not fired yet; false when it has fired or is firing.
+    bool remove(Id id);
 
 private:
     struct Entry {

@@ -132,6 +132,14 @@ RunVariables::getWithAttachment(std::string_view name) const {
     return std::make_pair(found->second.value, found->second.attachment);
 }
 
+std::shared_ptr<const void> RunVariables::attachment(std::string_view name) const {
+    const std::string k = key(name);
+    std::lock_guard lock(m_mutex);
+    const auto found = m_entries.find(k);
+    if (found == m_entries.end()) return nullptr;
+    return found->second.attachment;
+}
+
 void RunVariables::remove(std::string_view name) {
     const std::string k = key(name);
     std::lock_guard lock(m_mutex);

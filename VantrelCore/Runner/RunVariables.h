@@ -33,6 +33,10 @@ public:
     /// The value and the attachment stored with it (null when the last write had none).
     [[nodiscard]] std::optional<std::pair<std::string, std::shared_ptr<const void>>>
     getWithAttachment(std::string_view name) const;
+    /// The attachment stored with the name's current value, without copying the value's text; null
+    /// when the name has no value or its last write had none. Every write without an attachment drops
+    /// the old one, so a non-null attachment always describes the value the name holds now.
+    [[nodiscard]] std::shared_ptr<const void> attachment(std::string_view name) const;
     /// Removes the value and the display name (not the sensitive mark).
     void remove(std::string_view name);
     [[nodiscard]] bool contains(std::string_view name) const;

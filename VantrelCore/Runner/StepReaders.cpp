@@ -94,29 +94,35 @@ std::string WorkflowRunner::output(const Activity& step, std::string value,
                                    std::shared_ptr<const void> attachment, const RunScope& scope) {
     const auto name = raw(step, "saveToVariable");
     if (!name || trimSpaces(*name).empty()) return value;
-    store(*name, value, std::move(attachment), scope);
-    return value;
+    return storeValue(*name, std::move(value), std::move(attachment), scope, true);
 }
 
 void WorkflowRunner::store(std::string_view name, std::string value, const RunScope& scope) {
-    store(name, std::move(value), nullptr, scope);
+    (void)storeValue(name, std::move(value), nullptr, scope, false);
 }
 
 void WorkflowRunner::store(std::string_view name, std::string value, std::shared_ptr<const void> attachment,
                            const RunScope& scope) {
+    (void)storeValue(name, std::move(value), std::move(attachment), scope, false);
+}
+
+std::string WorkflowRunner::storeValue(std::string_view name, std::string value,
+                                       std::shared_ptr<const void> attachment, const RunScope& scope,
+                                       bool giveBack) {
+    // Values can be whole tables of many megabytes: the event's text is the one copy made here.
     RunVariables& variables = *scope.variables;
-    std::string shown;
-    if (variables.isSensitive(name)) {
-        shown = std::string(maskedValue);
-    } else {
-        shown = value;
-    }
+    const bool sensitive = variables.isSensitive(name);
+    std::string kept = sensitive && giveBack ? value : std::string();
+    RunEvent event = VariableEvent{std::string(name), sensitive ? std::string(maskedValue) : value};
     if (attachment) {
         variables.setWithAttachment(name, std::move(value), std::move(attachment));
     } else {
         variables.set(name, std::move(value));
     }
-    emit(VariableEvent{std::string(name), std::move(shown)});
+    send(event);
+    if (!giveBack || sensitive) return kept;
+    // The owner has seen the event by now; its clear text is the value itself.
+    return std::move(std::get<VariableEvent>(event).value);
 }
 
 std::vector<std::pair<std::string, std::string>>
@@ -153,6 +159,10 @@ std::string WorkflowRunner::masked(std::string_view text) const {
         }
     }
     return result;
+}
+
+void WorkflowRunner::send(const RunEvent& event) {
+    if (m_onEvent) m_onEvent(event);
 }
 
 void WorkflowRunner::emit(const RunEvent& event) {

@@ -169,7 +169,8 @@ RunOutcome WorkflowRunner::run(const Workflow& workflow) {
     } catch (const Cancelled&) {
         outcome = RunOutcome::stopped();
     } catch (const StepRunFailure& failure) {
-        outcome = RunOutcome::failed(failure.stepID, failure.name, masked(failure.message));
+        // Masked where the step failed, with the secrets of every list then running in view.
+        outcome = RunOutcome::failed(failure.stepID, failure.name, failure.message);
     } catch (const LoopSignal&) {
         outcome = RunOutcome::failed({}, workflow.name(), describe(std::current_exception()));
     } catch (...) { // the run is the worker's entry point: every error becomes an outcome
@@ -211,7 +212,7 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
         throwIfStopped(stopToken());
         std::string id = step.id();
         if (!step.enabled()) {
-            emit(StepFinishedEvent{std::move(id), StepOutcome::skipped()});
+            send(StepFinishedEvent{std::move(id), StepOutcome::skipped()});
             continue;
         }
         const std::string type = step.type();
@@ -222,40 +223,44 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
                 throw Cancelled{};
             }
         }
-        emit(StepStartedEvent{id, name});
+        send(StepStartedEvent{id, name});
         try {
             executeBudgeted(step, scope, type);
         } catch (const Cancelled&) {
-            emit(StepFinishedEvent{id, StepOutcome::skipped()});
+            send(StepFinishedEvent{id, StepOutcome::skipped()});
             throw;
         } catch (const LoopSignal&) {
-            emit(StepFinishedEvent{id, StepOutcome::done()});
+            send(StepFinishedEvent{id, StepOutcome::done()});
             throw;
         } catch (const std::exception& error) {
             // A stopped request, process or wait often surfaces as a failure; the user asked to stop.
             if (isStopRequested()) {
-                emit(StepFinishedEvent{id, StepOutcome::skipped()});
+                send(StepFinishedEvent{id, StepOutcome::skipped()});
                 throw Cancelled{};
             }
-            std::string message = masked(describe(error));
-            emit(StepFinishedEvent{id, StepOutcome::failed(message)});
+            // A failure from a nested list was masked where it happened, with that list's secrets in
+            // view (a called workflow's store is gone by now); masking it again could only garble it.
+            const auto* nested = dynamic_cast<const StepRunFailure*>(&error);
+            std::string message = nested != nullptr ? nested->message : masked(describe(error));
+            send(StepFinishedEvent{id, StepOutcome::failed(message)});
             if (isTrue(step.property("continueOnError"))) {
-                log(name + ": " + message + " (continuing)", LogLevel::warning);
+                send(LogEvent{masked(name) + ": " + message + " (continuing)", LogLevel::warning});
                 continue;
             }
-            if (dynamic_cast<const StepRunFailure*>(&error) != nullptr) throw;
+            if (nested != nullptr) throw;
             throw StepRunFailure(std::move(id), std::move(name), std::move(message),
                                  std::current_exception());
         }
-        if (minimumStepGap <= 0 || !isUIType(type)) {
-            emit(StepFinishedEvent{std::move(id), StepOutcome::done()});
+        // Not above 0 includes NaN: no gap.
+        if (!(minimumStepGap > 0) || !isUIType(type)) {
+            send(StepFinishedEvent{std::move(id), StepOutcome::done()});
             continue;
         }
-        emit(StepFinishedEvent{id, StepOutcome::done()});
+        send(StepFinishedEvent{id, StepOutcome::done()});
         try {
             sleepGap();
         } catch (const Cancelled&) {
-            emit(StepFinishedEvent{id, StepOutcome::skipped()});
+            send(StepFinishedEvent{id, StepOutcome::skipped()});
             throw;
         }
     }
@@ -311,7 +316,7 @@ void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope
         WorkflowRunner& runner;
         RunTimer::Id id;
         ~Registration() {
-            runner.m_timer->remove(id);
+            (void)runner.m_timer->remove(id);
             runner.m_stepStops.pop_back();
         }
     };
@@ -338,7 +343,8 @@ void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope
         if (timedOut()) throw timeoutFailure();
         throw;
     }
-    if (timedOut()) throw timeoutFailure();
+    // The step ended first unless its deadline has already been taken to fire.
+    if (!m_timer->remove(id) && !parent.stop_requested()) throw timeoutFailure();
 }
 
 } // namespace vantrel

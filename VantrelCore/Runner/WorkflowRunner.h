@@ -67,7 +67,7 @@ public:
 
     /// The driver is observed, not owned: it must outlive the runner.
     WorkflowRunner(AutomationDriver& driver, EventCallback onEvent);
-    ~WorkflowRunner();
+    virtual ~WorkflowRunner();
     WorkflowRunner(const WorkflowRunner&) = delete;
     WorkflowRunner& operator=(const WorkflowRunner&) = delete;
 
@@ -106,7 +106,8 @@ public:
     /// Sleeps on the current stop token; throws Cancelled when stopped.
     void sleep(std::chrono::milliseconds delay) const;
 
-    /// Sends an event to the owner. Log texts have every non-empty sensitive value masked.
+    /// Sends an event to the owner. Log texts and failure messages have every non-empty sensitive value
+    /// masked; variable events are masked by name when they are made (`store`).
     void emit(const RunEvent& event);
     void log(std::string_view text, LogLevel level);
     /// The text with every non-empty value of a sensitive variable replaced by "••••••".
@@ -132,12 +133,14 @@ public:
     [[nodiscard]] static std::string plainText(const JSONValue& value);
     /// Integer digits for whole numbers below 1e15 in magnitude, else the shortest round-trip text.
     [[nodiscard]] static std::string numberText(double value);
-    /// Stores the value under the step's `saveToVariable` (when set) and returns it.
+    /// Stores the value under the step's `saveToVariable` (when set) and returns it. The value text is
+    /// copied once, for the variable event, and that copy is what comes back.
     std::string output(const Activity& step, std::string value, const RunScope& scope);
     /// As `output`, keeping a parsed form of the value beside it (see RunVariables::setWithAttachment).
     std::string output(const Activity& step, std::string value, std::shared_ptr<const void> attachment,
                        const RunScope& scope);
-    /// Sets the variable and sends its variable event (masked when sensitive).
+    /// Sets the variable and sends its variable event (masked when sensitive). The value moves into the
+    /// store; the event's text is its only copy.
     void store(std::string_view name, std::string value, const RunScope& scope);
     void store(std::string_view name, std::string value, std::shared_ptr<const void> attachment,
                const RunScope& scope);
@@ -170,7 +173,9 @@ public:
     void executeMail(const Activity& step, const RunScope& scope);
 
     // Desktop and browser steps.
-    void executeDesktop(const Activity& step, const RunScope& scope);
+    /// Every step type that no earlier test of the dispatcher takes. Virtual only so that a test can
+    /// stand a scripted desktop in for the real one; the runner itself never overrides it.
+    virtual void executeDesktop(const Activity& step, const RunScope& scope);
     void executeBrowserScope(const Activity& step, const RunScope& scope);
 
 private:
@@ -180,6 +185,11 @@ private:
     void executeBudgeted(const Activity& step, const RunScope& scope, std::string_view type);
     void dispatch(const Activity& step, const RunScope& scope, std::string_view type);
     [[nodiscard]] bool isStopRequested() const { return stopToken().stop_requested(); }
+    // Sends the event as it is; for texts already masked.
+    void send(const RunEvent& event);
+    // `store`, also giving the value back when asked (moved out of its variable event when shown in clear).
+    std::string storeValue(std::string_view name, std::string value, std::shared_ptr<const void> attachment,
+                           const RunScope& scope, bool giveBack);
 
     AutomationDriver& m_driver;
     EventCallback m_onEvent;

@@ -51,8 +51,59 @@ TEST_P(KeyChordParseTest, Parses) {
     EXPECT_EQ(KeyChord::parse(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyChordParseTest, ::testing::ValuesIn(kParseCases),
+INSTANTIATE_TEST_SUITE_P(KeyChord, KeyChordParseTest, ::testing::ValuesIn(kParseCases),
                          [](const auto& info) { return info.param.name; });
+
+TEST(KeyChordTest, EveryModifierWordInAnyCase) {
+    const std::vector<std::pair<std::string, KeyModifiers>> words = {
+        {"cmd", KeyModifiers::command()},     {"Command", KeyModifiers::command()},
+        {"META", KeyModifiers::command()},    {"super", KeyModifiers::command()},
+        {"⌘", KeyModifiers::command()},       {"win", KeyModifiers::command()},
+        {"Windows", KeyModifiers::command()}, {"ctrl", KeyModifiers::control()},
+        {"Control", KeyModifiers::control()}, {"CTL", KeyModifiers::control()},
+        {"⌃", KeyModifiers::control()},       {"alt", KeyModifiers::option()},
+        {"Option", KeyModifiers::option()},   {"OPT", KeyModifiers::option()},
+        {"⌥", KeyModifiers::option()},        {"Shift", KeyModifiers::shift()},
+        {"⇧", KeyModifiers::shift()},         {"FN", KeyModifiers::function()},
+    };
+    for (const auto& [word, flag] : words) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(KeyChord::parse(word + "+k"), KeyChord(flag, "k"));
+    }
+    EXPECT_EQ(KeyChord::parse("alternate+k"), KeyChord(kNone, "k")); // not a modifier word: a key
+}
+
+TEST(KeyChordTest, EveryAliasInAnyCase) {
+    const std::vector<std::pair<std::string, std::string>> aliases = {
+        {"Return", "enter"},       {"RET", "enter"},        {"esc", "escape"},    {"Back", "backspace"},
+        {"bksp", "backspace"},     {"BS", "backspace"},     {"del", "delete"},    {"ForwardDelete", "delete"},
+        {"pgdn", "pagedown"},      {"Spacebar", "space"},   {"ArrowUp", "up"},    {"arrowdown", "down"},
+        {"ArrowLeft", "left"},     {"ARROWRIGHT", "right"}, {"PgUp", "pageup"},   {"page_up", "pageup"},
+        {"Page_Down", "pagedown"}, {"Enter", "enter"},      {"pageup", "pageup"}, {"page-up", "page-up"},
+    };
+    for (const auto& [alias, key] : aliases) {
+        SCOPED_TRACE(alias);
+        EXPECT_EQ(KeyChord::parse("shift+" + alias), KeyChord(KeyModifiers::shift(), key));
+    }
+    // A blank piece is dropped in the plain form; before a final "++" the plus key replaces it.
+    EXPECT_EQ(KeyChord::parse("ctrl+ +x"), KeyChord(KeyModifiers::control(), "x"));
+    EXPECT_EQ(KeyChord::parse("ctrl+ ++"), KeyChord(KeyModifiers::control(), "+"));
+}
+
+TEST(KeyChordTest, DisplaySymbols) {
+    const std::vector<std::pair<std::string, std::string>> symbols = {
+        {"enter", "↩"},     {"tab", "⇥"}, {"escape", "⎋"}, {"backspace", "⌫"}, {"delete", "⌦"},
+        {"space", "Space"}, {"up", "↑"},  {"down", "↓"},   {"left", "←"},      {"right", "→"},
+        {"home", "↖"},      {"end", "↘"}, {"pageup", "⇞"}, {"pagedown", "⇟"},  {"f13", "F13"},
+        {"+", "+"},         {"=", "="},   {"é", "É"},
+    };
+    for (const auto& [key, symbol] : symbols) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(KeyChord(kNone, key).displayText(), symbol);
+    }
+    EXPECT_EQ(KeyChord(KeyModifiers::function() | KeyModifiers::option(), "enter").displayText(), "⌥↩");
+    EXPECT_EQ(KeyChord(KeyModifiers::function(), "a").text(), "fn+a");
+}
 
 TEST(KeyChordTest, CtrlPlusPlusCIsTheKeyCAfterPlusPieces) {
     // "ctrl++c" does not end with "++": split at every "+", empty pieces dropped.

@@ -37,11 +37,14 @@ TEST(RunTimerTest, RemovedDeadlinesNeverFireAndHugeOnesDoNotOverflow) {
     std::stop_source marker;
     StopWatcher watcher(marker);
     auto fired = watcher.fired.get_future();
-    timer.remove(timer.add(RunTimer::deadlineAfter(0), removed));
+    // Removed well before it is due (a deadline of 0 could fire between adding and removing), and due
+    // before the marker, which is served in the same or a later pass.
+    EXPECT_TRUE(timer.remove(timer.add(RunTimer::deadlineAfter(200), removed)));
     (void)timer.add(RunTimer::deadlineAfter(INT64_MAX), huge);
-    (void)timer.add(RunTimer::deadlineAfter(5), marker);
+    const auto markerId = timer.add(RunTimer::deadlineAfter(300), marker);
     fired.wait();
-    EXPECT_FALSE(removed.stop_requested()); // it was due before the marker
+    EXPECT_FALSE(timer.remove(markerId)); // a fired deadline is gone
+    EXPECT_FALSE(removed.stop_requested());
     EXPECT_FALSE(huge.stop_requested());
     const auto before = RunTimer::Clock::now();
     EXPECT_GT(RunTimer::deadlineAfter(INT64_MAX), before);

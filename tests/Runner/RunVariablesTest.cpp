@@ -201,6 +201,22 @@ TEST(RunVariablesTest, AttachmentTravelsWithExactValueOnly) {
     EXPECT_EQ(variables.getWithAttachment("missing"), std::nullopt);
 }
 
+TEST(RunVariablesTest, AttachmentAloneFollowsTheCurrentValue) {
+    RunVariables variables;
+    auto parsed = std::make_shared<const int>(7);
+    EXPECT_EQ(variables.attachment("table"), nullptr);
+    variables.setWithAttachment("Table", "[1]", parsed);
+    EXPECT_EQ(variables.attachment("TABLE"), parsed);
+    variables.set("table", "[1]"); // the same text written without its parsed form
+    EXPECT_EQ(variables.attachment("table"), nullptr);
+    variables.setWithAttachment("table", "[1]", parsed);
+    variables.remove("table");
+    EXPECT_EQ(variables.attachment("table"), nullptr);
+    variables.setWithAttachment("table", "[2]", parsed);
+    variables.set("other", "x");
+    EXPECT_EQ(variables.attachment("table"), parsed);
+}
+
 TEST(RunVariablesTest, ConcurrentWritersAndResolvers) {
     RunVariables variables(Values{{"n", "0"}});
     std::thread writer([&] {

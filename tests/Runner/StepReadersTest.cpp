@@ -130,6 +130,21 @@ TEST_F(StepReadersTest, OutputStoresUnderTheExactName) {
     EXPECT_EQ(scope.variables->get("result "), "value");
 }
 
+TEST_F(StepReadersTest, OutputGivesBackTheClearValue) {
+    scope.variables->markSensitive("pin");
+    const std::vector<std::pair<std::string, std::string>> cases = {{"result", "var result=value"},
+                                                                    {"PIN", "var PIN=" + kBullets}};
+    for (const auto& [name, event] : cases) {
+        SCOPED_TRACE(name);
+        harness.events.clear();
+        const Activity step =
+            RunHarness::step(R"({"type":"x","properties":{"saveToVariable":")" + name + R"("}})");
+        EXPECT_EQ(harness.runner.output(step, "value", scope), "value");
+        EXPECT_EQ(harness.events, std::vector<std::string>{event});
+        EXPECT_EQ(scope.variables->get(name), "value");
+    }
+}
+
 TEST_F(StepReadersTest, OutputWithAttachment) {
     const Activity step = RunHarness::step(R"({"type":"x","properties":{"saveToVariable":"t"}})");
     auto parsed = std::make_shared<const int>(1);

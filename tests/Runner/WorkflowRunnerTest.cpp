@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -267,31 +268,97 @@ TEST_F(WorkflowRunnerTest, NoGapAfterAFailedOrDisabledUIStep) {
     EXPECT_EQ(harness.events.back(), "finished c1 done");
 }
 
-// The gap follows a successful user-interface step; it needs a desktop handler that can succeed.
-class GapTest : public WorkflowRunnerTest {
-protected:
-    void SetUp() override {
-        RunHarness probe;
-        if (probe.run(R"([{"id":"k","type":"hover","properties":{"x":1,"y":1}}])") != "completed") {
-            GTEST_SKIP() << "no desktop step succeeds in this build";
-        }
+// A runner whose desktop steps all succeed through the scripted driver: the gap needs a successful
+// user-interface step, and the desktop handler of this build knows no step.
+class ScriptedDesktopRunner : public WorkflowRunner {
+public:
+    using WorkflowRunner::WorkflowRunner;
+    void executeDesktop(const Activity&, const RunScope&) override {
+        driver().move(Point{1, 1}, stopToken());
     }
 };
 
-TEST_F(GapTest, StopDuringTheGapSkipsTheFinishedStep) {
-    harness.runner.minimumStepGap = 3600;
+struct GapCase {
+    std::string name;
+    std::string step; // the first step; a stop is requested as soon as it reports done
+    double gap;
+    bool sleeps;
+};
+
+const std::vector<GapCase> kGapCases = {
+    {"Click", R"({"id":"k","type":"click"})", 3600, true},
+    {"Type", R"({"id":"k","type":"type"})", 3600, true},
+    {"Hotkey", R"({"id":"k","type":"hotkey"})", 3600, true},
+    {"Scroll", R"({"id":"k","type":"scroll"})", 3600, true},
+    {"Hover", R"({"id":"k","type":"hover"})", 3600, true},
+    {"DragDrop", R"({"id":"k","type":"drag_drop"})", 3600, true},
+    {"SetValue", R"({"id":"k","type":"set_value"})", 3600, true},
+    {"SetChecked", R"({"id":"k","type":"set_checked"})", 3600, true},
+    {"SelectItem", R"({"id":"k","type":"select_item"})", 3600, true},
+    {"OtherDesktopType", R"({"id":"k","type":"double_click"})", 3600, false},
+    {"TypeNamesAreExact", R"({"id":"k","type":"Click"})", 3600, false},
+    {"NotADesktopStep", R"({"id":"k","type":"comment"})", 3600, false},
+    {"ZeroGap", R"({"id":"k","type":"click"})", 0, false},
+    {"NegativeGap", R"({"id":"k","type":"click"})", -1, false},
+    {"NaNGap", R"({"id":"k","type":"click"})", std::nan(""), false},
+    {"BudgetedClick", R"({"id":"k","type":"click","executionTimeoutMs":3600000})", 3600, true},
+};
+
+class GapTest : public ::testing::TestWithParam<GapCase> {};
+
+// The stop is requested on the worker as the step reports done, so a gap, when there is one, is
+// entered with the stop already requested: it ends at once and the step is reported a second time.
+TEST_P(GapTest, FollowsOnlySuccessfulUserInterfaceSteps) {
+    testing::FakeDriver driver;
     std::vector<std::string> seen;
-    WorkflowRunner runner(harness.driver, [&](const RunEvent& event) {
+    ScriptedDesktopRunner runner(driver, [&](const RunEvent& event) {
+        seen.push_back(testing::eventText(event));
+        if (seen.back() == "finished k done") runner.requestStop();
+    });
+    runner.minimumStepGap = GetParam().gap;
+    const auto outcome =
+        runner.run(RunHarness::workflow("[" + GetParam().step + R"(,{"id":"c","type":"comment"}])"));
+    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    Lines expected = {"started k " + WorkflowRunner::displayName(RunHarness::step(GetParam().step)),
+                      "finished k done"};
+    if (GetParam().sleeps) expected.push_back("finished k skipped");
+    EXPECT_EQ(seen, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GapTest, ::testing::ValuesIn(kGapCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(WorkflowRunnerTest, StopDuringTheGapSkipsTheFinishedStep) {
+    std::vector<std::string> seen;
+    ScriptedDesktopRunner runner(harness.driver, [&](const RunEvent& event) {
         seen.push_back(testing::eventText(event));
         if (seen.back() == "finished k1 done") stopFromAnotherThread(runner);
     });
-    runner.minimumStepGap = 3600;
+    runner.minimumStepGap = 3600; // only the stop can end this gap
     const auto outcome = runner.run(RunHarness::workflow(R"([
         {"id":"k1","type":"hover","properties":{"x":1,"y":1}},
         {"id":"c2","type":"comment"}
     ])"));
     EXPECT_EQ(testing::outcomeText(outcome), "stopped");
     EXPECT_EQ(seen, (Lines{"started k1 hover", "finished k1 done", "finished k1 skipped"}));
+    EXPECT_EQ(harness.driver.calls(), Lines{"move(1 1)"});
+}
+
+TEST_F(WorkflowRunnerTest, NoGapAfterAFailedUIStepThatContinues) {
+    harness.driver.failures = {{"move", "The pointer could not be moved."}};
+    std::vector<std::string> seen;
+    ScriptedDesktopRunner runner(harness.driver, [&](const RunEvent& event) {
+        seen.push_back(testing::eventText(event));
+        if (seen.back().starts_with("log warning")) runner.requestStop();
+    });
+    runner.minimumStepGap = 3600;
+    const auto outcome = runner.run(RunHarness::workflow(R"([
+        {"id":"k1","type":"click","continueOnError":true},
+        {"id":"c2","type":"comment"}
+    ])"));
+    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    EXPECT_EQ(seen, (Lines{"started k1 click", "finished k1 failed: The pointer could not be moved.",
+                           "log warning: click: The pointer could not be moved. (continuing)"}));
 }
 
 std::size_t threadCount() {
@@ -374,6 +441,38 @@ TEST_F(WorkflowRunnerTest, SecretsNeverReachTheLogInTheClear) {
                      "finished n2 failed: Could not open https://example.com/?k=" + kBullets + "."}));
     // The step itself still received the clear value.
     EXPECT_EQ(harness.driver.calls(), Lines{"openURL(https://example.com/?k=s3cret)"});
+}
+
+TEST_F(WorkflowRunnerTest, EachTextIsMaskedExactlyOnce) {
+    // A secret that the mask itself contains shows whether a text was masked twice.
+    const std::string outcome = harness.run(R"([
+        {"id":"n1","type":"navigate_url","name":"Open","properties":{"url":"{{key}}","continueOnError":true}},
+        {"id":"l1","type":"log","properties":{"message":"{{key}}"}},
+        {"id":"n2","type":"navigate_url","name":"Go","properties":{"url":"{{key}}"}}
+    ])",
+                                            R"([{"name":"key","value":"•","isSecure":true}])");
+    const std::string masked = "“" + kBullets + "” is not a valid web address.";
+    EXPECT_EQ(outcome, "failed n2 Go: " + masked);
+    EXPECT_EQ(harness.events, (Lines{"started n1 Open", "finished n1 failed: " + masked,
+                                     "log warning: Open: " + masked + " (continuing)", "started l1 log",
+                                     "log info: " + kBullets, "finished l1 done", "started n2 Go",
+                                     "finished n2 failed: " + masked}));
+}
+
+TEST_F(WorkflowRunnerTest, ANestedFailureKeepsItsMessageUpTheLists) {
+    const std::string outcome = harness.run(R"([
+        {"id":"t1","type":"try_catch","name":"Guard","continueOnError":true,
+         "tryBlock":[{"id":"n1","type":"navigate_url","name":"Open","properties":{"url":"x {{key}}"}}],
+         "catchBlock":[{"id":"n2","type":"navigate_url","name":"Again","properties":{"url":"y {{key}}"}}]}
+    ])",
+                                            R"([{"name":"key","value":"s3cret","isSecure":true}])");
+    const std::string inner = "“x " + kBullets + "” is not a valid web address.";
+    const std::string again = "“y " + kBullets + "” is not a valid web address.";
+    EXPECT_EQ(outcome, "completed");
+    EXPECT_EQ(harness.events,
+              (Lines{"started t1 Guard", "started n1 Open", "finished n1 failed: " + inner,
+                     "started n2 Again", "finished n2 failed: " + again, "finished t1 failed: " + again,
+                     "log warning: Guard: " + again + " (continuing)"}));
 }
 
 } // namespace
