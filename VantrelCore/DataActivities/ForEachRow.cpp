@@ -1,8 +1,8 @@
 // DataActivities/ForEachRow.cpp: the for_each_row loop over the rows of a data table.
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/DataActivities/DataTableInternal.h"
+#include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-#include "VantrelCore/Support/Text.h"
 
 #include <chrono>
 #include <exception>
@@ -74,9 +74,10 @@ void WorkflowRunner::executeForEachRow(const Activity& step, const RunScope& sco
     const std::string rowVariable = text(step, "rowVariable", scope, "CurrentRow");
     const std::string indexVariable = text(step, "indexVariable", scope, "RowIndex");
 
-    const std::string rowKey = lowercased(rowVariable);
-    const std::string indexKey = lowercased(indexVariable);
-    const std::string tableKey = lowercased(tableName);
+    // Compared as the store compares variable names.
+    const std::string rowKey = RunVariables::key(rowVariable);
+    const std::string indexKey = RunVariables::key(indexVariable);
+    const std::string tableKey = RunVariables::key(tableName);
     if (rowVariable.empty() || indexVariable.empty() || rowKey == indexKey || rowKey == tableKey ||
         indexKey == tableKey)
         throw StepFailure("Row and index variables must be distinct from each other and the table variable.");

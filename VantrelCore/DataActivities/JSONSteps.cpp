@@ -95,7 +95,7 @@ void executeJSONOperation(WorkflowRunner& runner, const Activity& step, const Ru
     const std::string operation = runner.text(step, "operation", scope, "read");
     std::string text;
     if (operation == "read") {
-        // Invalid bytes become U+FFFD; a byte-order mark stays and makes the text invalid JSON.
+        // Invalid bytes become U+FFFD, never a failure; a byte-order mark is left to the JSON reader.
         text = decodeUTF8Lossy(readWholeFile(pathProperty(runner, step, "filePath", scope)));
     } else if (operation == "write") {
         text = variableValue(runner, step, "variable", scope);

@@ -146,7 +146,12 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
     const std::string type = step.type();
 
     if (type == "datatable_create") {
-        const std::string list = required(step, "columns", scope);
+        // A list of nothing but spaces and tabs names one empty column, and is refused as such rather
+        // than as a missing list; anything else blank (absent, empty, line breaks) is a missing list.
+        std::string list = text(step, "columns", scope);
+        if (!list.empty() && trimSpaces(list).empty())
+            throw StepFailure("Columns must be nonempty and unique.");
+        if (isBlank(list)) list = required(step, "columns", scope);
         std::vector<std::string> columns;
         std::set<std::string, std::less<>> seen;
         std::size_t start = 0;
