@@ -1,4 +1,4 @@
-// bench/RunnerBench.cpp: step-loop throughput over flat workflows of comment and log steps.
+// bench/RunnerBench.cpp: step-loop throughput, and the cost of storing and finding large values.
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -92,6 +94,57 @@ void BM_CommentStepsManyVariables(benchmark::State& state) {
     runSteps(state, workflow);
 }
 BENCHMARK(BM_CommentStepsManyVariables)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A step's result of `range(0)` bytes stored through `output`: the variable event's text is its one copy.
+void BM_OutputLargeValue(benchmark::State& state) {
+    NoDesktop driver;
+    std::size_t shown = 0;
+    WorkflowRunner runner(driver, [&shown](const RunEvent& event) {
+        if (const auto* variable = std::get_if<VariableEvent>(&event)) shown += variable->value.size();
+    });
+    const RunScope scope{runner.variables(), 0, {}, nullptr, {}};
+    const Activity step("datatable_create", "", JSONObject{{"saveToVariable", "table"}});
+    const std::string value(static_cast<std::size_t>(state.range(0)), 'x');
+    std::size_t returned = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string result = value; // the handler's own text, made before the store
+        state.ResumeTiming();
+        const std::string back = runner.output(step, std::move(result), scope);
+        returned += back.size();
+        benchmark::DoNotOptimize(back.data());
+    }
+    if (returned != shown || runner.variables()->get("table")->size() != value.size())
+        state.SkipWithError("the value was not stored and shown whole");
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OutputLargeValue)->Range(1 << 10, 16 << 20)->Unit(benchmark::kMicrosecond);
+
+// The parsed form kept beside a large value, found without copying the value's text.
+void BM_AttachmentOfLargeValue(benchmark::State& state) {
+    RunVariables variables;
+    const auto parsed = std::make_shared<const int>(1);
+    variables.setWithAttachment("table", std::string(static_cast<std::size_t>(state.range(0)), 'x'), parsed);
+    for (auto _ : state) {
+        auto attachment = variables.attachment("table");
+        benchmark::DoNotOptimize(attachment.get());
+    }
+    if (variables.attachment("Table") != parsed) state.SkipWithError("the attachment was lost");
+}
+BENCHMARK(BM_AttachmentOfLargeValue)->Range(1 << 10, 16 << 20);
+
+// The same lookup through `getWithAttachment`, which copies the text too.
+void BM_ValueWithAttachmentOfLargeValue(benchmark::State& state) {
+    RunVariables variables;
+    variables.setWithAttachment("table", std::string(static_cast<std::size_t>(state.range(0)), 'x'),
+                                std::make_shared<const int>(1));
+    for (auto _ : state) {
+        auto stored = variables.getWithAttachment("table");
+        benchmark::DoNotOptimize(stored->first.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ValueWithAttachmentOfLargeValue)->Range(1 << 10, 16 << 20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

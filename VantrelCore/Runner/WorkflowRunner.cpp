@@ -23,8 +23,9 @@ constexpr std::array<std::string_view, 15> kUnbudgetedTypes = {
 
 constexpr std::int64_t kDefaultBudgetMs = 10000;
 constexpr std::int64_t kBudgetMarginMs = 5000;
-// The owner keeps the gap within a minute; anything larger is still bounded here.
-constexpr double kLongestGapMs = 3600.0 * 1000.0;
+// The owner keeps the gap within a minute; a gap whose nanoseconds would not fit in 64 unsigned bits
+// (about 584 years) saturates there instead of overflowing.
+constexpr double kLongestGapMs = 18446744073709.0;
 
 // The truth rule of step flags and declared-variable entries; absence is false.
 bool isTrue(const JSONValue* value) {
