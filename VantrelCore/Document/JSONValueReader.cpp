@@ -1,9 +1,12 @@
 // Document/JSONValueReader.cpp: reads JSON text into a value with simdjson's on-demand parser.
 #include "VantrelCore/Document/JSONValue.h"
 
+#include <locale.h>
 #include <simdjson.h>
+#include <stdlib.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -72,8 +75,16 @@ void check(simdjson::error_code error) {
     return i == token.size();
 }
 
-// simdjson reads every number that a double can hold; a well-formed number it refuses is read from its
-// text once more, and one beyond the double range is an error rather than an infinity no writer takes.
+// The C locale, for reading number text whatever the process locale says.
+[[nodiscard]] locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return locale;
+}
+
+// simdjson reads every number that a double can hold; a well-formed number it refuses (one beyond the
+// double range, or one whose exponent has too many digits for it) is read from its text once more.
+// A number too small for a double reads as zero, as the nearest double; one too large for a double is an
+// error rather than an infinity that no writer takes.
 [[nodiscard]] double numberFromToken(std::string_view token, simdjson::error_code error) {
     token = trimJSONWhitespace(token);
     if (!isJSONNumberToken(token)) fail(error);
@@ -82,7 +93,14 @@ void check(simdjson::error_code error) {
     const auto result = std::from_chars(token.data(), end, value);
     if (result.ptr != end) fail(error);
     if (result.ec == std::errc::result_out_of_range) {
-        throw JSONParseError("The number " + std::string(token) + " is out of the range of JSON numbers.");
+        // from_chars does not say which way the number left the range; strtod does, and the token is
+        // known to be a number that strtod reads whole.
+        const std::string copy(token);
+        value = strtod_l(copy.c_str(), nullptr, cLocale());
+        if (std::isinf(value)) {
+            throw JSONParseError("The number " + copy + " is out of the range of JSON numbers.");
+        }
+        return value;
     }
     if (result.ec != std::errc()) fail(error);
     return value;
@@ -110,12 +128,10 @@ struct Builder {
             double number = 0;
             const auto error = document.get_double().get(number);
             if (error == simdjson::TRAILING_CONTENT) fail(error);
-            if (error) {
-                std::string_view token;
-                check(document.raw_json_token().get(token));
-                number = numberFromToken(token, error);
-            }
-            return number; // the root number reader refuses trailing content itself
+            // The root number reader refuses trailing content itself; a number it could not read is the
+            // whole text or nothing.
+            if (error) number = numberFromToken(text, error);
+            return number;
         }
         case od::json_type::string: {
             std::string_view string;
@@ -123,14 +139,15 @@ struct Builder {
             root = std::string(string);
             break;
         }
+        // simdjson's root checks of the words are uneven (white space after null is refused, letters
+        // after false are taken), so for a lone word the text itself decides.
         case od::json_type::boolean: {
-            bool flag = false;
-            check(document.get_bool().get(flag));
-            root = flag;
-            break;
+            const std::string_view word = trimJSONWhitespace(text);
+            if (word == "true") return true;
+            if (word == "false") return false;
+            fail(word.starts_with('t') ? simdjson::T_ATOM_ERROR : simdjson::F_ATOM_ERROR);
         }
         case od::json_type::null:
-            // simdjson's root null check refuses white space after the word, so the text decides.
             if (trimJSONWhitespace(text) != "null") fail(simdjson::N_ATOM_ERROR);
             return nullptr;
         }

@@ -343,6 +343,25 @@ TEST(JSONValueTest, ParseReadsEveryKindOfValue) {
               JSONValue(JSONObject{{"a", "x"}, {"b", JSONValue::Array{1, JSONObject{{"c", nullptr}}}}}));
 }
 
+TEST(JSONValueTest, ParseReadsNumbersTooSmallForADoubleAsZero) {
+    // A number too small for a double reads as its nearest double, zero, however its exponent is
+    // written; only one too large for a double is refused.
+    const std::vector<std::pair<std::string, JSONValue>> cases = {
+        {"[1e-400]", JSONValue::Array{0}},
+        {"[-1e-400]", JSONValue::Array{0}},
+        {"[1e-99999999999999999999]", JSONValue::Array{0}},
+        {" -1e-99999999999999999999\n", 0},
+        {R"({"a":1e-99999999999999999999 })", JSONObject{{"a", 0}}},
+        {"[0e99999999999999999999]", JSONValue::Array{0}},
+        {"[5e-324]", JSONValue::Array{5e-324}},
+        {"[1.7976931348623157e308]", JSONValue::Array{1.7976931348623157e308}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(JSONValue::parse(text), expected);
+    }
+}
+
 TEST(JSONValueTest, ParseKeepsTheLastOfRepeatedKeys) {
     EXPECT_EQ(JSONValue::parse(R"({"a":1,"b":2,"a":3})"), JSONValue(JSONObject{{"a", 3}, {"b", 2}}));
 }
@@ -409,6 +428,15 @@ TEST(JSONValueTest, ParseRefusesInvalidJSON) {
         {"BareCloser", "]"},
         {"NumberOutOfRange", "[1e400]"},
         {"RootNumberOutOfRange", "-1e400"},
+        {"NumberJustBeyondTheDoubleRange", "[1.8e308]"},
+        {"LongExponentOutOfRange", "[1e99999999999999999999]"},
+        {"RootLongExponentOutOfRange", "1e99999999999999999999"},
+        {"TrailingAfterLongExponent", "1e-99999999999999999999 x"},
+        {"LettersAfterFalse", "falsex"},
+        {"DigitAfterFalse", "false0"},
+        {"LettersAfterTrue", "truex"},
+        {"CommaAfterFalse", "false,"},
+        {"WordsRunTogether", "truefalse"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);

@@ -18,12 +18,14 @@ TEST(TextTest, WhiteSpaceSets) {
         bool whitespaceOrNewline;
     };
     const std::vector<Case> cases = {
-        {U' ', true, true},        {U'\t', true, true},      {U'\u00A0', true, true},
-        {U'\u2003', true, true},   {U'\u3000', true, true},  {U'\n', false, true},
-        {U'\r', false, true},      {U'\v', false, true},     {U'\f', false, true},
-        {U'\u0085', false, true},  {U'\u2028', false, true}, {U'\u2029', false, true},
-        {U'\u200B', false, false}, {U'a', false, false},     {U'\u00AD', false, false},
-        {U'\0', false, false},
+        {U' ', true, true},        {U'\t', true, true},       {U'\u00A0', true, true},
+        {U'\u2003', true, true},   {U'\u3000', true, true},   {U'\n', false, true},
+        {U'\r', false, true},      {U'\v', false, true},      {U'\f', false, true},
+        {U'\u0085', false, true},  {U'\u2028', false, true},  {U'\u2029', false, true},
+        {U'\u200B', false, false}, {U'a', false, false},      {U'\u00AD', false, false},
+        {U'\0', false, false},     {U'\u1680', true, true},   {U'\u202F', true, true},
+        {U'\u205F', true, true},   {U'\u180E', false, false}, {U'\uFEFF', false, false},
+        {U'\u001C', false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<unsigned>(c.c));
