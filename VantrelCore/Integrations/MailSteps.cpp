@@ -198,8 +198,9 @@ std::vector<MailMessage::Attachment> readAttachments(std::string_view list) {
 
 void sendMail(WorkflowRunner& runner, const Activity& step, const RunScope& scope,
               const Connection& connection) {
-    const std::string from = cleanedAddressText(runner.required(step, "from", scope));
+    const std::string fromText = runner.required(step, "from", scope);
     const std::string toText = runner.required(step, "to", scope);
+    const std::string from = cleanedAddressText(fromText);
     std::vector<std::string> recipients = recipientsOf(toText);
     for (std::string& recipient : recipients)
         recipient = std::string(trimSpaces(cleanedAddressText(recipient)));
@@ -374,16 +375,37 @@ void readMail(WorkflowRunner& runner, const Activity& step, const RunScope& scop
     for (const std::uint64_t uid : uids) {
         throwIfStopped(connection.stop);
         const std::string uidText = std::to_string(uid);
-        const ProcessTools::Result fetch =
-            connection.run({"--url", mailbox + ";UID=" + uidText}, kFetchOutputLimit);
-        if (fetch.status != 0) failReading(fetch);
         const bool wasUnread = std::any_of(states.begin(), states.end(), [uid](const auto& state) {
             return state.first == uid && !state.second;
         });
+        auto markUnread = [&] {
+            return connection.run(
+                {"--url", mailbox, "-X", "UID STORE " + uidText + " -FLAGS.SILENT (\\Seen)"},
+                kSearchOutputLimit);
+        };
+        // The server marks the message read as soon as it starts sending it, so a fetch that fails
+        // part-way (an error, the time-out, the output cap) would otherwise leave an unread message
+        // read. The fetch's own failure is the one to report.
+        auto markUnreadAfterFailure = [&] {
+            if (!wasUnread) return;
+            try {
+                static_cast<void>(markUnread());
+            } catch (const StepFailure&) {
+            }
+        };
+        ProcessTools::Result fetch;
+        try {
+            fetch = connection.run({"--url", mailbox + ";UID=" + uidText}, kFetchOutputLimit);
+        } catch (const StepFailure&) {
+            markUnreadAfterFailure();
+            throw;
+        }
+        if (fetch.status != 0) {
+            markUnreadAfterFailure();
+            failReading(fetch);
+        }
         if (wasUnread) {
-            const ProcessTools::Result restore =
-                connection.run({"--url", mailbox, "-X", "UID STORE " + uidText + " -FLAGS.SILENT (\\Seen)"},
-                               kSearchOutputLimit);
+            const ProcessTools::Result restore = markUnread();
             if (restore.status != 0) failReading(restore);
         }
         const std::string object = messageJSON(uid, fetch.outputData);

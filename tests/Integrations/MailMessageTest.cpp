@@ -1,6 +1,8 @@
 // tests/Integrations/MailMessageTest.cpp: building and reading mail messages, checked against Python's email.
 #include "VantrelCore/Integrations/MailMessage.h"
 
+#include "support/MailServers.h"
+
 #include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@ namespace vantrel {
 namespace {
 
 using namespace testing_integrations;
+using testing::MailFolder;
 
 std::vector<std::string> crlfLines(const std::string& message) {
     std::vector<std::string> lines;
@@ -33,7 +36,7 @@ std::string mailScript(std::string_view name) {
 
 /// The message as Python's email package reads it.
 JSONValue pythonView(const std::string& message) {
-    TemporaryFolder folder;
+    MailFolder folder;
     writeBytes(folder.file("m.eml"), message);
     const auto result =
         ProcessTools::run("/usr/bin/python3", {mailScript("email_tool.py"), "read", folder.file("m.eml")},
@@ -309,9 +312,9 @@ TEST(MailMessageTest, BoundsTheNestingDepth) {
 }
 
 TEST(MailMessageTest, ReadsMessagesMadeByPython) {
-    TemporaryFolder folder;
+    MailFolder folder;
     const auto made =
-        ProcessTools::run("/usr/bin/python3", {mailScript("email_tool.py"), "make", folder.path().string()},
+        ProcessTools::run("/usr/bin/python3", {mailScript("email_tool.py"), "make", folder.path()},
                           {.timeout = 60, .outputLimit = 16 << 20}, {});
     ASSERT_EQ(made.status, 0) << made.error;
     const JSONValue cases = JSONValue::parse(made.output);

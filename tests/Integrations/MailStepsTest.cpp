@@ -22,6 +22,7 @@ namespace {
 
 using namespace testing_integrations;
 using testing::IMAPServer;
+using testing::MailFolder;
 using testing::MailSecurity;
 using testing::SMTPSink;
 
@@ -53,7 +54,7 @@ std::string mailScript(std::string_view name) {
     return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
 }
 
-JSONValue pythonView(const TemporaryFolder& folder, const std::string& message) {
+JSONValue pythonView(const MailFolder& folder, const std::string& message) {
     writeBytes(folder.file("received.eml"), message);
     const auto result = ProcessTools::run("/usr/bin/python3",
                                           {mailScript("email_tool.py"), "read", folder.file("received.eml")},
@@ -102,11 +103,11 @@ protected:
 
     void TearDown() override { EXPECT_EQ(leftSettingsFiles(), std::vector<std::string>{}); }
 
-    TemporaryFolder temporary;
-    TemporaryFolder curlHome;
-    TemporaryFolder files;
-    EnvironmentValue tmpdir{"TMPDIR", temporary.path().string()};
-    EnvironmentValue home{"CURL_HOME", curlHome.path().string()};
+    MailFolder temporary;
+    MailFolder curlHome;
+    MailFolder files;
+    EnvironmentValue tmpdir{"TMPDIR", temporary.path()};
+    EnvironmentValue home{"CURL_HOME", curlHome.path()};
     std::optional<EnvironmentValue> m_bundle;
     StepHarness h;
 };
@@ -130,7 +131,7 @@ TEST_F(MailStepsTest, SendDeliversToTheSink) {
     };
     writeBytes(files.file("report.bin"), std::string("\x00\x01\xff binary", 10));
     writeBytes(files.file("notes.txt"), "notes\n");
-    EnvironmentValue homeFolder("HOME", files.path().string());
+    EnvironmentValue homeFolder("HOME", files.path());
     for (const SendCase& c : cases) {
         SCOPED_TRACE(c.name);
         SMTPSink sink(
@@ -350,8 +351,10 @@ TEST_F(MailStepsTest, LargeMessages) {
                                         std::to_string(large) + "}]");
 
     lines += lines;
-    server.append("INBOX", fixedMessage("Too large", "a@example.org", lines), false);
+    const auto tooLarge = server.append("INBOX", fixedMessage("Too large", "a@example.org", lines), false);
     EXPECT_EQ(failure("read_email", base), "Process output exceeds 2 MiB.");
+    // The server marked it read when it began sending; the failed step still leaves it unread.
+    EXPECT_EQ(server.flags("INBOX", tooLarge), "");
 }
 
 TEST_F(MailStepsTest, ReadFailuresCarryCurlsError) {
@@ -379,10 +382,10 @@ TEST_F(MailStepsTest, ReadFailuresCarryCurlsError) {
 class FakeCurl {
 public:
     explicit FakeCurl(std::string_view answer)
-        : path("PATH", folder.path().string() + ":" + getEnvironment("PATH").value_or("/usr/bin")) {
+        : path("PATH", folder.path() + ":" + getEnvironment("PATH").value_or("/usr/bin")) {
         const std::string script = "#!/bin/sh\n"
                                    "out='" +
-                                   folder.path().string() +
+                                   folder.path() +
                                    "'\n"
                                    "n=$(ls \"$out\" | grep -c '^args')\n"
                                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/args$n\"\n"
@@ -397,7 +400,7 @@ public:
         return fileBytes(folder.file(std::string(name) + std::to_string(run)));
     }
 
-    TemporaryFolder folder;
+    MailFolder folder;
     EnvironmentValue path;
 };
 
@@ -414,8 +417,7 @@ TEST_F(MailStepsTest, SettingsFileAndArguments) {
                                  "user = \"me@example.org:p\\\"w\\\\1\\r\\n--insecure\"\n");
     EXPECT_EQ(curl.file("mode"), "600\n");
     const std::string arguments = curl.file("args");
-    EXPECT_TRUE(arguments.starts_with("-q\n-K\n" + fs::path(temporary.path()).string() + "/orvo-mail-"))
-        << arguments;
+    EXPECT_TRUE(arguments.starts_with("-q\n-K\n" + temporary.path() + "/orvo-mail-")) << arguments;
     EXPECT_TRUE(
         arguments.ends_with(".conf\n--url\nsmtp://mail.example.org:587\n--mail-from\nme@example.org\n"
                             "--upload-file\n-\n--mail-rcpt\nbob@example.org\n--mail-rcpt\nc@example.org\n"))
@@ -489,6 +491,20 @@ TEST_F(MailStepsTest, FetchOrderAndUnreadStateThroughCurl) {
     EXPECT_EQ(last(3), "imaps://h:993/INBOX;UID=7");
     EXPECT_EQ(last(4), "UID STORE 7 -FLAGS.SILENT (\\Seen)");
     EXPECT_FALSE(fs::exists(curl.folder.file("args5")));
+}
+
+TEST_F(MailStepsTest, FailedFetchStillLeavesAnUnreadMessageUnread) {
+    FakeCurl curl("case \"$*\" in\n"
+                  "  *'UID SEARCH'*) printf '* SEARCH 4\\r\\n' ;;\n"
+                  "  *'FLAGS'*) printf '* 1 FETCH (UID 4 FLAGS ())\\r\\n' ;;\n"
+                  "  *'UID STORE'*) ;;\n"
+                  "  *) echo 'curl: (56) Failure when receiving data from the peer' >&2; exit 56 ;;\n"
+                  "esac");
+    EXPECT_EQ(failure("read_email", {{"host", "h"}}),
+              "Reading mail failed: curl: (56) Failure when receiving data from the peer");
+    const std::string arguments = curl.file("args", 3);
+    EXPECT_TRUE(arguments.ends_with("-X\nUID STORE 4 -FLAGS.SILENT (\\Seen)\n")) << arguments;
+    EXPECT_FALSE(fs::exists(curl.folder.file("args4")));
 }
 
 TEST_F(MailStepsTest, ResultOverFourMiBStoresNothing) {
@@ -577,12 +593,14 @@ TEST_F(MailStepsTest, ChecksComeFirst) {
          "Email addresses cannot contain line breaks."},
         {"LineBreakInsideFrom", "send_email", sendWith({{"from", "a@example.org\nBcc: x@evil"}}),
          "Email addresses cannot contain line breaks."},
+        {"ToRequiredBeforeLineBreaks", "send_email",
+         sendWith({{"from", "a@example.org\nBcc: x@evil"}, {"to", " "}}), "send_email: to is required."},
         {"BodyTooLarge", "send_email", sendWith({{"body", std::string(1'048'577, 'x')}}),
          "Email body exceeds one MiB."},
         {"AttachmentMissing", "send_email",
          sendWith({{"attachments", files.file("ok.txt") + ";" + files.file("no")}}),
          "Email attachment not found."},
-        {"AttachmentFolder", "send_email", sendWith({{"attachments", files.path().string()}}),
+        {"AttachmentFolder", "send_email", sendWith({{"attachments", files.path()}}),
          "Email attachment not found."},
         {"AttachmentFIFO", "send_email", sendWith({{"attachments", files.file("fifo")}}),
          "Email attachment not found."},

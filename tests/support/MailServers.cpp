@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,25 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStartMilliseconds = 30'000;
 constexpr std::string_view kPython = "/usr/bin/python3";
 constexpr std::string_view kDovecot = "/usr/sbin/dovecot";
+constexpr std::string_view kFolderPrefix = "vantrel-mail-";
+constexpr std::string_view kSetpriv = "/usr/bin/setpriv";
+
+// Every server runs under this guard, started through setpriv so that the kernel sends it SIGTERM
+// when the test process dies without running its destructors (a crash, or a kill at ctest's
+// time-out). It then kills its whole process group (Dovecot's children outlive their master) from a
+// new session of its own, so the kill cannot cut the cleanup short, and removes the server's folder.
+// Arguments: the test process's id, the folder, then the server program and its arguments.
+constexpr std::string_view kGuardScript =
+    "owner=$1 folder=$2\n"
+    "shift 2\n"
+    "cleanup() {\n"
+    "  exec /usr/bin/setsid /bin/sh -c 'kill -KILL \"-$1\"; rm -rf -- \"$2\" || rm -rf -- \"$2\"' "
+    "cleanup \"$$\" \"$folder\"\n"
+    "}\n"
+    "trap cleanup TERM\n"
+    "[ \"$PPID\" = \"$owner\" ] || cleanup\n"
+    "\"$@\" &\n"
+    "wait $!\n";
 
 std::string scriptPath(std::string_view name) {
     return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
@@ -84,6 +104,32 @@ bool accepts(int port) {
     return connected;
 }
 
+/// True when the server on the port greets with a line that holds `token` within `milliseconds`.
+bool greets(int port, std::string_view token, int milliseconds) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    std::string greeting;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+        while (greeting.find('\n') == std::string::npos && greeting.size() < 4096) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            pollfd entry{fd, POLLIN, 0};
+            if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) break;
+            char buffer[512];
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count <= 0) break;
+            greeting.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    ::close(fd);
+    return greeting.find(token) != std::string::npos;
+}
+
 ProcessTools::Result runTool(const std::string& program, const std::vector<std::string>& arguments) {
     return ProcessTools::run(program, arguments, {.timeout = 60, .outputLimit = 16 << 20}, {});
 }
@@ -94,12 +140,33 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+/// Removes the folders of test processes that ended without cleaning up (killed at a time-out, or
+/// crashed): each name carries its owner's process id, and a folder whose owner no longer exists is
+/// abandoned. Folders of live test processes, this one's among them, are left alone.
+void removeAbandonedFolders() {
+    std::error_code error;
+    for (fs::directory_iterator entry("/tmp", fs::directory_options::skip_permission_denied, error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!name.starts_with(kFolderPrefix)) continue;
+        const std::string_view rest = std::string_view(name).substr(kFolderPrefix.size());
+        pid_t owner = 0;
+        const auto [stop, failure] = std::from_chars(rest.data(), rest.data() + rest.size(), owner);
+        if (failure != std::errc() || owner <= 0 || stop == rest.data() + rest.size() || *stop != '-')
+            continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove_all(entry->path(), ignored);
+    }
+}
+
 } // namespace
 
 MailFolder::MailFolder() {
+    removeAbandonedFolders();
     // Always under /tmp: Dovecot's unprivileged processes must pass through every folder above it, and a
-    // test's own TMPDIR may be private.
-    std::string pattern = "/tmp/vantrel-mail-XXXXXX";
+    // test's own TMPDIR may be private. The process id in the name tells a later test whose it is.
+    std::string pattern = "/tmp/" + std::string(kFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     ::chmod(pattern.c_str(), 0755);
     m_path = pattern;
@@ -111,7 +178,8 @@ MailFolder::~MailFolder() {
 }
 
 ServerProcess::ServerProcess(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& outputFile, const std::string& errorFile) {
+                             const std::string& outputFile, const std::string& errorFile,
+                             const std::string& folder) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_t attributes;
@@ -139,17 +207,27 @@ ServerProcess::ServerProcess(const std::string& program, const std::vector<std::
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+    std::vector<std::string> guarded = {std::string(kSetpriv),
+                                        "--pdeathsig",
+                                        "TERM",
+                                        "/bin/sh",
+                                        "-c",
+                                        std::string(kGuardScript),
+                                        "guard",
+                                        std::to_string(::getpid()),
+                                        folder,
+                                        program};
+    guarded.insert(guarded.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& argument : guarded)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment = environmentSnapshot();
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    const int error = ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int error = ::posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (outputPipe[1] >= 0) ::close(outputPipe[1]);
@@ -178,9 +256,14 @@ bool ServerProcess::waitForExit(int milliseconds) {
         pollfd entry{m_processFd, POLLIN, 0};
         ::poll(&entry, 1, milliseconds);
     }
+    // Looks without reaping first: while the ended leader is not reaped its group id stays reserved,
+    // so whatever the server left running in the group can still be killed, and nothing else.
+    siginfo_t info{};
+    const int options = WEXITED | WNOWAIT | (milliseconds < 0 && m_processFd < 0 ? 0 : WNOHANG);
+    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, options) != 0 || info.si_pid != m_pid) return false;
+    ::killpg(m_pid, SIGKILL);
     int status = 0;
-    const pid_t done = ::waitpid(m_pid, &status, milliseconds < 0 && m_processFd < 0 ? 0 : WNOHANG);
-    if (done == m_pid) m_reaped = true;
+    if (::waitpid(m_pid, &status, 0) == m_pid) m_reaped = true;
     return m_reaped;
 }
 
@@ -236,7 +319,7 @@ SMTPSink::SMTPSink(const Options& options) {
         }
     }
     const std::string errors = m_folder.file("sink.err");
-    m_process.emplace(std::string(kPython), arguments, "", errors);
+    m_process.emplace(std::string(kPython), arguments, "", errors, m_folder.path());
     const auto line = m_process->readLine(kStartMilliseconds);
     if (!line || !line->starts_with("port ")) {
         throw std::runtime_error("The SMTP sink (python3-aiosmtpd) did not start: " + readAll(errors));
@@ -294,21 +377,22 @@ bool IMAPServer::start(bool offerTLS) {
     m_port = freePort();
     m_tlsPort = offerTLS ? freePort() : 0;
     const std::string& root = m_folder.path();
-    std::string config =
-        "base_dir = " + root + "/run\n" + "state_dir = " + root + "/state\n" + "log_path = " + root +
-        "/dovecot.log\n" +
-        "protocols = imap\n"
-        "listen = 127.0.0.1\n"
-        "default_internal_user = dovecot\n"
-        "default_internal_group = dovecot\n"
-        "default_login_user = dovenull\n"
-        "first_valid_uid = 1\n"
-        "disable_plaintext_auth = no\n"
-        "auth_mechanisms = plain login\n"
-        "auth_failure_delay = 0\n"
-        "mail_location = maildir:" +
-        mail + "/%u\n" + "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + root + "/users\n}\n" +
-        "userdb {\n  driver = static\n  args = uid=dovecot gid=dovecot home=" + mail + "/%u\n}\n";
+    std::string config = "base_dir = " + root + "/run\n" + "state_dir = " + root + "/state\n" +
+                         "log_path = " + root + "/dovecot.log\n" +
+                         "protocols = imap\n"
+                         "listen = 127.0.0.1\n"
+                         "default_internal_user = dovecot\n"
+                         "default_internal_group = dovecot\n"
+                         "default_login_user = dovenull\n"
+                         "first_valid_uid = 1\n"
+                         "disable_plaintext_auth = no\n"
+                         "auth_mechanisms = plain login\n"
+                         "auth_failure_delay = 0\n"
+                         "login_greeting = " +
+                         greetingToken() + "\n" + "mail_location = maildir:" + mail + "/%u\n" +
+                         "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + root + "/users\n}\n" +
+                         "userdb {\n  driver = static\n  args = uid=dovecot gid=dovecot home=" + mail +
+                         "/%u\n}\n";
     if (offerTLS) {
         config +=
             "ssl = yes\nssl_cert = <" + certificate() + "\nssl_key = <" + m_folder.file("key.pem") + "\n";
@@ -323,13 +407,20 @@ bool IMAPServer::start(bool offerTLS) {
 
     m_process.emplace(std::string(kDovecot),
                       std::vector<std::string>{"-F", "-c", m_folder.file("dovecot.conf")},
-                      m_folder.file("dovecot.out"), m_folder.file("dovecot.err"));
+                      m_folder.file("dovecot.out"), m_folder.file("dovecot.err"), m_folder.path());
     const auto deadline = Clock::now() + std::chrono::milliseconds(kStartMilliseconds);
     for (;;) {
-        if (accepts(m_port) && (!offerTLS || accepts(m_tlsPort))) return true;
-        // Waits on the process itself: a Dovecot that gave up ends the wait at once.
-        if (m_process->waitForExit(20) || Clock::now() > deadline) return false;
+        // Waits on the process itself: a Dovecot that gave up (a port taken meanwhile) ends the wait
+        // at once. Only our own greeting counts: a parallel test's server may hold the port. Dovecot
+        // binds all its listeners before it serves any, so the greeting vouches for both ports.
+        if (m_process->waitForExit(20)) return false;
+        if (greets(m_port, greetingToken(), 2000) && (!offerTLS || accepts(m_tlsPort))) return true;
+        if (Clock::now() > deadline) return false;
     }
+}
+
+std::string IMAPServer::greetingToken() const {
+    return "Test server " + fs::path(m_folder.path()).filename().string() + " ready.";
 }
 
 std::string IMAPServer::tool(const std::vector<std::string>& arguments) const {

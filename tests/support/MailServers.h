@@ -12,8 +12,9 @@
 
 namespace vantrel::testing {
 
-/// A folder under the system's temporary folder (mode 0755, so Dovecot's unprivileged processes can
-/// reach what lies inside), removed with everything in it.
+/// A folder under /tmp (mode 0755, so Dovecot's unprivileged processes can reach what lies inside),
+/// removed with everything in it. Its name carries the test process's id; making one first removes
+/// the folders of test processes that no longer exist.
 class MailFolder {
 public:
     MailFolder();
@@ -28,20 +29,23 @@ private:
     std::string m_path;
 };
 
-/// A server program in a process group of its own; destruction kills the whole group and reaps the
-/// program.
+/// A server program under a small guard that leads a process group of its own; destruction kills the
+/// whole group and reaps the guard. Should the test process die without destroying it, the guard
+/// kills the group and removes the server's folder. The guard watches the thread that made it, so
+/// make servers on the test's own thread.
 class ServerProcess {
 public:
     /// Starts the program with the arguments; standard output goes to `outputFile`, or to a pipe
-    /// read by `readLine` when it is empty, and standard error to `errorFile`. Throws
-    /// std::runtime_error when it cannot be started.
+    /// read by `readLine` when it is empty, and standard error to `errorFile`. `folder` is what the
+    /// guard removes. Throws std::runtime_error when it cannot be started.
     ServerProcess(const std::string& program, const std::vector<std::string>& arguments,
-                  const std::string& outputFile, const std::string& errorFile);
+                  const std::string& outputFile, const std::string& errorFile, const std::string& folder);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    /// Waits up to `milliseconds` for the program to end; true when it has ended.
+    /// Waits up to `milliseconds` (-1: without a bound) for the program to end; true when it has
+    /// ended, and then whatever it left running in its group has been killed.
     bool waitForExit(int milliseconds);
     /// The next line of the program's standard output (without its line feed); nothing when the
     /// output ends or no line comes within `milliseconds`.
@@ -118,6 +122,8 @@ private:
     /// Writes the configuration with fresh ports and starts Dovecot; false when it did not come up.
     bool start(bool offerTLS);
     [[nodiscard]] std::string tool(const std::vector<std::string>& arguments) const;
+    /// The greeting of this server alone, told apart from other tests' servers by its folder's name.
+    [[nodiscard]] std::string greetingToken() const;
 
     MailFolder m_folder;
     std::string m_user;
