@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,16 +144,18 @@ void WorkflowRunner::executeProcess(const Activity& step, const RunScope& scope)
         extension = scriptExtension;
     }
 
-    const std::int64_t timeoutMs = integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
-    if (timeoutMs < kMinimumTimeoutMs || timeoutMs > kMaximumTimeoutMs)
-        throw StepFailure("Process timeout must be between 100 ms and one hour.");
-    const std::string workingDir = text(step, "workingDir", scope);
-
+    // The script is written before the common settings are read, so a folder that cannot take it is
+    // reported ahead of a bad time-out.
     std::optional<ScriptFile> script;
     if (!isCommand) {
         script.emplace(code, extension);
         program.arguments = {script->path()};
     }
+
+    const std::int64_t timeoutMs = integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
+    if (timeoutMs < kMinimumTimeoutMs || timeoutMs > kMaximumTimeoutMs)
+        throw StepFailure("Process timeout must be between 100 ms and one hour.");
+    const std::string workingDir = text(step, "workingDir", scope);
 
     ProcessTools::Options options;
     if (!workingDir.empty()) options.directory = resolvedPath(workingDir);

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace vantrel {
 
@@ -152,11 +153,9 @@ std::int32_t statusFromWait(int waitStatus) {
 
 int openProcessDescriptor(pid_t pid) {
 #ifdef SYS_pidfd_open
+    // A process descriptor is always close-on-exec.
     const long fd = ::syscall(SYS_pidfd_open, pid, 0);
-    if (fd >= 0) {
-        ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-        return static_cast<int>(fd);
-    }
+    if (fd >= 0) return static_cast<int>(fd);
 #else
     (void)pid;
 #endif
@@ -370,10 +369,10 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
     if (spawnError != 0) throwLaunchFailure(executable, options, spawnError);
     Child child(pid);
 
+    // The output ends stay blocking: they are read only once poll says so, and this call is their only
+    // reader, so a read never waits.
     out.write.reset();
     err.write.reset();
-    setNonBlocking(out.read.get());
-    setNonBlocking(err.read.get());
     UniqueFd input;
     if (in) {
         in->read.reset();
@@ -381,11 +380,14 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
         setNonBlocking(input.get());
     }
 
-    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    std::stop_callback notify(stop, [fd = wake.get()] {
+    // A token that can never be stopped needs nothing to wake the loop.
+    UniqueFd wake(stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);
+    const auto wakeUp = [fd = wake.get()] {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
-    });
+    };
+    std::optional<std::stop_callback<decltype(wakeUp)>> notify;
+    if (wake.valid()) notify.emplace(stop, wakeUp);
 
     OutputCollector collector(options.outputLimit);
     const std::unique_ptr<char[]> buffer(new char[kChunkSize]);
@@ -398,9 +400,14 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
 
     for (;;) {
         if (ended || (child.processFd() < 0 && child.hasEnded())) break;
-        if (stop.stop_requested()) throw Cancelled{}; // the Child guard stops the group
-        if (Clock::now() >= deadline) throw StepFailure("Process timed out and was stopped.");
-        if (collector.overflow()) {
+        const bool stopped = stop.stop_requested();
+        const bool late = !stopped && Clock::now() >= deadline;
+        if (stopped || late || collector.overflow()) {
+            // A program that has already ended gets its result, whatever arrived meanwhile: the exit is
+            // looked at first, as on every round.
+            if (child.hasEnded()) break;
+            if (stopped) throw Cancelled{}; // the Child guard stops the group
+            if (late) throw StepFailure("Process timed out and was stopped.");
             throw StepFailure("Process output exceeds " + std::to_string(options.outputLimit / 1'048'576) +
                               " MiB.");
         }
@@ -423,7 +430,8 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
         watch(wake.get(), POLLIN);
 
         int waitMs = millisecondsUntil(deadline);
-        if (!watchProcess || !wake.valid()) waitMs = std::min(waitMs, kFallbackPollMs);
+        if (!watchProcess || (!wake.valid() && stop.stop_possible()))
+            waitMs = std::min(waitMs, kFallbackPollMs);
         const int ready = ::poll(entries.data(), count, waitMs);
         if (ready <= 0) continue;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -235,6 +236,15 @@ TEST_F(HTTPStepTest, RefusedPropertiesFailBeforeAnythingIsSent) {
         {"HeaderNameWithLineBreak",
          {{"url", ok}, {"headers", JSONObject{{"X\r\nY", "x"}}}},
          "A header name contains a line break or another control character."},
+        // The order of the checks: URL, method, time-out, headers; a member's kind before its characters.
+        {"URLBeforeMethod", {{"url", "ftp://127.0.0.1:" + port + "/text"}, {"method", "FETCH"}}, urlMessage},
+        {"MethodBeforeTimeout",
+         {{"url", ok}, {"method", "FETCH"}, {"timeoutMs", "1"}},
+         "Unknown HTTP method."},
+        {"TimeoutBeforeHeaders", {{"url", ok}, {"timeoutMs", "1"}, {"headers", "[1]"}}, timeoutMessage},
+        {"MemberKindBeforeLineBreak",
+         {{"url", ok}, {"headers", JSONObject{{"A-Line", "a\r\nb"}, {"Z-Null", JSONValue()}}}},
+         "Headers must be a JSON object of strings."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,6 +390,85 @@ TEST_F(HTTPStepTest, StoppingTheRunCancelsASlowRequest) {
     const RunOutcome outcome = request({{"url", url("/slow")}, {"timeoutMs", 60000}});
     stopper.join();
     EXPECT_EQ(outcome, RunOutcome::stopped());
+    EXPECT_EQ(m_harness.value("out"), std::nullopt);
+}
+
+/// A listening socket that takes one request, never answers it, and notes whether the client hangs up.
+class SilentServer {
+public:
+    SilentServer() {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_socket, 4);
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            const int client = ::accept(m_socket, nullptr, nullptr);
+            if (client < 0) return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                request.append(buffer, static_cast<std::size_t>(got));
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_arrived = true;
+            }
+            m_changed.notify_all();
+            // Bounded, so a client that never hangs up fails the test instead of holding it.
+            pollfd entry{client, POLLIN, 0};
+            while (::poll(&entry, 1, 10'000) == 1) {
+                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    m_hungUp = true;
+                    break;
+                }
+            }
+            ::close(client);
+        });
+    }
+    ~SilentServer() {
+        ::shutdown(m_socket, SHUT_RDWR);
+        if (m_thread.joinable()) m_thread.join();
+        ::close(m_socket);
+    }
+    void waitForRequest() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_arrived; });
+    }
+    /// Whether the client closed the connection; call after the step has ended.
+    bool clientHungUp() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_hungUp;
+    }
+    [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/silent"; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_arrived = false;
+    bool m_hungUp = false;
+};
+
+TEST_F(HTTPStepTest, StoppingTheRunDropsTheConnection) {
+    SilentServer server;
+    std::thread stopper([&] {
+        server.waitForRequest();
+        m_harness.runner.requestStop();
+    });
+    const RunOutcome outcome = request({{"url", server.url()}, {"timeoutMs", 300000}});
+    stopper.join();
+    EXPECT_EQ(outcome, RunOutcome::stopped());
+    EXPECT_TRUE(server.clientHungUp());
     EXPECT_EQ(m_harness.value("out"), std::nullopt);
 }
 

@@ -139,6 +139,15 @@ TEST_F(ProcessStepsTest, RefusedShellsAndLanguages) {
          {{"command", "echo"}, {"timeoutMs", 3'600'001}},
          "Process timeout must be between 100 ms and one hour."},
         {"run_command", {{"command", "echo"}, {"timeoutMs", "1s"}}, "timeoutMs must be an integer."},
+        // The order of the checks: the program text, then the shell or language, then the time-out.
+        {"run_command", {{"command", " "}, {"shell", "fish"}}, "run_command: command is required."},
+        {"run_script", {{"language", "vbscript"}}, "run_script: code is required."},
+        {"run_command",
+         {{"command", "echo"}, {"shell", "fish"}, {"timeoutMs", 99}},
+         "Unknown command shell."},
+        {"run_script",
+         {{"code", "x"}, {"language", "Python"}, {"timeoutMs", "soon"}},
+         "Unknown script language."},
     };
     if (!ProcessTools::find("pwsh")) {
         cases.push_back({"run_command",
@@ -315,6 +324,19 @@ TEST_F(ProcessStepsTest, ScriptFileIsNamedWithAnUpperCaseUUIDInTheTemporaryFolde
     EXPECT_EQ(uuid.size(), 36U);
     EXPECT_EQ(uuid.find_first_not_of("0123456789ABCDEF-"), std::string::npos) << uuid;
     EXPECT_TRUE(path.ends_with(".py"));
+}
+
+TEST_F(ProcessStepsTest, ScriptFileIsWrittenBeforeTheTimeOutIsRead) {
+    setEnvironment("TMPDIR", m_folder + "/missing");
+    const std::string prefix = "Could not write the script file '" + m_folder + "/missing/orvo-script-";
+    for (const JSONValue& timeout : {JSONValue(1000), JSONValue(99), JSONValue("soon")}) {
+        SCOPED_TRACE(timeout.jsonText());
+        const RunOutcome outcome =
+            runStep("run_script", {{"language", "shell"}, {"code", "echo hi"}, {"timeoutMs", timeout}});
+        EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
+        EXPECT_TRUE(outcome.message.starts_with(prefix)) << outcome.message;
+        EXPECT_TRUE(outcome.message.ends_with(".sh': No such file or directory.")) << outcome.message;
+    }
 }
 
 TEST_F(ProcessStepsTest, ScriptFileIsRemovedAfterFailureAndTimeOut) {
