@@ -146,18 +146,28 @@ std::string WorkflowRunner::masked(std::string_view text) const {
         secrets.insert(secrets.end(), std::make_move_iterator(more.begin()),
                        std::make_move_iterator(more.end()));
     }
-    if (secrets.empty()) return std::string(text);
-    // Longer secrets first, so a secret that contains another is masked whole.
-    std::sort(secrets.begin(), secrets.end(),
-              [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    std::string result(text);
+    // Every occurrence of every secret in the text as given, overlaps included. Overlapping
+    // occurrences become one mask, so no part of a secret shows and no mask is masked again.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (const std::string& secret : secrets) {
-        std::size_t position = 0;
-        while ((position = result.find(secret, position)) != std::string::npos) {
-            result.replace(position, secret.size(), maskedValue);
-            position += maskedValue.size();
-        }
+        for (std::size_t at = text.find(secret); at != std::string_view::npos; at = text.find(secret, at + 1))
+            spans.emplace_back(at, at + secret.size());
     }
+    if (spans.empty()) return std::string(text);
+    std::sort(spans.begin(), spans.end());
+    std::string result;
+    result.reserve(text.size());
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < spans.size();) {
+        const std::size_t begin = spans[i].first;
+        std::size_t end = spans[i].second;
+        for (++i; i < spans.size() && spans[i].first < end; ++i)
+            end = std::max(end, spans[i].second);
+        result.append(text.substr(copied, begin - copied));
+        result.append(maskedValue);
+        copied = end;
+    }
+    result.append(text.substr(copied));
     return result;
 }
 

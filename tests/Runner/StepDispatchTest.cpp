@@ -160,6 +160,46 @@ TEST_F(StepDispatchTest, BreakpointStepStopsTheRun) {
     EXPECT_EQ(harness.events, (Lines{"started b breakpoint", "finished b skipped"}));
 }
 
+TEST_F(StepDispatchTest, EachTypeReachesItsFamily) {
+    // A bare step of each type fails with the first complaint of the handler that took it.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"set_variable", "set_variable: variableName is required."},
+        {"math_operation", "operand1 must be a finite number."},
+        {"get_env", "get_env: envName is required."},
+        {"if", "if: variable is required."},
+        {"read_file", "read_file: filePath is required."},
+        {"write_file", "write_file: filePath is required."},
+        {"list_files", "list_files: folderPath is required."},
+        {"file_operation", "file_operation: sourcePath is required."},
+        {"json_operation", "json_operation: filePath is required."},
+        {"csv_operation", "csv_operation: filePath is required."},
+        {"parse_data", "parse_data: sourceVariable is required."},
+        {"list_remove_item", "list_remove_item: listVariable is required."},
+        {"list_", "list_: listVariable is required."},
+        {"dict_get", "dict_get: dictVariable is required."},
+        {"datetime_x", "Unknown datetime activity."},
+        {"for_each_row", "for_each_row: tableVariable is required."},
+        {"datatable_x", "datatable_x: tableVariable is required."},
+        {"http_request", "http_request: url is required."},
+        {"run_command", "run_command: command is required."},
+        {"run_script", "run_script: code is required."},
+        {"excel_read", "excel_read: filePath is required."},
+        {"excel_write", "excel_write: filePath is required."},
+        {"database_query", "database_query: connectionString is required."},
+        {"send_email", "send_email: host is required."},
+        {"read_email", "read_email: host is required."},
+        {"invoke_workflow", "invoke_workflow: workflowPath is required."},
+        {"listx", "Activity type 'listx' is not available on Mac."},
+        {"List_x", "Activity type 'List_x' is not available on Mac."},
+        {"Log", "Activity type 'Log' is not available on Mac."},
+    };
+    for (const auto& [type, expected] : cases) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(execute(R"({"type":")" + type + R"("})"), expected);
+    }
+    EXPECT_TRUE(harness.events.empty());
+}
+
 TEST_F(StepDispatchTest, UnknownTypesReachTheDesktopHandler) {
     EXPECT_EQ(execute(R"({"type":"teleport"})"), "Activity type 'teleport' is not available on Mac.");
     EXPECT_EQ(execute(R"({"type":"Comment"})"), "Activity type 'Comment' is not available on Mac.");

@@ -175,6 +175,27 @@ TEST_F(StepReadersTest, LogTextsMaskSensitiveValues) {
     EXPECT_EQ(harness.runner.masked("nothing secret"), "nothing secret");
 }
 
+TEST_F(StepReadersTest, MaskingCoversEverySecretOnce) {
+    const std::vector<std::pair<std::string, std::string>> secrets = {
+        {"a", "abc"}, {"b", "bcd"}, {"c", "\u2022"}, {"d", "zz"}, {"e", "s3cret"}};
+    for (const auto& [name, value] : secrets) {
+        scope.variables->markSensitive(name);
+        scope.variables->set(name, value);
+    }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"xabcdx", "x" + kBullets + "x"},      // two secrets overlapping: one mask, nothing shows
+        {"[\u2022]", "[" + kBullets + "]"},    // a secret inside the mask is masked once
+        {"zzz", kBullets},                     // overlapping occurrences of one secret
+        {"s3crets3cret", kBullets + kBullets}, // adjacent occurrences: one mask each
+        {"bc", "bc"},                          // part of a secret is no secret
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(harness.runner.masked(text), expected);
+    }
+}
+
 TEST_F(StepReadersTest, SubstituteUsesTheRunStore) {
     EXPECT_EQ(harness.runner.substitute("n={{n}}"), "n=12");
 }
