@@ -146,10 +146,50 @@ TEST_F(WorkflowRunnerTest, ExecutionBudgets) {
         {R"({"type":"click","properties":{"timeoutMs":9223372036854775807}})", 10000}, // 2^63: no integer
         {R"({"type":"click","properties":{"timeoutSeconds":-9223372036854775807}})", 10000},
         {R"({"type":"comment","executionTimeoutMs":"1e30"})", 10000},
+        {R"({"type":"click","executionTimeoutMs":true})", 1},
+        {R"({"type":"click","executionTimeoutMs":-5,"timeoutMs":20000})", -5},
+        {R"({"type":"type","executionTimeoutMs":"2500.9"})", 2500},
+        {R"({"type":"click","properties":{"timeout":"30000"}})", 35000},
+        {R"({"type":"click","timeoutMs":20000})", 25000},
+        {R"({"type":"click","properties":{"timeoutMs":null},"timeoutMs":20000})", 10000},
+        {R"({"type":"click","properties":{"timeoutMs":"abc","timeoutSeconds":6}})", 11000},
+        {R"({"type":"click","properties":{"timeoutMs":-20000}})", 10000},
     };
     for (const auto& [json, expected] : cases) {
         SCOPED_TRACE(json);
         EXPECT_EQ(WorkflowRunner::executionBudget(RunHarness::step(json)), expected);
+    }
+}
+
+TEST_F(WorkflowRunnerTest, UnbudgetedTypes) {
+    const std::vector<std::pair<std::string, std::int64_t>> cases = {
+        {"type", 0},
+        {"delay", 0},
+        {"breakpoint", 0},
+        {"message_box", 0},
+        {"input_dialog", 0},
+        {"wait_for_input", 0},
+        {"app", 0},
+        {"app_scope", 0},
+        {"invoke_workflow", 0},
+        {"open_application", 0},
+        {"open_browser", 0},
+        {"if", 0},
+        {"loop", 0},
+        {"for_each_row", 0},
+        {"try_catch", 0},
+        {"Type", 10000},
+        {"comment", 10000},
+        {"log", 10000},
+        {"hotkey", 10000},
+        {"datatable_create", 10000},
+        {"", 10000},
+    };
+    for (const auto& [type, expected] : cases) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(WorkflowRunner::executionBudget(RunHarness::step(R"({"type":")" + type + R"("})")),
+                  expected);
+        EXPECT_EQ(WorkflowRunner::isUnbudgeted(type), expected == 0);
     }
 }
 
