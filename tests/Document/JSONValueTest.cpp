@@ -445,8 +445,16 @@ TEST(JSONValueTest, ParseRefusesInvalidJSON) {
 }
 
 TEST(JSONValueTest, ParseAcceptsNestingUpToTheLimitAndRefusesDeeper) {
-    EXPECT_NO_THROW((void)JSONValue::parse(nested(kMaxJSONDepth, "[", "1", "]")));
-    EXPECT_NO_THROW((void)JSONValue::parse(nested(kMaxJSONDepth, "{\"a\":", "1", "}")));
+    // The deepest values a text may hold read, copy, compare and write back.
+    for (const std::string& text :
+         {nested(kMaxJSONDepth, "[", "1", "]"), nested(kMaxJSONDepth, "{\"a\":", "1", "}")}) {
+        const JSONValue deepest = JSONValue::parse(text);
+        const JSONValue copy = deepest;
+        EXPECT_EQ(copy, deepest);
+        EXPECT_EQ(copy.hash(), deepest.hash());
+        EXPECT_EQ(copy.jsonText(), text);
+        EXPECT_EQ(JSONValue::parse(copy.encoded(true)), deepest);
+    }
     try {
         (void)JSONValue::parse(nested(kMaxJSONDepth + 1, "[", "", "]"));
         FAIL() << "513 levels were accepted";
