@@ -140,6 +140,61 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+/// Starts a program in a process group of its own (so a Ctrl-C at the test reaches neither it nor what
+/// it starts), with default signal handling and the current environment. Standard input is `inputFd`
+/// or the null device; standard output `outputFd`, else `outputFile`, else the null device; standard
+/// error `errorFile`, else the null device. Gives the process id; throws std::runtime_error.
+pid_t spawnInGroup(const std::vector<std::string>& command, int inputFd, int outputFd,
+                   const std::string& outputFile, const std::string& errorFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (inputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                         outputFile.empty() ? "/dev/null" : outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                     errorFile.empty() ? "/dev/null" : errorFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2})
+        sigaddset(&defaults, signal);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> arguments = command;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = environmentSnapshot();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) throw std::runtime_error("cannot start " + command[0] + ": " + std::strerror(error));
+    return pid;
+}
+
 /// Removes the folders of test processes that ended without cleaning up (killed at a time-out, or
 /// crashed): each name carries its owner's process id, and a folder whose owner no longer exists is
 /// abandoned. Folders of live test processes, this one's among them, are left alone.
@@ -170,43 +225,38 @@ MailFolder::MailFolder() {
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     ::chmod(pattern.c_str(), 0755);
     m_path = pattern;
+    // The guard waits for the end of a pipe that only this process holds open, so however the test
+    // process ends (a crash, a kill at ctest's time-out), the guard sees it and removes the folder.
+    int pipe[2] = {-1, -1};
+    if (::pipe2(pipe, O_CLOEXEC) == 0) {
+        try {
+            m_guard = spawnInGroup(
+                {"/bin/sh", "-c", "read -r _; rm -rf -- \"$1\" || rm -rf -- \"$1\"", "folder-guard", m_path},
+                pipe[0], -1, "", "");
+            m_guardInput = pipe[1];
+        } catch (const std::runtime_error&) {
+            ::close(pipe[1]);
+        }
+        ::close(pipe[0]);
+    }
 }
 
 MailFolder::~MailFolder() {
     std::error_code ignored;
     fs::remove_all(m_path, ignored);
+    if (m_guardInput >= 0) ::close(m_guardInput);
+    if (m_guard > 0) {
+        int status = 0;
+        while (::waitpid(m_guard, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 ServerProcess::ServerProcess(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& outputFile, const std::string& errorFile,
                              const std::string& folder) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
     int outputPipe[2] = {-1, -1};
-    if (outputFile.empty()) {
-        if (::pipe2(outputPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, signal);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+    if (outputFile.empty() && ::pipe2(outputPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> guarded = {std::string(kSetpriv),
                                         "--pdeathsig",
                                         "TERM",
@@ -218,23 +268,14 @@ ServerProcess::ServerProcess(const std::string& program, const std::vector<std::
                                         folder,
                                         program};
     guarded.insert(guarded.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : guarded)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = environmentSnapshot();
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const int error = ::posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (outputPipe[1] >= 0) ::close(outputPipe[1]);
-    if (error != 0) {
+    try {
+        m_pid = spawnInGroup(guarded, -1, outputPipe[1], outputFile, errorFile);
+    } catch (...) {
         if (outputPipe[0] >= 0) ::close(outputPipe[0]);
-        throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
+        if (outputPipe[1] >= 0) ::close(outputPipe[1]);
+        throw;
     }
+    if (outputPipe[1] >= 0) ::close(outputPipe[1]);
     m_outputFd = outputPipe[0];
     m_processFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
 }

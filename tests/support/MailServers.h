@@ -13,8 +13,9 @@
 namespace vantrel::testing {
 
 /// A folder under /tmp (mode 0755, so Dovecot's unprivileged processes can reach what lies inside),
-/// removed with everything in it. Its name carries the test process's id; making one first removes
-/// the folders of test processes that no longer exist.
+/// removed with everything in it, also by a small guard process should the test process die first.
+/// Its name carries the test process's id; making one first removes the folders of test processes
+/// that no longer exist (those whose guard was killed with them).
 class MailFolder {
 public:
     MailFolder();
@@ -27,6 +28,8 @@ public:
 
 private:
     std::string m_path;
+    pid_t m_guard = -1;
+    int m_guardInput = -1;
 };
 
 /// A server program under a small guard that leads a process group of its own; destruction kills the
