@@ -325,8 +325,9 @@ void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope
     m_stepStops.push_back(budgetStop);
     const Registration registration{*this, id};
 
-    // The deadline fired when the budget's source stopped without its parent stopping.
-    const auto timedOut = [&] { return budgetStop.stop_requested() && !parent.stop_requested(); };
+    // The deadline won the race when the timer had already taken it by the time the step ended, unless
+    // the stop came from the run (or an enclosing budget) instead.
+    const auto timedOut = [&] { return !m_timer->remove(id) && !parent.stop_requested(); };
     const auto timeoutFailure = [&] {
         const std::string stepName = step.name();
         return StepFailure("Activity \u201c" + (stepName.empty() ? std::string(type) : stepName) +
@@ -344,8 +345,7 @@ void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope
         if (timedOut()) throw timeoutFailure();
         throw;
     }
-    // The step ended first unless its deadline has already been taken to fire.
-    if (!m_timer->remove(id) && !parent.stop_requested()) throw timeoutFailure();
+    if (timedOut()) throw timeoutFailure();
 }
 
 } // namespace vantrel

@@ -121,6 +121,61 @@ TEST_F(WorkflowRunnerTest, BreakpointStopEndsTheRunStopped) {
     EXPECT_EQ(harness.events, (Lines{"started c0 comment", "finished c0 done"}));
 }
 
+TEST_F(WorkflowRunnerTest, BreakpointStopInsideContainersSkipsThem) {
+    struct Case {
+        std::string name;
+        std::string inner;
+        Lines events;
+    };
+    const std::vector<Case> cases = {
+        {"Property",
+         R"({"id":"c1","type":"comment","breakpoint":true})",
+         {"started l1 loop", "finished l1 skipped", "finished t1 skipped"}},
+        {"Step",
+         R"({"id":"b1","type":"breakpoint"})",
+         {"started l1 loop", "started b1 breakpoint", "finished b1 skipped", "finished l1 skipped",
+          "finished t1 skipped"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunHarness harness;
+        harness.driver.pauseAnswers = {false};
+        EXPECT_EQ(harness.run(R"([{"id":"t1","type":"try_catch","continueOnError":true,"tryBlock":[
+            {"id":"l1","type":"loop","continueOnError":true,"properties":{"count":2},"activities":[)" +
+                              c.inner + R"(]}]},{"id":"c2","type":"comment"}])"),
+                  "stopped");
+        Lines expected = {"started t1 try_catch"};
+        expected.insert(expected.end(), c.events.begin(), c.events.end());
+        EXPECT_EQ(harness.events, expected);
+    }
+}
+
+TEST_F(WorkflowRunnerTest, FailureInsideALoopFailsBothAndNamesTheInnerStep) {
+    const std::string message = "Activity type 'frobnicate' is not available on Mac.";
+    EXPECT_EQ(harness.run(R"([
+        {"id":"l1","type":"loop","name":"Repeat","properties":{"count":3},
+         "activities":[{"id":"x1","type":"frobnicate","name":"Inner"}]},
+        {"id":"c1","type":"comment"}
+    ])"),
+              "failed x1 Inner: " + message);
+    EXPECT_EQ(harness.events, (Lines{"started l1 Repeat", "started x1 Inner",
+                                     "finished x1 failed: " + message, "finished l1 failed: " + message}));
+}
+
+TEST_F(WorkflowRunnerTest, ContinueOnErrorOnTheLoopWarnsWithTheLoopsName) {
+    const std::string message = "Activity type 'frobnicate' is not available on Mac.";
+    EXPECT_EQ(harness.run(R"([
+        {"id":"l1","type":"loop","name":"Repeat","properties":{"count":3,"continueOnError":true},
+         "activities":[{"id":"x1","type":"frobnicate","name":"Inner"}]},
+        {"id":"c1","type":"comment"}
+    ])"),
+              "completed");
+    EXPECT_EQ(harness.events,
+              (Lines{"started l1 Repeat", "started x1 Inner", "finished x1 failed: " + message,
+                     "finished l1 failed: " + message, "log warning: Repeat: " + message + " (continuing)",
+                     "started c1 comment", "finished c1 done"}));
+}
+
 TEST_F(WorkflowRunnerTest, LoopSignalOutsideALoopFailsTheRun) {
     EXPECT_EQ(harness.run(R"([{"id":"b1","type":"break"}])"),
               "failed  Flow: Break and Continue can only be used inside a loop.");
