@@ -2,9 +2,13 @@
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -22,6 +26,24 @@ void BM_RunTrue(benchmark::State& state) {
     if (failures != 0) state.SkipWithError("/bin/true did not end with status 0");
 }
 BENCHMARK(BM_RunTrue)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// The floor under BM_RunTrue: a bare posix_spawn of /bin/true and waitpid, with no pipes, no process group,
+// no time-out and no output. Whatever BM_RunTrue takes beyond this is the runner's own cost.
+void BM_SpawnAndWaitOnly(benchmark::State& state) {
+    char program[] = "/bin/true";
+    char* const argv[] = {program, nullptr};
+    int failures = 0;
+    for (auto _ : state) {
+        pid_t pid = -1;
+        int status = -1;
+        if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0 ||
+            ::waitpid(pid, &status, 0) != pid)
+            ++failures;
+        failures += status != 0;
+    }
+    if (failures != 0) state.SkipWithError("/bin/true could not be started");
+}
+BENCHMARK(BM_SpawnAndWaitOnly)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // A shell command that writes output, with input on its standard input.
 void BM_RunShellWithInput(benchmark::State& state) {

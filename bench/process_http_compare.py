@@ -6,7 +6,9 @@ Python doing the same work in the same run, against the same loopback server, an
 Each side is measured ROUNDS times, interleaved, and its best round counts, so that a busy machine
 disturbs both alike. Besides the wall time per call it prints the calling process's own CPU time per call
 (children excluded): for /bin/true the wall time is mostly the kernel and the dynamic loader starting
-the child, the same for both sides, while the CPU time is what the caller itself adds.
+the child, the same for both sides, while the CPU time is what the caller itself adds. A third line gives
+that floor (a bare posix_spawn and waitpid of /bin/true, ProcessBench's BM_SpawnAndWaitOnly) and what each
+side adds above it.
 
     bench/process_http_compare.py [BENCH_FOLDER]    (default: build-proc-rel/bench beside this script)
 """
@@ -19,7 +21,7 @@ import time
 import urllib.request
 
 COUNT = 1000
-ROUNDS = 3
+ROUNDS = 5
 
 
 def bench_folder():
@@ -69,10 +71,20 @@ def main():
     http_bench = os.path.join(folder, "HTTPBench")
 
     # Both sides collect the output and error streams, as every caller of ProcessTools.run gets them.
-    ours, theirs = best_of(lambda: run_benchmark(process_bench, "BM_RunTrue"),
+    floors = []
+
+    def ours_with_floor():
+        floors.append(run_benchmark(process_bench, "BM_SpawnAndWaitOnly"))
+        return run_benchmark(process_bench, "BM_RunTrue")
+
+    ours, theirs = best_of(ours_with_floor,
                            lambda: python_per_call(
                                lambda: subprocess.run(["/bin/true"], check=True, capture_output=True)))
     report("start /bin/true", ours, theirs)
+    # What no runner can go below: the kernel and the child's own start. The rest is each side's own work.
+    floor = min(f[0] for f in floors)
+    print(f"{'  bare posix_spawn + waitpid':<34} {'wall':<10} {floor * 1e6:9.1f} us   "
+          f"above it: ours {(ours[0] - floor) * 1e6:7.1f} us   python {(theirs[0] - floor) * 1e6:7.1f} us")
 
     server = subprocess.Popen([http_bench, "--serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     try:

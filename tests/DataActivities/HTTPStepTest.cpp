@@ -300,6 +300,7 @@ TEST_F(HTTPStepTest, HeaderMembersBecomeFields) {
                                               {"X-Number", 5},
                                               {"X-Whole", 2.0},
                                               {"X-Fraction", 2.5},
+                                              {"X-Large", 1e15},
                                               {"X-Flag", true},
                                               {"content-type", "application/json"}}}}),
               RunOutcome::completed());
@@ -308,6 +309,7 @@ TEST_F(HTTPStepTest, HeaderMembersBecomeFields) {
     EXPECT_EQ(got.header("X-Number"), "5");
     EXPECT_EQ(got.header("X-Whole"), "2");
     EXPECT_EQ(got.header("X-Fraction"), "2.5");
+    EXPECT_EQ(got.header("X-Large"), "1000000000000000"); // plain digits across the 64-bit range
     EXPECT_EQ(got.header("X-Flag"), "true");
     EXPECT_EQ(got.headers.count("Content-Type"), 1U);
     EXPECT_EQ(got.header("Content-Type"), "application/json");
