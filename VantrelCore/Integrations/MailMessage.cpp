@@ -403,7 +403,7 @@ std::optional<std::string> MailMessage::decodeCharset(std::string_view bytes, st
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status)) return std::nullopt;
 
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX / 2)) return std::nullopt;
+    if (bytes.size() > static_cast<std::size_t>((INT32_MAX - 16) / 2)) return std::nullopt;
     const auto length = static_cast<int32_t>(bytes.size());
     icu::UnicodeString unicode;
     // Every charset gives at most two UTF-16 units per byte, plus a little state at the end.

@@ -439,9 +439,23 @@ TEST_F(MailStepsTest, SettingsFileAndArguments) {
         ".conf\n--url\nimap://imap.example.org:993/Archive/2024%20a%3BUID=1\n-X\nUID SEARCH ALL\n"));
     EXPECT_EQ(h.variable("result"), "[]");
 
-    run("read_email", {{"host", "h"}, {"timeoutMs", 1500}, {"security", "ssl"}});
+    // Without a user name the sign-in keys are never read, however blank or wrong they are.
+    run("read_email", {{"host", "h"},
+                       {"timeoutMs", 1500},
+                       {"security", "ssl"},
+                       {"username", ""},
+                       {"passwordVariable", " "},
+                       {"authMode", "bogus"}});
     EXPECT_EQ(curl.file("conf", 2), "silent\nshow-error\nmax-time = 1\nssl-reqd\n");
     EXPECT_TRUE(curl.file("args", 2).ends_with(".conf\n--url\nimaps://h:993/INBOX\n-X\nUID SEARCH ALL\n"));
+
+    // A "to" made only of separators gives no recipients: curl decides, and the text names nobody.
+    run("send_email", {{"host", "h"}, {"security", "none"}, {"from", "a@example.org"}, {"to", " ;, ;"}});
+    EXPECT_EQ(curl.file("conf", 3), "silent\nshow-error\nmax-time = 30\n");
+    EXPECT_TRUE(curl.file("args", 3).ends_with(
+        ".conf\n--url\nsmtp://h:587\n--mail-from\na@example.org\n--upload-file\n-\n"))
+        << curl.file("args", 3);
+    EXPECT_EQ(h.variable("result"), "Sent to ");
 }
 
 TEST_F(MailStepsTest, CurlThatStopsReadingDoesNotHarmTheApplication) {
@@ -570,6 +584,27 @@ TEST_F(MailStepsTest, ChecksComeFirst) {
     };
     const std::vector<Case> cases = {
         {"SecurityIsExact", "send_email", sendWith({{"security", "SSL"}}), "Unknown mail TLS mode."},
+        {"SecurityBeforeHost", "read_email", {{"security", "tls"}}, "Unknown mail TLS mode."},
+        {"HostBeforePort", "read_email", {{"port", "x"}}, "read_email: host is required."},
+        {"TimeoutNotInteger",
+         "read_email",
+         {{"host", "h"}, {"timeoutMs", "1.5"}},
+         "timeoutMs must be an integer."},
+        {"CredentialBeforeAuthMode",
+         "read_email",
+         {{"host", "h"}, {"username", "u"}, {"passwordVariable", "nothing"}, {"authMode", "bogus"}},
+         "Credential variable is missing or empty. Enter it for this run or load it with Get Credential."},
+        {"BodyBeforeAttachments", "send_email",
+         sendWith({{"body", std::string(1'048'577, 'x')}, {"attachments", files.file("no")}}),
+         "Email body exceeds one MiB."},
+        {"MaxEmailsNotInteger",
+         "read_email",
+         {{"host", "h"}, {"maxEmails", "ten"}},
+         "maxEmails must be an integer."},
+        {"MaxEmailsBeforeFilter",
+         "read_email",
+         {{"host", "h"}, {"maxEmails", 0}, {"filter", "since:2024"}},
+         "Max Emails must be between 1 and 1,000."},
         {"HostRequired", "read_email", {{"host", " \n"}}, "read_email: host is required."},
         {"PortNotInteger", "send_email", sendWith({{"port", "abc"}}), "port must be an integer."},
         {"PortRange", "send_email", sendWith({{"port", 65536}}), "Mail port is invalid."},
