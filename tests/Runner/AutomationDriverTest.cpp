@@ -1,7 +1,9 @@
 // tests/Runner/AutomationDriverTest.cpp: element attributes, value types and the optional operations.
 #include "VantrelCore/Runner/AutomationDriver.h"
 
+#include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
+#include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/StepFailure.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,16 @@ TEST(AutomationDriverTest, DefaultsFailWithFixedMessages) {
         }
     }
     EXPECT_TRUE(driver.pause("Step", "Prompt", {}, stop));
+}
+
+TEST(AutomationDriverTest, WithoutAPauseBreakpointsNeverStopARun) {
+    MinimalDriver driver;
+    std::vector<RunEvent> events;
+    WorkflowRunner runner(driver, [&](const RunEvent& event) { events.push_back(event); });
+    std::vector<Activity> steps = {Activity("breakpoint", "Wait", {}),
+                                   Activity("comment", "Here", JSONObject{{"breakpoint", true}})};
+    EXPECT_EQ(runner.run(Workflow("Flow", std::move(steps))), RunOutcome::completed());
+    EXPECT_EQ(events.size(), 4u);
 }
 
 } // namespace

@@ -138,15 +138,15 @@ TEST_F(WorkflowRunnerTest, BreakpointStopInsideContainersSkipsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunHarness harness;
-        harness.driver.pauseAnswers = {false};
-        EXPECT_EQ(harness.run(R"([{"id":"t1","type":"try_catch","continueOnError":true,"tryBlock":[
+        RunHarness fresh;
+        fresh.driver.pauseAnswers = {false};
+        EXPECT_EQ(fresh.run(R"([{"id":"t1","type":"try_catch","continueOnError":true,"tryBlock":[
             {"id":"l1","type":"loop","continueOnError":true,"properties":{"count":2},"activities":[)" +
-                              c.inner + R"(]}]},{"id":"c2","type":"comment"}])"),
+                            c.inner + R"(]}]},{"id":"c2","type":"comment"}])"),
                   "stopped");
         Lines expected = {"started t1 try_catch"};
         expected.insert(expected.end(), c.events.begin(), c.events.end());
-        EXPECT_EQ(harness.events, expected);
+        EXPECT_EQ(fresh.events, expected);
     }
 }
 
