@@ -211,8 +211,10 @@ private:
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
             if (left <= 0) return;
             if (m_processFd.valid()) {
+                // A readable descriptor means the program has ended, even where waitid cannot see it
+                // (children reaped elsewhere); going round again would only spin.
                 pollfd entry{m_processFd.get(), POLLIN, 0};
-                ::poll(&entry, 1, static_cast<int>(left));
+                if (::poll(&entry, 1, static_cast<int>(left)) == 1) return;
             } else {
                 ::poll(nullptr, 0, static_cast<int>(std::min<long long>(left, 5)));
             }
