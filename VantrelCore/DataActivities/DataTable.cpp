@@ -13,6 +13,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <unordered_map>
@@ -41,9 +42,8 @@ std::shared_ptr<const TableAttachment> asTableAttachment(const std::shared_ptr<c
                                                   static_cast<const TableAttachment*>(attachment.get()));
 }
 
-std::shared_ptr<const void> makeAttachment(std::shared_ptr<const DataTable> table,
-                                           std::vector<std::size_t> rowStarts, std::size_t textSize) {
-    auto* attachment = new TableAttachment{std::move(table), std::move(rowStarts), textSize};
+std::shared_ptr<const void> makeAttachment(std::shared_ptr<const DataTable> table, TablePieces pieces) {
+    auto* attachment = new TableAttachment{std::move(table), std::move(pieces)};
     return std::shared_ptr<const TableAttachment>(attachment, TableAttachmentDeleter{});
 }
 
@@ -272,24 +272,34 @@ bool appendRow(std::string& out, const std::vector<std::string>& prefixes, const
     return exact;
 }
 
-std::optional<std::string> placeholderName(std::string_view raw) {
-    std::string_view inner;
-    if (raw.size() > 4 && raw.starts_with("{{") && raw.ends_with("}}")) {
-        inner = raw.substr(2, raw.size() - 4);
-    } else if (raw.size() > 3 && raw.starts_with("${") && raw.ends_with("}")) {
-        inner = raw.substr(2, raw.size() - 3);
-    } else {
-        return std::nullopt;
-    }
-    inner = trimWhitespace(inner);
-    if (inner.empty() || inner.find_first_of("{}$ \t\r\n") != std::string_view::npos) return std::nullopt;
-    return std::string(inner);
+// The text before the first row: {"columns":[...],"rows":[
+std::string tableHead(const std::vector<std::string>& columns) {
+    std::string head = "{\"columns\":";
+    JSONValue::Array names;
+    names.reserve(columns.size());
+    for (const auto& name : columns)
+        names.emplace_back(name);
+    JSONValue(std::move(names)).appendJSON(head);
+    head += ",\"rows\":[";
+    return head;
 }
 
-bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.data() == b.data()) return true;
-    return std::memcmp(a.data(), b.data(), a.size()) == 0;
+// About the bytes of the texts of rows [begin, end) joined with commas, for one reservation: a large
+// text would otherwise be copied at each growth.
+std::size_t estimatedRowBytes(const DataTable& table, const std::vector<std::string>& prefixes,
+                              std::size_t begin, std::size_t end) {
+    std::size_t prefixBytes = 0;
+    for (const auto& prefix : prefixes)
+        prefixBytes += prefix.size();
+    std::size_t estimate = 0;
+    for (std::size_t r = begin; r < end; ++r) {
+        estimate += prefixBytes + 2;
+        for (const JSONValue& cell : table.row(r)) {
+            const std::string* text = cell.asString();
+            estimate += text != nullptr ? text->size() + 2 : 24;
+        }
+    }
+    return estimate;
 }
 
 } // namespace
@@ -299,9 +309,20 @@ bool sameText(std::string_view a, std::string_view b) {
 DataTable::DataTable(std::vector<std::string> columns)
     : m_columns(std::move(columns)) {}
 
+DataTable::Chunk& DataTable::ownChunk(std::size_t index) {
+    std::shared_ptr<Chunk>& chunk = m_chunks[index];
+    if (chunk.use_count() != 1) {
+        chunk = std::make_shared<Chunk>(*chunk);
+    } else {
+        // Whatever another table did with the chunk before letting it go happens before this change.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *chunk;
+}
+
 const JSONValue& DataTable::cell(std::size_t row, std::size_t column) const {
-    assert(row < m_rows.size() && column < m_columns.size() && "cell outside the table");
-    return (*m_rows[row])[column];
+    assert(row < m_rowCount && column < m_columns.size() && "cell outside the table");
+    return this->row(row)[column];
 }
 
 std::optional<std::size_t> DataTable::columnIndex(std::string_view name) const {
@@ -313,28 +334,49 @@ std::optional<std::size_t> DataTable::columnIndex(std::string_view name) const {
 
 void DataTable::addRow(Row row) {
     row.resize(m_columns.size());
-    m_rows.push_back(std::make_shared<const Row>(std::move(row)));
+    auto shared = std::make_shared<const Row>(std::move(row));
+    if (m_rowCount % kChunkRows == 0) {
+        auto chunk = std::make_shared<Chunk>();
+        chunk->reserve(kChunkRows);
+        m_chunks.push_back(std::move(chunk));
+    }
+    ownChunk(m_chunks.size() - 1).push_back(std::move(shared));
+    ++m_rowCount;
 }
 
 void DataTable::setCell(std::size_t row, std::size_t column, JSONValue value) {
-    assert(row < m_rows.size() && column < m_columns.size() && "cell outside the table");
-    Row changed = *m_rows[row];
+    assert(row < m_rowCount && column < m_columns.size() && "cell outside the table");
+    Row changed = this->row(row);
     changed[column] = std::move(value);
-    m_rows[row] = std::make_shared<const Row>(std::move(changed));
+    ownChunk(row / kChunkRows)[row % kChunkRows] = std::make_shared<const Row>(std::move(changed));
 }
 
 void DataTable::reorderRows(const std::vector<std::size_t>& order) {
-    std::vector<std::shared_ptr<const Row>> rows;
-    rows.reserve(order.size());
-    for (std::size_t index : order) {
-        assert(index < m_rows.size() && "row outside the table");
-        rows.push_back(m_rows[index]);
+    std::vector<std::shared_ptr<Chunk>> chunks;
+    chunks.reserve((order.size() + kChunkRows - 1) / kChunkRows);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        assert(order[i] < m_rowCount && "row outside the table");
+        if (i % kChunkRows == 0) {
+            chunks.push_back(std::make_shared<Chunk>());
+            chunks.back()->reserve(std::min(kChunkRows, order.size() - i));
+        }
+        chunks.back()->push_back((*m_chunks[order[i] / kChunkRows])[order[i] % kChunkRows]);
     }
-    m_rows = std::move(rows);
+    m_chunks = std::move(chunks);
+    m_rowCount = order.size();
 }
 
 std::string DataTable::json() const {
-    return writeTableText(*this).text;
+    const auto prefixes = memberPrefixes(m_columns);
+    std::string out = tableHead(m_columns);
+    // One reservation of about the final size: a large table would otherwise be copied at each growth.
+    out.reserve(out.size() + estimatedRowBytes(*this, prefixes, 0, m_rowCount) + 2);
+    for (std::size_t r = 0; r < m_rowCount; ++r) {
+        if (r > 0) out += ',';
+        (void)appendRow(out, prefixes, row(r));
+    }
+    out += "]}";
+    return out;
 }
 
 std::string DataTable::rowJSON(std::size_t row) const {
@@ -349,9 +391,11 @@ DataTable DataTable::parse(std::string_view text) {
 }
 
 bool operator==(const DataTable& a, const DataTable& b) {
-    if (a.m_columns != b.m_columns || a.m_rows.size() != b.m_rows.size()) return false;
-    for (std::size_t i = 0; i < a.m_rows.size(); ++i) {
-        if (a.m_rows[i] != b.m_rows[i] && *a.m_rows[i] != *b.m_rows[i]) return false;
+    if (a.m_columns != b.m_columns || a.m_rowCount != b.m_rowCount) return false;
+    for (std::size_t i = 0; i < a.m_rowCount; ++i) {
+        const DataTable::Row& left = a.row(i);
+        const DataTable::Row& right = b.row(i);
+        if (&left != &right && left != right) return false;
     }
     return true;
 }
@@ -362,42 +406,136 @@ std::string cellText(const JSONValue& cell) {
     return cell.jsonText();
 }
 
-// ---- table text ----
+// ---- table text in pieces ----
 
-TableText writeTableText(const DataTable& table) {
-    TableText result;
-    std::string& out = result.text;
-    const auto& columns = table.columns();
-    const auto prefixes = memberPrefixes(columns);
-    // One reservation of about the final size: a large table would otherwise be copied at each growth.
-    std::size_t prefixBytes = 0;
-    for (const auto& prefix : prefixes)
-        prefixBytes += prefix.size();
-    std::size_t estimate = 32 + prefixBytes;
-    for (std::size_t r = 0; r < table.rowCount(); ++r) {
-        estimate += prefixBytes + 2;
-        for (const JSONValue& cell : table.row(r)) {
-            const std::string* text = cell.asString();
-            estimate += text != nullptr ? text->size() + 2 : 24;
-        }
-    }
-    out.reserve(estimate);
+std::string_view TablePieces::row(std::size_t index) const {
+    assert(index < rowCount && "row outside the table");
+    const Chunk& chunk = *chunks[index / kChunkRows];
+    const std::size_t inChunk = index % kChunkRows;
+    const std::size_t start = chunk.starts[inChunk];
+    const std::size_t end =
+        inChunk + 1 < chunk.starts.size() ? chunk.starts[inChunk + 1] - 1 : chunk.text.size();
+    return std::string_view(chunk.text).substr(start, end - start);
+}
 
-    out += "{\"columns\":";
-    JSONValue::Array names;
-    names.reserve(columns.size());
-    for (const auto& name : columns)
-        names.emplace_back(name);
-    JSONValue(std::move(names)).appendJSON(out);
-    out += ",\"rows\":[";
-    result.rowStarts.reserve(table.rowCount());
-    for (std::size_t r = 0; r < table.rowCount(); ++r) {
-        if (r > 0) out += ',';
-        result.rowStarts.push_back(out.size());
-        result.exact = appendRow(out, prefixes, table.row(r)) && result.exact;
+std::string TablePieces::joined() const {
+    std::string out;
+    out.reserve(size);
+    out += head;
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        if (c > 0) out += ',';
+        out += chunks[c]->text;
     }
     out += "]}";
+    assert(out.size() == size && "pieces miscounted");
+    return out;
+}
+
+bool TablePieces::spells(std::string_view text) const {
+    if (text.size() != size || !text.starts_with(head) || !text.ends_with("]}")) return false;
+    std::size_t at = head.size();
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        if (c > 0) {
+            if (text[at] != ',') return false;
+            ++at;
+        }
+        const std::string& piece = chunks[c]->text;
+        if (text.compare(at, piece.size(), piece) != 0) return false;
+        at += piece.size();
+    }
+    return at + 2 == text.size();
+}
+
+namespace {
+
+// The size of the whole text made of `head` and these chunks.
+std::size_t piecesSize(const TablePieces& pieces) {
+    std::size_t size = pieces.head.size() + 2;
+    for (std::size_t c = 0; c < pieces.chunks.size(); ++c)
+        size += pieces.chunks[c]->text.size() + (c > 0 ? 1 : 0);
+    return size;
+}
+
+void appendToChunk(TablePieces::Chunk& chunk, std::string_view rowText) {
+    if (!chunk.starts.empty()) chunk.text += ',';
+    chunk.starts.push_back(chunk.text.size());
+    chunk.text += rowText;
+}
+
+} // namespace
+
+TablePieces TablePieces::withRow(std::size_t index, std::string_view rowText, bool rowExact) const {
+    assert(index <= rowCount && "row outside the table");
+    TablePieces result;
+    result.head = head;
+    result.chunks = chunks;
+    result.rowCount = std::max(rowCount, index + 1);
+    result.exact = exact && rowExact;
+    const std::size_t chunkIndex = index / kChunkRows;
+    auto chunk = std::make_shared<Chunk>();
+    if (chunkIndex < chunks.size()) {
+        const Chunk& old = *chunks[chunkIndex];
+        const std::size_t inChunk = index % kChunkRows;
+        const std::size_t rows = std::max(old.starts.size(), inChunk + 1);
+        chunk->text.reserve(old.text.size() + rowText.size() + 1);
+        chunk->starts.reserve(rows);
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (r == inChunk) {
+                appendToChunk(*chunk, rowText);
+            } else {
+                appendToChunk(*chunk, row(chunkIndex * kChunkRows + r));
+            }
+        }
+        result.chunks[chunkIndex] = std::move(chunk);
+    } else {
+        appendToChunk(*chunk, rowText);
+        result.chunks.push_back(std::move(chunk));
+    }
+    result.size = piecesSize(result);
     return result;
+}
+
+TablePieces TablePieces::ofRows(const std::vector<std::size_t>& order) const {
+    TablePieces result;
+    result.head = head;
+    result.rowCount = order.size();
+    result.exact = exact;
+    result.chunks.reserve((order.size() + kChunkRows - 1) / kChunkRows);
+    for (std::size_t begin = 0; begin < order.size(); begin += kChunkRows) {
+        const std::size_t end = std::min(order.size(), begin + kChunkRows);
+        std::size_t bytes = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            bytes += row(order[i]).size() + 1;
+        auto chunk = std::make_shared<Chunk>();
+        chunk->text.reserve(bytes);
+        chunk->starts.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i)
+            appendToChunk(*chunk, row(order[i]));
+        result.chunks.push_back(std::move(chunk));
+    }
+    result.size = piecesSize(result);
+    return result;
+}
+
+TablePieces tablePieces(const DataTable& table) {
+    TablePieces pieces;
+    pieces.head = tableHead(table.columns());
+    pieces.rowCount = table.rowCount();
+    const auto prefixes = memberPrefixes(table.columns());
+    for (std::size_t begin = 0; begin < table.rowCount(); begin += TablePieces::kChunkRows) {
+        const std::size_t end = std::min(table.rowCount(), begin + TablePieces::kChunkRows);
+        auto chunk = std::make_shared<TablePieces::Chunk>();
+        chunk->text.reserve(estimatedRowBytes(table, prefixes, begin, end));
+        chunk->starts.reserve(end - begin);
+        for (std::size_t r = begin; r < end; ++r) {
+            if (r > begin) chunk->text += ',';
+            chunk->starts.push_back(chunk->text.size());
+            pieces.exact = appendRow(chunk->text, prefixes, table.row(r)) && pieces.exact;
+        }
+        pieces.chunks.push_back(std::move(chunk));
+    }
+    pieces.size = piecesSize(pieces);
+    return pieces;
 }
 
 bool appendRowJSON(std::string& out, const DataTable& table, std::size_t row) {
@@ -407,18 +545,13 @@ bool appendRowJSON(std::string& out, const DataTable& table, std::size_t row) {
 // ---- variables ----
 
 LoadedTable loadTable(std::string_view name, const RunScope& scope) {
-    auto stored = scope.variables->getWithAttachment(name);
-    if (!stored) throw StepFailure("Table variable '" + std::string(name) + "' does not exist.");
-    LoadedTable loaded;
-    loaded.text = std::move(stored->first);
-    auto attachment = asTableAttachment(stored->second);
-    if (attachment && attachment->textSize == loaded.text.size()) {
-        loaded.table = attachment->table;
-        loaded.attachment = std::move(attachment);
-        return loaded;
+    if (auto attachment = asTableAttachment(scope.variables->attachment(name))) {
+        auto table = attachment->table;
+        return {std::move(table), std::move(attachment)};
     }
-    loaded.table = std::make_shared<const DataTable>(DataTable::parse(loaded.text));
-    return loaded;
+    auto text = scope.variables->get(name);
+    if (!text) throw StepFailure("Table variable '" + std::string(name) + "' does not exist.");
+    return {std::make_shared<const DataTable>(DataTable::parse(*text)), nullptr};
 }
 
 std::shared_ptr<const DataTable> readTable(std::string_view name, const RunScope& scope) {
@@ -427,47 +560,72 @@ std::shared_ptr<const DataTable> readTable(std::string_view name, const RunScope
 
 std::shared_ptr<const DataTable> tableFromText(std::string_view rawProperty, std::string_view resolvedText,
                                                const RunScope& scope) {
-    if (auto name = placeholderName(rawProperty)) {
-        if (auto stored = scope.variables->getWithAttachment(*name)) {
-            auto attachment = asTableAttachment(stored->second);
-            if (attachment && attachment->textSize == stored->first.size() &&
-                sameText(stored->first, resolvedText))
-                return attachment->table;
-        }
+    // Only a property that is one placeholder and nothing else can spell a variable's text exactly.
+    const auto placeholder = RunVariables::findPlaceholder(rawProperty, 0);
+    if (placeholder && placeholder->begin == 0 && placeholder->end == rawProperty.size()) {
+        auto attachment = asTableAttachment(scope.variables->attachment(placeholder->name));
+        if (attachment && attachment->pieces.spells(resolvedText)) return attachment->table;
     }
     return std::make_shared<const DataTable>(DataTable::parse(resolvedText));
 }
 
-void storeTableText(WorkflowRunner& runner, std::string_view name, std::shared_ptr<const DataTable> table,
-                    TableText text, const RunScope& scope) {
-    if (!text.exact) {
-        runner.store(name, std::move(text.text), scope);
+void storeTablePieces(WorkflowRunner& runner, std::string_view name, std::shared_ptr<const DataTable> table,
+                      TablePieces pieces, const RunScope& scope) {
+    std::string text = pieces.joined();
+    if (!pieces.exact) {
+        runner.store(name, std::move(text), scope);
         return;
     }
-    auto attachment = makeAttachment(std::move(table), std::move(text.rowStarts), text.text.size());
-    runner.store(name, std::move(text.text), std::move(attachment), scope);
+    runner.store(name, std::move(text), makeAttachment(std::move(table), std::move(pieces)), scope);
+}
+
+void outputTablePieces(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
+                       TablePieces pieces, const RunScope& scope) {
+    std::string text = pieces.joined();
+    if (!pieces.exact) {
+        (void)runner.output(step, std::move(text), scope);
+        return;
+    }
+    (void)runner.output(step, std::move(text), makeAttachment(std::move(table), std::move(pieces)), scope);
 }
 
 void outputTableText(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
                      TableText text, const RunScope& scope) {
-    if (!text.exact) {
+    if (!text.exact || text.rowStarts.size() != table->rowCount()) {
         (void)runner.output(step, std::move(text.text), scope);
         return;
     }
-    auto attachment = makeAttachment(std::move(table), std::move(text.rowStarts), text.text.size());
-    (void)runner.output(step, std::move(text.text), std::move(attachment), scope);
+    // The text keeps its one piece for the variable; the pieces kept beside it are cut from it.
+    TablePieces pieces;
+    const std::size_t rowsEnd = text.text.size() - 2;
+    pieces.head = text.text.substr(0, text.rowStarts.empty() ? rowsEnd : text.rowStarts.front());
+    pieces.rowCount = text.rowStarts.size();
+    for (std::size_t begin = 0; begin < pieces.rowCount; begin += TablePieces::kChunkRows) {
+        const std::size_t end = std::min(pieces.rowCount, begin + TablePieces::kChunkRows);
+        const std::size_t from = text.rowStarts[begin];
+        const std::size_t to = end < pieces.rowCount ? text.rowStarts[end] - 1 : rowsEnd;
+        auto chunk = std::make_shared<TablePieces::Chunk>();
+        chunk->text = text.text.substr(from, to - from);
+        chunk->starts.reserve(end - begin);
+        for (std::size_t r = begin; r < end; ++r)
+            chunk->starts.push_back(text.rowStarts[r] - from);
+        pieces.chunks.push_back(std::move(chunk));
+    }
+    pieces.size = text.text.size();
+    (void)runner.output(step, std::move(text.text), makeAttachment(std::move(table), std::move(pieces)),
+                        scope);
 }
 
 void storeTable(WorkflowRunner& runner, std::string_view name, std::shared_ptr<const DataTable> table,
                 const RunScope& scope) {
-    auto text = writeTableText(*table);
-    storeTableText(runner, name, std::move(table), std::move(text), scope);
+    auto pieces = tablePieces(*table);
+    storeTablePieces(runner, name, std::move(table), std::move(pieces), scope);
 }
 
 void outputTable(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
                  const RunScope& scope) {
-    auto text = writeTableText(*table);
-    outputTableText(runner, step, std::move(table), std::move(text), scope);
+    auto pieces = tablePieces(*table);
+    outputTablePieces(runner, step, std::move(table), std::move(pieces), scope);
 }
 
 } // namespace vantrel

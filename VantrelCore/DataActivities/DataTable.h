@@ -18,9 +18,10 @@ class WorkflowRunner;
 struct RunScope;
 
 /// A table of named columns whose rows hold one JSON cell per column, in column order.
-/// A regular value: copies are independent. Rows are held as shared immutable vectors so that a copy
-/// (and every version of a table kept in run variables) shares the rows it did not change; changing a
-/// row replaces that row only.
+/// A regular value: copies are independent. Rows are shared immutable vectors, held in chunks of
+/// consecutive rows that copies share too, so copying a table of any size costs a few hundred pointer
+/// copies and every version of a table kept in run variables shares the rows it did not change;
+/// changing a row copies the one chunk it lies in (when another copy shares it) and replaces that row.
 /// Thread: any; a table is not changed while another thread reads it.
 class DataTable {
 public:
@@ -32,9 +33,11 @@ public:
     explicit DataTable(std::vector<std::string> columns);
 
     [[nodiscard]] const std::vector<std::string>& columns() const { return m_columns; }
-    [[nodiscard]] std::size_t rowCount() const { return m_rows.size(); }
+    [[nodiscard]] std::size_t rowCount() const { return m_rowCount; }
     /// The row at the zero-based index (asserted in range).
-    [[nodiscard]] const Row& row(std::size_t index) const { return *m_rows[index]; }
+    [[nodiscard]] const Row& row(std::size_t index) const {
+        return *(*m_chunks[index / kChunkRows])[index % kChunkRows];
+    }
     /// The cell of the row in the column (both asserted in range).
     [[nodiscard]] const JSONValue& cell(std::size_t row, std::size_t column) const;
     /// The position of the column with exactly this name (case-sensitive); nothing when there is none.
@@ -66,9 +69,15 @@ public:
     friend bool operator==(const DataTable& a, const DataTable& b);
 
 private:
+    static constexpr std::size_t kChunkRows = 256;
+    using Chunk = std::vector<std::shared_ptr<const Row>>;
+    // The chunk, copied first when another table shares it, so that it may be changed.
+    Chunk& ownChunk(std::size_t index);
+
     std::vector<std::string> m_columns;
-    // Shared between versions of the table: a changed table keeps pointers to the rows it left alone.
-    std::vector<std::shared_ptr<const Row>> m_rows;
+    // Every chunk holds kChunkRows rows but the last, which is never empty. Shared between copies.
+    std::vector<std::shared_ptr<Chunk>> m_chunks;
+    std::size_t m_rowCount = 0;
 };
 
 /// The text of a cell as table steps read it: a string itself, null the empty text, any other value

@@ -1,4 +1,5 @@
-// DataActivities/DataTableInternal.h: table text with row positions, and the parsed table kept beside it.
+// DataActivities/DataTableInternal.h: a table's JSON text in shared pieces, and the parsed table kept beside
+// a variable's text.
 #pragma once
 
 #include "VantrelCore/DataActivities/DataTable.h"
@@ -15,8 +16,7 @@ class Activity;
 class WorkflowRunner;
 struct RunScope;
 
-/// A table's JSON text together with the byte position of each row's opening brace in it, so a step
-/// that changes a few rows can splice the text instead of writing it again.
+/// A table's JSON text as one string, with the byte position of each row's opening brace in it.
 struct TableText {
     std::string text;
     std::vector<std::size_t> rowStarts;
@@ -25,40 +25,69 @@ struct TableText {
     bool exact = true;
 };
 
-/// The parsed form kept beside a variable's text: the table and the row positions in that text.
-struct TableAttachment {
-    std::shared_ptr<const DataTable> table;
-    std::vector<std::size_t> rowStarts;
-    std::size_t textSize = 0;
+/// A table's JSON text (`DataTable::json`) in pieces: the text before the first row, then the rows'
+/// texts in chunks of consecutive rows. Chunks never change once made and are shared between the
+/// versions of a table, so a step that changes one row writes one chunk again, and the whole text is
+/// put together once, without reading the text a variable holds.
+struct TablePieces {
+    static constexpr std::size_t kChunkRows = 256;
+    /// The texts of up to kChunkRows consecutive rows joined with ",", and where each begins.
+    struct Chunk {
+        std::string text;
+        std::vector<std::size_t> starts;
+    };
 
-    /// The byte range [start, end) of the row's text inside the table text.
-    [[nodiscard]] std::size_t rowEnd(std::size_t row) const {
-        return row + 1 < rowStarts.size() ? rowStarts[row + 1] - 1 : textSize - 2;
-    }
+    std::string head; // {"columns":[...],"rows":[
+    std::vector<std::shared_ptr<const Chunk>> chunks;
+    std::size_t rowCount = 0;
+    std::size_t size = 0; // bytes of the whole text
+    /// False when a cell could not be encoded and was written as null.
+    bool exact = true;
+
+    /// The JSON text of one row (asserted in range), as it stands in the whole text.
+    [[nodiscard]] std::string_view row(std::size_t index) const;
+    /// The whole text, made in one allocation.
+    [[nodiscard]] std::string joined() const;
+    /// True when `text` is exactly the whole text; compares piece by piece.
+    [[nodiscard]] bool spells(std::string_view text) const;
+    /// These pieces with row `index` replaced by `rowText` (or appended, when `index` is the row count);
+    /// only the chunk holding that row is new.
+    [[nodiscard]] TablePieces withRow(std::size_t index, std::string_view rowText, bool rowExact) const;
+    /// The pieces of a table made of the given rows of this one, in that order (repeats allowed).
+    [[nodiscard]] TablePieces ofRows(const std::vector<std::size_t>& order) const;
 };
 
-/// A table loaded from a variable: its text, the table and, when the text came with its parsed form,
-/// the row positions (null otherwise).
+/// The parsed form kept beside a variable's text: the table and that text in pieces.
+struct TableAttachment {
+    std::shared_ptr<const DataTable> table;
+    TablePieces pieces;
+};
+
+/// A table loaded from a variable, and, when the variable was last written by a table writer, the
+/// pieces of its text (null otherwise). The variable's text itself is not copied for a kept table.
 struct LoadedTable {
-    std::string text;
     std::shared_ptr<const DataTable> table;
     std::shared_ptr<const TableAttachment> attachment;
 };
 
-/// `readTable`, also giving the text and the kept row positions.
+/// `readTable`, also giving the kept pieces of the text.
 [[nodiscard]] LoadedTable loadTable(std::string_view name, const RunScope& scope);
 
-/// The table's JSON text (`DataTable::json`) with its row positions.
-[[nodiscard]] TableText writeTableText(const DataTable& table);
+/// The table's JSON text in pieces.
+[[nodiscard]] TablePieces tablePieces(const DataTable& table);
 /// Appends the JSON text of one row of the table, as it stands inside the table's text; false when a
 /// cell could not be encoded and was written as null.
 bool appendRowJSON(std::string& out, const DataTable& table, std::size_t row);
 
-/// Stores text made by `writeTableText(*table)` (or spliced from such text) under `name`, keeping the
-/// table beside it when the text is exact.
-void storeTableText(WorkflowRunner& runner, std::string_view name, std::shared_ptr<const DataTable> table,
-                    TableText text, const RunScope& scope);
-/// As `storeTableText`, through `WorkflowRunner::output` (the step's `saveToVariable`).
+/// Stores the text of `pieces` (the pieces of `*table`) under `name` through `WorkflowRunner::store`,
+/// keeping the table and the pieces beside it when the text is exact.
+void storeTablePieces(WorkflowRunner& runner, std::string_view name, std::shared_ptr<const DataTable> table,
+                      TablePieces pieces, const RunScope& scope);
+/// As `storeTablePieces`, through `WorkflowRunner::output` (the step's `saveToVariable`).
+void outputTablePieces(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
+                       TablePieces pieces, const RunScope& scope);
+/// Hands text written in one piece for `*table` (exactly `DataTable::json`, with its row positions) to
+/// `WorkflowRunner::output`, keeping the table beside it when the text is exact.
 void outputTableText(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
                      TableText text, const RunScope& scope);
 

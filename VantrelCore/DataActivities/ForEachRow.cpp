@@ -92,8 +92,7 @@ void WorkflowRunner::executeForEachRow(const Activity& step, const RunScope& sco
         throwIfStopped(stopToken());
         std::string rowText;
         if (loaded.attachment) {
-            const std::size_t start = loaded.attachment->rowStarts[index];
-            rowText.assign(loaded.text, start, loaded.attachment->rowEnd(index) - start);
+            rowText = loaded.attachment->pieces.row(index);
         } else {
             (void)appendRowJSON(rowText, table, index);
         }

@@ -85,59 +85,20 @@ int compareKeys(const SortKey& a, const SortKey& b) {
     return 0;
 }
 
-// The text of a new table made of some rows of `loaded`, in the given order. When the loaded text came
-// with its row positions, the row texts are copied from it rather than written again.
-TableText textOfRows(const LoadedTable& loaded, const DataTable& result,
-                     const std::vector<std::size_t>& order) {
-    if (!loaded.attachment) return writeTableText(result);
-    const TableAttachment& source = *loaded.attachment;
-    const std::size_t headerEnd = source.rowStarts.empty() ? source.textSize - 2 : source.rowStarts.front();
-    std::size_t size = headerEnd + 2;
-    for (std::size_t index : order)
-        size += source.rowEnd(index) - source.rowStarts[index] + 1;
-
-    TableText text;
-    text.text.reserve(size);
-    text.text.append(loaded.text, 0, headerEnd);
-    text.rowStarts.reserve(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i > 0) text.text += ',';
-        text.rowStarts.push_back(text.text.size());
-        const std::size_t start = source.rowStarts[order[i]];
-        text.text.append(loaded.text, start, source.rowEnd(order[i]) - start);
-    }
-    text.text += "]}";
-    return text;
+// The text of `result`, a table made of rows of `loaded` in the given order: the row texts are taken
+// from the kept pieces when there are some, rather than written again.
+TablePieces piecesOfRows(const LoadedTable& loaded, const DataTable& result,
+                         const std::vector<std::size_t>& order) {
+    if (!loaded.attachment) return tablePieces(result);
+    return loaded.attachment->pieces.ofRows(order);
 }
 
-// The text of `loaded` with one row replaced (or, at the row count, appended).
-TableText textWithRow(const LoadedTable& loaded, const DataTable& result, std::size_t row) {
-    if (!loaded.attachment) return writeTableText(result);
-    const TableAttachment& source = *loaded.attachment;
+// The text of `result`, which is `loaded` with one row changed (or, at the row count, appended).
+TablePieces piecesWithRow(const LoadedTable& loaded, const DataTable& result, std::size_t row) {
+    if (!loaded.attachment) return tablePieces(result);
     std::string rowText;
-    TableText text;
-    text.exact = appendRowJSON(rowText, result, row);
-    text.rowStarts = source.rowStarts;
-    if (row == source.rowStarts.size()) {
-        const std::size_t end = source.textSize - 2;
-        text.text.reserve(source.textSize + rowText.size() + 1);
-        text.text.append(loaded.text, 0, end);
-        if (row > 0) text.text += ',';
-        text.rowStarts.push_back(text.text.size());
-        text.text += rowText;
-        text.text += "]}";
-        return text;
-    }
-    const std::size_t start = source.rowStarts[row];
-    const std::size_t end = source.rowEnd(row);
-    text.text.reserve(source.textSize - (end - start) + rowText.size());
-    text.text.append(loaded.text, 0, start);
-    text.text += rowText;
-    text.text.append(loaded.text, end, std::string::npos);
-    const auto shift = static_cast<std::ptrdiff_t>(rowText.size()) - static_cast<std::ptrdiff_t>(end - start);
-    for (std::size_t r = row + 1; r < text.rowStarts.size(); ++r)
-        text.rowStarts[r] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(text.rowStarts[r]) + shift);
-    return text;
+    const bool exact = appendRowJSON(rowText, result, row);
+    return loaded.attachment->pieces.withRow(row, rowText, exact);
 }
 
 } // namespace
@@ -201,14 +162,13 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         }
         auto changed = std::make_shared<DataTable>(table);
         changed->addRow(std::move(row));
-        TableText text = textWithRow(loaded, *changed, changed->rowCount() - 1);
-        storeTableText(*this, tableName, std::move(changed), std::move(text), scope);
+        TablePieces pieces = piecesWithRow(loaded, *changed, changed->rowCount() - 1);
+        storeTablePieces(*this, tableName, std::move(changed), std::move(pieces), scope);
     } else if (type == "datatable_get_row") {
         const std::size_t row = rowIndex();
         std::string text;
         if (loaded.attachment) {
-            const std::size_t start = loaded.attachment->rowStarts[row];
-            text.assign(loaded.text, start, loaded.attachment->rowEnd(row) - start);
+            text = loaded.attachment->pieces.row(row);
         } else {
             (void)appendRowJSON(text, table, row);
         }
@@ -223,8 +183,8 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         std::string value = text(step, "value", scope);
         auto changed = std::make_shared<DataTable>(table);
         changed->setCell(row, column, JSONValue(std::move(value)));
-        TableText text = textWithRow(loaded, *changed, row);
-        storeTableText(*this, tableName, std::move(changed), std::move(text), scope);
+        TablePieces pieces = piecesWithRow(loaded, *changed, row);
+        storeTablePieces(*this, tableName, std::move(changed), std::move(pieces), scope);
     } else if (type == "datatable_filter") {
         const std::size_t column = requireColumn(table, required(step, "column", scope));
         std::string op = text(step, "operator", scope, "equals");
@@ -247,8 +207,8 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         const std::string target = required(step, "saveToVariable", scope);
         auto filtered = std::make_shared<DataTable>(table);
         filtered->reorderRows(kept);
-        TableText text = textOfRows(loaded, *filtered, kept);
-        storeTableText(*this, target, std::move(filtered), std::move(text), scope);
+        TablePieces pieces = piecesOfRows(loaded, *filtered, kept);
+        storeTablePieces(*this, target, std::move(filtered), std::move(pieces), scope);
     } else if (type == "datatable_sort") {
         const std::size_t column = requireColumn(table, required(step, "column", scope));
         const std::string direction = text(step, "direction", scope, "asc");
@@ -269,8 +229,8 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         });
         auto sorted = std::make_shared<DataTable>(table);
         sorted->reorderRows(order);
-        TableText text = textOfRows(loaded, *sorted, order);
-        storeTableText(*this, tableName, std::move(sorted), std::move(text), scope);
+        TablePieces pieces = piecesOfRows(loaded, *sorted, order);
+        storeTablePieces(*this, tableName, std::move(sorted), std::move(pieces), scope);
     } else {
         throw StepFailure("Unknown DataTable activity.");
     }

@@ -2,6 +2,7 @@
 // variables.
 #include "VantrelCore/DataActivities/DataTable.h"
 
+#include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Support/StepFailure.h"
 
@@ -201,6 +202,34 @@ TEST_F(DataTableStoreTest, ATableWithAnUnwritableCellIsKeptOnlyAsItsText) {
     EXPECT_TRUE(reread->cell(0, 0).isNull()); // what the text says, not the infinity
 }
 
+// A table written in one piece with its row positions (as the database step writes its result) is kept
+// in pieces cut from that text, and the next table steps read and change it as if it had been parsed.
+TEST_F(DataTableStoreTest, ATableWrittenInOnePieceIsKeptInPieces) {
+    auto large = std::make_shared<DataTable>(std::vector<std::string>{"a", "b"});
+    for (int i = 0; i < 600; ++i)
+        large->addRow({static_cast<double>(i), "v" + std::to_string(i)});
+    TableText text;
+    text.text = large->json();
+    std::size_t at = text.text.find(R"(,"rows":[)") + 9;
+    for (std::size_t r = 0; r < large->rowCount(); ++r) {
+        text.rowStarts.push_back(at);
+        at += large->rowJSON(r).size() + 1;
+    }
+    const std::string written = text.text;
+    outputTableText(harness.runner, Activity("database_query", "Step", {{"saveToVariable", "T"}}), large,
+                    std::move(text), harness.scope);
+    EXPECT_EQ(harness.get("T"), written);
+    EXPECT_EQ(readTable("T", harness.scope), large); // kept, not parsed
+
+    harness.execute("datatable_set_cell", {{"tableVariable", "T"}, {"rowIndex", "300"}, {"columnName", "b"}});
+    harness.execute("datatable_get_row",
+                    {{"tableVariable", "T"}, {"rowIndex", "599"}, {"saveToVariable", "R"}});
+    auto expected = std::make_shared<DataTable>(*large);
+    expected->setCell(300, 1, "");
+    EXPECT_EQ(harness.get("T"), expected->json());
+    EXPECT_EQ(harness.get("R"), R"({"a":599,"b":"v599"})");
+}
+
 TEST(DataTableTest, ChangingACopyLeavesTheOriginal) {
     DataTable original({"a"});
     original.addRow({"x"});
@@ -210,6 +239,52 @@ TEST(DataTableTest, ChangingACopyLeavesTheOriginal) {
     copy.reorderRows({1});
     EXPECT_EQ(original.json(), R"({"columns":["a"],"rows":[{"a":"x"},{"a":"y"}]})");
     EXPECT_EQ(copy.json(), R"({"columns":["a"],"rows":[{"a":"y"}]})");
+}
+
+// Tables of several hundred rows hold them in several shared chunks: a change to a copy, at a chunk's
+// edge or past the last full chunk, must leave every other copy as it was.
+TEST(DataTableTest, CopiesOfLargeTablesStayIndependent) {
+    auto numbered = [](std::size_t count) {
+        DataTable table({"n"});
+        for (std::size_t i = 0; i < count; ++i)
+            table.addRow({static_cast<double>(i)});
+        return table;
+    };
+    const DataTable original = numbered(600);
+    const std::string originalText = original.json();
+
+    DataTable changed = original;
+    for (std::size_t row : {0u, 255u, 256u, 599u})
+        changed.setCell(row, 0, "x");
+    changed.addRow({"added"});
+    DataTable expected = numbered(600);
+    for (std::size_t row : {0u, 255u, 256u, 599u})
+        expected.setCell(row, 0, "x");
+    expected.addRow({"added"});
+    EXPECT_EQ(changed.json(), expected.json());
+    EXPECT_EQ(changed.rowCount(), 601u);
+
+    DataTable full = numbered(512); // two full chunks: the next row starts a third
+    const DataTable fullCopy = full;
+    full.addRow({"next"});
+    EXPECT_EQ(fullCopy.rowCount(), 512u);
+    EXPECT_EQ(full.cell(512, 0), JSONValue("next"));
+
+    DataTable reordered = original;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 600; i-- > 0;)
+        order.push_back(i);
+    order.push_back(300);
+    reordered.reorderRows(order);
+    ASSERT_EQ(reordered.rowCount(), 601u);
+    EXPECT_EQ(reordered.cell(0, 0), JSONValue(599));
+    EXPECT_EQ(reordered.cell(599, 0), JSONValue(0));
+    EXPECT_EQ(reordered.cell(600, 0), JSONValue(300));
+    reordered.setCell(600, 0, "changed");
+    EXPECT_EQ(reordered.cell(299, 0), JSONValue(300)); // the repeated row is still shared, not changed
+
+    EXPECT_EQ(original.json(), originalText);
+    EXPECT_EQ(DataTable::parse(originalText), original);
 }
 
 } // namespace

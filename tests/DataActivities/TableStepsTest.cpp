@@ -332,5 +332,65 @@ TEST(TableStepsWriteTest, KeptTablesGiveTheSameTextsAsParsedOnes) {
     EXPECT_EQ(kept.get("Row"), parsed.get("Row"));
 }
 
+// The same agreement on a table of several hundred rows, whose kept text is held in chunks of rows:
+// changes at the first and last row of a chunk, rows added into a partly filled chunk and into a new
+// one, and rows read from either side of a chunk's edge.
+TEST(TableStepsWriteTest, LargeKeptTablesGiveTheSameTextsAsParsedOnes) {
+    std::string table = R"({"columns":["n","s"],"rows":[)";
+    for (int i = 0; i < 700; ++i) {
+        if (i > 0) table += ',';
+        table += R"({"n":)" + std::to_string((i * 37) % 700) + R"(,"s":"row \")" + std::to_string(i) + "\"}";
+    }
+    table += "]}";
+    std::vector<std::pair<std::string, JSONObject>> steps = {
+        // The first step writes the table kept; every later one reads what the step before kept.
+        {"datatable_sort", props({{"tableVariable", "T"}, {"column", "n"}})},
+    };
+    for (const char* row : {"0", "255", "256", "511", "512", "699"}) {
+        steps.push_back({"datatable_set_cell", props({{"tableVariable", "T"},
+                                                      {"rowIndex", row},
+                                                      {"columnName", "s"},
+                                                      {"value", std::string("set \u00e9 ") + row}})});
+        steps.push_back({"datatable_get_row",
+                         props({{"tableVariable", "T"}, {"rowIndex", row}, {"saveToVariable", "Row"}})});
+    }
+    for (int i = 0; i < 70; ++i) // 700 rows fill two chunks and part of a third; 768 start a fourth
+        steps.push_back({"datatable_add_row",
+                         props({{"tableVariable", "T"}, {"rowData", R"({"n":)" + std::to_string(i) + "}"}})});
+    steps.push_back(
+        {"datatable_set_cell",
+         props({{"tableVariable", "T"}, {"rowIndex", "769"}, {"columnName", "s"}, {"value", "last"}})});
+    steps.push_back({"datatable_filter", props({{"tableVariable", "T"},
+                                                {"column", "n"},
+                                                {"operator", "less"},
+                                                {"value", "400"},
+                                                {"saveToVariable", "T"}})});
+    steps.push_back(
+        {"datatable_sort", props({{"tableVariable", "T"}, {"column", "s"}, {"direction", "desc"}})});
+    steps.push_back({"datatable_get_row",
+                     props({{"tableVariable", "T"}, {"rowIndex", "300"}, {"saveToVariable", "Row"}})});
+    steps.push_back(
+        {"datatable_get_cell",
+         props(
+             {{"tableVariable", "T"}, {"rowIndex", "257"}, {"columnName", "s"}, {"saveToVariable", "Row"}})});
+
+    testing_data::DataStepHarness kept;
+    testing_data::DataStepHarness parsed;
+    kept.set("T", table);
+    parsed.set("T", table);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& [type, properties] = steps[i];
+        SCOPED_TRACE(std::to_string(i) + " " + type);
+        parsed.set("T", parsed.get("T").value_or("")); // drops the kept table
+        kept.execute(type, properties);
+        parsed.execute(type, properties);
+        const std::string text = kept.get("T").value_or("");
+        ASSERT_EQ(text, parsed.get("T").value_or(""));
+        ASSERT_EQ(text, DataTable::parse(text).json());
+        ASSERT_EQ(kept.get("Row"), parsed.get("Row"));
+    }
+    EXPECT_EQ(readTable("T", kept.scope)->rowCount(), 470u);
+}
+
 } // namespace
 } // namespace vantrel
