@@ -458,6 +458,16 @@ TEST_F(MailStepsTest, SettingsFileAndArguments) {
     EXPECT_EQ(h.variable("result"), "Sent to ");
 }
 
+TEST_F(MailStepsTest, SettingsFileThatCannotBeWrittenFailsTheStep) {
+    const std::string missing = temporary.file("missing");
+    EnvironmentValue unwritable("TMPDIR", missing);
+    const std::string message = failure("read_email", {{"host", "127.0.0.1"}, {"port", 1}});
+    const std::string prefix = "Could not write the mail settings file '" + missing + "/orvo-mail-";
+    const std::string suffix = ".conf': No such file or directory.";
+    EXPECT_TRUE(message.starts_with(prefix) && message.ends_with(suffix)) << message;
+    EXPECT_EQ(message.size(), prefix.size() + 36 + suffix.size()) << message;
+}
+
 TEST_F(MailStepsTest, CurlThatStopsReadingDoesNotHarmTheApplication) {
     // The stand-in leaves a large message unread on its input and fails at once.
     FakeCurl curl("exit 0");
