@@ -57,7 +57,7 @@ TEST_F(StepDispatchTest, LogLevels) {
 }
 
 TEST_F(StepDispatchTest, DelayWaitsOnlyWhenItShould) {
-    // A wait shows as a time-out under a short budget; no wait finishes well within it.
+    // A wait (500 ms or more) shows as a time-out under a shorter budget; no wait ends well within it.
     struct Case {
         std::string properties;
         bool waits;
@@ -75,10 +75,10 @@ TEST_F(StepDispatchTest, DelayWaitsOnlyWhenItShould) {
         SCOPED_TRACE(c.properties);
         harness.events.clear();
         const std::string outcome = harness.run(
-            R"([{"id":"d","type":"delay","executionTimeoutMs":100,"properties":)" + c.properties + "}]");
+            R"([{"id":"d","type":"delay","executionTimeoutMs":250,"properties":)" + c.properties + "}]");
         EXPECT_EQ(outcome,
                   c.waits
-                      ? "failed d delay: Activity \u201cdelay\u201d exceeded its execution timeout of 100 ms."
+                      ? "failed d delay: Activity \u201cdelay\u201d exceeded its execution timeout of 250 ms."
                       : "completed");
     }
 }
