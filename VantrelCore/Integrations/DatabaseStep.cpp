@@ -1,5 +1,6 @@
 // Integrations/DatabaseStep.cpp: the database_query step on SQLite, bound parameters only.
 #include "VantrelCore/DataActivities/DataTable.h"
+#include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Numbers.h"
@@ -8,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -163,41 +165,151 @@ void bindParameters(sqlite3_stmt* statement, const JSONObject& parameters) {
     }
 }
 
-/// True when no byte has the high bit set, checked eight bytes at a time.
-bool isASCII(std::string_view bytes) {
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if (word & 0x8080808080808080ull) return false;
+/// Printable ASCII other than the quotation mark and the reverse solidus: such text is its own JSON
+/// string body, and needs no UTF-8 check. Most stored text is like this.
+bool isPlainJSONText(std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return false;
     }
-    for (; i < bytes.size(); ++i)
-        if (static_cast<unsigned char>(bytes[i]) & 0x80) return false;
     return true;
 }
 
-JSONValue columnValue(sqlite3_stmt* statement, int column) {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return JSONValue(static_cast<double>(sqlite3_column_int64(statement, column)));
-    case SQLITE_FLOAT:
-        return JSONValue(sqlite3_column_double(statement, column));
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const std::string_view bytes(text ? text : "",
-                                     static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-        // Most stored text is ASCII; only the rest needs the full check.
-        return JSONValue(isASCII(bytes) || isValidUTF8(bytes) ? std::string(bytes) : decodeUTF8Lossy(bytes));
+/// The result table, written as its JSON text row by row while the statement is stepped, with the
+/// table itself kept beside the text. The text is exactly what `DataTable::json` writes for the table
+/// (numbers and strings as the JSON writer writes them), so one pass replaces building the cells and
+/// writing them out again.
+class ResultWriter {
+public:
+    explicit ResultWriter(std::vector<std::string> columns)
+        : m_columnCount(columns.size())
+        , m_out(scratch()) {
+        m_out.clear();
+        m_prefixes.reserve(columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            std::string prefix = c == 0 ? "{" : ",";
+            JSONValue(columns[c]).appendJSON(prefix);
+            prefix += ':';
+            m_prefixes.push_back(std::move(prefix));
+        }
+        m_out += "{\"columns\":";
+        JSONValue::Array names;
+        names.reserve(columns.size());
+        for (const auto& name : columns)
+            names.emplace_back(name);
+        JSONValue(std::move(names)).appendJSON(m_out);
+        m_out += ",\"rows\":[";
+        m_table = std::make_shared<DataTable>(std::move(columns));
     }
-    case SQLITE_BLOB: {
-        const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
-        const int size = sqlite3_column_bytes(statement, column);
-        return JSONValue(blob && size > 0 ? base64(blob, static_cast<std::size_t>(size)) : std::string());
+
+    ResultWriter(const ResultWriter&) = delete;
+    ResultWriter& operator=(const ResultWriter&) = delete;
+    ~ResultWriter() {
+        // A huge text's room is not kept for the rest of the run.
+        if (m_out.capacity() > kKeptScratch) m_out = std::string();
     }
-    default:
-        return JSONValue();
+
+    [[nodiscard]] std::size_t rowCount() const { return m_table->rowCount(); }
+
+    void addRow(sqlite3_stmt* statement) {
+        std::string& out = m_out;
+        if (m_table->rowCount() > 0) out += ',';
+        m_text.rowStarts.push_back(out.size());
+        DataTable::Row row;
+        row.reserve(m_columnCount);
+        for (std::size_t c = 0; c < m_columnCount; ++c) {
+            out += m_prefixes[c];
+            row.push_back(cell(statement, static_cast<int>(c)));
+        }
+        out += '}';
+        m_table->addRow(std::move(row));
     }
-}
+
+    /// Stores the text (and the table, when the text describes it exactly) through `output`.
+    void finish(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+        m_out += "]}";
+        // One copy at the final size, instead of the chain of ever larger copies a growing text makes.
+        m_text.text.assign(m_out);
+        outputTableText(runner, step, std::move(m_table), std::move(m_text), scope);
+    }
+
+private:
+    /// Appends one value's JSON text and gives the value for the table.
+    JSONValue cell(sqlite3_stmt* statement, int column) {
+        std::string& out = m_out;
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER: {
+            const auto number = static_cast<double>(sqlite3_column_int64(statement, column));
+            appendNumber(number);
+            return JSONValue(number);
+        }
+        case SQLITE_FLOAT: {
+            const double number = sqlite3_column_double(statement, column);
+            appendNumber(number);
+            return JSONValue(number);
+        }
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            const std::string_view bytes(text ? text : "",
+                                         static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+            if (isPlainJSONText(bytes)) {
+                out += '"';
+                out += bytes;
+                out += '"';
+                return JSONValue(std::string(bytes));
+            }
+            JSONValue value(isValidUTF8(bytes) ? std::string(bytes) : decodeUTF8Lossy(bytes));
+            value.appendJSON(out);
+            return value;
+        }
+        case SQLITE_BLOB: {
+            const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+            const int size = sqlite3_column_bytes(statement, column);
+            std::string encoded =
+                blob && size > 0 ? base64(blob, static_cast<std::size_t>(size)) : std::string();
+            out += '"';
+            out += encoded; // the Base64 alphabet needs no escapes
+            out += '"';
+            return JSONValue(std::move(encoded));
+        }
+        default:
+            out += "null";
+            return JSONValue();
+        }
+    }
+
+    /// A number as the JSON writer writes it; an infinity has no JSON form and is written as null,
+    /// which leaves the text no longer an exact picture of the table.
+    void appendNumber(double number) {
+        std::string& out = m_out;
+        if (!std::isfinite(number)) {
+            out += "null";
+            m_text.exact = false;
+        } else if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
+            char digits[24];
+            const auto result =
+                std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(number));
+            out.append(digits, result.ptr);
+        } else {
+            appendShortestNumberText(out, number);
+        }
+    }
+
+    static constexpr std::size_t kKeptScratch = std::size_t{16} << 20;
+
+    /// The text is written here first: the room stays with the thread, so the next query's text
+    /// grows without reallocating.
+    static std::string& scratch() {
+        thread_local std::string text;
+        return text;
+    }
+
+    std::size_t m_columnCount;
+    std::string& m_out;
+    std::vector<std::string> m_prefixes; // "{" or "," with the column's JSON name and ":"
+    TableText m_text;
+    std::shared_ptr<DataTable> m_table;
+};
 
 } // namespace
 
@@ -268,20 +380,16 @@ void WorkflowRunner::executeDatabase(const Activity& step, const RunScope& scope
         if (count == 0 || seen.size() != static_cast<std::size_t>(count))
             throw StepFailure("Query must return uniquely named columns. Use SQL aliases.");
 
-        auto table = std::make_shared<DataTable>(std::move(columns));
+        ResultWriter result(std::move(columns));
         for (;;) {
-            const int result = sqlite3_step(statement.get());
-            if (result == SQLITE_DONE) break;
-            if (result != SQLITE_ROW) fail(failureText(result));
-            if (table->rowCount() >= kMaxRows)
+            const int code = sqlite3_step(statement.get());
+            if (code == SQLITE_DONE) break;
+            if (code != SQLITE_ROW) fail(failureText(code));
+            if (result.rowCount() >= kMaxRows)
                 throw StepFailure("Query result exceeds 10,000 rows. Add a LIMIT or page the query.");
-            DataTable::Row row;
-            row.reserve(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
-                row.push_back(columnValue(statement.get(), i));
-            table->addRow(std::move(row));
+            result.addRow(statement.get());
         }
-        outputTable(*this, step, std::move(table), scope);
+        result.finish(*this, step, scope);
         return;
     }
 

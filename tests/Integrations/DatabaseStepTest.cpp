@@ -96,6 +96,41 @@ TEST_F(DatabaseStepTest, QueryRowsBecomeATable) {
     EXPECT_EQ(query("SELECT name FROM people WHERE id > 5"), R"({"columns":["name"],"rows":[]})");
 }
 
+TEST_F(DatabaseStepTest, ResultTextIsExactlyTheTableJSONOfItsValues) {
+    struct Case {
+        std::string select;
+        std::string expected; // the row's member text
+    };
+    const std::vector<Case> cases = {
+        {"0", "0"},
+        {"-0.0", "0"},
+        {"-42", "-42"},
+        {"999999999999999", "999999999999999"},
+        {"1000000000000000", JSONValue(1e15).jsonText()},
+        {"9007199254740993", JSONValue(9007199254740992.0).jsonText()},
+        {"2.5", "2.5"},
+        {"0.1", "0.1"},
+        {"1e-7", JSONValue(1e-7).jsonText()},
+        {"9e999", "null"},
+        {"'plain text'", R"("plain text")"},
+        {"'q\"b\\' || char(10) || char(1) || char(127) || 'é'", "\"q\\\"b\\\\\\n\\u0001\x7F\xC3\xA9\""},
+        {"CAST(X'FF41' AS TEXT)", "\"\xEF\xBF\xBD"
+                                  "A\""},
+        {"X'00FF10'", R"("AP8Q")"},
+        {"X''", R"("")"},
+        {"NULL", "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        const std::string result = query("SELECT " + c.select + " AS \"a\"\"b\", 1 AS n");
+        EXPECT_EQ(result, R"({"columns":["a\"b","n"],"rows":[{"a\"b":)" + c.expected + R"(,"n":1}]})");
+        // The text is what the table writer writes for the values it holds, and the table read back
+        // from the variable gives the same text.
+        EXPECT_EQ(DataTable::parse(result).json(), result);
+        EXPECT_EQ(readTable("result", h.scope)->json(), result);
+    }
+}
+
 TEST_F(DatabaseStepTest, ConnectionStringsNameTheFile) {
     const ScopedEnvironment home("HOME", folder.path().string());
     struct Case {

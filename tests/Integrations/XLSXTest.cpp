@@ -251,6 +251,12 @@ TEST(XLSXTest, DateSerialsRoundToTheMillisecond) {
         // 14:00 as a spreadsheet program stores it, a hair below the exact fraction.
         {45292.5833333333, "2024-01-01T14:00:00.0000000"},
         {25569, "1970-01-01T00:00:00.0000000"},
+        // Before 1970, and the serials that date system numbers one day off, taken as they are.
+        {1, "1899-12-31T00:00:00.0000000"},
+        {-0.25, "1899-12-29T18:00:00.0000000"},
+        {60, "1900-02-28T00:00:00.0000000"},
+        {61, "1900-03-01T00:00:00.0000000"},
+        {-693593.5, std::nullopt},
         {2958465.9999999, "9999-12-31T23:59:59.9910000"},
         {std::numeric_limits<double>::infinity(), std::nullopt},
         {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
