@@ -33,7 +33,10 @@ namespace {
 constexpr const char* kInvalidQueryMessage = "The XPath query is not valid.";
 // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: no DTD or external entity is fetched,
 // entity references stay references, and libxml2's size and depth limits stay on.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// The source is a run variable's text, UTF-8 whatever its declaration names: XML_PARSE_IGNORE_ENC keeps
+// an encoding="ISO-8859-1" from turning every non-ASCII letter into two.
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
 // Bytes of XQuery results read from Saxon.
 constexpr std::size_t kXQueryOutputLimit = 16 * 1024 * 1024;
 constexpr double kXQueryTimeoutSeconds = 60;
@@ -94,7 +97,7 @@ Document parseDocument(std::string_view source) {
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context) return nullptr;
     Document document(xmlCtxtReadMemory(context.get(), source.data(), static_cast<int>(source.size()),
-                                        nullptr, nullptr, kParseOptions));
+                                        nullptr, "UTF-8", kParseOptions));
     if (!document || !context->wellFormed) return nullptr;
     return document;
 }

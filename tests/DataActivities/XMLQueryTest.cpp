@@ -103,6 +103,28 @@ TEST_F(XMLQueryTest, ExternalEntitiesAndDTDsAreNeverLoaded) {
         EXPECT_EQ(query(source, "/r/text()/string()"), "ab"); // XQuery over the copy without the DTD
         EXPECT_EQ(query(source, "").find("TOP SECRET"), std::string::npos);
     }
+    // A parameter entity naming an outside file is not read either: the attribute default declared
+    // there never appears.
+    testing_data::writeBytes(folder / "attributes.dtd", "<!ATTLIST r x CDATA \"TOP SECRET\">");
+    const std::string withParameterEntity =
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM \"file://" + folder / "attributes.dtd" + "\"> %p;]><r>ab</r>";
+    EXPECT_EQ(query(withParameterEntity, "/r/@x"), "[]");
+    EXPECT_EQ(query(withParameterEntity, "string(/r/@x)"), "");
+    EXPECT_EQ(query(withParameterEntity, "").find("TOP SECRET"), std::string::npos);
+}
+
+// The source is a variable's text, so it is UTF-8 whatever encoding its declaration names.
+TEST_F(XMLQueryTest, TheSourceIsReadAsUTF8WhateverItsDeclarationSays) {
+    for (const char* encoding : {"ISO-8859-1", "UTF-16", "windows-1252"}) {
+        SCOPED_TRACE(encoding);
+        const std::string source =
+            std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><a>caf\xC3\xA9</a>";
+        EXPECT_EQ(query(source, "/a"), "[\"caf\xC3\xA9\"]");
+        EXPECT_EQ(query(source, ""), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>");
+        if (saxonArchive()) {
+            EXPECT_EQ(query(source, "string(/a)"), "caf\xC3\xA9");
+        }
+    }
 }
 
 struct XQueryCase {
