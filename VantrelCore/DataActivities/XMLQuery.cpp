@@ -305,6 +305,9 @@ std::optional<std::string> evaluateXQuery(xmlDoc* document, std::string_view que
                                                 "!indent=no",
                                                 "!encoding=UTF-8"};
     ProcessTools::Options options;
+    // Java reads its command line in the locale's encoding: without a UTF-8 locale every non-ASCII
+    // letter of the query would arrive as a replacement character.
+    options.environment = {{"LC_ALL", "C.UTF-8"}};
     options.timeout = kXQueryTimeoutSeconds;
     options.outputLimit = kXQueryOutputLimit;
     const ProcessTools::Result result = ProcessTools::run(*java, arguments, options, stop);

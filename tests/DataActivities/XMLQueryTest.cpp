@@ -2,6 +2,8 @@
 // and external entities and DTDs never loaded by either.
 #include "VantrelCore/DataActivities/XMLQuery.h"
 
+#include "VantrelCore/Support/Environment.h"
+
 #include "DataActivities/DataStepHarness.h"
 #include <gtest/gtest.h>
 
@@ -156,6 +158,20 @@ TEST_P(XMLQueryXQueryTest, RunsWhatXPathCannot) {
 
 INSTANTIATE_TEST_SUITE_P(XMLQuery, XMLQueryXQueryTest, testing::ValuesIn(kXQueryCases),
                          [](const auto& info) { return info.param.name; });
+
+// The query reaches the XQuery processor intact whatever the application's locale: here one that
+// knows only ASCII.
+TEST_F(XMLQueryTest, XQueryKeepsNonASCIILettersOfTheQuery) {
+    requireSaxon();
+    const auto before = getEnvironment("LC_ALL");
+    ASSERT_TRUE(setEnvironment("LC_ALL", "C"));
+    const std::string concatenated = query("<a>caf\xC3\xA9</a>", "concat(/a, '-\xC3\xA9\xE2\x82\xAC')");
+    const std::string compared =
+        query("<a>caf\xC3\xA9</a>", "for $x in /a where $x = 'caf\xC3\xA9' return 'same'");
+    (void)setEnvironment("LC_ALL", before.value_or(""));
+    EXPECT_EQ(concatenated, "caf\xC3\xA9-\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(compared, "same");
+}
 
 TEST_F(XMLQueryTest, XQueryEndsWithTheRun) {
     requireSaxon();
