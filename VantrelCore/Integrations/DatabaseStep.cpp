@@ -166,11 +166,26 @@ void bindParameters(sqlite3_stmt* statement, const JSONObject& parameters) {
 }
 
 /// Printable ASCII other than the quotation mark and the reverse solidus: such text is its own JSON
-/// string body, and needs no UTF-8 check. Most stored text is like this.
+/// string body, and needs no UTF-8 check. Most stored text is like this; it is checked eight bytes at a
+/// time.
 bool isPlainJSONText(std::string_view bytes) {
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return false;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    // A high bit in each byte of `word` that is zero (exact for the bytes below 0x80 tested here).
+    const auto zeroBytes = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & kHighs) return false;                    // beyond ASCII
+        if ((word - kOnes * 0x20) & kHighs) return false;   // a control character
+        if (zeroBytes(word ^ (kOnes * 0x7F))) return false; // DEL
+        if (zeroBytes(word ^ (kOnes * '"'))) return false;  // quotation mark
+        if (zeroBytes(word ^ (kOnes * '\\'))) return false; // reverse solidus
+    }
+    for (; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') return false;
     }
     return true;
 }

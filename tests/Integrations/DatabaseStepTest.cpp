@@ -113,6 +113,14 @@ TEST_F(DatabaseStepTest, ResultTextIsExactlyTheTableJSONOfItsValues) {
         {"1e-7", JSONValue(1e-7).jsonText()},
         {"9e999", "null"},
         {"'plain text'", R"("plain text")"},
+        // Longer texts, checked eight bytes at a time, with each kind of byte that needs care past the
+        // first eight.
+        {"'abcdefgh ijklmnop ~ qrstuvwx'", R"("abcdefgh ijklmnop ~ qrstuvwx")"},
+        {"'abcdefghijklmnop\"q'", R"("abcdefghijklmnop\"q")"},
+        {"'abcdefghijklmnop\\q'", R"("abcdefghijklmnop\\q")"},
+        {"'abcdefgh' || char(127) || 'ijklmnop'", "\"abcdefgh\x7Fijklmnop\""},
+        {"'abcdefgh' || char(31) || 'ijklmnop'", R"("abcdefgh\u001fijklmnop")"},
+        {"'abcdefgh' || char(233) || 'ijklmnop'", "\"abcdefgh\xC3\xA9ijklmnop\""},
         {"'q\"b\\' || char(10) || char(1) || char(127) || 'é'", "\"q\\\"b\\\\\\n\\u0001\x7F\xC3\xA9\""},
         {"CAST(X'FF41' AS TEXT)", "\"\xEF\xBF\xBD"
                                   "A\""},
