@@ -189,6 +189,25 @@ TEST_F(FileStepsListTest, AMissingFolderOrAFileIsRefused) {
     EXPECT_EQ(list({{"folderPath", at("a.txt")}}), "Could not find folder '" + at("a.txt") + "'.");
 }
 
+// A question mark matches one letter and a bracket may hold one, also when the letter is not ASCII.
+TEST_F(FileStepsTest, FiltersMatchLettersNotBytes) {
+    for (const char* name : {"\xC3\xA9.txt", "ab.txt", "\xE2\x82\xAC\xC3\xA9.md"})
+        writeBytes(at(name), "x");
+    auto list = [&](const char* filter) {
+        return run("list_files", {{"folderPath", folder.path()}, {"filter", filter}});
+    };
+    auto paths = [&](std::vector<std::string> names) {
+        JSONValue::Array array;
+        for (const auto& name : names)
+            array.emplace_back(at(name));
+        return JSONValue(std::move(array)).jsonText();
+    };
+    EXPECT_EQ(list("?.txt"), paths({"\xC3\xA9.txt"}));
+    EXPECT_EQ(list("??.md"), paths({"\xE2\x82\xAC\xC3\xA9.md"}));
+    EXPECT_EQ(list("[\xC3\xA9\xE2\x82\xAC]*"), paths({"\xC3\xA9.txt", "\xE2\x82\xAC\xC3\xA9.md"}));
+    EXPECT_EQ(list("*[!\xC3\xA9].*"), paths({"ab.txt"}));
+}
+
 TEST_F(FileStepsListTest, ARecursiveListingStopsWithTheRun) {
     harness.runner.requestStop();
     EXPECT_THROW(harness.execute("list_files", {{"folderPath", folder.path()}, {"recursive", true}}),
