@@ -4,7 +4,7 @@
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-#include "support/FakeDriver.h"
+#include "support/QuietDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ namespace vantrel::testing_values {
 /// Runs steps one at a time through the runner's dispatcher in one scope, recording variable events.
 class ValueStepHarness {
 public:
-    /// Data steps never reach the desktop; the scripted driver would record it if one did.
-    vantrel::testing::FakeDriver driver;
+    /// Data steps never reach the desktop.
+    testsupport::QuietDriver driver;
     std::vector<VariableEvent> stored;
     WorkflowRunner runner{driver, [this](const RunEvent& event) {
                               if (const auto* variable = std::get_if<VariableEvent>(&event))

@@ -13,7 +13,7 @@ namespace vantrel {
 namespace {
 
 using namespace testing_integrations;
-using testing::MailFolder;
+using testsupport::MailFolder;
 
 std::vector<std::string> crlfLines(const std::string& message) {
     std::vector<std::string> lines;

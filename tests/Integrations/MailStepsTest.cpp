@@ -21,10 +21,10 @@ namespace vantrel {
 namespace {
 
 using namespace testing_integrations;
-using testing::IMAPServer;
-using testing::MailFolder;
-using testing::MailSecurity;
-using testing::SMTPSink;
+using testsupport::IMAPServer;
+using testsupport::MailFolder;
+using testsupport::MailSecurity;
+using testsupport::SMTPSink;
 
 /// Sets a variable of the process environment through the locked helpers and puts the old state back.
 class EnvironmentValue {
@@ -157,7 +157,7 @@ TEST_F(MailStepsTest, SendDeliversToTheSink) {
 
         const auto received = sink.received();
         ASSERT_EQ(received.size(), 1u);
-        const testing::ReceivedMail& mail = received[0];
+        const testsupport::ReceivedMail& mail = received[0];
         EXPECT_EQ(mail.mailFrom, "ann@example.org");
         EXPECT_EQ(mail.recipients,
                   (std::vector<std::string>{"a@example.org", "bob@example.org", "c@example.org"}));
@@ -304,7 +304,7 @@ TEST_F(MailStepsTest, ReadsThroughAWorkflowRunWithASecureCredential) {
     IMAPServer server("reader", "imap-pass");
     trust(server.certificate());
     server.append("INBOX", fixedMessage("Run", "a@example.org", "via the runner"), false);
-    testing::RunHarness harness;
+    testsupport::RunHarness harness;
     const std::string outcome =
         harness.run(R"([{"id":"m1","type":"read_email","properties":{"host":"127.0.0.1","port":)" +
                         std::to_string(server.tlsPort()) +

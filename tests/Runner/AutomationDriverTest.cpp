@@ -5,6 +5,7 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/StepFailure.h"
+#include "support/QuietDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -84,30 +85,7 @@ TEST(AutomationDriverTest, ValueEquality) {
 }
 
 // Offers only the operations every driver must have; the rest come from the defaults.
-class MinimalDriver : public AutomationDriver {
-public:
-    std::optional<ResolvedTarget> resolve(const ElementSnapshot&, double, std::stop_token) override {
-        return {};
-    }
-    bool activate(const std::optional<std::string>&, const std::optional<std::string>&,
-                  std::stop_token) override {
-        return false;
-    }
-    void click(Point, MouseButton, bool, std::stop_token) override {}
-    void move(Point, std::stop_token) override {}
-    void type(std::string_view, double, std::stop_token) override {}
-    void press(const KeyChord&, std::stop_token) override {}
-    void scroll(Point, std::string_view, double, std::stop_token) override {}
-    void openApplication(std::string_view, const std::vector<std::string>&, std::stop_token) override {}
-    void closeApplication(const std::optional<std::string>&, const std::optional<std::string>&, bool,
-                          std::stop_token) override {}
-    bool activateWindow(std::string_view, std::string_view, std::stop_token) override { return false; }
-    bool windowExists(std::string_view, std::string_view, std::stop_token) override { return false; }
-    void openURL(std::string_view, std::stop_token) override {}
-    std::string clipboardText() override { return {}; }
-    void setClipboardText(std::string_view) override {}
-    void showMessage(std::string_view, std::string_view, std::stop_token) override {}
-};
+using MinimalDriver = testsupport::QuietDriver;
 
 TEST(AutomationDriverTest, DefaultsFailWithFixedMessages) {
     MinimalDriver driver;

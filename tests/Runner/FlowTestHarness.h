@@ -6,6 +6,7 @@
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "support/QuietDriver.h"
 
 #include <functional>
 #include <mutex>
@@ -16,32 +17,11 @@
 
 namespace vantrel::testing_flow {
 
-/// A driver whose desktop operations do nothing; the breakpoint pause asks a test hook.
-class QuietDriver : public AutomationDriver {
+/// The shared quiet driver whose breakpoint pause records the variables shown and asks a test hook.
+class QuietDriver : public testsupport::QuietDriver {
 public:
     std::function<bool()> onPause = [] { return true; };
 
-    std::optional<ResolvedTarget> resolve(const ElementSnapshot&, double, std::stop_token) override {
-        return std::nullopt;
-    }
-    bool activate(const std::optional<std::string>&, const std::optional<std::string>&,
-                  std::stop_token) override {
-        return true;
-    }
-    void click(Point, MouseButton, bool, std::stop_token) override {}
-    void move(Point, std::stop_token) override {}
-    void type(std::string_view, double, std::stop_token) override {}
-    void press(const KeyChord&, std::stop_token) override {}
-    void scroll(Point, std::string_view, double, std::stop_token) override {}
-    void openApplication(std::string_view, const std::vector<std::string>&, std::stop_token) override {}
-    void closeApplication(const std::optional<std::string>&, const std::optional<std::string>&, bool,
-                          std::stop_token) override {}
-    bool activateWindow(std::string_view, std::string_view, std::stop_token) override { return false; }
-    bool windowExists(std::string_view, std::string_view, std::stop_token) override { return false; }
-    void openURL(std::string_view, std::stop_token) override {}
-    std::string clipboardText() override { return {}; }
-    void setClipboardText(std::string_view) override {}
-    void showMessage(std::string_view, std::string_view, std::stop_token) override {}
     bool pause(std::string_view, std::string_view, const VariableList& variables, std::stop_token) override {
         pausedVariables.push_back(variables);
         return onPause();

@@ -8,7 +8,7 @@
 namespace vantrel {
 namespace {
 
-using testing::RunHarness;
+using testsupport::RunHarness;
 using Lines = std::vector<std::string>;
 
 class StepDispatchTest : public ::testing::Test {

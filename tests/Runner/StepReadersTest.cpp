@@ -10,7 +10,7 @@
 namespace vantrel {
 namespace {
 
-using testing::RunHarness;
+using testsupport::RunHarness;
 
 const std::string kBullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
 

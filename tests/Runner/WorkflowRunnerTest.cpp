@@ -12,7 +12,7 @@
 namespace vantrel {
 namespace {
 
-using testing::RunHarness;
+using testsupport::RunHarness;
 using Lines = std::vector<std::string>;
 
 const std::string kBullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
@@ -284,28 +284,28 @@ TEST_F(WorkflowRunnerTest, TimeoutNamesTheTypeAndContinuesOnError) {
 TEST_F(WorkflowRunnerTest, StopBeforeAStep) {
     std::vector<std::string> seen;
     WorkflowRunner stopping(harness.driver, [&](const RunEvent& event) {
-        seen.push_back(testing::eventText(event));
+        seen.push_back(testsupport::eventText(event));
         if (seen.back() == "started c1 comment") stopping.requestStop();
     });
     const auto outcome = stopping.run(RunHarness::workflow(R"([
         {"id":"c1","type":"comment"},
         {"id":"c2","type":"comment"}
     ])"));
-    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    EXPECT_EQ(testsupport::outcomeText(outcome), "stopped");
     EXPECT_EQ(seen, (Lines{"started c1 comment", "finished c1 done"}));
 }
 
 TEST_F(WorkflowRunnerTest, StopDuringASleep) {
     std::vector<std::string> seen;
     WorkflowRunner runner(harness.driver, [&](const RunEvent& event) {
-        seen.push_back(testing::eventText(event));
+        seen.push_back(testsupport::eventText(event));
         if (seen.back() == "started d1 delay") stopFromAnotherThread(runner);
     });
     const auto outcome = runner.run(RunHarness::workflow(R"([
         {"id":"d1","type":"delay","properties":{"duration":3600000}},
         {"id":"c2","type":"comment"}
     ])"));
-    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    EXPECT_EQ(testsupport::outcomeText(outcome), "stopped");
     EXPECT_EQ(seen, (Lines{"started d1 delay", "finished d1 skipped"}));
 }
 
@@ -404,16 +404,16 @@ class GapTest : public ::testing::TestWithParam<GapCase> {};
 // The stop is requested on the worker as the step reports done, so a gap, when there is one, is
 // entered with the stop already requested: it ends at once and the step is reported a second time.
 TEST_P(GapTest, FollowsOnlySuccessfulUserInterfaceSteps) {
-    testing::FakeDriver driver;
+    testsupport::FakeDriver driver;
     std::vector<std::string> seen;
     ScriptedDesktopRunner runner(driver, [&](const RunEvent& event) {
-        seen.push_back(testing::eventText(event));
+        seen.push_back(testsupport::eventText(event));
         if (seen.back() == "finished k done") runner.requestStop();
     });
     runner.minimumStepGap = GetParam().gap;
     const auto outcome =
         runner.run(RunHarness::workflow("[" + GetParam().step + R"(,{"id":"c","type":"comment"}])"));
-    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    EXPECT_EQ(testsupport::outcomeText(outcome), "stopped");
     Lines expected = {"started k " + WorkflowRunner::displayName(RunHarness::step(GetParam().step)),
                       "finished k done"};
     if (GetParam().sleeps) expected.push_back("finished k skipped");
@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GapTest, ::testing::ValuesIn(kGapCases),
 TEST_F(WorkflowRunnerTest, StopDuringTheGapSkipsTheFinishedStep) {
     std::vector<std::string> seen;
     ScriptedDesktopRunner runner(harness.driver, [&](const RunEvent& event) {
-        seen.push_back(testing::eventText(event));
+        seen.push_back(testsupport::eventText(event));
         if (seen.back() == "finished k1 done") stopFromAnotherThread(runner);
     });
     runner.minimumStepGap = 3600; // only the stop can end this gap
@@ -434,7 +434,7 @@ TEST_F(WorkflowRunnerTest, StopDuringTheGapSkipsTheFinishedStep) {
         {"id":"k1","type":"hover","properties":{"x":1,"y":1}},
         {"id":"c2","type":"comment"}
     ])"));
-    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    EXPECT_EQ(testsupport::outcomeText(outcome), "stopped");
     EXPECT_EQ(seen, (Lines{"started k1 hover", "finished k1 done", "finished k1 skipped"}));
     EXPECT_EQ(harness.driver.calls(), Lines{"move(1 1)"});
 }
@@ -443,7 +443,7 @@ TEST_F(WorkflowRunnerTest, NoGapAfterAFailedUIStepThatContinues) {
     harness.driver.failures = {{"move", "The pointer could not be moved."}};
     std::vector<std::string> seen;
     ScriptedDesktopRunner runner(harness.driver, [&](const RunEvent& event) {
-        seen.push_back(testing::eventText(event));
+        seen.push_back(testsupport::eventText(event));
         if (seen.back().starts_with("log warning")) runner.requestStop();
     });
     runner.minimumStepGap = 3600;
@@ -451,7 +451,7 @@ TEST_F(WorkflowRunnerTest, NoGapAfterAFailedUIStepThatContinues) {
         {"id":"k1","type":"click","continueOnError":true},
         {"id":"c2","type":"comment"}
     ])"));
-    EXPECT_EQ(testing::outcomeText(outcome), "stopped");
+    EXPECT_EQ(testsupport::outcomeText(outcome), "stopped");
     EXPECT_EQ(seen, (Lines{"started k1 click", "finished k1 failed: The pointer could not be moved.",
                            "log warning: click: The pointer could not be moved. (continuing)"}));
 }
@@ -469,7 +469,7 @@ TEST_F(WorkflowRunnerTest, BudgetsShareOneTimerThread) {
     for (int i = 0; i < 50; ++i)
         steps += std::string(i ? "," : "") + R"({"type":"comment","timeoutMs":1000})";
     steps += "]";
-    EXPECT_EQ(testing::outcomeText(runner.run(RunHarness::workflow(steps))), "completed");
+    EXPECT_EQ(testsupport::outcomeText(runner.run(RunHarness::workflow(steps))), "completed");
     EXPECT_LE(most, before + 1);
 }
 

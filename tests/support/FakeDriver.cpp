@@ -9,7 +9,7 @@
 
 #include <condition_variable>
 
-namespace vantrel::testing {
+namespace vantrel::testsupport {
 
 namespace {
 
@@ -218,4 +218,4 @@ bool FakeDriver::pause(std::string_view stepName, std::string_view prompt, const
     return takeFront(pauseAnswers, true);
 }
 
-} // namespace vantrel::testing
+} // namespace vantrel::testsupport

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel::testing {
+namespace vantrel::testsupport {
 
 /// Records each call as one line, "name(arg, arg, ...)", and answers from its script. Extend the
 /// script members as new steps need them. Thread: any; `m_mutex` guards `calls`.
@@ -91,4 +91,4 @@ private:
     std::vector<VariableList> m_pausedVariables; // guarded by m_mutex
 };
 
-} // namespace vantrel::testing
+} // namespace vantrel::testsupport

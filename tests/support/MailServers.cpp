@@ -29,7 +29,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace vantrel::testing {
+namespace vantrel::testsupport {
 
 namespace {
 
@@ -492,4 +492,4 @@ std::string IMAPServer::flags(std::string_view folder, std::uint32_t uid) const 
     return tool({"flags", std::string(folder), std::to_string(uid)});
 }
 
-} // namespace vantrel::testing
+} // namespace vantrel::testsupport

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel::testing {
+namespace vantrel::testsupport {
 
 /// A folder under /tmp (mode 0755, so Dovecot's unprivileged processes can reach what lies inside),
 /// removed with everything in it, also by a small guard process should the test process die first.
@@ -138,4 +138,4 @@ private:
 /// Writes a self-signed certificate for 127.0.0.1 and localhost (cert.pem, key.pem) into the folder.
 void makeCertificate(const MailFolder& folder);
 
-} // namespace vantrel::testing
+} // namespace vantrel::testsupport

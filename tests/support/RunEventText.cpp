@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-namespace vantrel::testing {
+namespace vantrel::testsupport {
 
 std::string eventText(const RunEvent& event) {
     return std::visit(
@@ -42,4 +42,4 @@ std::string outcomeText(const RunOutcome& outcome) {
     return {};
 }
 
-} // namespace vantrel::testing
+} // namespace vantrel::testsupport

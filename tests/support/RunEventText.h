@@ -5,11 +5,11 @@
 
 #include <string>
 
-namespace vantrel::testing {
+namespace vantrel::testsupport {
 
 /// "started ID NAME", "finished ID done|skipped|failed: MESSAGE", "log LEVEL: TEXT", "var NAME=VALUE".
 [[nodiscard]] std::string eventText(const RunEvent& event);
 /// "completed", "stopped" or "failed ID NAME: MESSAGE".
 [[nodiscard]] std::string outcomeText(const RunOutcome& outcome);
 
-} // namespace vantrel::testing
+} // namespace vantrel::testsupport

@@ -3,7 +3,7 @@
 
 #include "VantrelCore/Document/JSONValue.h"
 
-namespace vantrel::testing {
+namespace vantrel::testsupport {
 
 RunHarness::RunHarness()
     : runner(driver, [this](const RunEvent& event) {
@@ -35,4 +35,4 @@ RunScope RunHarness::scope() const {
     return RunScope{runner.variables(), 0, {}, nullptr, {}};
 }
 
-} // namespace vantrel::testing
+} // namespace vantrel::testsupport

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel::testing {
+namespace vantrel::testsupport {
 
 /// One runner with a scripted driver; `events` holds every run event as `eventText` lines, in order.
 /// The gap after user-interface steps is 0 unless a test sets it.
@@ -33,4 +33,4 @@ struct RunHarness {
     WorkflowRunner runner;
 };
 
-} // namespace vantrel::testing
+} // namespace vantrel::testsupport
