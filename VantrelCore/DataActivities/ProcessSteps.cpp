@@ -1,16 +1,10 @@
 // DataActivities/ProcessSteps.cpp: run_command and run_script steps.
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-#include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Paths.h"
+#include "VantrelCore/Support/TemporaryFile.h"
 #include "VantrelCore/Support/Text.h"
-#include "VantrelCore/Support/UUID.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,54 +20,6 @@ constexpr std::int64_t kDefaultTimeoutMs = 60'000;
 struct Program {
     std::string path;
     std::vector<std::string> arguments;
-};
-
-/// A script file that is removed when the step ends, whatever the outcome.
-class ScriptFile {
-public:
-    ScriptFile(std::string_view code, std::string_view extension) {
-        m_path = temporaryFolder() + "/orvo-script-" + uppercased(makeUUID()) + std::string(extension);
-        // Exclusive and not through a link: a name planted in a shared temporary folder cannot redirect the
-        // write, and only the user can read the code.
-        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) fail(errno);
-        m_created = true;
-        std::size_t written = 0;
-        while (written < code.size()) {
-            const ssize_t count = ::write(fd, code.data() + written, code.size() - written);
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) {
-                const int reason = count < 0 ? errno : EIO;
-                ::close(fd);
-                fail(reason);
-            }
-            written += static_cast<std::size_t>(count);
-        }
-        if (::close(fd) != 0) fail(errno);
-    }
-    ScriptFile(const ScriptFile&) = delete;
-    ScriptFile& operator=(const ScriptFile&) = delete;
-    ~ScriptFile() {
-        if (m_created) ::unlink(m_path.c_str()); // an error while removing is of no use to anyone
-    }
-
-    [[nodiscard]] const std::string& path() const { return m_path; }
-
-private:
-    static std::string temporaryFolder() {
-        const std::string folder = getEnvironment("TMPDIR").value_or("");
-        if (!folder.empty() && folder.front() == '/') return standardizedPath(folder);
-        return "/tmp";
-    }
-
-    [[noreturn]] void fail(int code) {
-        if (m_created) ::unlink(m_path.c_str());
-        m_created = false;
-        throw StepFailure("Could not write the script file '" + m_path + "': " + std::strerror(code) + ".");
-    }
-
-    std::string m_path;
-    bool m_created = false;
 };
 
 /// `captureOutput` as the raw property: absent, null, objects and arrays keep the output.
@@ -146,9 +92,9 @@ void WorkflowRunner::executeProcess(const Activity& step, const RunScope& scope)
 
     // The script is written before the common settings are read, so a folder that cannot take it is
     // reported ahead of a bad time-out.
-    std::optional<ScriptFile> script;
+    std::optional<TemporaryFile> script;
     if (!isCommand) {
-        script.emplace(code, extension);
+        script.emplace("script-", extension, code, "script file");
         program.arguments = {script->path()};
     }
 

@@ -2,19 +2,13 @@
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Integrations/MailMessage.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-#include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Paths.h"
+#include "VantrelCore/Support/TemporaryFile.h"
 #include "VantrelCore/Support/Text.h"
-#include "VantrelCore/Support/UUID.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,12 +29,6 @@ constexpr std::size_t kBodyShownLimit = 1'048'576;
 constexpr std::size_t kMaxResultBytes = 4'194'304;
 constexpr std::int64_t kMaxEmails = 1'000;
 constexpr std::string_view kBodyOmitted = "Message exceeds 1 MiB or its size is unknown.";
-
-std::string temporaryFolder() {
-    const std::string folder = getEnvironment("TMPDIR").value_or("");
-    if (!folder.empty() && folder.front() == '/') return standardizedPath(folder);
-    return "/tmp";
-}
 
 /// A value in curl's configuration syntax: in double quotes, with backslash, quote, CR and LF escaped,
 /// so that no value can end its line early and curl reads it back exactly.
@@ -68,46 +56,12 @@ std::string quotedConfigValue(std::string_view value) {
     return out;
 }
 
-/// The private curl configuration of one step run; removed on every way out of the step.
-class ConfigFile {
+/// The private curl configuration of one step run; removed on every way out of the step. Sign-in
+/// data goes in here, never on the command line.
+class ConfigFile : public TemporaryFile {
 public:
     explicit ConfigFile(std::string_view text)
-        : m_path(temporaryFolder() + "/orvo-mail-" + uppercased(makeUUID()) + ".conf") {
-        // Exclusive, never through a link, and private from the first byte: sign-in data goes in here.
-        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) fail(errno);
-        m_created = true;
-        std::size_t written = 0;
-        while (written < text.size()) {
-            const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) {
-                const int reason = count < 0 ? errno : EIO;
-                ::close(fd);
-                fail(reason);
-            }
-            written += static_cast<std::size_t>(count);
-        }
-        if (::close(fd) != 0) fail(errno);
-    }
-    ConfigFile(const ConfigFile&) = delete;
-    ConfigFile& operator=(const ConfigFile&) = delete;
-    ~ConfigFile() {
-        if (m_created) ::unlink(m_path.c_str()); // a removal error helps nobody at this point
-    }
-
-    [[nodiscard]] const std::string& path() const { return m_path; }
-
-private:
-    [[noreturn]] void fail(int code) {
-        if (m_created) ::unlink(m_path.c_str());
-        m_created = false;
-        throw StepFailure("Could not write the mail settings file '" + m_path + "': " + std::strerror(code) +
-                          ".");
-    }
-
-    std::string m_path;
-    bool m_created = false;
+        : TemporaryFile("mail-", ".conf", text, "mail settings file") {}
 };
 
 /// What every curl run of one step shares.
