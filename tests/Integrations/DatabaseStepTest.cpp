@@ -296,6 +296,17 @@ TEST_F(DatabaseStepTest, CommitBlockedByAReaderRollsBackAndFails) {
     EXPECT_EQ(h.variable("result"), "<absent>");
 }
 
+TEST_F(DatabaseStepTest, LockWaitEndsAtTheBusyTimeOut) {
+    Connection writer(path);
+    writer.exec("BEGIN EXCLUSIVE");
+    EXPECT_EQ(failure({{"connectionString", path},
+                       {"timeoutSeconds", 1},
+                       {"query", "SELECT count(*) AS n FROM people"}}),
+              "SQL error: database is locked");
+    writer.exec("COMMIT");
+    EXPECT_EQ(query("SELECT count(*) AS n FROM people"), R"({"columns":["n"],"rows":[{"n":3}]})");
+}
+
 TEST_F(DatabaseStepTest, LongStatementTimesOut) {
     const std::string forever =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) AS c FROM n";

@@ -270,6 +270,27 @@ TEST(XLSXTest, DateSerialsRoundToTheMillisecond) {
     }
 }
 
+TEST(XLSXTest, DateSerialsKeepEveryMillisecond) {
+    // Whole milliseconds survive the trip through a fraction of a day, before 1970 and after:
+    // 18:56:09.6 plus 0 to 999 milliseconds.
+    constexpr long kStart = 68'169'600;
+    for (const double day : {45292.0, 1.0, -36522.0}) {
+        for (int millisecond = 0; millisecond < 1000; ++millisecond) {
+            const double serial = day + (kStart + millisecond) / 86'400'000.0;
+            const auto text = XLSX::dateTextFromSerial(serial);
+            ASSERT_TRUE(text);
+            SCOPED_TRACE(*text);
+            ASSERT_EQ(text->size(), 27u);
+            const long hours = std::stol(text->substr(11, 2));
+            const long minutes = std::stol(text->substr(14, 2));
+            const long seconds = std::stol(text->substr(17, 2));
+            const long milliseconds = std::stol(text->substr(20, 3));
+            EXPECT_EQ(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds, kStart + millisecond);
+            EXPECT_EQ(text->substr(23), "0000");
+        }
+    }
+}
+
 TEST(XLSXTest, EntryExtractsOneMemberAndNothingElse) {
     EXPECT_EQ(XLSX::entry(fixture("basic.xlsx"), "xl/workbook.xml"),
               memberBytes(fixture("basic.xlsx"), "xl/workbook.xml"));
