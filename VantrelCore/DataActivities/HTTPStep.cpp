@@ -1,6 +1,7 @@
 // DataActivities/HTTPStep.cpp: the http_request step.
 #include "VantrelCore/DataActivities/HTTPClient.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UnicodeString.h"
 
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <climits>
 #include <memory>
 #include <optional>
 
@@ -25,24 +24,6 @@ constexpr std::size_t kBodyLimit = 4'194'304;
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
-
-/// An optional sign and decimal digits, nothing else.
-std::optional<std::int64_t> strictInteger(std::string_view text) {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    if (magnitude > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-    const auto value = static_cast<std::int64_t>(magnitude);
-    return negative ? -value : value;
-}
 
 /// The charset parameter of a Content-Type value, without quotes; empty when there is none.
 std::string charsetOf(std::string_view contentType) {
@@ -107,7 +88,7 @@ void WorkflowRunner::executeHTTP(const Activity& step, const RunScope& scope) {
     if (std::find(methods.begin(), methods.end(), request.method) == methods.end())
         throw StepFailure("Unknown HTTP method.");
 
-    const auto timeoutMs = strictInteger(text(step, "timeoutMs", scope, "30000"));
+    const auto timeoutMs = decimalInteger(text(step, "timeoutMs", scope, "30000"));
     if (!timeoutMs || *timeoutMs < kMinimumTimeoutMs || *timeoutMs > kMaximumTimeoutMs)
         throw StepFailure("HTTP timeout must be between 100 and 300,000 ms.");
     request.idleTimeout = std::chrono::milliseconds(*timeoutMs);

@@ -1,7 +1,7 @@
 // Runner/ControlFlowSteps.cpp: if, loop and try_catch steps.
 #include "VantrelCore/Runner/Conditions.h"
-#include "VantrelCore/Runner/FlowStepsInternal.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Numbers.h"
 
 #include <chrono>
 #include <limits>
@@ -46,7 +46,7 @@ void WorkflowRunner::executeLoop(const Activity& step, const RunScope& scope) {
     std::int64_t iterations = std::numeric_limits<std::int64_t>::max();
     JSONValue::Array elements;
     if (loopType == "count") {
-        const std::optional<std::int64_t> count = strictDecimalInteger(text(step, "count", scope, "5"));
+        const std::optional<std::int64_t> count = decimalInteger(text(step, "count", scope, "5"));
         if (!count || *count < 0) throw StepFailure("Loop count must be a nonnegative integer.");
         iterations = *count;
     } else if (loopType == "collection") {

@@ -1,5 +1,4 @@
 // Runner/VariableSteps.cpp: set_variable, math_operation and get_env steps.
-#include "VantrelCore/Runner/FlowStepsInternal.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Numbers.h"
@@ -40,8 +39,8 @@ void WorkflowRunner::executeSetVariable(const Activity& step, const RunScope& sc
         return;
     }
     if (mode == "random") {
-        const std::optional<std::int64_t> low = strictDecimalInteger(text(step, "min", scope, "0"));
-        const std::optional<std::int64_t> high = strictDecimalInteger(text(step, "max", scope, "100"));
+        const std::optional<std::int64_t> low = decimalInteger(text(step, "min", scope, "0"));
+        const std::optional<std::int64_t> high = decimalInteger(text(step, "max", scope, "100"));
         if (!low || !high || *high < *low)
             throw StepFailure("Random bounds must be integers with min <= max.");
         store(name, std::to_string(randomBetween(*low, *high)), scope);

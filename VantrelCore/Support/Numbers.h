@@ -17,6 +17,10 @@ namespace vantrel {
 /// As `numberFromText`, but without trimming anything: white space at either end gives nothing.
 [[nodiscard]] std::optional<double> numberFromUntrimmedText(std::string_view text);
 
+/// An optional "+" or "-" followed by ASCII decimal digits only, within the signed 64-bit range.
+/// Nothing for anything else: white space, a fraction, an exponent, a sign alone, the empty text.
+[[nodiscard]] std::optional<std::int64_t> decimalInteger(std::string_view text);
+
 /// True when the number equals itself rounded to the nearest integer (halves away from zero).
 [[nodiscard]] bool isWholeNumber(double value);
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel {
@@ -84,6 +85,35 @@ TEST(NumbersTest, NaNTextReadsAsNaNInAnyCase) {
         const auto value = numberFromText(text);
         ASSERT_TRUE(value.has_value());
         EXPECT_TRUE(std::isnan(*value));
+    }
+}
+
+TEST(NumbersTest, DecimalIntegerTakesOnlySignAndDigitsWithinRange) {
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+        {"0", 0},
+        {"+7", 7},
+        {"-0", 0},
+        {"007", 7},
+        {"-42", -42},
+        {"9223372036854775807", kMax},
+        {"-9223372036854775808", kMin},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-5", std::nullopt},
+        {"--5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"7.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x10", std::nullopt},
+        {"\u0665", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(decimalInteger(text), expected);
     }
 }
 
