@@ -1,5 +1,6 @@
 // Runner/WorkflowInvocation.cpp: the invoke_workflow step.
 #include "VantrelCore/Runner/ActivitySupport.h"
+#include "VantrelCore/Runner/SecureNamesInternal.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Paths.h"
@@ -87,22 +88,6 @@ std::string readWorkflowFile(const std::string& path) {
     }
     if (bytes->size() > kMaxWorkflowBytes) throw StepFailure("Invoked workflow exceeds 5 MiB.");
     return std::move(*bytes);
-}
-
-// Names declared secure in the document, disabled or empty ones included, as at the start of a run.
-void markSecureNames(const Workflow& workflow, RunVariables& variables) {
-    const JSONValue* declared = workflow.raw.find("variables");
-    const JSONValue::Array* entries = declared ? declared->asArray() : nullptr;
-    if (entries == nullptr) return;
-    for (const JSONValue& entry : *entries) {
-        if (!entry.isObject()) continue;
-        const JSONValue* secure = entry["isSecure"];
-        if (!secure || secure->boolValue() != true) continue;
-        const JSONValue* name = entry["name"];
-        if (const std::optional<std::string> text = name ? name->stringValue() : std::nullopt) {
-            variables.markSensitive(*text);
-        }
-    }
 }
 
 struct OutputMapping {

@@ -3,6 +3,7 @@
 
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/RunTimer.h"
+#include "VantrelCore/Runner/SecureNamesInternal.h"
 #include "VantrelCore/Support/Numbers.h"
 
 #include <algorithm>
@@ -118,6 +119,17 @@ std::map<std::string, std::string> WorkflowRunner::declaredVariables(const Workf
     return declared;
 }
 
+void markSecureNames(const Workflow& workflow, RunVariables& variables) {
+    const JSONValue* entries = workflow.raw.find("variables");
+    if (entries == nullptr || !entries->isArray()) return;
+    for (const JSONValue& entry : *entries->asArray()) {
+        if (!entry.isObject() || !isTrue(entry["isSecure"])) continue;
+        const JSONValue* nameValue = entry["name"];
+        if (nameValue == nullptr) continue;
+        if (auto name = nameValue->stringValue()) variables.markSensitive(*name);
+    }
+}
+
 std::string WorkflowRunner::displayName(const Activity& step) {
     if (const JSONValue* name = step.raw().find("name")) {
         if (auto text = name->stringValue(); text && !text->empty()) return *text;
@@ -152,14 +164,7 @@ std::string WorkflowRunner::describe(std::exception_ptr error) {
 
 RunOutcome WorkflowRunner::run(const Workflow& workflow) {
     auto store = std::make_shared<RunVariables>(declaredVariables(workflow));
-    if (const JSONValue* entries = workflow.raw.find("variables"); entries != nullptr && entries->isArray()) {
-        for (const JSONValue& entry : *entries->asArray()) {
-            if (!entry.isObject() || !isTrue(entry["isSecure"])) continue;
-            const JSONValue* nameValue = entry["name"];
-            if (nameValue == nullptr) continue;
-            if (auto name = nameValue->stringValue()) store->markSensitive(*name);
-        }
-    }
+    markSecureNames(workflow, *store);
     m_variables = store;
     const RunScope top{store, 0, {}, nullptr, {}};
     ++m_runDepth;
