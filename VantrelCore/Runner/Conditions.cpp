@@ -8,9 +8,7 @@
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UnicodeString.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/regex.h>
-#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cassert>
@@ -38,10 +36,6 @@ bool isPlainASCII(std::string_view text) {
     return true;
 }
 
-struct UTextCloser {
-    void operator()(UText* text) const { utext_close(text); }
-};
-
 // The byte offsets of UTF-8 text at which user-perceived characters begin, and its end. Worked out
 // once per comparison, so that many candidate matches inside one long text cost one pass, not one
 // pass each.
@@ -50,27 +44,9 @@ public:
     explicit CharacterBoundaries(const std::string& text)
         : m_everyByte(isPlainASCII(text)) {
         if (m_everyByte) return;
-        thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
-            UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::BreakIterator> made(
-                icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-            if (U_FAILURE(status)) made.reset();
-            return made;
-        }();
-        UErrorCode status = U_ZERO_ERROR;
-        const std::unique_ptr<UText, UTextCloser> utext(
-            utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
-        if (iterator == nullptr || U_FAILURE(status)) {
-            m_everyByte = true;
-            return;
-        }
-        iterator->setText(utext.get(), status);
-        if (U_FAILURE(status)) {
-            m_everyByte = true;
-            return;
-        }
-        for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next())
-            m_offsets.push_back(static_cast<std::size_t>(at));
+        m_offsets = graphemeBoundaries(text);
+        // Text that cannot be segmented is compared byte by byte.
+        if (m_offsets.empty()) m_everyByte = true;
     }
 
     // True when [start, end) begins and ends between characters, so that "q" is not found inside

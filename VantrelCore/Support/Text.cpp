@@ -72,23 +72,6 @@ struct UTextCloser {
     return iterator.get();
 }
 
-// Grapheme boundaries of valid UTF-8 as byte offsets, the first 0 and the last the text's size.
-[[nodiscard]] std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
-    std::vector<std::size_t> boundaries;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UText, UTextCloser> utext(
-        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
-    icu::BreakIterator* iterator = graphemeIterator();
-    if (U_FAILURE(status) || iterator == nullptr) return boundaries;
-    iterator->setText(utext.get(), status);
-    if (U_FAILURE(status)) return boundaries;
-    for (int32_t position = iterator->first(); position != icu::BreakIterator::DONE;
-         position = iterator->next()) {
-        boundaries.push_back(static_cast<std::size_t>(position));
-    }
-    return boundaries;
-}
-
 } // namespace
 
 bool isSpaceOrTab(char32_t c) {
@@ -158,6 +141,22 @@ bool equalNFC(std::string_view a, std::string_view b) {
     if (a == b) return true;
     if (isASCII(a) && isASCII(b)) return false;
     return nfc(a) == nfc(b);
+}
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+    std::vector<std::size_t> boundaries;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UText, UTextCloser> utext(
+        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+    icu::BreakIterator* iterator = graphemeIterator();
+    if (U_FAILURE(status) || iterator == nullptr) return boundaries;
+    iterator->setText(utext.get(), status);
+    if (U_FAILURE(status)) return boundaries;
+    for (int32_t position = iterator->first(); position != icu::BreakIterator::DONE;
+         position = iterator->next()) {
+        boundaries.push_back(static_cast<std::size_t>(position));
+    }
+    return boundaries;
 }
 
 std::size_t graphemeCount(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -32,6 +33,10 @@ namespace vantrel {
 [[nodiscard]] std::size_t graphemeCount(std::string_view text);
 /// The graphemes [start, start + count), clamped to the text.
 [[nodiscard]] std::string graphemeSlice(std::string_view text, std::size_t start, std::size_t count);
+/// The byte offsets at which the graphemes of UTF-8 text begin, ascending, and then the text's size
+/// (the empty text gives {0}). Empty when the text cannot be segmented. Give it valid UTF-8
+/// (`decodeUTF8Lossy`, or NFC output) so that every offset falls between whole characters.
+[[nodiscard]] std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 
 /// Number of UTF-16 code units of the text.
 [[nodiscard]] std::size_t utf16Length(std::string_view text);

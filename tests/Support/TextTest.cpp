@@ -100,6 +100,14 @@ TEST(TextTest, GraphemeSliceKeepsClustersWholeAndClamps) {
     EXPECT_EQ(graphemeSlice("abc", 1, std::string::npos), "bc");
 }
 
+TEST(TextTest, GraphemeBoundariesAreByteOffsetsEndingAtTheSize) {
+    using Offsets = std::vector<std::size_t>;
+    EXPECT_EQ(graphemeBoundaries(""), Offsets({0}));
+    EXPECT_EQ(graphemeBoundaries("a\r\nb"), Offsets({0, 1, 3, 4}));
+    // "a", a family of three joined by zero-width joiners (18 bytes), "e" with a combining acute, "b".
+    EXPECT_EQ(graphemeBoundaries("a👨‍👩‍👧e\u0301b"), Offsets({0, 1, 19, 22, 23}));
+}
+
 TEST(TextTest, UTF16SliceCountsCodeUnitsAndReplacesCutPairs) {
     const std::string text = "a😀b"; // units: a, high, low, b
     EXPECT_EQ(utf16Slice(text, 0, 1), "a");
