@@ -175,7 +175,9 @@ std::optional<CellRange> Sheet::usedRange() const {
 
 namespace {
 
-void appendEscaped(std::string& out, std::string_view text) {
+/// In an attribute value, a literal tab or line feed would come back as a space (attribute-value
+/// normalisation), so there they are written as character references.
+void appendEscaped(std::string& out, std::string_view text, bool attribute = false) {
     std::size_t run = 0; // start of the characters not yet copied
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -196,8 +198,16 @@ void appendEscaped(std::string& out, std::string_view text) {
             out += "&quot;";
             break;
         case '\t':
+            if (attribute)
+                out += "&#9;";
+            else
+                out.push_back('\t');
+            break;
         case '\n':
-            out.push_back(static_cast<char>(c));
+            if (attribute)
+                out += "&#10;";
+            else
+                out.push_back('\n');
             break;
         // A literal carriage return comes back as a line feed from any XML reader (line-end
         // normalisation); the character reference keeps it.
@@ -287,6 +297,13 @@ ToolRun runTool(const char* tool, const std::vector<std::string>& arguments,
     options.outputLimit = outputCap + (std::size_t{1} << 20);
     ProcessTools::Result result = ProcessTools::run(tool, arguments, options, std::move(stop));
     return ToolRun{result.status, std::move(result.outputData)};
+}
+
+std::string escapeAttribute(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    XLSX::appendEscaped(out, text, true);
+    return out;
 }
 
 std::string literalMemberPattern(std::string_view member) {

@@ -43,6 +43,10 @@ struct ToolRun {
                               const std::optional<std::string>& folder, std::size_t outputCap,
                               std::stop_token stop);
 
+/// `XLSX::escape` for a double-quoted attribute value: tab and line feed also as character references,
+/// so that they read back as themselves rather than as spaces.
+[[nodiscard]] std::string escapeAttribute(std::string_view text);
+
 /// A member name as a literal for unzip's wildcard matching: "*", "?", "[", "]" and "\" escaped.
 [[nodiscard]] std::string literalMemberPattern(std::string_view member);
 

@@ -232,7 +232,7 @@ std::string addSheet(const Package& package, std::string_view name) {
         if (const auto value = parseInteger(match->group(workbook, 1))) largest = std::max(largest, *value);
     }
     if (largest == std::numeric_limits<std::int64_t>::max()) throw StepFailure(kSheetNotWritten);
-    const std::string element = "<sheet name=\"" + escape(name) + "\" sheetId=\"" +
+    const std::string element = "<sheet name=\"" + escapeAttribute(name) + "\" sheetId=\"" +
                                 std::to_string(largest + 1) + "\" r:id=\"" + id + "\"/>";
     if (workbook.find("<sheets/>") != std::string::npos)
         workbook = replaceAllLiteral(workbook, "<sheets/>", "<sheets>" + element + "</sheets>");

@@ -149,6 +149,17 @@ TEST_F(XLSXWriterTest, SheetNamesCompareExactlyAndNewSheetsAreRegistered) {
     EXPECT_EQ((*view["cells"])["R&D <1>"]->jsonText(), R"({"A1":"again"})");
 }
 
+TEST_F(XLSXWriterTest, SheetNamesWithTabsAndLineBreaksReadBackAsWritten) {
+    const std::string path = m_folder.file("names.xlsx");
+    const std::string name = "a\tb\nc\r\nd";
+    XLSX::write(cells({{"A1", "first"}}), name, path);
+    XLSX::write(cells({{"B1", "second"}}), name, path);
+    const XLSX::Workbook workbook(path);
+    const std::vector<XLSX::Workbook::SheetEntry> sheets = {{name, "xl/worksheets/sheet1.xml"}};
+    EXPECT_EQ(workbook.sheets(), sheets);
+    EXPECT_EQ(workbook.sheet(name)->cells.size(), 2u);
+}
+
 TEST_F(XLSXWriterTest, TextRoundTripsThroughTheReader) {
     const std::string path = m_folder.file("text.xlsx");
     const std::string text = "amp & lt < gt > quote \" apos ' tab\tlf\ncrlf\r\nform\ffeed $1 \\ end";
