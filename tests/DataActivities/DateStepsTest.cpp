@@ -1,13 +1,13 @@
 // tests/DataActivities/DateStepsTest.cpp: datetime_ steps: formats, parsing, arithmetic, differences.
 #include "VantrelCore/DataActivities/DatePattern.h"
 #include "VantrelCore/DataActivities/OffsetDate.h"
+#include "support/EnvironmentValue.h"
 
 #include "DataActivities/ValueStepHarness.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <ostream>
 
 namespace vantrel {
@@ -224,15 +224,12 @@ TEST(DateStepsNowTest, UTCNowIsTheCurrentInstant) {
 }
 
 TEST(DateStepsNowTest, LocalNowUsesTheSystemZone) {
-    const char* saved = std::getenv("TZ");
-    const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("TZ", "Asia/Kathmandu", 1);
-    ValueStepHarness harness;
-    const std::string local = harness.run("datetime_now", {});
-    if (previous)
-        ::setenv("TZ", previous->c_str(), 1);
-    else
-        ::unsetenv("TZ");
+    std::string local;
+    {
+        const testsupport::EnvironmentValue zone("TZ", "Asia/Kathmandu");
+        ValueStepHarness harness;
+        local = harness.run("datetime_now", {});
+    }
     EXPECT_TRUE(local.ends_with("+05:45")) << local;
 }
 

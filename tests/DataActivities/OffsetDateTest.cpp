@@ -1,10 +1,11 @@
 // tests/DataActivities/OffsetDateTest.cpp: the ISO text of dates, written and read.
 #include "VantrelCore/DataActivities/OffsetDate.h"
 
+#include "support/EnvironmentValue.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -46,14 +47,11 @@ INSTANTIATE_TEST_SUITE_P(OffsetDateIso, OffsetDateIsoTest, testing::ValuesIn(kIs
                          [](const auto& info) { return info.param.name; });
 
 TEST(OffsetDateTest, OffsetWithoutZoneUsesTheSystemZone) {
-    const char* saved = std::getenv("TZ");
-    const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("TZ", "Asia/Kolkata", 1);
-    const std::string written = OffsetDate{1705311000, 19 * 3600}.iso();
-    if (previous)
-        ::setenv("TZ", previous->c_str(), 1);
-    else
-        ::unsetenv("TZ");
+    std::string written;
+    {
+        const testsupport::EnvironmentValue zone("TZ", "Asia/Kolkata");
+        written = OffsetDate{1705311000, 19 * 3600}.iso();
+    }
     EXPECT_EQ(written, "2024-01-15T15:00:00.0000000+05:30");
 }
 

@@ -1,16 +1,15 @@
 // tests/DataActivities/ProcessStepsTest.cpp: run_command and run_script on a real runner with real shells.
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Support/Environment.h"
+#include "support/EnvironmentValue.h"
+#include "support/ProcessEnd.h"
 
 #include "Runner/FlowTestHarness.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,20 +22,11 @@ namespace vantrel {
 namespace {
 
 using namespace testing_flow;
+using testsupport::endsSoon;
 namespace fs = std::filesystem;
 
 bool hasZsh() {
     return ::access("/bin/zsh", X_OK) == 0;
-}
-
-/// Waits (on the process's exit notification, bounded) until the process is gone or a zombie.
-bool endsSoon(pid_t pid) {
-    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
-    if (fd < 0) return errno == ESRCH;
-    pollfd entry{static_cast<int>(fd), POLLIN, 0};
-    const bool ended = ::poll(&entry, 1, 10'000) == 1;
-    ::close(static_cast<int>(fd));
-    return ended;
 }
 
 /// Each test gets its own temporary folder as TMPDIR, so script files can be counted.
@@ -46,17 +36,11 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "orvo-steps-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
-        m_savedTemp = getEnvironment("TMPDIR");
-        setEnvironment("TMPDIR", m_folder + "/tmp");
+        m_temporaryFolder.emplace("TMPDIR", m_folder + "/tmp");
         fs::create_directories(m_folder + "/tmp");
     }
     void TearDown() override {
-        if (m_savedTemp) {
-            setEnvironment("TMPDIR", *m_savedTemp);
-        } else {
-            std::lock_guard lock(environmentMutex());
-            ::unsetenv("TMPDIR");
-        }
+        m_temporaryFolder.reset();
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);
     }
@@ -79,7 +63,7 @@ protected:
     std::string m_folder;
 
 private:
-    std::optional<std::string> m_savedTemp;
+    std::optional<testsupport::EnvironmentValue> m_temporaryFolder;
 };
 
 TEST_F(ProcessStepsTest, DefaultShellStoresTheOutputWithItsFinalLineBreak) {

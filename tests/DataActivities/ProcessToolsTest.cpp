@@ -5,15 +5,14 @@
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/StepFailure.h"
+#include "support/EnvironmentValue.h"
+#include "support/ProcessEnd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +26,7 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::endsSoon;
 
 /// A fresh folder under the temporary folder, removed with everything in it.
 class TempFolder {
@@ -56,32 +56,10 @@ void writeFile(const std::string& path, std::string_view text, mode_t mode) {
     ::chmod(path.c_str(), mode);
 }
 
-/// Waits (on the process's own exit notification, bounded) until the process is gone or a zombie.
-bool endsSoon(pid_t pid) {
-    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
-    if (fd < 0) return errno == ESRCH;
-    pollfd entry{static_cast<int>(fd), POLLIN, 0};
-    const bool ended = ::poll(&entry, 1, 10'000) == 1;
-    ::close(static_cast<int>(fd));
-    return ended;
-}
-
 /// Restores `PATH` after a test changes it.
 class ProcessToolsTest : public testing::Test {
 protected:
-    void SetUp() override { m_savedPath = getEnvironment("PATH"); }
-    void TearDown() override {
-        if (m_savedPath) {
-            setEnvironment("PATH", *m_savedPath);
-        } else {
-            std::lock_guard lock(environmentMutex());
-            ::unsetenv("PATH");
-        }
-    }
-    static void unsetPath() {
-        std::lock_guard lock(environmentMutex());
-        ::unsetenv("PATH");
-    }
+    static void unsetPath() { testsupport::unsetEnvironment("PATH"); }
 
     static ProcessTools::Result sh(const std::string& script, ProcessTools::Options options = {},
                                    std::stop_token stop = {}) {
@@ -101,7 +79,7 @@ protected:
     TempFolder m_folder;
 
 private:
-    std::optional<std::string> m_savedPath;
+    testsupport::EnvironmentValue m_savedPath{"PATH"};
 };
 
 // --- find ---

@@ -3,6 +3,7 @@
 #include "VantrelCore/Integrations/MailMessage.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Text.h"
+#include "support/EnvironmentValue.h"
 #include "support/MailServers.h"
 #include "support/RunHarness.h"
 
@@ -21,34 +22,11 @@ namespace vantrel {
 namespace {
 
 using namespace testing_integrations;
+using testsupport::EnvironmentValue;
 using testsupport::IMAPServer;
 using testsupport::MailFolder;
 using testsupport::MailSecurity;
 using testsupport::SMTPSink;
-
-/// Sets a variable of the process environment through the locked helpers and puts the old state back.
-class EnvironmentValue {
-public:
-    EnvironmentValue(std::string name, const std::string& value)
-        : m_name(std::move(name))
-        , m_old(getEnvironment(m_name)) {
-        setEnvironment(m_name, value);
-    }
-    ~EnvironmentValue() {
-        if (m_old) {
-            setEnvironment(m_name, *m_old);
-        } else {
-            std::lock_guard lock(environmentMutex());
-            ::unsetenv(m_name.c_str());
-        }
-    }
-    EnvironmentValue(const EnvironmentValue&) = delete;
-    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 std::string mailScript(std::string_view name) {
     return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
