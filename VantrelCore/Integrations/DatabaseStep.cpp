@@ -310,7 +310,7 @@ private:
         }
     }
 
-    static constexpr std::size_t kKeptScratch = std::size_t{16} << 20;
+    static constexpr std::size_t kKeptScratch = std::size_t{4} << 20;
 
     /// The text is written here first: the room stays with the thread, so the next query's text
     /// grows without reallocating.
