@@ -4,6 +4,7 @@
 #include "VantrelCore/DataActivities/HTTPClient.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "support/Loopback.h"
 
 #include "Runner/FlowTestHarness.h"
 #include <arpa/inet.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -29,20 +31,14 @@ using namespace vantrel;
 class LoopbackServer {
 public:
     LoopbackServer() {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int yes = 1;
-        ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_socket, 128) != 0) {
-            std::perror("loopback server");
+        try {
+            const testsupport::LoopbackListener listener = testsupport::listenOnLoopback(128);
+            m_socket = listener.socket;
+            m_port = listener.port;
+        } catch (const std::runtime_error& error) {
+            std::fprintf(stderr, "loopback server: %s\n", error.what());
             std::exit(1);
         }
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
     LoopbackServer(const LoopbackServer&) = delete;
@@ -64,12 +60,7 @@ private:
             const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) continue;
             std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0) break;
-                request.append(buffer, static_cast<std::size_t>(got));
-            }
+            testsupport::readRequestHead(client, request);
             [[maybe_unused]] const ssize_t sent = ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
             ::close(client);
         }

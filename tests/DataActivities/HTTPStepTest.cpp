@@ -1,5 +1,6 @@
 // tests/DataActivities/HTTPStepTest.cpp: the http_request step against a real HTTP server on 127.0.0.1.
 #include "VantrelCore/DataActivities/ProcessTools.h"
+#include "support/Loopback.h"
 
 #include "Runner/FlowTestHarness.h"
 #include <arpa/inet.h>
@@ -399,25 +400,15 @@ TEST_F(HTTPStepTest, StoppingTheRunCancelsASlowRequest) {
 class SilentServer {
 public:
     SilentServer() {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(m_socket, 4);
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        const testsupport::LoopbackListener listener = testsupport::listenOnLoopback(4);
+        m_socket = listener.socket;
+        m_port = listener.port;
         m_thread = std::thread([this] {
             const int client = ::accept(m_socket, nullptr, nullptr);
             if (client < 0) return;
             std::string request;
+            testsupport::readRequestHead(client, request);
             char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0) break;
-                request.append(buffer, static_cast<std::size_t>(got));
-            }
             {
                 std::lock_guard lock(m_mutex);
                 m_arrived = true;
@@ -479,24 +470,14 @@ class RawServer {
 public:
     explicit RawServer(std::string reply)
         : m_reply(std::move(reply)) {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(m_socket, 4);
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        const testsupport::LoopbackListener listener = testsupport::listenOnLoopback(4);
+        m_socket = listener.socket;
+        port = listener.port;
         m_thread = std::thread([this] {
             const int client = ::accept(m_socket, nullptr, nullptr);
             if (client < 0) return;
+            testsupport::readRequestHead(client, m_request);
             char buffer[4096];
-            while (m_request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0) break;
-                m_request.append(buffer, static_cast<std::size_t>(got));
-            }
             // Read the whole body too: closing with unread bytes would reset the connection under the reply.
             const std::size_t head = m_request.find("\r\n\r\n");
             const std::size_t field = m_request.find("Content-Length: ");
@@ -559,18 +540,7 @@ TEST_F(HTTPStepTest, FieldsOnTheWire) {
 
 TEST_F(HTTPStepTest, RefusedConnectionGivesTheTransportDescription) {
     // A port that was free a moment ago and has no listener now.
-    int port = 0;
-    {
-        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        ::close(probe);
-    }
+    const int port = testsupport::freeLoopbackPort();
     const RunOutcome outcome = request({{"url", "http://127.0.0.1:" + std::to_string(port) + "/"}});
     EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
     EXPECT_THAT(outcome.message,

@@ -4,6 +4,7 @@
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Support/Environment.h"
+#include "support/Loopback.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -72,24 +73,6 @@ void writeAll(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-/// A port that was free a moment ago (Dovecot takes its ports from its configuration).
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("socket failed");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        throw std::runtime_error("no free port on 127.0.0.1");
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 bool accepts(int port) {
@@ -415,8 +398,8 @@ IMAPServer::IMAPServer(std::string user, std::string password, bool offerTLS)
 
 bool IMAPServer::start(bool offerTLS) {
     const std::string mail = m_folder.file("mail");
-    m_port = freePort();
-    m_tlsPort = offerTLS ? freePort() : 0;
+    m_port = freeLoopbackPort();
+    m_tlsPort = offerTLS ? freeLoopbackPort() : 0;
     const std::string& root = m_folder.path();
     std::string config = "base_dir = " + root + "/run\n" + "state_dir = " + root + "/state\n" +
                          "log_path = " + root + "/dovecot.log\n" +
