@@ -1,6 +1,7 @@
 // tests/DataActivities/HTTPStepTest.cpp: the http_request step against a real HTTP server on 127.0.0.1.
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "support/Loopback.h"
+#include "support/TemporaryFolder.h"
 
 #include "Runner/FlowTestHarness.h"
 #include <arpa/inet.h>
@@ -551,8 +552,8 @@ TEST_F(HTTPStepTest, RefusedConnectionGivesTheTransportDescription) {
 TEST(HTTPStepTLSTest, CertificatesAreAlwaysVerified) {
     const auto openssl = ProcessTools::find("openssl");
     if (!openssl) GTEST_SKIP() << "openssl is not installed";
-    std::string folder = (fs::temp_directory_path() / "orvo-tls-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const testsupport::TemporaryFolder temporary("orvo-tls-test-");
+    const std::string folder = temporary.path();
     const auto made =
         ProcessTools::run(*openssl,
                           {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
@@ -576,7 +577,6 @@ TEST(HTTPStepTLSTest, CertificatesAreAlwaysVerified) {
               {{"url", "https://127.0.0.1:" + std::to_string(port) + "/text"}, {"saveToVariable", "out"}})});
     server.stop();
     thread.join();
-    fs::remove_all(folder);
 
     EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
     EXPECT_THAT(outcome.message, testing::HasSubstr("certificate"));

@@ -3,6 +3,7 @@
 #include "VantrelCore/Support/Environment.h"
 #include "support/EnvironmentValue.h"
 #include "support/ProcessEnd.h"
+#include "support/TemporaryFolder.h"
 
 #include "Runner/FlowTestHarness.h"
 #include <fcntl.h>
@@ -33,17 +34,10 @@ bool hasZsh() {
 class ProcessStepsTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvo-steps-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
         m_temporaryFolder.emplace("TMPDIR", m_folder + "/tmp");
         fs::create_directories(m_folder + "/tmp");
     }
-    void TearDown() override {
-        m_temporaryFolder.reset();
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
+    void TearDown() override { m_temporaryFolder.reset(); }
 
     RunOutcome runStep(std::string type, JSONObject properties, std::vector<JSONValue> variables = {}) {
         return m_harness.run({step("s", std::move(type), std::move(properties))}, std::move(variables));
@@ -60,7 +54,8 @@ protected:
     }
 
     FlowHarness m_harness;
-    std::string m_folder;
+    testsupport::TemporaryFolder m_temporary{"orvo-steps-test-"};
+    std::string m_folder = m_temporary.path();
 
 private:
     std::optional<testsupport::EnvironmentValue> m_temporaryFolder;

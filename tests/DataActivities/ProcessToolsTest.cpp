@@ -7,6 +7,7 @@
 #include "VantrelCore/Support/StepFailure.h"
 #include "support/EnvironmentValue.h"
 #include "support/ProcessEnd.h"
+#include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -27,29 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::endsSoon;
-
-/// A fresh folder under the temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "orvo-proc-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    [[nodiscard]] const std::string& path() const { return m_path; }
-    [[nodiscard]] std::string operator/(std::string_view name) const {
-        return m_path + "/" + std::string(name);
-    }
-
-private:
-    std::string m_path;
-};
 
 void writeFile(const std::string& path, std::string_view text, mode_t mode) {
     std::ofstream(path) << text;
@@ -76,7 +54,7 @@ protected:
         return "(no failure)";
     }
 
-    TempFolder m_folder;
+    testsupport::TemporaryFolder m_folder{"orvo-proc-test-"};
 
 private:
     testsupport::EnvironmentValue m_savedPath{"PATH"};

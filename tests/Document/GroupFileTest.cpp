@@ -2,6 +2,7 @@
 #include "VantrelCore/Document/GroupFile.h"
 
 #include "VantrelCore/Document/StepTree.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -450,13 +451,8 @@ TEST_F(GroupImportTest, BothActivitiesAndChildrenListsKeepTheirOwnSteps) {
 
 class GroupFileReadTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vantrel-groupfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-    std::filesystem::path m_folder;
+    testsupport::TemporaryFolder m_temporary{"vantrel-groupfile-"};
+    std::filesystem::path m_folder = m_temporary.path();
 };
 
 TEST_F(GroupFileReadTest, ReadsAGroupFileWithABound) {

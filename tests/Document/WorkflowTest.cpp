@@ -1,6 +1,8 @@
 // Tests of the workflow document: a new document, the file reader and writer, and saving.
 #include "VantrelCore/Document/Workflow.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -210,13 +212,6 @@ TEST(WorkflowTest, EqualValuesHashAlike) {
 
 class WorkflowSaveTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vantrel-workflow-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     static std::string read(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream buffer;
@@ -224,7 +219,8 @@ protected:
         return buffer.str();
     }
 
-    std::filesystem::path m_folder;
+    testsupport::TemporaryFolder m_temporary{"vantrel-workflow-"};
+    std::filesystem::path m_folder = m_temporary.path();
 };
 
 TEST_F(WorkflowSaveTest, SaveWritesTheEncodedFile) {

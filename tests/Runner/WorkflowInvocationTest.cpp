@@ -1,4 +1,6 @@
 // tests/Runner/WorkflowInvocationTest.cpp: invoke_workflow with real workflow files in a temporary folder.
+#include "support/TemporaryFolder.h"
+
 #include "FlowTestHarness.h"
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -30,13 +32,7 @@ JSONValue setStep(std::string id, std::string name, std::string value) {
 
 class WorkflowInvocationTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvo-flow-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        harness.runner.workflowFolder = m_folder;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void SetUp() override { harness.runner.workflowFolder = m_folder; }
 
     std::string path(std::string_view name) const { return m_folder + "/" + std::string(name); }
 
@@ -56,7 +52,8 @@ protected:
     }
 
     FlowHarness harness;
-    std::string m_folder;
+    testsupport::TemporaryFolder m_temporary{"orvo-flow-"};
+    std::string m_folder = m_temporary.path();
 };
 
 TEST_F(WorkflowInvocationTest, RelativePathsFollowTheFolderOfTheRunningWorkflow) {

@@ -1,6 +1,8 @@
 // Tests of bounded regular-file reads and atomic whole-file writes, on real files in a temp folder.
 #include "VantrelCore/Support/Files.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +19,6 @@ namespace {
 
 class FilesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vantrel-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     std::string make(const std::string& name, const std::string& content) {
         const auto path = m_folder / name;
         std::ofstream(path, std::ios::binary) << content;
@@ -45,7 +40,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path m_folder;
+    testsupport::TemporaryFolder m_temporary{"vantrel-files-"};
+    std::filesystem::path m_folder = m_temporary.path();
 };
 
 TEST_F(FilesTest, ReadsRegularFileWithinTheBound) {

@@ -1,5 +1,6 @@
 // tests/Tools/InvocationRunTest.cpp: workflows calling workflows by relative path through the headless tool.
 #include "VantrelCore/Document/JSONValue.h"
+#include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -68,13 +69,6 @@ ToolRun runTool(const std::string& file) {
 
 class InvocationRunTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvo-invoke-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     std::string write(const std::string& name, const std::string& text) const {
         const std::filesystem::path path = m_folder / name;
         std::filesystem::create_directories(path.parent_path());
@@ -82,7 +76,8 @@ protected:
         return path.string();
     }
 
-    std::filesystem::path m_folder;
+    testsupport::TemporaryFolder m_temporary{"orvo-invoke-"};
+    std::filesystem::path m_folder = m_temporary.path();
 };
 
 std::vector<JSONValue> ofType(const std::vector<JSONValue>& lines, std::string_view type) {

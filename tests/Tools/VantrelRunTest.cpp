@@ -1,5 +1,6 @@
 // tests/Tools/VantrelRunTest.cpp: the headless runner tool on real workflow files, end to end.
 #include "VantrelCore/Document/JSONValue.h"
+#include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,29 +23,17 @@ extern char** environ;
 namespace vantrel {
 namespace {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder for one test's workflow files.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvo-vantrel-run-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
     [[nodiscard]] std::string write(const std::string& name, const std::string& text) const {
-        const auto path = m_path / name;
+        const std::string path = m_folder / name;
         std::ofstream(path, std::ios::binary) << text;
-        return path.string();
+        return path;
     }
 
 private:
-    std::filesystem::path m_path;
+    testsupport::TemporaryFolder m_folder{"orvo-vantrel-run-"};
 };
 
 struct ToolResult {
