@@ -1,5 +1,6 @@
 // Runner/ControlFlowSteps.cpp: if, loop and try_catch steps.
 #include "VantrelCore/Runner/Conditions.h"
+#include "VantrelCore/Runner/LoopIteration.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Numbers.h"
 
@@ -9,21 +10,6 @@
 namespace vantrel {
 
 namespace {
-
-// A break or continue leaves the body either as itself or, when a step wrapped it, as the underlying
-// error of a step-run failure; both reach the loop.
-std::optional<LoopSignal> loopSignalInside(const WorkflowRunner::StepRunFailure& failure) {
-    if (!failure.underlying) return std::nullopt;
-    try {
-        std::rethrow_exception(failure.underlying);
-    } catch (const LoopSignal& signal) {
-        return signal;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    } catch (const Cancelled&) {
-        return std::nullopt;
-    }
-}
 
 enum class LoopMode { count, collection, condition, infinite };
 
@@ -85,15 +71,7 @@ void WorkflowRunner::executeLoop(const Activity& step, const RunScope& scope) {
             store(text(step, "itemVariable", scope, "item"),
                   plainText(elements[static_cast<std::size_t>(index)]), scope);
         }
-        try {
-            executeList(body, loopScope);
-        } catch (const LoopSignal& signal) {
-            if (!signal.isContinue) return;
-        } catch (const StepRunFailure& failure) {
-            const std::optional<LoopSignal> signal = loopSignalInside(failure);
-            if (!signal) throw;
-            if (!signal->isContinue) return;
-        }
+        if (!runLoopPass(*this, body, loopScope)) return;
         sleep(std::chrono::milliseconds(1));
         ++index;
         if (index == iterations) return;
