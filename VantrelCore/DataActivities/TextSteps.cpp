@@ -20,19 +20,6 @@ std::string split(std::string_view input, std::string_view delimiter) {
     return JSONValue(std::move(pieces)).jsonText();
 }
 
-std::string replaceText(std::string_view input, std::string_view find, std::string_view replacement) {
-    std::string out;
-    out.reserve(input.size());
-    std::size_t from = 0;
-    for (std::size_t at = input.find(find); at != std::string_view::npos; at = input.find(find, from)) {
-        out.append(input.substr(from, at - from));
-        out.append(replacement);
-        from = at + find.size();
-    }
-    out.append(input.substr(from));
-    return out;
-}
-
 std::string textOperation(const WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const std::string input = runner.text(step, "input", scope);
     const std::string operation = runner.text(step, "operation", scope, "concat");
@@ -45,7 +32,7 @@ std::string textOperation(const WorkflowRunner& runner, const Activity& step, co
     if (operation == "replace") {
         const std::string find = runner.text(step, "find", scope);
         if (find.empty()) throw StepFailure("Find text must not be empty.");
-        return replaceText(input, find, runner.text(step, "replaceWith", scope));
+        return replacingAll(input, find, runner.text(step, "replaceWith", scope));
     }
     if (operation == "substring") {
         const auto start = static_cast<std::uint64_t>(nonNegative(runner, step, "start", 0, scope));

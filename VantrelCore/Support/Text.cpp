@@ -12,6 +12,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
@@ -122,6 +123,20 @@ std::string uppercased(std::string_view text) {
     icu::UnicodeString unicode = toICU(text);
     unicode.toUpper(icu::Locale::getRoot());
     return fromICU(unicode);
+}
+
+std::string replacingAll(std::string_view text, std::string_view from, std::string_view to) {
+    assert(!from.empty() && "a replacement needs something to find");
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, copied)) {
+        out.append(text.substr(copied, at - copied));
+        out.append(to);
+        copied = at + from.size();
+    }
+    out.append(text.substr(copied));
+    return out;
 }
 
 std::string nfc(std::string_view text) {

@@ -24,6 +24,10 @@ namespace vantrel {
 [[nodiscard]] std::string lowercased(std::string_view text);
 [[nodiscard]] std::string uppercased(std::string_view text);
 
+/// The text with every occurrence of `from` replaced by `to`, scanning left to right without
+/// overlaps; replaced text is never searched again. `from` must not be empty.
+[[nodiscard]] std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);
+
 /// Canonical composition (NFC) of the text.
 [[nodiscard]] std::string nfc(std::string_view text);
 /// Canonical equivalence: the two texts are equal after NFC.

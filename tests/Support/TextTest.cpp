@@ -100,6 +100,15 @@ TEST(TextTest, GraphemeSliceKeepsClustersWholeAndClamps) {
     EXPECT_EQ(graphemeSlice("abc", 1, std::string::npos), "bc");
 }
 
+TEST(TextTest, ReplacingAllScansLeftToRightWithoutOverlapsOrRescanning) {
+    EXPECT_EQ(replacingAll("a-b-c", "-", "+"), "a+b+c");
+    EXPECT_EQ(replacingAll("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(replacingAll("ab", "a", "aa"), "aab");
+    EXPECT_EQ(replacingAll("abc", "x", "y"), "abc");
+    EXPECT_EQ(replacingAll("", "x", "y"), "");
+    EXPECT_EQ(replacingAll("xx", "x", ""), "");
+}
+
 TEST(TextTest, GraphemeBoundariesAreByteOffsetsEndingAtTheSize) {
     using Offsets = std::vector<std::size_t>;
     EXPECT_EQ(graphemeBoundaries(""), Offsets({0}));
