@@ -3,6 +3,7 @@
 
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Environment.h"
+#include "VantrelCore/Support/FileDescriptor.h"
 #include "VantrelCore/Support/StepFailure.h"
 #include "VantrelCore/Support/Text.h"
 
@@ -41,43 +42,16 @@ constexpr auto kTerminationGrace = std::chrono::milliseconds(200);
 constexpr int kFallbackPollMs = 20;
 constexpr std::size_t kChunkSize = 64 * 1024;
 
-/// A file descriptor closed on destruction.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd)
-        : m_fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.m_fd, -1));
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool valid() const { return m_fd >= 0; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 struct Pipe {
-    UniqueFd read;
-    UniqueFd write;
+    FileDescriptor read;
+    FileDescriptor write;
 };
 
 Pipe makePipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw StepFailure(std::string("Could not create a pipe: ") + std::strerror(errno) + ".");
-    return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+    return {FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
 void setNonBlocking(int fd) {
@@ -222,7 +196,7 @@ private:
     }
 
     pid_t m_pid;
-    UniqueFd m_processFd;
+    FileDescriptor m_processFd;
     bool m_reaped = false;
 };
 
@@ -261,7 +235,7 @@ int millisecondsUntil(Clock::time_point deadline) {
 }
 
 /// Reads once from a readable pipe; false at the end of the stream or on an error.
-bool readChunk(UniqueFd& fd, char* buffer, ProcessTools::OutputCollector& collector, bool error) {
+bool readChunk(FileDescriptor& fd, char* buffer, ProcessTools::OutputCollector& collector, bool error) {
     const ssize_t count = ::read(fd.get(), buffer, kChunkSize);
     if (count > 0) {
         collector.append(std::string_view(buffer, static_cast<std::size_t>(count)), error);
@@ -274,7 +248,7 @@ bool readChunk(UniqueFd& fd, char* buffer, ProcessTools::OutputCollector& collec
 
 // After the program ended, reads exactly what the pipe held at that moment, so a background process
 // that keeps the pipe open (or keeps writing) cannot hold the call.
-void drainRemaining(UniqueFd& fd, char* buffer, ProcessTools::OutputCollector& collector, bool error) {
+void drainRemaining(FileDescriptor& fd, char* buffer, ProcessTools::OutputCollector& collector, bool error) {
     if (!fd.valid()) return;
     int pending = 0;
     if (::ioctl(fd.get(), FIONREAD, &pending) != 0) return;
@@ -375,7 +349,7 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
     // reader, so a read never waits.
     out.write.reset();
     err.write.reset();
-    UniqueFd input;
+    FileDescriptor input;
     if (in) {
         in->read.reset();
         input = std::move(in->write);
@@ -383,7 +357,7 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
     }
 
     // A token that can never be stopped needs nothing to wake the loop.
-    UniqueFd wake(stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);
+    FileDescriptor wake(stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);
     const auto wakeUp = [fd = wake.get()] {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);

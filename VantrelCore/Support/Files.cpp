@@ -1,6 +1,7 @@
 // Support/Files.cpp: bounded reads of regular files and atomic whole-file writes on POSIX.
 #include "VantrelCore/Support/Files.h"
 
+#include "VantrelCore/Support/FileDescriptor.h"
 #include "VantrelCore/Support/UUID.h"
 
 #include <fcntl.h>
@@ -18,31 +19,6 @@
 
 namespace vantrel {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1)
-        : m_fd(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool valid() const { return m_fd >= 0; }
-    /// Closes now and reports the close error, which for a written file can be a lost write.
-    [[nodiscard]] int close() {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-    void reset() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 // Removes the temporary file on every exit unless the rename made it the target.
 class TemporaryFile {
