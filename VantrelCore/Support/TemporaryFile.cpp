@@ -2,6 +2,7 @@
 #include "VantrelCore/Support/TemporaryFile.h"
 
 #include "VantrelCore/Support/Environment.h"
+#include "VantrelCore/Support/FileDescriptor.h"
 #include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/StepFailure.h"
 #include "VantrelCore/Support/Text.h"
@@ -26,21 +27,17 @@ TemporaryFile::TemporaryFile(std::string_view tag, std::string_view extension, s
     : m_path(temporaryFolder() + "/orvo-" + std::string(tag) + uppercased(makeUUID()) +
              std::string(extension)) {
     // Private from the first byte: these files may hold code or sign-in data.
-    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) fail(errno, description);
+    FileDescriptor fd(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid()) fail(errno, description);
     m_created = true;
     std::size_t written = 0;
     while (written < contents.size()) {
-        const ssize_t count = ::write(fd, contents.data() + written, contents.size() - written);
+        const ssize_t count = ::write(fd.get(), contents.data() + written, contents.size() - written);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            const int reason = count < 0 ? errno : EIO;
-            ::close(fd);
-            fail(reason, description);
-        }
+        if (count <= 0) fail(count < 0 ? errno : EIO, description);
         written += static_cast<std::size_t>(count);
     }
-    if (::close(fd) != 0) fail(errno, description);
+    if (fd.close() != 0) fail(errno, description);
 }
 
 TemporaryFile::~TemporaryFile() {
