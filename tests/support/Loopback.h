@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -59,6 +60,21 @@ struct LoopbackListener {
     const LoopbackListener bound = bindOnLoopback();
     ::close(bound.socket);
     return bound.port;
+}
+
+/// A socket connected to 127.0.0.1 at `port`, or -1 when nothing accepts there. The caller closes it.
+[[nodiscard]] inline int connectToLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 /// Receives from `client` into `request` until it holds the blank line that ends an HTTP request head,

@@ -76,38 +76,27 @@ void writeAll(const std::string& path, std::string_view bytes) {
 }
 
 bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connectToLoopback(port);
     if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
-    return connected;
+    return true;
 }
 
 /// True when the server on the port greets with a line that holds `token` within `milliseconds`.
 bool greets(int port, std::string_view token, int milliseconds) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connectToLoopback(port);
     if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
     std::string greeting;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-        while (greeting.find('\n') == std::string::npos && greeting.size() < 4096) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            pollfd entry{fd, POLLIN, 0};
-            if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) break;
-            char buffer[512];
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count <= 0) break;
-            greeting.append(buffer, static_cast<std::size_t>(count));
-        }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (greeting.find('\n') == std::string::npos && greeting.size() < 4096) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd entry{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[512];
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0) break;
+        greeting.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(fd);
     return greeting.find(token) != std::string::npos;
