@@ -4,6 +4,7 @@
 #include "VantrelCore/Document/StepTree.h"
 #include "support/TemporaryFolder.h"
 
+#include "ExpectGroupError.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,21 +18,14 @@
 namespace vantrel {
 namespace {
 
+using testsupport::expectGroupError;
+
 Workflow document(std::string_view json) {
     return Workflow::decode(json);
 }
 
 bool isHexId(const std::string& id) {
     return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-template <typename Action> void expectGroupError(const Action& action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected: " << message;
-    } catch (const VisualGroupError& error) {
-        EXPECT_EQ(error.message(), message);
-    }
 }
 
 std::vector<std::string> namesOf(const JSONValue& variables) {

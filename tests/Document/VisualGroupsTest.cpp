@@ -2,6 +2,7 @@
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 
+#include "ExpectGroupError.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 
 namespace vantrel {
 namespace {
+
+using testsupport::expectGroupError;
 
 // A document from the JSON text of a workflow file.
 Workflow document(std::string_view json) {
@@ -31,15 +34,6 @@ bool isHexId(const std::string& id) {
 
 std::string groupOf(const Workflow& workflow, std::string_view stepId) {
     return findStep(workflow.activities, stepId)->visualGroupId().value_or("-");
-}
-
-template <typename Action> void expectGroupError(const Action& action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected: " << message;
-    } catch (const VisualGroupError& error) {
-        EXPECT_EQ(error.message(), message);
-    }
 }
 
 TEST(VisualGroupsTest, PaletteHasTwentyFourExactColours) {
