@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,54 +66,63 @@ private:
     std::string m_clipboard; // the run worker's own clipboard; nothing outside sees it
 };
 
-JSONValue eventJSON(const RunEvent& event) {
+// One line's fields in the order the documented format lists them (type first); values are written
+// as JSON texts, so the line stays valid JSON whatever the texts hold.
+using Line = std::vector<std::pair<std::string_view, std::string>>;
+
+Line eventLine(const RunEvent& event) {
     return std::visit(
-        [](const auto& e) -> JSONValue {
+        [](const auto& e) -> Line {
             using Event = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<Event, StepStartedEvent>) {
-                return JSONObject{{"type", "stepStarted"}, {"id", e.id}, {"name", e.name}};
+                return Line{{"type", "stepStarted"}, {"id", e.id}, {"name", e.name}};
             } else if constexpr (std::is_same_v<Event, StepFinishedEvent>) {
                 switch (e.outcome.kind) {
                 case StepOutcome::Kind::done:
-                    return JSONObject{{"type", "stepFinished"}, {"id", e.id}, {"outcome", "done"}};
+                    return Line{{"type", "stepFinished"}, {"id", e.id}, {"outcome", "done"}};
                 case StepOutcome::Kind::skipped:
-                    return JSONObject{{"type", "stepFinished"}, {"id", e.id}, {"outcome", "skipped"}};
+                    return Line{{"type", "stepFinished"}, {"id", e.id}, {"outcome", "skipped"}};
                 case StepOutcome::Kind::failed:
                     break;
                 }
-                return JSONObject{{"type", "stepFinished"},
-                                  {"id", e.id},
-                                  {"outcome", "failed"},
-                                  {"message", e.outcome.message}};
+                return Line{{"type", "stepFinished"},
+                            {"id", e.id},
+                            {"outcome", "failed"},
+                            {"message", e.outcome.message}};
             } else if constexpr (std::is_same_v<Event, LogEvent>) {
-                return JSONObject{
-                    {"type", "log"}, {"level", std::string(logLevelText(e.level))}, {"text", e.text}};
+                return Line{{"type", "log"}, {"level", std::string(logLevelText(e.level))}, {"text", e.text}};
             } else {
-                return JSONObject{{"type", "variable"}, {"name", e.name}, {"value", e.value}};
+                return Line{{"type", "variable"}, {"name", e.name}, {"value", e.value}};
             }
         },
         event);
 }
 
-JSONValue outcomeJSON(const RunOutcome& outcome) {
+Line outcomeLine(const RunOutcome& outcome) {
     switch (outcome.kind) {
     case RunOutcome::Kind::completed:
-        return JSONObject{{"type", "outcome"}, {"outcome", "completed"}};
+        return Line{{"type", "outcome"}, {"outcome", "completed"}};
     case RunOutcome::Kind::stopped:
-        return JSONObject{{"type", "outcome"}, {"outcome", "stopped"}};
+        return Line{{"type", "outcome"}, {"outcome", "stopped"}};
     case RunOutcome::Kind::failed:
         break;
     }
-    return JSONObject{{"type", "outcome"},
-                      {"outcome", "failed"},
-                      {"stepId", outcome.stepID},
-                      {"name", outcome.name},
-                      {"message", outcome.message}};
+    return Line{{"type", "outcome"},
+                {"outcome", "failed"},
+                {"stepId", outcome.stepID},
+                {"name", outcome.name},
+                {"message", outcome.message}};
 }
 
-void printLine(const JSONValue& value) {
-    std::string line = value.jsonText();
-    line += '\n';
+void printLine(const Line& fields) {
+    std::string line = "{";
+    for (const auto& [key, value] : fields) {
+        if (line.size() > 1) line += ',';
+        line += JSONValue(key).jsonText();
+        line += ':';
+        line += JSONValue(value).jsonText();
+    }
+    line += "}\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
@@ -147,7 +158,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     HeadlessDriver driver;
-    WorkflowRunner runner(driver, [](const RunEvent& event) { printLine(eventJSON(event)); });
+    WorkflowRunner runner(driver, [](const RunEvent& event) { printLine(eventLine(event)); });
     runner.workflowFolder = parentPath(path);
 
     std::atomic<bool> finished = false;
@@ -168,7 +179,7 @@ int main(int argc, char** argv) {
     pthread_kill(signalThread.native_handle(), SIGUSR1);
     signalThread.join();
 
-    printLine(outcomeJSON(outcome));
+    printLine(outcomeLine(outcome));
     switch (outcome.kind) {
     case RunOutcome::Kind::completed:
         return 0;

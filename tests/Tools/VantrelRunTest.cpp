@@ -103,22 +103,22 @@ TEST(VantrelRunTest, RunsAWorkflowFileEndToEnd) {
     EXPECT_EQ(result.exitCode, 0);
     const std::string bullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
     const std::vector<std::string> expected = {
-        R"({"id":"c1","name":"Start","type":"stepStarted"})",
-        R"({"id":"c1","outcome":"done","type":"stepFinished"})",
-        R"({"id":"s1","name":"set_variable","type":"stepStarted"})",
-        R"({"name":"greeting","type":"variable","value":"Hello Ada"})",
-        R"({"id":"s1","outcome":"done","type":"stepFinished"})",
-        R"({"id":"l1","name":"log","type":"stepStarted"})",
-        R"({"level":"debug","text":"Hello Ada \"quoted\"","type":"log"})",
-        R"({"id":"l1","outcome":"done","type":"stepFinished"})",
-        R"({"id":"x1","outcome":"skipped","type":"stepFinished"})",
-        R"({"id":"p1","name":"set_variable","type":"stepStarted"})",
-        R"({"name":"pin","type":"variable","value":")" + bullets + R"("})",
-        R"({"id":"p1","outcome":"done","type":"stepFinished"})",
-        R"({"id":"l2","name":"log","type":"stepStarted"})",
-        R"({"level":"info","text":"pin )" + bullets + R"(","type":"log"})",
-        R"({"id":"l2","outcome":"done","type":"stepFinished"})",
-        R"({"outcome":"completed","type":"outcome"})",
+        R"({"type":"stepStarted","id":"c1","name":"Start"})",
+        R"({"type":"stepFinished","id":"c1","outcome":"done"})",
+        R"({"type":"stepStarted","id":"s1","name":"set_variable"})",
+        R"({"type":"variable","name":"greeting","value":"Hello Ada"})",
+        R"({"type":"stepFinished","id":"s1","outcome":"done"})",
+        R"({"type":"stepStarted","id":"l1","name":"log"})",
+        R"({"type":"log","level":"debug","text":"Hello Ada \"quoted\""})",
+        R"({"type":"stepFinished","id":"l1","outcome":"done"})",
+        R"({"type":"stepFinished","id":"x1","outcome":"skipped"})",
+        R"({"type":"stepStarted","id":"p1","name":"set_variable"})",
+        R"({"type":"variable","name":"pin","value":")" + bullets + R"("})",
+        R"({"type":"stepFinished","id":"p1","outcome":"done"})",
+        R"({"type":"stepStarted","id":"l2","name":"log"})",
+        R"({"type":"log","level":"info","text":"pin )" + bullets + R"("})",
+        R"({"type":"stepFinished","id":"l2","outcome":"done"})",
+        R"({"type":"outcome","outcome":"completed"})",
     };
     EXPECT_EQ(result.lines, expected);
 }
@@ -132,7 +132,7 @@ TEST(VantrelRunTest, FailedRunNamesTheStep) {
     const ToolResult result = runTool(file);
     EXPECT_EQ(result.exitCode, 1);
     ASSERT_EQ(result.lines.size(), 3u);
-    EXPECT_EQ(result.lines[0], R"({"id":"k1","name":"Press OK","type":"stepStarted"})");
+    EXPECT_EQ(result.lines[0], R"({"type":"stepStarted","id":"k1","name":"Press OK"})");
     const JSONValue finished = JSONValue::parse(result.lines[1]);
     EXPECT_EQ(*finished["outcome"], JSONValue("failed"));
     const JSONValue outcome = JSONValue::parse(result.lines[2]);
@@ -154,9 +154,9 @@ TEST(VantrelRunTest, SignalStopsTheRun) {
     });
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.lines,
-              (std::vector<std::string>{R"({"id":"d1","name":"delay","type":"stepStarted"})",
-                                        R"({"id":"d1","outcome":"skipped","type":"stepFinished"})",
-                                        R"({"outcome":"stopped","type":"outcome"})"}));
+              (std::vector<std::string>{R"({"type":"stepStarted","id":"d1","name":"delay"})",
+                                        R"({"type":"stepFinished","id":"d1","outcome":"skipped"})",
+                                        R"({"type":"outcome","outcome":"stopped"})"}));
 }
 
 TEST(VantrelRunTest, UnloadableFilesExitWithThree) {
