@@ -16,14 +16,14 @@ namespace {
 
 using TextField = std::optional<std::string> ElementSnapshot::*;
 
-struct PartSpec {
+struct SelectorField {
     std::string_view key;
     TextField field;
     std::string_view label;
     bool enabled;
 };
 
-constexpr std::array<PartSpec, 8> kParts = {{
+constexpr std::array<SelectorField, 8> kParts = {{
     {"bundle_id", &ElementSnapshot::bundleId, "Application", true},
     {"app_name", &ElementSnapshot::appName, "Application name", false},
     {"window", &ElementSnapshot::windowTitle, "Window", false},
@@ -103,7 +103,7 @@ bool readCodedText(const JSONValue& object, std::string_view key, std::optional<
 
 std::size_t ElementSnapshot::hash() const {
     std::size_t seed = 0;
-    for (const PartSpec& part : kParts)
+    for (const SelectorField& part : kParts)
         seed = combine(seed, hashText(this->*part.field));
     seed = combine(seed, std::hash<std::int32_t>{}(pid));
     seed = combine(seed, frame ? combine(1, frame->hash()) : 0);
@@ -137,7 +137,7 @@ std::string ElementSnapshot::label() const {
 
 std::vector<JSONValue> ElementSnapshot::selectorParts() const {
     std::vector<JSONValue> parts;
-    for (const PartSpec& part : kParts) {
+    for (const SelectorField& part : kParts) {
         const std::optional<std::string>& value = this->*part.field;
         if (!isPresent(value)) continue;
         parts.emplace_back(JSONObject{
@@ -193,10 +193,10 @@ std::optional<ElementSnapshot> ElementSnapshot::from(const Activity& step) {
         const JSONValue* enabledValue = object->find("enabled");
         const std::optional<bool> enabled = enabledValue ? enabledValue->boolValue() : std::nullopt;
         if (enabled == false && !isAlwaysUsed(*key)) continue;
-        for (const PartSpec& spec : kParts) {
-            if (spec.key != *key) continue;
-            snapshot.*spec.field = *value;
-            if (spec.key == "bundle_id" || spec.key == "role") anchored = true;
+        for (const SelectorField& field : kParts) {
+            if (field.key != *key) continue;
+            snapshot.*field.field = *value;
+            if (field.key == "bundle_id" || field.key == "role") anchored = true;
         }
     }
     if (!anchored) return std::nullopt;
