@@ -4,7 +4,7 @@
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
-#include "Integrations/QuietDriver.h"
+#include "support/QuietDriver.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -73,7 +73,7 @@ public:
     Source source;
     fs::path folder;
     std::string path;
-    testing_integrations::QuietDriver driver;
+    testsupport::QuietDriver driver;
     WorkflowRunner runner{driver, [](const RunEvent&) {}};
     RunScope scope;
 };

@@ -7,7 +7,7 @@
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
-#include "Integrations/QuietDriver.h"
+#include "support/QuietDriver.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -25,7 +25,7 @@ constexpr int kColumns = 10;
 
 /// A runner and scope for calling the Excel handler directly.
 struct Bench {
-    testing_integrations::QuietDriver driver;
+    testsupport::QuietDriver driver;
     WorkflowRunner runner{driver, [](const RunEvent&) {}};
     RunScope scope;
     fs::path folder;

@@ -10,7 +10,7 @@
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
 
-#include "Integrations/QuietDriver.h"
+#include "support/QuietDriver.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -149,7 +149,7 @@ public:
         return scope.variables->get(name).value_or("<absent>");
     }
 
-    QuietDriver driver;
+    testsupport::QuietDriver driver;
     std::vector<RunEvent> events;
     WorkflowRunner runner;
     RunScope scope;
