@@ -1,11 +1,11 @@
 // DataActivities/ForEachRow.cpp: the for_each_row loop over the rows of a data table.
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/DataActivities/DataTableInternal.h"
+#include "VantrelCore/Runner/LoopIteration.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
 #include <chrono>
-#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,20 +13,6 @@
 namespace vantrel {
 
 namespace {
-
-// A break or continue reaches the loop as itself or as the underlying error of a step-run failure.
-std::optional<LoopSignal> loopSignalInside(const WorkflowRunner::StepRunFailure& failure) {
-    if (!failure.underlying) return std::nullopt;
-    try {
-        std::rethrow_exception(failure.underlying);
-    } catch (const LoopSignal& signal) {
-        return signal;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    } catch (const Cancelled&) {
-        return std::nullopt;
-    }
-}
 
 // Puts the row and index variables back as they were before the loop on every way out of it (the
 // last row, a break, a failure, a stop), straight into the store and without variable events.
@@ -98,15 +84,7 @@ void WorkflowRunner::executeForEachRow(const Activity& step, const RunScope& sco
         }
         store(rowVariable, std::move(rowText), scope);
         store(indexVariable, std::to_string(index), scope);
-        try {
-            executeList(body, bodyScope);
-        } catch (const LoopSignal& signal) {
-            if (!signal.isContinue) return;
-        } catch (const StepRunFailure& failure) {
-            const std::optional<LoopSignal> signal = loopSignalInside(failure);
-            if (!signal) throw;
-            if (!signal->isContinue) return;
-        }
+        if (!runLoopPass(*this, body, bodyScope)) return;
         sleep(std::chrono::milliseconds(1));
     }
 }
