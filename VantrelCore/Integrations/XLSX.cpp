@@ -391,19 +391,6 @@ std::string Pattern::removeAll(std::string_view subject) {
     return out;
 }
 
-std::string replaceAllLiteral(std::string_view text, std::string_view from, std::string_view to) {
-    assert(!from.empty() && "a literal replacement needs something to find");
-    std::string out;
-    std::size_t copied = 0;
-    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, copied)) {
-        out.append(text.substr(copied, at - copied));
-        out.append(to);
-        copied = at + from.size();
-    }
-    out.append(text.substr(copied));
-    return out;
-}
-
 std::optional<std::int64_t> parseInteger(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

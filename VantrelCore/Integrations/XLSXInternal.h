@@ -90,10 +90,6 @@ private:
     std::uint32_t m_groupCount = 0;
 };
 
-/// Every occurrence of `from` replaced by `to`, both taken literally.
-[[nodiscard]] std::string replaceAllLiteral(std::string_view text, std::string_view from,
-                                            std::string_view to);
-
 /// One selected `c` element of a worksheet as the reader needs it; views live for the callback only.
 struct CellXML {
     std::optional<std::string_view> reference; // attribute r (no namespace)

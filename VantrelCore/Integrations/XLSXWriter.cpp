@@ -221,10 +221,10 @@ std::string addSheet(const Package& package, std::string_view name) {
     while (relationships.find("Id=\"rId" + std::to_string(k) + "\"") != std::string::npos)
         ++k;
     const std::string id = "rId" + std::to_string(k);
-    relationships = replaceAllLiteral(relationships, "</Relationships>",
-                                      "<Relationship Id=\"" + id + "\" Type=\"" + kRelationshipsNamespace +
-                                          "/worksheet\" Target=\"worksheets/sheet" + std::to_string(number) +
-                                          ".xml\"/></Relationships>");
+    relationships = replacingAll(relationships, "</Relationships>",
+                                 "<Relationship Id=\"" + id + "\" Type=\"" + kRelationshipsNamespace +
+                                     "/worksheet\" Target=\"worksheets/sheet" + std::to_string(number) +
+                                     ".xml\"/></Relationships>");
 
     std::int64_t largest = 0;
     Pattern sheetIds(R"re(sheetId="(\d+)")re");
@@ -235,19 +235,19 @@ std::string addSheet(const Package& package, std::string_view name) {
     const std::string element = "<sheet name=\"" + escapeAttribute(name) + "\" sheetId=\"" +
                                 std::to_string(largest + 1) + "\" r:id=\"" + id + "\"/>";
     if (workbook.find("<sheets/>") != std::string::npos)
-        workbook = replaceAllLiteral(workbook, "<sheets/>", "<sheets>" + element + "</sheets>");
+        workbook = replacingAll(workbook, "<sheets/>", "<sheets>" + element + "</sheets>");
     else
-        workbook = replaceAllLiteral(workbook, "</sheets>", element + "</sheets>");
+        workbook = replacingAll(workbook, "</sheets>", element + "</sheets>");
     if (workbook.find("xmlns:r=") == std::string::npos)
-        workbook = replaceAllLiteral(workbook, "<workbook ",
-                                     std::string("<workbook xmlns:r=\"") + kRelationshipsNamespace + "\" ");
+        workbook = replacingAll(workbook, "<workbook ",
+                                std::string("<workbook xmlns:r=\"") + kRelationshipsNamespace + "\" ");
 
     contentTypes =
-        replaceAllLiteral(contentTypes, "</Types>",
-                          "<Override PartName=\"/" + member +
-                              "\" "
-                              "ContentType=\"application/"
-                              "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>");
+        replacingAll(contentTypes, "</Types>",
+                     "<Override PartName=\"/" + member +
+                         "\" "
+                         "ContentType=\"application/"
+                         "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>");
 
     package.save(member, worksheetTemplate());
     package.save("xl/_rels/workbook.xml.rels", relationships);
@@ -380,7 +380,7 @@ void patchSheet(const Package& package, const std::string& member, const Cells& 
         result += dimension.removeAll(std::string_view(*text).substr(match->end));
     } else if (text->find("<sheetData/>") != std::string::npos) {
         result = dimension.removeAll(
-            replaceAllLiteral(*text, "<sheetData/>", "<sheetData>" + rowsXML + "</sheetData>"));
+            replacingAll(*text, "<sheetData/>", "<sheetData>" + rowsXML + "</sheetData>"));
     } else {
         // Sheet data in a form this writer does not patch: saving would silently drop the cells.
         throw StepFailure(kSheetNotWritten);
