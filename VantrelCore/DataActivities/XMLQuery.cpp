@@ -4,21 +4,17 @@
 
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
-#include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/StepFailure.h"
-#include "VantrelCore/Support/UUID.h"
+#include "VantrelCore/Support/TemporaryFile.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -181,52 +177,6 @@ std::string withoutDTD(xmlDoc* document) {
     return dumpDocument(copy.get());
 }
 
-std::string temporaryFolder() {
-    auto folder = getEnvironment("TMPDIR");
-    if (!folder || folder->empty() || folder->front() != '/') return "/tmp";
-    while (folder->size() > 1 && folder->back() == '/')
-        folder->pop_back();
-    return *folder;
-}
-
-// The document copy handed to Saxon; removed on every way out of the query.
-class TemporaryDocument {
-public:
-    explicit TemporaryDocument(std::string_view content)
-        : m_path(temporaryFolder() + "/orvo-" + makeUUID() + ".xml") {
-        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            m_path.clear();
-            return;
-        }
-        std::size_t written = 0;
-        bool ok = true;
-        while (written < content.size()) {
-            const ssize_t count = ::write(fd, content.data() + written, content.size() - written);
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) {
-                ok = false;
-                break;
-            }
-            written += static_cast<std::size_t>(count);
-        }
-        if (::close(fd) != 0) ok = false;
-        m_written = ok;
-    }
-    ~TemporaryDocument() {
-        if (!m_path.empty()) ::unlink(m_path.c_str());
-    }
-    TemporaryDocument(const TemporaryDocument&) = delete;
-    TemporaryDocument& operator=(const TemporaryDocument&) = delete;
-
-    [[nodiscard]] bool ready() const { return !m_path.empty() && m_written; }
-    [[nodiscard]] const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-    bool m_written = false;
-};
-
 std::string attributeText(const xmlAttr* attribute) {
     std::string out;
     if (attribute->ns != nullptr && attribute->ns->prefix != nullptr)
@@ -290,15 +240,21 @@ std::optional<std::string> evaluateXQuery(xmlDoc* document, std::string_view que
     const auto archive = saxonArchive();
     const auto java = ProcessTools::find("java");
     if (!archive || !java || query.find('\0') != std::string_view::npos) return std::nullopt;
-    TemporaryDocument copy(withoutDTD(document));
-    if (!copy.ready()) return std::nullopt;
+    // The document copy handed to Saxon; removed on every way out of the query. A copy that cannot
+    // be written leaves the query to be reported as not valid, like any other query Saxon cannot run.
+    std::optional<TemporaryFile> copy;
+    try {
+        copy.emplace("", ".xml", withoutDTD(document), "XML document copy");
+    } catch (const StepFailure&) {
+        return std::nullopt;
+    }
     const std::vector<std::string> arguments = {"-Djava.awt.headless=true",
                                                 "-cp",
                                                 *archive,
                                                 "net.sf.saxon.Query",
                                                 "-ext:off",
                                                 "-dtd:off",
-                                                "-s:" + copy.path(),
+                                                "-s:" + copy->path(),
                                                 "-qs:" + std::string(query),
                                                 "-wrap",
                                                 "!omit-xml-declaration=yes",
