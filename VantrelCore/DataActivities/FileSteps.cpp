@@ -4,6 +4,7 @@
 #include "VantrelCore/DataActivities/FileDataInternal.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/FileDescriptor.h"
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/Text.h"
@@ -29,28 +30,6 @@
 namespace vantrel {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool valid() const { return m_fd >= 0; }
-    /// Closes now; the result is the close error (a lost write shows here).
-    int close() {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
