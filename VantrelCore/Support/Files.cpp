@@ -20,16 +20,17 @@
 namespace vantrel {
 namespace {
 
-// Removes the temporary file on every exit unless the rename made it the target.
-class TemporaryFile {
+// The new content staged beside its target under a temporary name; removed on every exit unless the
+// rename made it the target.
+class StagedReplacement {
 public:
-    explicit TemporaryFile(std::string path)
+    explicit StagedReplacement(std::string path)
         : m_path(std::move(path)) {}
-    ~TemporaryFile() {
+    ~StagedReplacement() {
         if (!m_kept) ::unlink(m_path.c_str());
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    StagedReplacement(const StagedReplacement&) = delete;
+    StagedReplacement& operator=(const StagedReplacement&) = delete;
 
     [[nodiscard]] const std::string& path() const { return m_path; }
     void keep() { m_kept = true; }
@@ -112,7 +113,7 @@ void writeFileAtomically(std::string_view pathText, std::string_view bytes) {
     constexpr std::size_t kKeptNameBytes = 128;
     const std::size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
     const std::string name = path.substr(nameStart, kKeptNameBytes);
-    TemporaryFile temporary(folder + "/." + name + ".orvo-" + makeHexID() + ".tmp");
+    StagedReplacement temporary(folder + "/." + name + ".orvo-" + makeHexID() + ".tmp");
     FileDescriptor fd(
         ::open(temporary.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!fd.valid()) {
