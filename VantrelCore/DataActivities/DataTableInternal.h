@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VantrelCore/DataActivities/DataTable.h"
+#include "VantrelCore/DataActivities/TableText.h"
 
 #include <cstddef>
 #include <memory>
@@ -15,15 +16,6 @@ namespace vantrel {
 class Activity;
 class WorkflowRunner;
 struct RunScope;
-
-/// A table's JSON text as one string, with the byte position of each row's opening brace in it.
-struct TableText {
-    std::string text;
-    std::vector<std::size_t> rowStarts;
-    /// False when a cell could not be encoded and was written as null, so the text no longer
-    /// describes the table exactly.
-    bool exact = true;
-};
 
 /// A table's JSON text (`DataTable::json`) in pieces: the text before the first row, then the rows'
 /// texts in chunks of consecutive rows. Chunks never change once made and are shared between the
@@ -86,9 +78,5 @@ void storeTablePieces(WorkflowRunner& runner, std::string_view name, std::shared
 /// As `storeTablePieces`, through `WorkflowRunner::output` (the step's `saveToVariable`).
 void outputTablePieces(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
                        TablePieces pieces, const RunScope& scope);
-/// Hands text written in one piece for `*table` (exactly `DataTable::json`, with its row positions) to
-/// `WorkflowRunner::output`, keeping the table beside it when the text is exact.
-void outputTableText(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
-                     TableText text, const RunScope& scope);
 
 } // namespace vantrel

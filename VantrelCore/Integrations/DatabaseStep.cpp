@@ -1,6 +1,6 @@
 // Integrations/DatabaseStep.cpp: the database_query step on SQLite, bound parameters only.
 #include "VantrelCore/DataActivities/DataTable.h"
-#include "VantrelCore/DataActivities/DataTableInternal.h"
+#include "VantrelCore/DataActivities/TableText.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Numbers.h"
