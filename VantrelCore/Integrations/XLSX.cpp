@@ -65,7 +65,7 @@ std::optional<CellRef> CellRef::parse(std::string_view text) {
     while (letters < cleaned.size() && cleaned[letters] >= 'A' && cleaned[letters] <= 'Z')
         ++letters;
     if (letters < 1 || letters > 3) return std::nullopt;
-    const auto row = xlsx_internal::parseInteger(std::string_view(cleaned).substr(letters));
+    const auto row = decimalInteger(std::string_view(cleaned).substr(letters));
     if (!row || *row < 1) return std::nullopt;
     std::int64_t column = 0;
     for (std::size_t i = 0; i < letters; ++i)
@@ -389,28 +389,6 @@ std::string Pattern::removeAll(std::string_view subject) {
     }
     out.append(subject.substr(std::min(copied, subject.size())));
     return out;
-}
-
-std::optional<std::int64_t> parseInteger(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    std::uint64_t magnitude = 0;
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 63; // |INT64_MIN|
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (magnitude > (kLimit - digit) / 10) return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (negative)
-        return magnitude == kLimit ? std::numeric_limits<std::int64_t>::min()
-                                   : -static_cast<std::int64_t>(magnitude);
-    if (magnitude >= kLimit) return std::nullopt;
-    return static_cast<std::int64_t>(magnitude);
 }
 
 } // namespace vantrel::xlsx_internal

@@ -110,7 +110,4 @@ void scanCells(const std::string& bytes, std::string_view member,
 /// The parser's last error as the text of an XLSX::XMLParseError.
 [[nodiscard]] std::string parseErrorText(xmlParserCtxt* parser, std::string_view member);
 
-/// A plain decimal integer with an optional sign and nothing around it; nothing on overflow.
-[[nodiscard]] std::optional<std::int64_t> parseInteger(std::string_view text);
-
 } // namespace vantrel::xlsx_internal

@@ -143,7 +143,7 @@ JSONValue cellValue(const CellXML& cell, const std::vector<std::string>& shared,
     if (!cell.value) return JSONValue();
     const std::string_view text = *cell.value;
     if (kind == "s") {
-        const auto index = parseInteger(text);
+        const auto index = decimalInteger(text);
         if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= shared.size()) return JSONValue();
         return JSONValue(shared[static_cast<std::size_t>(*index)]);
     }
@@ -151,7 +151,7 @@ JSONValue cellValue(const CellXML& cell, const std::vector<std::string>& shared,
     if (kind == "b") return JSONValue(text == "1");
     const auto number = numberFromUntrimmedText(text);
     if (!number) return JSONValue();
-    const std::int64_t style = cell.style ? parseInteger(*cell.style).value_or(0) : 0;
+    const std::int64_t style = cell.style ? decimalInteger(*cell.style).value_or(0) : 0;
     if (dateStyles.count(style)) {
         if (auto date = dateTextFromSerial(*number)) return JSONValue(std::move(*date));
     }
@@ -225,13 +225,13 @@ Workbook::Workbook(std::string path, std::stop_token stop)
         const auto id = ownedAttribute(node, "numFmtId");
         const auto code = ownedAttribute(node, "formatCode");
         if (!id || !code) continue;
-        const auto number = parseInteger(*id);
+        const auto number = decimalInteger(*id);
         if (number && isCustomDateFormat(*code, sections)) customDateFormats.insert(*number);
     }
     std::int64_t index = 0;
     for (const xmlNode* node : select(document.get(), "//*[local-name()='cellXfs']/*[local-name()='xf']")) {
         const auto id = ownedAttribute(node, "numFmtId");
-        const auto number = id ? parseInteger(*id) : std::nullopt;
+        const auto number = id ? decimalInteger(*id) : std::nullopt;
         if (number && ((*number >= 14 && *number <= 22) || (*number >= 45 && *number <= 47) ||
                        customDateFormats.count(*number)))
             m_dateStyles.insert(index);

@@ -149,7 +149,7 @@ std::optional<std::uint64_t> declaredUnpackedBytes(std::string_view summary) {
     const std::size_t space = rest.find(' ');
     if (space == std::string_view::npos || rest.substr(space).rfind(" bytes uncompressed", 0) != 0)
         return std::nullopt;
-    const auto value = parseInteger(rest.substr(0, space));
+    const auto value = decimalInteger(rest.substr(0, space));
     if (!value || *value < 0) return std::nullopt;
     return static_cast<std::uint64_t>(*value);
 }
@@ -229,7 +229,7 @@ std::string addSheet(const Package& package, std::string_view name) {
     std::int64_t largest = 0;
     Pattern sheetIds(R"re(sheetId="(\d+)")re");
     for (auto match = sheetIds.find(workbook); match; match = sheetIds.find(workbook, match->end)) {
-        if (const auto value = parseInteger(match->group(workbook, 1))) largest = std::max(largest, *value);
+        if (const auto value = decimalInteger(match->group(workbook, 1))) largest = std::max(largest, *value);
     }
     if (largest == std::numeric_limits<std::int64_t>::max()) throw StepFailure(kSheetNotWritten);
     const std::string element = "<sheet name=\"" + escapeAttribute(name) + "\" sheetId=\"" +
@@ -289,7 +289,7 @@ std::map<std::int64_t, Row> parseRows(std::string_view data) {
         position = row->end;
         const std::string_view attributes = row->group(data, 1);
         const auto numberMatch = rowNumber.find(attributes);
-        const auto number = numberMatch ? parseInteger(numberMatch->group(attributes, 1)) : std::nullopt;
+        const auto number = numberMatch ? decimalInteger(numberMatch->group(attributes, 1)) : std::nullopt;
         if (!number) throw StepFailure(kUnplacedRows);
         Row& entry = rows[*number];
         entry.attributes = spans.removeAll(attributes);
