@@ -4,12 +4,12 @@
 #include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/Conditions.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/Text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,24 +27,6 @@ std::size_t requireColumn(const DataTable& table, std::string_view name) {
     auto index = table.columnIndex(name);
     if (!index) unknownColumn(name);
     return *index;
-}
-
-// "+1" reads as 1; spaces, fractions and exponents are not integers here.
-std::optional<std::uint64_t> plainIndex(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        if (value > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (negative && value != 0) return std::nullopt;
-    return value;
 }
 
 bool isASCII(std::string_view text) {
@@ -138,8 +120,9 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
 
     auto rowIndex = [&] {
         const std::string text = scope.variables->resolve(raw(step, "rowIndex").value_or("0"));
-        const auto index = plainIndex(text);
-        if (!index || *index >= table.rowCount())
+        // "+1" reads as 1; spaces, fractions and exponents are not integers here.
+        const auto index = decimalInteger(text);
+        if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= table.rowCount())
             throw StepFailure("Row index must be inside the table (indices start at zero).");
         return static_cast<std::size_t>(*index);
     };
