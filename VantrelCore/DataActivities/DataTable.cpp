@@ -245,19 +245,6 @@ bool appendCell(std::string& out, const JSONValue& cell) {
     }
 }
 
-// The "key": prefix of each member of a row, the first one with the opening brace.
-std::vector<std::string> memberPrefixes(const std::vector<std::string>& columns) {
-    std::vector<std::string> prefixes;
-    prefixes.reserve(columns.size());
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        std::string prefix = c == 0 ? "{" : ",";
-        JSONValue(columns[c]).appendJSON(prefix);
-        prefix += ':';
-        prefixes.push_back(std::move(prefix));
-    }
-    return prefixes;
-}
-
 bool appendRow(std::string& out, const std::vector<std::string>& prefixes, const DataTable::Row& row) {
     if (prefixes.empty()) {
         out += "{}";
@@ -270,18 +257,6 @@ bool appendRow(std::string& out, const std::vector<std::string>& prefixes, const
     }
     out += '}';
     return exact;
-}
-
-// The text before the first row: {"columns":[...],"rows":[
-std::string tableHead(const std::vector<std::string>& columns) {
-    std::string head = "{\"columns\":";
-    JSONValue::Array names;
-    names.reserve(columns.size());
-    for (const auto& name : columns)
-        names.emplace_back(name);
-    JSONValue(std::move(names)).appendJSON(head);
-    head += ",\"rows\":[";
-    return head;
 }
 
 // About the bytes of the texts of rows [begin, end) joined with commas, for one reservation: a large
@@ -303,6 +278,29 @@ std::size_t estimatedRowBytes(const DataTable& table, const std::vector<std::str
 }
 
 } // namespace
+
+std::string tableTextHead(const std::vector<std::string>& columns) {
+    std::string head = "{\"columns\":";
+    JSONValue::Array names;
+    names.reserve(columns.size());
+    for (const auto& name : columns)
+        names.emplace_back(name);
+    JSONValue(std::move(names)).appendJSON(head);
+    head += ",\"rows\":[";
+    return head;
+}
+
+std::vector<std::string> rowMemberPrefixes(const std::vector<std::string>& columns) {
+    std::vector<std::string> prefixes;
+    prefixes.reserve(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        std::string prefix = c == 0 ? "{" : ",";
+        JSONValue(columns[c]).appendJSON(prefix);
+        prefix += ':';
+        prefixes.push_back(std::move(prefix));
+    }
+    return prefixes;
+}
 
 // ---- DataTable ----
 
@@ -367,8 +365,8 @@ void DataTable::reorderRows(const std::vector<std::size_t>& order) {
 }
 
 std::string DataTable::json() const {
-    const auto prefixes = memberPrefixes(m_columns);
-    std::string out = tableHead(m_columns);
+    const auto prefixes = rowMemberPrefixes(m_columns);
+    std::string out = tableTextHead(m_columns);
     // One reservation of about the final size: a large table would otherwise be copied at each growth.
     out.reserve(out.size() + estimatedRowBytes(*this, prefixes, 0, m_rowCount) + 2);
     for (std::size_t r = 0; r < m_rowCount; ++r) {
@@ -519,9 +517,9 @@ TablePieces TablePieces::ofRows(const std::vector<std::size_t>& order) const {
 
 TablePieces tablePieces(const DataTable& table) {
     TablePieces pieces;
-    pieces.head = tableHead(table.columns());
+    pieces.head = tableTextHead(table.columns());
     pieces.rowCount = table.rowCount();
-    const auto prefixes = memberPrefixes(table.columns());
+    const auto prefixes = rowMemberPrefixes(table.columns());
     for (std::size_t begin = 0; begin < table.rowCount(); begin += TablePieces::kChunkRows) {
         const std::size_t end = std::min(table.rowCount(), begin + TablePieces::kChunkRows);
         auto chunk = std::make_shared<TablePieces::Chunk>();
@@ -539,7 +537,7 @@ TablePieces tablePieces(const DataTable& table) {
 }
 
 bool appendRowJSON(std::string& out, const DataTable& table, std::size_t row) {
-    return appendRow(out, memberPrefixes(table.columns()), table.row(row));
+    return appendRow(out, rowMemberPrefixes(table.columns()), table.row(row));
 }
 
 // ---- variables ----

@@ -23,6 +23,12 @@ struct TableText {
     bool exact = true;
 };
 
+/// The text a table's JSON text starts with, before its first row: {"columns":[...],"rows":[
+[[nodiscard]] std::string tableTextHead(const std::vector<std::string>& columns);
+/// The text each member of a row starts with in a table's JSON text: the column's JSON name and ":",
+/// after "{" for the first column and "," for the others.
+[[nodiscard]] std::vector<std::string> rowMemberPrefixes(const std::vector<std::string>& columns);
+
 /// Hands text written in one piece for `*table` (exactly `DataTable::json`, with its row positions) to
 /// `WorkflowRunner::output`, keeping the table beside it when the text is exact.
 void outputTableText(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,

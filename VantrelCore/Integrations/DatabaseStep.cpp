@@ -200,20 +200,8 @@ public:
         : m_columnCount(columns.size())
         , m_out(scratch()) {
         m_out.clear();
-        m_prefixes.reserve(columns.size());
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            std::string prefix = c == 0 ? "{" : ",";
-            JSONValue(columns[c]).appendJSON(prefix);
-            prefix += ':';
-            m_prefixes.push_back(std::move(prefix));
-        }
-        m_out += "{\"columns\":";
-        JSONValue::Array names;
-        names.reserve(columns.size());
-        for (const auto& name : columns)
-            names.emplace_back(name);
-        JSONValue(std::move(names)).appendJSON(m_out);
-        m_out += ",\"rows\":[";
+        m_prefixes = rowMemberPrefixes(columns);
+        m_out += tableTextHead(columns);
         m_table = std::make_shared<DataTable>(std::move(columns));
     }
 
