@@ -1,6 +1,7 @@
 // Integrations/XLSXWriter.cpp: writing cells into one worksheet by patching the unpacked package as text.
 #include "VantrelCore/Integrations/XLSX.h"
 #include "VantrelCore/Integrations/XLSXInternal.h"
+#include "VantrelCore/Support/FileDescriptor.h"
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/StepFailure.h"
@@ -118,22 +119,21 @@ public:
     void save(std::string_view member, std::string_view text) const {
         const fs::path path = pathOf(member);
         fs::create_directories(path.parent_path());
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
+        FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid())
             throw std::system_error(errno, std::generic_category(), "Could not save " + std::string(member));
         std::size_t written = 0;
         while (written < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+            const ssize_t n = ::write(fd.get(), text.data() + written, text.size() - written);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 const int error = errno;
-                ::close(fd);
                 throw std::system_error(error, std::generic_category(),
                                         "Could not save " + std::string(member));
             }
             written += static_cast<std::size_t>(n);
         }
-        if (::close(fd) != 0)
+        if (fd.close() != 0)
             throw std::system_error(errno, std::generic_category(), "Could not save " + std::string(member));
     }
 
