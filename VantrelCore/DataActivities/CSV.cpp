@@ -2,6 +2,7 @@
 #include "VantrelCore/DataActivities/CSV.h"
 
 #include "VantrelCore/Support/StepFailure.h"
+#include "VantrelCore/Support/Text.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -18,13 +19,6 @@ namespace vantrel::CSV {
 namespace {
 
 constexpr const char* kUnclosedMessage = "CSV has an unclosed quoted field.";
-
-bool isASCII(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
 
 UChar32 codePointBefore(std::string_view text, std::size_t at) {
     int32_t index = static_cast<int32_t>(at);

@@ -29,10 +29,6 @@ std::size_t requireColumn(const DataTable& table, std::string_view name) {
     return *index;
 }
 
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // How one cell takes part in a sort: nulls first, then numbers by value, then texts by code points of
 // their canonical composition. In a column that holds only numbers or only texts this is exactly the
 // documented order; a column that mixes both is ordered numbers before texts, so the order stays

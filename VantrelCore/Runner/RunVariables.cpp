@@ -87,9 +87,7 @@ RunVariables::RunVariables(const std::map<std::string, std::string>& initial) {
 }
 
 std::string RunVariables::key(std::string_view name) {
-    const bool ascii =
-        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) return lowercased(name);
+    if (!isASCII(name)) return lowercased(name);
     std::string result(name);
     for (char& c : result) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -18,11 +18,11 @@
 
 namespace vantrel {
 
-namespace {
-
-[[nodiscard]] bool isASCII(std::string_view text) {
+bool isASCII(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+namespace {
 
 // Decodes the code point at `index` and advances it; ill-formed bytes give a negative value.
 [[nodiscard]] UChar32 nextCodePoint(std::string_view text, int32_t& index) {

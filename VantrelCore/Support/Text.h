@@ -20,6 +20,9 @@ namespace vantrel {
 /// True when nothing but `isWhitespaceOrNewline` characters is left.
 [[nodiscard]] bool isBlank(std::string_view text);
 
+/// True when every byte is below 0x80 (the empty text included): ASCII needs no Unicode work.
+[[nodiscard]] bool isASCII(std::string_view text);
+
 /// Root-locale (locale-independent) Unicode lower and upper case.
 [[nodiscard]] std::string lowercased(std::string_view text);
 [[nodiscard]] std::string uppercased(std::string_view text);
