@@ -1,0 +1,305 @@
+// tests/Tools/CrossFamilyRunTest.cpp: workflows that chain step families the way a user would, run end to
+// end through the headless tool, so that faults between families (one step's output fed to another) show.
+#include "VantrelCore/Document/JSONValue.h"
+#include "support/Loopback.h"
+#include "support/TemporaryFolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace vantrel {
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::vector<std::string> lines; // standard output and standard error, as they came
+
+    // The value of the last variable event for `name`.
+    [[nodiscard]] std::optional<std::string> lastValue(const std::string& name) const {
+        std::optional<std::string> found;
+        for (const std::string& line : lines) {
+            const JSONValue event = JSONValue::parse(line);
+            if (*event["type"] == JSONValue("variable") && *event["name"] == JSONValue(name)) {
+                found = event["value"]->stringValue();
+            }
+        }
+        return found;
+    }
+
+    [[nodiscard]] std::vector<std::string> logTexts() const {
+        std::vector<std::string> texts;
+        for (const std::string& line : lines) {
+            const JSONValue event = JSONValue::parse(line);
+            if (*event["type"] == JSONValue("log")) texts.push_back(*event["text"]->stringValue());
+        }
+        return texts;
+    }
+
+    [[nodiscard]] std::string all() const {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+};
+
+// Runs the tool on the file with both output streams on one pipe, so nothing it prints escapes the test.
+ToolRun runTool(const std::string& file) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    const std::string tool = VANTREL_RUN_TOOL;
+    std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (spawned != 0) {
+        ::close(ends[0]);
+        throw std::runtime_error("spawn failed");
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ToolRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);)
+        run.lines.push_back(line);
+    return run;
+}
+
+std::string workflowFile(const std::string& steps, const std::string& variables = "[]") {
+    return R"({"format":"orvo-vantrel-workflow","version":1,"name":"Cross family","variables":)" + variables +
+           R"(,"activities":)" + steps + "}";
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeWhole(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+constexpr const char* kCompleted = R"({"type":"outcome","outcome":"completed"})";
+
+// A CSV export is read into a table, narrowed and sorted, walked row by row with a running total kept
+// by arithmetic on each row's cell, and written back out as CSV.
+TEST(CrossFamilyRunTest, CSVThroughTableAndRowLoopBackToCSV) {
+    const testsupport::TemporaryFolder folder("orvo-cross-csv-");
+    writeWhole(folder / "orders.csv", "\xEF\xBB\xBFOrder,Region,Amount,Total\r\n"
+                                      "A-3,North,12.5,\r\n"
+                                      "A-1,South,100,\r\n"
+                                      "A-2,North,7,\r\n"
+                                      "\"A-0, rush\",North,0.25,\r\n");
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(file, workflowFile(R"([
+        {"id":"r","type":"csv_operation","properties":{"operation":"read","filePath":"{{dir}}/orders.csv","variable":"orders"}},
+        {"id":"f","type":"datatable_filter","properties":{"tableVariable":"orders","column":"Region","operator":"equals","value":"North","saveToVariable":"north"}},
+        {"id":"s","type":"datatable_sort","properties":{"tableVariable":"north","column":"Order","direction":"asc"}},
+        {"id":"loop","type":"for_each_row","properties":{"tableVariable":"north"},"activities":[
+            {"id":"g","type":"datatable_get_cell","properties":{"tableVariable":"north","rowIndex":"{{RowIndex}}","columnName":"Amount","saveToVariable":"amount"}},
+            {"id":"m","type":"math_operation","properties":{"operation":"add","operand1":"total","operand2":"{{amount}}","saveToVariable":"total"}},
+            {"id":"c","type":"datatable_set_cell","properties":{"tableVariable":"north","rowIndex":"{{RowIndex}}","columnName":"Total","value":"{{total}}"}}
+        ]},
+        {"id":"w","type":"csv_operation","properties":{"operation":"write","filePath":"{{dir}}/north.csv","variable":"north","delimiter":";"}},
+        {"id":"t","type":"write_file","properties":{"filePath":"{{dir}}/summary.txt","content":"North total {{total}}"}},
+        {"id":"a","type":"read_file","properties":{"filePath":"{{dir}}/summary.txt","saveToVariable":"summary"}}
+    ])",
+                                  R"([{"name":"dir","value":")" + folder.path() +
+                                      R"("},{"name":"total","value":"0"}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), kCompleted);
+    EXPECT_EQ(readWhole(folder / "north.csv"), "\"Order\";\"Region\";\"Amount\";\"Total\"\r\n"
+                                               "\"A-0, rush\";\"North\";\"0.25\";\"0.25\"\r\n"
+                                               "\"A-2\";\"North\";\"7\";\"7.25\"\r\n"
+                                               "\"A-3\";\"North\";\"12.5\";\"19.75\"\r\n");
+    EXPECT_EQ(run.lastValue("summary"), "North total 19.75");
+    // The source table is left as it was read.
+    EXPECT_EQ(readWhole(folder / "orders.csv").substr(0, 3), "\xEF\xBB\xBF");
+}
+
+// A command's output is picked apart with a regular expression, and a step that fails once is retried
+// until it succeeds, so the run completes.
+TEST(CrossFamilyRunTest, CommandOutputRegexAndRetriedFailure) {
+    const testsupport::TemporaryFolder folder("orvo-cross-cmd-");
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(file, workflowFile(R"([
+        {"id":"c","type":"run_command","properties":{"command":"printf 'order 12345 shipped\\n'","shell":"sh","saveToVariable":"out"}},
+        {"id":"x","type":"regex","properties":{"operation":"match","input":"{{out}}","pattern":"[0-9]+","saveToVariable":"orderNo"}},
+        {"id":"v","type":"set_variable","properties":{"variableName":"label","value":"Order #{{orderNo}}"}},
+        {"id":"s","type":"run_script","properties":{"language":"shell","code":"echo \"$PWD\"","workingDir":"{{dir}}","saveToVariable":"where"}},
+        {"id":"tc","type":"try_catch","properties":{"catchAction":"retry","maxRetries":2,"errorVariable":"lastError"},
+         "tryBlock":[
+            {"id":"once","type":"run_command","properties":{"command":"test -f flag || { touch flag; echo not yet >&2; exit 3; }","shell":"sh","workingDir":"{{dir}}"}}
+         ],
+         "catchBlock":[
+            {"id":"n","type":"math_operation","properties":{"operation":"add","operand1":"failures","operand2":"1","saveToVariable":"failures"}}
+         ]},
+        {"id":"l","type":"log","properties":{"message":"{{label}} after {{failures}} failures"}}
+    ])",
+                                  R"([{"name":"dir","value":")" + folder.path() +
+                                      R"("},{"name":"failures","value":"0"}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), kCompleted);
+    EXPECT_EQ(run.lastValue("orderNo"), "12345");
+    EXPECT_EQ(run.lastValue("label"), "Order #12345");
+    EXPECT_EQ(run.lastValue("failures"), "1");
+    EXPECT_TRUE(run.lastValue("lastError").has_value());
+    EXPECT_EQ(run.logTexts(), std::vector<std::string>{"Order #12345 after 1 failures"});
+    EXPECT_TRUE(std::filesystem::exists(folder / "flag"));
+}
+
+// A one-connection-at-a-time HTTP server on 127.0.0.1 that answers every request with the same JSON body
+// and remembers the request heads it saw.
+class JSONServer {
+public:
+    explicit JSONServer(std::string body)
+        : m_body(std::move(body))
+        , m_listener(testsupport::listenOnLoopback(8)) {
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~JSONServer() {
+        ::shutdown(m_listener.socket, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener.socket);
+    }
+    JSONServer(const JSONServer&) = delete;
+    JSONServer& operator=(const JSONServer&) = delete;
+
+    [[nodiscard]] int port() const { return m_listener.port; }
+    [[nodiscard]] std::vector<std::string> heads() const {
+        std::lock_guard lock(m_mutex);
+        return m_heads;
+    }
+
+private:
+    void serve() {
+        for (;;) {
+            const int client = ::accept4(m_listener.socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
+                if (count < 0 && errno == EINTR) continue;
+                if (count <= 0) break;
+                head.append(buffer, static_cast<std::size_t>(count));
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_heads.push_back(head);
+            }
+            const std::string answer =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+            std::size_t sent = 0;
+            while (sent < answer.size()) {
+                const ssize_t count =
+                    ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+                if (count < 0 && errno == EINTR) continue;
+                if (count <= 0) break;
+                sent += static_cast<std::size_t>(count);
+            }
+            ::close(client);
+        }
+    }
+
+    std::string m_body;
+    testsupport::LoopbackListener m_listener;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_heads;
+    std::thread m_thread;
+};
+
+// A JSON answer fetched over HTTP is queried, its parts handled as list and dictionary, and a branch
+// taken on what came back. The token is a secure variable: the server gets it in clear, the output never.
+TEST(CrossFamilyRunTest, HTTPJSONIntoCollectionsAndBranchWithSecretHeader) {
+    const JSONServer server(R"({"status":"ok","items":[{"sku":"K-7","qty":3},{"sku":"Q-1","qty":5}]})");
+    const testsupport::TemporaryFolder folder("orvo-cross-http-");
+    const std::string secret = "tok-9f8e7d6c";
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(
+        file,
+        workflowFile(
+            R"([
+        {"id":"h","type":"http_request","properties":{"url":"http://127.0.0.1:)" +
+                std::to_string(server.port()) +
+                R"(/orders","headers":"{\"Authorization\":\"Bearer {{token}}\"}","saveToVariable":"reply"}},
+        {"id":"p","type":"parse_data","properties":{"sourceVariable":"reply","query":"$.status","saveToVariable":"status"}},
+        {"id":"q","type":"parse_data","properties":{"sourceVariable":"reply","query":"$.items[1].sku","saveToVariable":"second"}},
+        {"id":"j","type":"json_operation","properties":{"operation":"parse","content":"{{reply}}","variable":"normal"}},
+        {"id":"i","type":"if","properties":{"variable":"status","operator":"equals","value":"ok"},
+         "thenBranch":[{"id":"yes","type":"log","properties":{"message":"fetched {{second}}"}}],
+         "elseBranch":[{"id":"no","type":"log","properties":{"message":"server said {{status}}"}}]},
+        {"id":"c","type":"run_command","properties":{"command":"printf '%s' '{{token}}' > token.txt; echo 'used {{token}}' >&2; exit 4","shell":"sh","workingDir":"{{dir}}"}}
+    ])",
+            R"([{"name":"dir","value":")" + folder.path() + R"("},
+        {"name":"token","value":")" +
+                secret + R"(","isSecure":true}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lastValue("status"), "ok");
+    EXPECT_EQ(run.lastValue("second"), "Q-1");
+    EXPECT_EQ(run.lastValue("normal"),
+              R"({"items":[{"qty":3,"sku":"K-7"},{"qty":5,"sku":"Q-1"}],"status":"ok"})");
+    EXPECT_EQ(run.logTexts(), (std::vector<std::string>{"If status: Then", "fetched Q-1"}));
+    // The run ends on the failing command, named in the outcome.
+    EXPECT_EQ(run.lines.back(),
+              R"({"type":"outcome","outcome":"failed","stepId":"c","name":"run_command",)"
+              R"("message":"Process exited with code 4. Error output is not automatically logged."})");
+    // The receivers got the token in clear ...
+    const std::vector<std::string> heads = server.heads();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_NE(heads[0].find("Authorization: Bearer " + secret + "\r\n"), std::string::npos) << heads[0];
+    EXPECT_EQ(readWhole(folder / "token.txt"), secret);
+    // ... and nothing the tool printed holds it.
+    EXPECT_EQ(run.all().find(secret), std::string::npos);
+}
+
+} // namespace
+} // namespace vantrel
