@@ -189,6 +189,42 @@ TEST(CrossFamilyRunTest, CommandOutputRegexAndRetriedFailure) {
     EXPECT_TRUE(std::filesystem::exists(folder / "flag"));
 }
 
+// Rows made in a real SQLite file by the database step are queried back with a parameter, reshaped row by
+// row with text and JSON steps into a new table, written to a workbook and read back from it.
+TEST(CrossFamilyRunTest, DatabaseRowsThroughTextStepsIntoAWorkbookAndBack) {
+    const testsupport::TemporaryFolder folder("orvo-cross-db-");
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(file, workflowFile(R"J([
+        {"id":"d1","type":"database_query","properties":{"mode":"execute","connectionString":"{{dir}}/staff.db","query":"CREATE TABLE staff(name TEXT, city TEXT, salary REAL)"
+}
+},
+        {"id":"d2","type":"database_query","properties":{"mode":"execute","connectionString":"{{dir}}/staff.db","query":"INSERT INTO staff VALUES ('ada lovelace','London',5200.5),('alan turing','Wilmslow',4800),(:name,:city,:salary)","parameters":"{\"name\":\"{{newName}}\",\"city\":\"Arlington\",\"salary\":6100}"}},
+        {"id":"d3","type":"database_query","properties":{"connectionString":"{{dir}}/staff.db","query":"SELECT name, city, salary FROM staff WHERE salary > :min ORDER BY name","parameters":"{\"min\":5000}","saveToVariable":"rich"}},
+        {"id":"t","type":"datatable_create","properties":{"columns":"Name, City, Pay","saveToVariable":"sheet"}},
+        {"id":"loop","type":"for_each_row","properties":{"tableVariable":"rich","rowVariable":"person"},"activities":[
+            {"id":"n","type":"parse_data","properties":{"sourceVariable":"person","query":"$.name","saveToVariable":"name"}},
+            {"id":"u","type":"string_operation","properties":{"operation":"uppercase","input":"{{name}}","saveToVariable":"upper"}},
+            {"id":"c","type":"datatable_get_cell","properties":{"tableVariable":"rich","rowIndex":"{{RowIndex}}","columnName":"city","saveToVariable":"city"}},
+            {"id":"s","type":"datatable_get_cell","properties":{"tableVariable":"rich","rowIndex":"{{RowIndex}}","columnName":"salary","saveToVariable":"salary"}},
+            {"id":"a","type":"datatable_add_row","properties":{"tableVariable":"sheet","rowData":"{\"Name\":\"{{upper}}\",\"City\":\"{{city}}\",\"Pay\":{{salary}}}"}}
+        ]},
+        {"id":"w","type":"excel_write","properties":{"filePath":"{{dir}}/people.xlsx","sheetName":"People","dataVariable":"sheet"}},
+        {"id":"r","type":"excel_read","properties":{"filePath":"{{dir}}/people.xlsx","sheetName":"People","saveToVariable":"back"}}
+    ])J",
+                                  R"([{"name":"dir","value":")" + folder.path() +
+                                      R"("},{"name":"newName","value":"grace hopper"}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), kCompleted);
+    const std::string written = R"({"columns":["Name","City","Pay"],"rows":[)"
+                                R"({"Name":"ADA LOVELACE","City":"London","Pay":5200.5},)"
+                                R"({"Name":"GRACE HOPPER","City":"Arlington","Pay":6100}]})";
+    EXPECT_EQ(run.lastValue("sheet"), written);
+    EXPECT_EQ(run.lastValue("back"), written);
+}
+
 // A one-connection-at-a-time HTTP server on 127.0.0.1 that answers every request with the same JSON body
 // and remembers the request heads it saw.
 class JSONServer {
