@@ -306,9 +306,15 @@ TEST(CrossFamilyRunTest, HTTPJSONIntoCollectionsAndBranchWithSecretHeader) {
                 R"(/orders","headers":"{\"Authorization\":\"Bearer {{token}}\"}","saveToVariable":"reply"}},
         {"id":"p","type":"parse_data","properties":{"sourceVariable":"reply","query":"$.status","saveToVariable":"status"}},
         {"id":"q","type":"parse_data","properties":{"sourceVariable":"reply","query":"$.items[1].sku","saveToVariable":"second"}},
+        {"id":"il","type":"parse_data","properties":{"sourceVariable":"reply","query":"$.items","saveToVariable":"items"}},
+        {"id":"ln","type":"list_length","properties":{"listVariable":"items","saveToVariable":"count"}},
+        {"id":"lg","type":"list_get_item","properties":{"listVariable":"items","index":"1","saveToVariable":"item"}},
+        {"id":"dk","type":"dict_get_key","properties":{"dictVariable":"item","key":"qty","saveToVariable":"qty"}},
+        {"id":"ds","type":"dict_set_key","properties":{"dictVariable":"item","key":"checked","value":"{{status}}"}},
+        {"id":"dg","type":"dict_get_keys","properties":{"dictVariable":"item","saveToVariable":"keys"}},
         {"id":"j","type":"json_operation","properties":{"operation":"parse","content":"{{reply}}","variable":"normal"}},
-        {"id":"i","type":"if","properties":{"variable":"status","operator":"equals","value":"ok"},
-         "thenBranch":[{"id":"yes","type":"log","properties":{"message":"fetched {{second}}"}}],
+        {"id":"i","type":"if","properties":{"variable":"count","operator":"equals","value":"2"},
+         "thenBranch":[{"id":"yes","type":"log","properties":{"message":"fetched {{second}} x{{qty}}"}}],
          "elseBranch":[{"id":"no","type":"log","properties":{"message":"server said {{status}}"}}]},
         {"id":"c","type":"run_command","properties":{"command":"printf '%s' '{{token}}' > token.txt; echo 'used {{token}}' >&2; exit 4","shell":"sh","workingDir":"{{dir}}"}}
     ])",
@@ -323,7 +329,10 @@ TEST(CrossFamilyRunTest, HTTPJSONIntoCollectionsAndBranchWithSecretHeader) {
     EXPECT_EQ(run.lastValue("second"), "Q-1");
     EXPECT_EQ(run.lastValue("normal"),
               R"({"items":[{"qty":3,"sku":"K-7"},{"qty":5,"sku":"Q-1"}],"status":"ok"})");
-    EXPECT_EQ(run.logTexts(), (std::vector<std::string>{"If status: Then", "fetched Q-1"}));
+    EXPECT_EQ(run.lastValue("count"), "2");
+    EXPECT_EQ(run.lastValue("item"), R"({"checked":"ok","qty":5,"sku":"Q-1"})");
+    EXPECT_EQ(run.lastValue("keys"), R"(["checked","qty","sku"])");
+    EXPECT_EQ(run.logTexts(), (std::vector<std::string>{"If count: Then", "fetched Q-1 x5"}));
     // The run ends on the failing command, named in the outcome.
     EXPECT_EQ(run.lines.back(),
               R"({"type":"outcome","outcome":"failed","stepId":"c","name":"run_command",)"
