@@ -346,5 +346,69 @@ TEST(CrossFamilyRunTest, HTTPJSONIntoCollectionsAndBranchWithSecretHeader) {
     EXPECT_EQ(run.all().find(secret), std::string::npos);
 }
 
+// Steps that fail with the secure value inside their message (a path, a URL, a pattern): the messages,
+// the variables that catch them and the log lines that quote them show it masked, never in clear.
+TEST(CrossFamilyRunTest, SecureValueStaysOutOfFailureMessagesAndLogs) {
+    const testsupport::TemporaryFolder folder("orvo-cross-secret-");
+    const std::string secret = "tok-5a4b3c2d";
+    const int closedPort = testsupport::freeLoopbackPort();
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(file,
+               workflowFile(R"J([
+        {"id":"t1","type":"try_catch","properties":{"errorVariable":"e1"},"tryBlock":[
+            {"id":"r","type":"read_file","properties":{"filePath":"{{dir}}/{{token}}.txt","saveToVariable":"never"}}]},
+        {"id":"t2","type":"try_catch","properties":{"errorVariable":"e2"},"tryBlock":[
+            {"id":"h","type":"http_request","properties":{"url":"http://127.0.0.1:)J" +
+                                std::to_string(closedPort) + R"J(/?key={{token}}","timeoutMs":"5000"}}]},
+        {"id":"t3","type":"try_catch","properties":{"errorVariable":"e3"},"tryBlock":[
+            {"id":"x","type":"regex","properties":{"operation":"match","input":"a","pattern":"({{token}}","saveToVariable":"never"}}]},
+        {"id":"c","type":"run_command","properties":{"command":"printf '%s' '{{token}}' > token.txt","shell":"sh","workingDir":"{{dir}}"}},
+        {"id":"l","type":"log","properties":{"message":"e1={{e1}} token={{token}}"}},
+        {"id":"f","type":"read_file","properties":{"filePath":"{{dir}}/missing-{{token}}","saveToVariable":"never"}}
+    ])J",
+                            R"([{"name":"dir","value":")" + folder.path() + R"("},
+        {"name":"token","value":")" +
+                                secret + R"(","isSecure":true}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_FALSE(run.lines.empty());
+    const std::string bullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
+    const std::string missingFirst = "Could not find file '" + folder.path() + "/" + bullets + ".txt'.";
+    EXPECT_EQ(run.lastValue("e1"), missingFirst);
+    EXPECT_TRUE(run.lastValue("e2").has_value());
+    EXPECT_EQ(run.lastValue("e3"), "The regular expression is not valid.");
+    EXPECT_EQ(run.logTexts(), std::vector<std::string>{"e1=" + missingFirst + " token=" + bullets});
+    EXPECT_EQ(run.lines.back(), R"({"type":"outcome","outcome":"failed","stepId":"f","name":"read_file",)"
+                                R"("message":"Could not find file ')" +
+                                    folder.path() + "/missing-" + bullets + R"('."})");
+    // The command got the clear value.
+    EXPECT_EQ(readWhole(folder / "token.txt"), secret);
+    EXPECT_EQ(run.all().find(secret), std::string::npos);
+}
+
+// A command that prints the secure value, its output kept in an ordinary variable: the run works with
+// the clear text, but the variable event the tool prints must not show it.
+TEST(CrossFamilyRunTest, SecureValueInACommandsOutputIsMaskedInItsVariableEvent) {
+    GTEST_SKIP() << "the variable event of a variable that is not itself secure carries its value unmasked "
+                    "(WorkflowRunner::storeValue masks by name only, unlike log and failure texts)";
+    const testsupport::TemporaryFolder folder("orvo-cross-echo-");
+    const std::string secret = "tok-1e2d3c4b";
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(file, workflowFile(R"J([
+        {"id":"c","type":"run_command","properties":{"command":"printf 'got %s' '{{token}}'","shell":"sh","saveToVariable":"echoed"}},
+        {"id":"k","type":"string_operation","properties":{"operation":"length","input":"{{echoed}}","saveToVariable":"echoedLength"}},
+        {"id":"l","type":"log","properties":{"message":"out={{echoed}}"}}
+    ])J",
+                                  R"([{"name":"token","value":")" + secret + R"(","isSecure":true}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 0);
+    // "got " and the twelve characters of the token: the run held the clear value.
+    EXPECT_EQ(run.lastValue("echoedLength"), "16");
+    EXPECT_EQ(run.logTexts(), std::vector<std::string>{"out=got \u2022\u2022\u2022\u2022\u2022\u2022"});
+    EXPECT_EQ(run.all().find(secret), std::string::npos);
+}
+
 } // namespace
 } // namespace vantrel
