@@ -225,6 +225,52 @@ TEST(CrossFamilyRunTest, DatabaseRowsThroughTextStepsIntoAWorkbookAndBack) {
     EXPECT_EQ(run.lastValue("back"), written);
 }
 
+// Files listed in an inbox are read one by one in a collection loop, their amounts pulled out with regular
+// expressions and summed, urgent ones moved to their own folder, and a summary dictionary written as JSON.
+TEST(CrossFamilyRunTest, InboxFilesThroughRegexMathAndMovesIntoAJSONSummary) {
+    const testsupport::TemporaryFolder folder("orvo-cross-inbox-");
+    std::filesystem::create_directory(folder / "inbox");
+    writeWhole(folder / "inbox/b.txt", "Invoice B\nTotal due: 20.50 EUR\n");
+    writeWhole(folder / "inbox/a.txt", "URGENT\nInvoice A\nTotal due: 1.25 EUR\n");
+    writeWhole(folder / "inbox/c.txt", "Invoice C, URGENT\nTotal due: 100.00 EUR\n");
+    writeWhole(folder / "inbox/notes.md", "Total due: 999.99\n");
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(file,
+               workflowFile(R"J([
+        {"id":"mk","type":"file_operation","properties":{"operation":"create_folder","sourcePath":"{{dir}}/urgent"}},
+        {"id":"ls","type":"list_files","properties":{"folderPath":"{{dir}}/inbox","filter":"*.txt","saveToVariable":"files"}},
+        {"id":"loop","type":"loop","properties":{"loopType":"collection","collection":"files","itemVariable":"path"},"activities":[
+            {"id":"rd","type":"read_file","properties":{"filePath":"{{path}}","saveToVariable":"text"}},
+            {"id":"am","type":"regex","properties":{"operation":"match","input":"{{text}}","pattern":"[0-9]+\\.[0-9]{2}","saveToVariable":"amount"}},
+            {"id":"sm","type":"math_operation","properties":{"operation":"add","operand1":"sum","operand2":"amount","saveToVariable":"sum"}},
+            {"id":"ur","type":"regex","properties":{"operation":"test","input":"{{text}}","pattern":"\\bURGENT\\b","saveToVariable":"urgent"}},
+            {"id":"nm","type":"regex","properties":{"operation":"replace","input":"{{path}}","pattern":"^.*/","replaceWith":"","saveToVariable":"name"}},
+            {"id":"if","type":"if","properties":{"variable":"urgent","operator":"equals","value":"true"},
+             "thenBranch":[{"id":"mv","type":"file_operation","properties":{"operation":"move","sourcePath":"{{path}}","destPath":"{{dir}}/urgent/{{name}}"}}],
+             "elseBranch":[{"id":"ad","type":"list_add_item","properties":{"listVariable":"normal","item":"{{name}}"}}]}
+        ]},
+        {"id":"d1","type":"dict_set_key","properties":{"dictVariable":"summary","key":"total","value":"{{sum}}"}},
+        {"id":"d2","type":"dict_set_key","properties":{"dictVariable":"summary","key":"normal","value":"{{normal}}"}},
+        {"id":"jw","type":"json_operation","properties":{"operation":"write","filePath":"{{dir}}/summary.json","variable":"summary"}},
+        {"id":"lu","type":"list_files","properties":{"folderPath":"{{dir}}/urgent","saveToVariable":"moved"}}
+    ])J",
+                            R"([{"name":"dir","value":")" + folder.path() + R"("},{"name":"sum","value":"0"},
+        {"name":"normal","value":"[]"},{"name":"summary","value":"{}"}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), kCompleted);
+    EXPECT_EQ(run.lastValue("sum"), "121.75");
+    EXPECT_EQ(run.lastValue("normal"), R"(["b.txt"])");
+    EXPECT_EQ(run.lastValue("moved"),
+              "[\"" + folder.path() + "/urgent/a.txt\",\"" + folder.path() + "/urgent/c.txt\"]");
+    EXPECT_EQ(readWhole(folder / "summary.json"), R"({"normal":"[\"b.txt\"]","total":"121.75"})");
+    EXPECT_TRUE(std::filesystem::exists(folder / "inbox/b.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "inbox/a.txt"));
+    EXPECT_EQ(readWhole(folder / "inbox/notes.md"), "Total due: 999.99\n");
+}
+
 // A one-connection-at-a-time HTTP server on 127.0.0.1 that answers every request with the same JSON body
 // and remembers the request heads it saw.
 class JSONServer {
