@@ -5,6 +5,7 @@
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/StepFailure.h"
+#include "VantrelCore/Support/TemporaryFile.h"
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UUID.h"
 
@@ -407,12 +408,16 @@ void dropCalculationChain(const Package& package) {
 
 void write(const Cells& cells, std::string_view sheet, std::string_view path, std::stop_token stop) {
     const std::string target(path);
-    const fs::path temporary = fs::temp_directory_path();
-    const fs::path folder = temporary / ("orvo-xlsx-" + upperUUID());
+    // The package and the new archive hold the workbook's data, so both live in one folder that only
+    // the user can enter; zip would otherwise create the archive readable by everyone.
+    const fs::path folder = fs::path(temporaryFolder()) / ("orvo-xlsx-" + upperUUID());
     if (::mkdir(folder.c_str(), 0700) != 0)
         throw std::system_error(errno, std::generic_category(), "Could not create the working folder");
     const RemovedOnExit removeFolder(folder);
-    const Package package(folder);
+    const fs::path packageFolder = folder / "package";
+    if (::mkdir(packageFolder.c_str(), 0700) != 0)
+        throw std::system_error(errno, std::generic_category(), "Could not create the working folder");
+    const Package package(packageFolder);
 
     std::error_code existsError;
     const bool existing = fs::exists(target, existsError);
@@ -444,12 +449,11 @@ void write(const Cells& cells, std::string_view sheet, std::string_view path, st
     patchSheet(package, member, cells);
     dropCalculationChain(package);
 
-    const fs::path archive = temporary / ("orvo-" + upperUUID() + ".xlsx");
-    const RemovedOnExit removeArchive(archive);
+    const fs::path archive = folder / "workbook.xlsx";
     // "-1": the fastest deflate level packs a million-cell sheet three times faster than the default for
     // about 5% more bytes; the package is the same.
     const ToolRun zip = runTool(kZip, {"-q", "-1", "-X", "-r", archive.string(), "[Content_Types].xml", "."},
-                                folder.string(), 0, stop);
+                                packageFolder.string(), 0, stop);
     if (zip.exitStatus != 0) throw StepFailure(kNotSaved);
 
     // The new bytes go to a file beside the target and are renamed over it: the same file system, the

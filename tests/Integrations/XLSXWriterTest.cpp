@@ -4,7 +4,9 @@
 
 #include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrel {
 namespace {
@@ -248,6 +250,31 @@ TEST_F(XLSXWriterTest, StoppedWriteLeavesNothingBehind) {
 TEST_F(XLSXWriterTest, MissingTargetFolderFailsWithoutLeftovers) {
     EXPECT_THROW(XLSX::write(cells({{"A1", 1}}), "S", m_folder.file("no/such/folder/book.xlsx")),
                  std::exception);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// The package and the new archive hold the workbook's data: they are made only inside one private
+// working folder, never as readable files directly in the shared temporary folder.
+TEST_F(XLSXWriterTest, EverythingTheWriteMakesInTheTemporaryFolderIsInsideOnePrivateFolder) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (m_folder.path() / "tmp").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    XLSX::write(cells({{"A1", "secret"}}), "S", m_folder.file("book.xlsx"));
+
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t count; (count = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + count;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            (event->mask & IN_ISDIR ? folders : files).emplace_back(event->len > 0 ? event->name : "");
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(files, std::vector<std::string>{});
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(folders.front().starts_with("orvo-xlsx-")) << folders.front();
     EXPECT_TRUE(leftovers().empty());
 }
 
