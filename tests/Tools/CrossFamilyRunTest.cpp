@@ -271,6 +271,44 @@ TEST(CrossFamilyRunTest, InboxFilesThroughRegexMathAndMovesIntoAJSONSummary) {
     EXPECT_EQ(readWhole(folder / "inbox/notes.md"), "Total due: 999.99\n");
 }
 
+// CSV rows are loaded into SQLite with each row object bound as the statement's named parameters, an
+// aggregate query's table goes to a workbook, and the range read back from it is written out as CSV.
+TEST(CrossFamilyRunTest, CSVRowsIntoSQLiteAggregatedThroughAWorkbookBackToCSV) {
+    const testsupport::TemporaryFolder folder("orvo-cross-load-");
+    writeWhole(folder / "sales.csv", "Shop,Item,Qty\n"
+                                     "\"O'Neil & Sons\",tea,3\n"
+                                     "Café \"Nord\",coffee,5\n"
+                                     "\"O'Neil & Sons\",coffee,2\n"
+                                     "Café \"Nord\",tea,\n");
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(file, workflowFile(R"J([
+        {"id":"rc","type":"csv_operation","properties":{"filePath":"{{dir}}/sales.csv","variable":"sales"}},
+        {"id":"mk","type":"database_query","properties":{"mode":"execute","connectionString":"{{dir}}/sales.db","query":"CREATE TABLE sale(shop TEXT NOT NULL, item TEXT, qty INTEGER)"}},
+        {"id":"each","type":"for_each_row","properties":{"tableVariable":"sales","rowVariable":"sale"},"activities":[
+            {"id":"in","type":"database_query","properties":{"mode":"execute","connectionString":"{{dir}}/sales.db","query":"INSERT INTO sale VALUES (:Shop, :Item, NULLIF(:Qty, '') + 0)","parameters":"{{sale}}","saveToVariable":"changed"}}
+        ]},
+        {"id":"q","type":"database_query","properties":{"connectionString":"{{dir}}/sales.db","query":"SELECT shop AS Shop, SUM(qty) AS Total, COUNT(qty) AS Counted FROM sale GROUP BY shop ORDER BY shop","saveToVariable":"totals"}},
+        {"id":"xw","type":"excel_write","properties":{"filePath":"{{dir}}/totals.xlsx","dataVariable":"totals","startCell":"B2"}},
+        {"id":"xr","type":"excel_read","properties":{"filePath":"{{dir}}/totals.xlsx","range":"B2:D4","saveToVariable":"back"}},
+        {"id":"wc","type":"csv_operation","properties":{"operation":"write","filePath":"{{dir}}/totals.csv","variable":"back"}}
+    ])J",
+                                  R"([{"name":"dir","value":")" + folder.path() + R"("}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), kCompleted);
+    EXPECT_EQ(run.lastValue("changed"), "1");
+    const std::string totals = R"({"columns":["Shop","Total","Counted"],"rows":[)"
+                               R"({"Shop":"Café \"Nord\"","Total":5,"Counted":1},)"
+                               R"({"Shop":"O'Neil & Sons","Total":5,"Counted":2}]})";
+    EXPECT_EQ(run.lastValue("totals"), totals);
+    EXPECT_EQ(run.lastValue("back"), totals);
+    EXPECT_EQ(readWhole(folder / "totals.csv"), "\"Shop\",\"Total\",\"Counted\"\r\n"
+                                                "\"Café \"\"Nord\"\"\",\"5\",\"1\"\r\n"
+                                                "\"O'Neil & Sons\",\"5\",\"2\"\r\n");
+}
+
 // A one-connection-at-a-time HTTP server on 127.0.0.1 that answers every request with the same JSON body
 // and remembers the request heads it saw.
 class JSONServer {
