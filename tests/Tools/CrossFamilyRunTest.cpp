@@ -6,8 +6,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,6 +309,47 @@ TEST(CrossFamilyRunTest, CSVRowsIntoSQLiteAggregatedThroughAWorkbookBackToCSV) {
     EXPECT_EQ(readWhole(folder / "totals.csv"), "\"Shop\",\"Total\",\"Counted\"\r\n"
                                                 "\"Café \"\"Nord\"\"\",\"5\",\"1\"\r\n"
                                                 "\"O'Neil & Sons\",\"5\",\"2\"\r\n");
+}
+
+// True when the process `pid` has ended (or is gone) within `limitMs`; a pidfd turns readable at its end,
+// so nothing here sleeps.
+bool endsWithin(pid_t pid, int limitMs) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return errno == ESRCH;
+    pollfd entry{fd, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&entry, 1, limitMs)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    return ready == 1;
+}
+
+// A command that outlives its time-out, with a helper it started in the background, is stopped inside a
+// try/catch; the workflow goes on with the caught message and the text the command left in a file, and no
+// process of the command is left running after the run.
+TEST(CrossFamilyRunTest, TimedOutCommandIsCaughtAndLeavesNoProcessBehind) {
+    const testsupport::TemporaryFolder folder("orvo-cross-timeout-");
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(file, workflowFile(R"J([
+        {"id":"tc","type":"try_catch","properties":{"errorVariable":"why"},"tryBlock":[
+            {"id":"slow","type":"run_command","properties":{"command":"sleep 30 & echo $! > helper.pid; wait","shell":"sh","workingDir":"{{dir}}","timeoutMs":300}}
+        ]},
+        {"id":"rd","type":"read_file","properties":{"filePath":"{{dir}}/helper.pid","saveToVariable":"helper"}},
+        {"id":"tr","type":"string_operation","properties":{"operation":"trim","input":"{{helper}}","saveToVariable":"helper"}},
+        {"id":"ok","type":"regex","properties":{"operation":"test","input":"{{helper}}","pattern":"^[0-9]+$","saveToVariable":"isNumber"}},
+        {"id":"l","type":"log","properties":{"message":"{{why}}"}}
+    ])J",
+                                  R"([{"name":"dir","value":")" + folder.path() + R"("}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), kCompleted);
+    EXPECT_EQ(run.lastValue("why"), "Process timed out and was stopped.");
+    EXPECT_EQ(run.logTexts(), std::vector<std::string>{"Process timed out and was stopped."});
+    ASSERT_EQ(run.lastValue("isNumber"), "true");
+    const pid_t helper = static_cast<pid_t>(std::stol(*run.lastValue("helper")));
+    EXPECT_TRUE(endsWithin(helper, 10000)) << "the background sleep " << helper << " is still running";
 }
 
 // A one-connection-at-a-time HTTP server on 127.0.0.1 that answers every request with the same JSON body
