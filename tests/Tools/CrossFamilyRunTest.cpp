@@ -353,7 +353,7 @@ TEST(CrossFamilyRunTest, TimedOutCommandIsCaughtAndLeavesNoProcessBehind) {
 }
 
 // A one-connection-at-a-time HTTP server on 127.0.0.1 that answers every request with the same JSON body
-// and remembers the request heads it saw.
+// and remembers each request it saw, head and body.
 class JSONServer {
 public:
     explicit JSONServer(std::string body)
@@ -390,6 +390,18 @@ private:
                 if (count < 0 && errno == EINTR) continue;
                 if (count <= 0) break;
                 head.append(buffer, static_cast<std::size_t>(count));
+            }
+            // The body follows the head; its length is the Content-Length field (no chunked uploads here).
+            const std::size_t headEnd = head.find("\r\n\r\n");
+            const std::size_t lengthAt = head.find("Content-Length: ");
+            if (headEnd != std::string::npos && lengthAt != std::string::npos && lengthAt < headEnd) {
+                const std::size_t wanted = headEnd + 4 + std::stoul(head.substr(lengthAt + 16));
+                while (head.size() < wanted) {
+                    const ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
+                    if (count < 0 && errno == EINTR) continue;
+                    if (count <= 0) break;
+                    head.append(buffer, static_cast<std::size_t>(count));
+                }
             }
             {
                 std::lock_guard lock(m_mutex);
@@ -535,6 +547,48 @@ TEST(CrossFamilyRunTest, SecureValueInACommandsOutputIsMaskedInItsVariableEvent)
     EXPECT_EQ(run.lastValue("echoedLength"), "16");
     EXPECT_EQ(run.logTexts(), std::vector<std::string>{"out=got \u2022\u2022\u2022\u2022\u2022\u2022"});
     EXPECT_EQ(run.all().find(secret), std::string::npos);
+}
+
+// An XML stock list fetched over HTTP is queried with XPath into a list, walked in a collection loop that
+// fills a dictionary, and the dictionary is posted back as the JSON body of a second request.
+TEST(CrossFamilyRunTest, XMLFetchedQueriedIntoAListAndPostedBackAsJSON) {
+    const JSONServer server(
+        R"(<?xml version="1.0"?><stock><item sku="K-7" left="0"><name>Kettle</name></item>)"
+        R"(<item sku="Q-1" left="4"><name>Quilt</name></item>)"
+        R"(<item sku="L-2" left="0"><name>Lamp &amp; shade</name></item></stock>)");
+    const testsupport::TemporaryFolder folder("orvo-cross-xml-");
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string file = folder / "flow.vantrel.json";
+    writeWhole(
+        file,
+        workflowFile(
+            R"J([
+        {"id":"g","type":"http_request","properties":{"url":")J" +
+                base + R"J(/stock.xml","saveToVariable":"xml"}},
+        {"id":"q","type":"parse_data","properties":{"sourceVariable":"xml","format":"xml","query":"//item[@left='0']/@sku","saveToVariable":"empty"}},
+        {"id":"loop","type":"loop","properties":{"loopType":"collection","collection":"empty","itemVariable":"sku"},"activities":[
+            {"id":"n","type":"parse_data","properties":{"sourceVariable":"xml","format":"xml","query":"//item[@sku='{{sku}}']/name","saveToVariable":"names"}},
+            {"id":"one","type":"list_get_item","properties":{"listVariable":"names","index":"0","saveToVariable":"name"}},
+            {"id":"d","type":"dict_set_key","properties":{"dictVariable":"order","key":"{{sku}}","value":"{{name}}"}}
+        ]},
+        {"id":"p","type":"http_request","properties":{"url":")J" +
+                base +
+                R"J(/reorder","method":"post","headers":"{\"Content-Type\":\"application/json\"}","body":"{{order}}"}}
+    ])J",
+            R"([{"name":"order","value":"{}"}])"));
+    const ToolRun run = runTool(file);
+    SCOPED_TRACE(run.all());
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), kCompleted);
+    EXPECT_EQ(run.lastValue("empty"), R"(["K-7","L-2"])");
+    const std::string order = R"({"K-7":"Kettle","L-2":"Lamp & shade"})";
+    EXPECT_EQ(run.lastValue("order"), order);
+    const std::vector<std::string> requests = server.heads();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(0, 19), "POST /reorder HTTP/");
+    EXPECT_NE(requests[1].find("Content-Type: application/json\r\n"), std::string::npos) << requests[1];
+    EXPECT_TRUE(requests[1].ends_with("\r\n\r\n" + order)) << requests[1];
 }
 
 } // namespace
