@@ -153,8 +153,13 @@ TEST(CrossFamilyRunTest, CSVThroughTableAndRowLoopBackToCSV) {
                                                "\"A-2\";\"North\";\"7\";\"7.25\"\r\n"
                                                "\"A-3\";\"North\";\"12.5\";\"19.75\"\r\n");
     EXPECT_EQ(run.lastValue("summary"), "North total 19.75");
-    // The source table is left as it was read.
-    EXPECT_EQ(readWhole(folder / "orders.csv").substr(0, 3), "\xEF\xBB\xBF");
+    // The byte-order mark is not part of the first header, and filtering left the source table as read.
+    EXPECT_EQ(run.lastValue("orders"),
+              R"({"columns":["Order","Region","Amount","Total"],"rows":[)"
+              R"({"Order":"A-3","Region":"North","Amount":"12.5","Total":""},)"
+              R"({"Order":"A-1","Region":"South","Amount":"100","Total":""},)"
+              R"({"Order":"A-2","Region":"North","Amount":"7","Total":""},)"
+              R"({"Order":"A-0, rush","Region":"North","Amount":"0.25","Total":""}]})");
 }
 
 // A command's output is picked apart with a regular expression, and a step that fails once is retried
