@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <vector>
 
 namespace vantrel::XLSX {
 
@@ -155,31 +156,69 @@ std::optional<std::uint64_t> declaredUnpackedBytes(std::string_view summary) {
     return static_cast<std::uint64_t>(*value);
 }
 
+/// True when a `unzip -Z` listing holds an entry that is not a plain file or folder: zipinfo writes each
+/// entry's mode first, so links, devices, pipes and sockets begin with "l", "c", "b", "p" or "s". The
+/// header ("Archive:", "Zip file size:") and the closing total line begin otherwise.
+bool listsSpecialEntry(std::string_view listing) {
+    std::size_t start = 0;
+    while (start < listing.size()) {
+        std::size_t end = listing.find('\n', start);
+        if (end == std::string_view::npos) end = listing.size();
+        if (end > start && std::string_view("lcbps").find(listing[start]) != std::string_view::npos)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 /// Unpacks the existing workbook into the package folder, refusing anything that could reach outside it:
 /// absolute or ".." member paths, links and other special entries, and archives that unpack to more than
-/// the cap.
+/// the cap. Members are extracted one by one through `unzip -p` with the remaining budget as the output
+/// cap, because sizes declared in an archive can lie and `unzip -d` writes whatever the data holds.
 void unpack(const std::string& path, const Package& package, const std::stop_token& stop) {
     const std::string archive = archiveArgument(path);
     const ToolRun names = runTool(kUnzip, {"-Z1", archive}, std::nullopt, std::size_t{64} << 20, stop);
     if (names.exitStatus != 0) throw StepFailure(kInvalidWorkbook);
+    std::vector<std::string> members;
     std::size_t start = 0;
     while (start < names.output.size()) {
         std::size_t end = names.output.find('\n', start);
         if (end == std::string::npos) end = names.output.size();
         std::string_view name(names.output.data() + start, end - start);
-        if (!name.empty() && name.back() == '/') name.remove_suffix(1);
-        if (!name.empty() && !isContainedMemberPath(name)) throw StepFailure(kInvalidWorkbook);
         start = end + 1;
+        if (name.empty()) continue;
+        std::string_view bare = name;
+        if (bare.back() == '/') bare.remove_suffix(1);
+        if (!bare.empty() && !isContainedMemberPath(bare)) throw StepFailure(kInvalidWorkbook);
+        members.emplace_back(name);
     }
     const ToolRun totals = runTool(kUnzip, {"-Zt", archive}, std::nullopt, std::size_t{1} << 20, stop);
     const auto declared = totals.exitStatus == 0 ? declaredUnpackedBytes(totals.output) : std::nullopt;
     if (!declared || *declared > kMaxUnpackedBytes) throw StepFailure(kInvalidWorkbook);
+    const ToolRun listing = runTool(kUnzip, {"-Z", archive}, std::nullopt, std::size_t{64} << 20, stop);
+    if (listing.exitStatus != 0 || listsSpecialEntry(listing.output)) throw StepFailure(kInvalidWorkbook);
 
-    const ToolRun extract =
-        runTool(kUnzip, {"-q", "-o", archive, "-d", package.folder().string()}, std::nullopt, 0, stop);
-    if (extract.exitStatus != 0) throw StepFailure(kInvalidWorkbook);
+    std::size_t remaining = kMaxUnpackedBytes;
+    for (const std::string& member : members) {
+        if (member.back() == '/') {
+            fs::create_directories(package.pathOf(std::string_view(member).substr(0, member.size() - 1)));
+            continue;
+        }
+        ToolRun extract;
+        try {
+            extract =
+                runTool(kUnzip, {"-p", archive, literalMemberPattern(member)}, std::nullopt, remaining, stop);
+        } catch (const StepFailure&) {
+            // Passing the output cap (or failing to run at all) on a member means the archive is not a
+            // workbook this step can write.
+            throw StepFailure(kInvalidWorkbook);
+        }
+        if (extract.exitStatus != 0 || extract.output.size() > remaining) throw StepFailure(kInvalidWorkbook);
+        remaining -= extract.output.size();
+        package.save(member, extract.output);
+    }
 
-    // What actually landed must be plain folders and files, within the cap.
+    // What landed must be plain folders and files, within the cap.
     std::uintmax_t total = 0;
     std::error_code error;
     for (fs::recursive_directory_iterator it(package.folder(), fs::directory_options::none, error), end;

@@ -215,6 +215,49 @@ TEST_F(XLSXWriterTest, RefusedWritesLeaveTheWorkbookUntouched) {
     EXPECT_FALSE(fs::exists(m_folder.path() / "escaped.txt"));
 }
 
+// Sizes declared in an archive can lie: a member that claims 1,000 bytes but inflates past the unpack
+// cap must fail as an invalid workbook, with nothing left in the temporary folder.
+TEST_F(XLSXWriterTest, MemberThatInflatesPastItsDeclaredSizeIsRefused) {
+    const std::string path = m_folder.file("lying.xlsx");
+    const char* script = R"(
+import struct, sys, zipfile, zlib
+path = sys.argv[1]
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("[Content_Types].xml", "<Types/>")
+    big = zipfile.ZipInfo("xl/big.bin")
+    big.compress_type = zipfile.ZIP_DEFLATED
+    with z.open(big, "w") as member:
+        chunk = bytes(1 << 20)
+        for _ in range(600):
+            member.write(chunk)
+data = bytearray(open(path, "rb").read())
+def patch(signature, size_offset):
+    start = 0
+    while True:
+        at = data.find(signature, start)
+        if at < 0:
+            return
+        name_length = struct.unpack_from("<H", data, at + (26 if signature == b"PK\x03\x04" else 28))[0]
+        name_start = at + (30 if signature == b"PK\x03\x04" else 46)
+        if data[name_start:name_start + name_length] == b"xl/big.bin":
+            struct.pack_into("<I", data, at + size_offset, 1000)
+        start = at + 4
+patch(b"PK\x03\x04", 22)
+patch(b"PK\x01\x02", 24)
+open(path, "wb").write(bytes(data))
+)";
+    const auto made = ProcessTools::run("/usr/bin/python3", {"-c", script, path},
+                                        {.timeout = 120, .outputLimit = 1 << 20}, {});
+    ASSERT_EQ(made.status, 0) << made.error;
+    const std::string original = fileBytes(path);
+    EXPECT_EQ(failure([&] {
+                  XLSX::write(cells({{"A1", "x"}}), "Sheet1", path);
+              }),
+              "The file is not a valid .xlsx workbook.");
+    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(XLSXWriterTest, FirstSheetOfAnEmptyWorkbook) {
     const std::string path = copyFixture(m_folder, "empty-sheets.xlsx");
     XLSX::write(cells({{"A1", "first"}}), "Only", path);
