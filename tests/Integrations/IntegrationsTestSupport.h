@@ -9,8 +9,10 @@
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
-
+#include "support/EnvironmentValue.h"
 #include "support/QuietDriver.h"
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,51 +31,22 @@ namespace vantrel::testing_integrations {
 
 namespace fs = std::filesystem;
 
-/// A unique folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
+/// The shared test folder, seen as a filesystem path as the workbook tests use it.
+class TemporaryFolder : public testsupport::TemporaryFolder {
 public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-integrations-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    TemporaryFolder()
+        : testsupport::TemporaryFolder("vantrel-integrations-")
+        , m_fsPath(testsupport::TemporaryFolder::path()) {}
 
-    [[nodiscard]] const fs::path& path() const { return m_path; }
-    [[nodiscard]] std::string file(std::string_view name) const {
-        return (m_path / std::string(name)).string();
-    }
+    [[nodiscard]] const fs::path& path() const { return m_fsPath; }
+    [[nodiscard]] std::string file(std::string_view name) const { return *this / name; }
 
 private:
-    fs::path m_path;
+    fs::path m_fsPath;
 };
 
 /// Sets an environment variable for the life of the object and puts back the previous value.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::string name, const std::string& value)
-        : m_name(std::move(name)) {
-        if (const char* old = std::getenv(m_name.c_str())) m_old = old;
-        ::setenv(m_name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using ScopedEnvironment = testsupport::EnvironmentValue;
 
 inline std::string fixture(std::string_view name) {
     return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/fixtures/" + std::string(name);
