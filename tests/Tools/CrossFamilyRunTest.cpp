@@ -3,14 +3,13 @@
 #include "VantrelCore/Document/JSONValue.h"
 #include "support/Loopback.h"
 #include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace vantrel {
 namespace {
@@ -64,39 +62,12 @@ struct ToolRun {
 
 // Runs the tool on the file with both output streams on one pipe, so nothing it prints escapes the test.
 ToolRun runTool(const std::string& file) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    const std::string tool = VANTREL_RUN_TOOL;
-    std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>(file.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    if (spawned != 0) {
-        ::close(ends[0]);
-        throw std::runtime_error("spawn failed");
-    }
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        output.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    testsupport::ToolProcessOptions options;
+    options.mergeErrors = true;
+    testsupport::ToolProcessResult result = testsupport::runToolProcess(file, options);
     ToolRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream stream(output);
-    for (std::string line; std::getline(stream, line);)
-        run.lines.push_back(line);
+    run.exitCode = result.exitCode;
+    run.lines = std::move(result.lines);
     return run;
 }
 

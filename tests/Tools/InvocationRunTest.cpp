@@ -1,11 +1,10 @@
 // tests/Tools/InvocationRunTest.cpp: workflows calling workflows by relative path through the headless tool.
 #include "VantrelCore/Document/JSONValue.h"
 #include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +15,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 namespace vantrel {
 namespace {
@@ -29,41 +27,13 @@ struct ToolRun {
 // Runs the tool on the file from the root folder, so that only the workflow's own folder can make a
 // relative call succeed.
 ToolRun runTool(const std::string& file) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, "/");
-    const std::string tool = VANTREL_RUN_TOOL;
-    std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>(file.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    if (spawned != 0) {
-        ::close(ends[0]);
-        throw std::runtime_error("spawn failed");
-    }
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        output.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    testsupport::ToolProcessOptions options;
+    options.folder = "/";
+    const testsupport::ToolProcessResult result = testsupport::runToolProcess(file, options);
     ToolRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::size_t start = 0;
-    for (std::size_t end = output.find('\n'); end != std::string::npos; end = output.find('\n', start)) {
-        run.lines.push_back(JSONValue::parse(std::string_view(output).substr(start, end - start)));
-        start = end + 1;
-    }
+    run.exitCode = result.exitCode;
+    for (const std::string& line : result.lines)
+        run.lines.push_back(JSONValue::parse(line));
     return run;
 }
 

@@ -1,11 +1,10 @@
 // tests/Tools/VantrelRunTest.cpp: the headless runner tool on real workflow files, end to end.
 #include "VantrelCore/Document/JSONValue.h"
 #include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +17,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 namespace vantrel {
 namespace {
@@ -36,50 +34,14 @@ private:
     testsupport::TemporaryFolder m_folder{"orvo-vantrel-run-"};
 };
 
-struct ToolResult {
-    int exitCode = -1;
-    std::vector<std::string> lines;
-};
+using ToolResult = testsupport::ToolProcessResult;
 
 // Runs the tool on the file; `onLine` sees each output line as it arrives, with the tool's process id.
 ToolResult runTool(const std::string& file,
                    const std::function<void(const std::string&, pid_t)>& onLine = {}) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    const std::string tool = VANTREL_RUN_TOOL;
-    std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>(file.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        throw std::runtime_error("spawn failed");
-    }
-    ToolResult result;
-    std::string pending;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        pending.append(buffer, static_cast<std::size_t>(count));
-        std::size_t newline = 0;
-        while ((newline = pending.find('\n')) != std::string::npos) {
-            result.lines.push_back(pending.substr(0, newline));
-            pending.erase(0, newline + 1);
-            if (onLine) onLine(result.lines.back(), pid);
-        }
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    testsupport::ToolProcessOptions options;
+    options.onLine = onLine;
+    return testsupport::runToolProcess(file, options);
 }
 
 std::string workflowFile(const std::string& steps, const std::string& variables = "[]") {
