@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace vantrel {
 namespace {
 
@@ -89,6 +88,13 @@ void writeWhole(const std::string& path, const std::string& text) {
 
 constexpr const char* kCompleted = R"({"type":"outcome","outcome":"completed"})";
 
+// The tool exited 0 and its last line is the completed outcome.
+void expectCompleted(const ToolRun& run) {
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), kCompleted);
+}
+
 // A CSV export is read into a table, narrowed and sorted, walked row by row with a running total kept
 // by arithmetic on each row's cell, and written back out as CSV.
 TEST(CrossFamilyRunTest, CSVThroughTableAndRowLoopBackToCSV) {
@@ -116,9 +122,7 @@ TEST(CrossFamilyRunTest, CSVThroughTableAndRowLoopBackToCSV) {
                                       R"("},{"name":"total","value":"0"}])"));
     const ToolRun run = runTool(file);
     SCOPED_TRACE(run.all());
-    EXPECT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), kCompleted);
+    expectCompleted(run);
     EXPECT_EQ(readWhole(folder / "north.csv"), "\"Order\";\"Region\";\"Amount\";\"Total\"\r\n"
                                                "\"A-0, rush\";\"North\";\"0.25\";\"0.25\"\r\n"
                                                "\"A-2\";\"North\";\"7\";\"7.25\"\r\n"
@@ -156,9 +160,7 @@ TEST(CrossFamilyRunTest, CommandOutputRegexAndRetriedFailure) {
                                       R"("},{"name":"failures","value":"0"}])"));
     const ToolRun run = runTool(file);
     SCOPED_TRACE(run.all());
-    EXPECT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), kCompleted);
+    expectCompleted(run);
     EXPECT_EQ(run.lastValue("orderNo"), "12345");
     EXPECT_EQ(run.lastValue("label"), "Order #12345");
     EXPECT_EQ(run.lastValue("failures"), "1");
@@ -193,9 +195,7 @@ TEST(CrossFamilyRunTest, DatabaseRowsThroughTextStepsIntoAWorkbookAndBack) {
                                       R"("},{"name":"newName","value":"grace hopper"}])"));
     const ToolRun run = runTool(file);
     SCOPED_TRACE(run.all());
-    EXPECT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), kCompleted);
+    expectCompleted(run);
     const std::string written = R"({"columns":["Name","City","Pay"],"rows":[)"
                                 R"({"Name":"ADA LOVELACE","City":"London","Pay":5200.5},)"
                                 R"({"Name":"GRACE HOPPER","City":"Arlington","Pay":6100}]})";
@@ -236,9 +236,7 @@ TEST(CrossFamilyRunTest, InboxFilesThroughRegexMathAndMovesIntoAJSONSummary) {
         {"name":"normal","value":"[]"},{"name":"summary","value":"{}"}])"));
     const ToolRun run = runTool(file);
     SCOPED_TRACE(run.all());
-    EXPECT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), kCompleted);
+    expectCompleted(run);
     EXPECT_EQ(run.lastValue("sum"), "121.75");
     EXPECT_EQ(run.lastValue("normal"), R"(["b.txt"])");
     EXPECT_EQ(run.lastValue("moved"),
@@ -273,9 +271,7 @@ TEST(CrossFamilyRunTest, CSVRowsIntoSQLiteAggregatedThroughAWorkbookBackToCSV) {
                                   R"([{"name":"dir","value":")" + folder.path() + R"("}])"));
     const ToolRun run = runTool(file);
     SCOPED_TRACE(run.all());
-    EXPECT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), kCompleted);
+    expectCompleted(run);
     EXPECT_EQ(run.lastValue("changed"), "1");
     const std::string totals = R"({"columns":["Shop","Total","Counted"],"rows":[)"
                                R"({"Shop":"Café \"Nord\"","Total":5,"Counted":1},)"
@@ -318,9 +314,7 @@ TEST(CrossFamilyRunTest, TimedOutCommandIsCaughtAndLeavesNoProcessBehind) {
                                   R"([{"name":"dir","value":")" + folder.path() + R"("}])"));
     const ToolRun run = runTool(file);
     SCOPED_TRACE(run.all());
-    EXPECT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), kCompleted);
+    expectCompleted(run);
     EXPECT_EQ(run.lastValue("why"), "Process timed out and was stopped.");
     EXPECT_EQ(run.logTexts(), std::vector<std::string>{"Process timed out and was stopped."});
     ASSERT_EQ(run.lastValue("isNumber"), "true");
@@ -552,9 +546,7 @@ TEST(CrossFamilyRunTest, XMLFetchedQueriedIntoAListAndPostedBackAsJSON) {
             R"([{"name":"order","value":"{}"}])"));
     const ToolRun run = runTool(file);
     SCOPED_TRACE(run.all());
-    EXPECT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.lines.empty());
-    EXPECT_EQ(run.lines.back(), kCompleted);
+    expectCompleted(run);
     EXPECT_EQ(run.lastValue("empty"), R"(["K-7","L-2"])");
     const std::string order = R"({"K-7":"Kettle","L-2":"Lamp & shade"})";
     EXPECT_EQ(run.lastValue("order"), order);
