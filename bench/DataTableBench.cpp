@@ -3,6 +3,8 @@
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
+#include "VantrelCore/Support/ProcessSetup.h"
 
 #include "Runner/FlowTestHarness.h"
 #include <benchmark/benchmark.h>
@@ -62,7 +64,7 @@ const std::string& benchFolder() {
 // A runner and a scope whose variable T holds the generated table as a table step leaves it.
 struct TableRun {
     testing_flow::QuietDriver driver;
-    WorkflowRunner runner{driver, [](const RunEvent&) {}};
+    WorkflowRunner runner{driver, [](const RunEvent&) {}, standardStepHandlers()};
     RunScope scope{std::make_shared<RunVariables>(), 0, {}, nullptr, {}};
 
     TableRun() { storeTable(runner, "T", generatedTable(), scope); }
@@ -164,6 +166,7 @@ BENCHMARK(BM_CSVRead)->Unit(benchmark::kMillisecond);
 } // namespace vantrel
 
 int main(int argc, char** argv) {
+    vantrel::prepareProcess();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,10 +1,12 @@
 // bench/DatabaseBench.cpp: a database_query of 10,000 rows against building the same table JSON in memory.
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/Activity.h"
+#include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-
+#include "VantrelCore/Steps/StandardSteps.h"
 #include "support/QuietDriver.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -74,7 +76,7 @@ public:
     fs::path folder;
     std::string path;
     testsupport::QuietDriver driver;
-    WorkflowRunner runner{driver, [](const RunEvent&) {}};
+    WorkflowRunner runner{driver, [](const RunEvent&) {}, standardStepHandlers()};
     RunScope scope;
 };
 
@@ -84,7 +86,7 @@ BENCHMARK_DEFINE_F(DatabaseFixture, BM_DatabaseQuery)(benchmark::State& state) {
                                    {"query", "SELECT id, name, score, flag, note FROM people ORDER BY id"},
                                    {"saveToVariable", "rows"}});
     for (auto _ : state) {
-        runner.executeDatabase(step, scope);
+        executeDatabase(runner, step, scope);
         benchmark::DoNotOptimize(scope.variables->get("rows"));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -106,5 +108,3 @@ BENCHMARK_REGISTER_F(DatabaseFixture, BM_BuildTableJSON)->Unit(benchmark::kMilli
 
 } // namespace
 } // namespace vantrel
-
-BENCHMARK_MAIN();

@@ -4,10 +4,12 @@
 // xlsxwriter, so that openpyxl reads the very same file); without it the benchmark writes its own.
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/Activity.h"
+#include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-
+#include "VantrelCore/Steps/StandardSteps.h"
 #include "support/QuietDriver.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,7 +28,7 @@ constexpr int kColumns = 10;
 /// A runner and scope for calling the Excel handler directly.
 struct Bench {
     testsupport::QuietDriver driver;
-    WorkflowRunner runner{driver, [](const RunEvent&) {}};
+    WorkflowRunner runner{driver, [](const RunEvent&) {}, standardStepHandlers()};
     RunScope scope;
     fs::path folder;
 
@@ -63,14 +65,16 @@ struct Bench {
     }
 
     void write(const std::string& path) {
-        runner.executeExcel(
+        executeExcel(
+            runner,
             Activity("excel_write", "Write",
                      JSONObject{{"filePath", path}, {"dataVariable", "table"}, {"sheetName", "Data"}}),
             scope);
     }
 
     void read(const std::string& path) {
-        runner.executeExcel(
+        executeExcel(
+            runner,
             Activity("excel_read", "Read",
                      JSONObject{{"filePath", path}, {"sheetName", "Data"}, {"saveToVariable", "read"}}),
             scope);
@@ -113,5 +117,3 @@ BENCHMARK(BM_ExcelWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace vantrel
-
-BENCHMARK_MAIN();

@@ -1,9 +1,12 @@
 // bench/HTTPBench.cpp: GET requests through the http_request step to a loopback server.
 // `HTTPBench --serve` only runs the server (printing its port, serving until standard input closes), so
 // another client can be measured against the same server; ORVO_BENCH_URL points the benchmarks at it.
+#include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/HTTPClient.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
+#include "VantrelCore/Support/ProcessSetup.h"
 #include "support/Loopback.h"
 
 #include "Runner/FlowTestHarness.h"
@@ -83,12 +86,13 @@ std::string benchURL() {
 // The whole step: reading properties, the request, decoding and storing the body.
 void BM_HTTPStepGet(benchmark::State& state) {
     testing_flow::QuietDriver driver;
-    WorkflowRunner runner(driver, [](const RunEvent&) {});
+    WorkflowRunner runner(
+        driver, [](const RunEvent&) {}, standardStepHandlers());
     RunScope scope;
     scope.variables = std::make_shared<RunVariables>();
     const Activity step("http_request", "Get", JSONObject{{"url", benchURL()}, {"saveToVariable", "out"}});
     for (auto _ : state)
-        runner.executeHTTP(step, scope);
+        executeHTTP(runner, step, scope);
     if (scope.variables->get("out") != "hello") state.SkipWithError("unexpected body");
 }
 BENCHMARK(BM_HTTPStepGet)->Iterations(1000)->Unit(benchmark::kMicrosecond);
@@ -110,6 +114,7 @@ BENCHMARK(BM_HTTPClientGet)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    vantrel::prepareProcess();
     if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) {
         const LoopbackServer server;
         std::cout << server.port() << std::endl;

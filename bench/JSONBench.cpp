@@ -4,6 +4,7 @@
 // environment names VANTREL_JSON_BENCH_FILE, the 100,000-row document is also written there so that
 // bench/json_compare.py can time another JSON library on exactly the same text.
 #include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Support/ProcessSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,7 @@ BENCHMARK(BM_PrettyTable)->Arg(kLargeRows)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    vantrel::prepareProcess();
     if (const char* path = std::getenv("VANTREL_JSON_BENCH_FILE")) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << tableText(kLargeRows);

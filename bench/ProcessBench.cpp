@@ -62,5 +62,3 @@ void BM_RunShellWithInput(benchmark::State& state) {
 BENCHMARK(BM_RunShellWithInput)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

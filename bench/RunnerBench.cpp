@@ -3,6 +3,7 @@
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
 #include "VantrelCore/Support/StepFailure.h"
 #include "support/QuietDriver.h"
 
@@ -40,7 +41,8 @@ Workflow flatWorkflow(std::int64_t steps, const JSONObject& properties, std::str
 void runSteps(benchmark::State& state, const Workflow& workflow) {
     NoDesktop driver;
     std::int64_t events = 0;
-    WorkflowRunner runner(driver, [&events](const RunEvent&) { ++events; });
+    WorkflowRunner runner(
+        driver, [&events](const RunEvent&) { ++events; }, standardStepHandlers());
     for (auto _ : state) {
         const RunOutcome outcome = runner.run(workflow);
         benchmark::DoNotOptimize(outcome);
@@ -77,9 +79,12 @@ BENCHMARK(BM_CommentStepsManyVariables)->Arg(10)->Arg(10000)->Unit(benchmark::kM
 void BM_OutputLargeValue(benchmark::State& state) {
     NoDesktop driver;
     std::size_t shown = 0;
-    WorkflowRunner runner(driver, [&shown](const RunEvent& event) {
-        if (const auto* variable = std::get_if<VariableEvent>(&event)) shown += variable->value.size();
-    });
+    WorkflowRunner runner(
+        driver,
+        [&shown](const RunEvent& event) {
+            if (const auto* variable = std::get_if<VariableEvent>(&event)) shown += variable->value.size();
+        },
+        standardStepHandlers());
     const RunScope scope{runner.variables(), 0, {}, nullptr, {}};
     const Activity step("datatable_create", "", JSONObject{{"saveToVariable", "table"}});
     const std::string value(static_cast<std::size_t>(state.range(0)), 'x');
@@ -125,5 +130,3 @@ void BM_ValueWithAttachmentOfLargeValue(benchmark::State& state) {
 BENCHMARK(BM_ValueWithAttachmentOfLargeValue)->Range(1 << 10, 16 << 20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -7,8 +7,10 @@
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Paths.h"
+#include "VantrelCore/Support/ProcessSetup.h"
 #include "VantrelCore/Support/StepFailure.h"
 
 #include <pthread.h>
@@ -130,6 +132,7 @@ void printLine(const Line& fields) {
 } // namespace
 
 int main(int argc, char** argv) {
+    prepareProcess();
     if (argc != 2) {
         std::fputs("usage: vantrel-run FILE\n", stderr);
         return 3;
@@ -158,8 +161,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     HeadlessDriver driver;
-    WorkflowRunner runner(driver, [](const RunEvent& event) { printLine(eventLine(event)); });
-    runner.workflowFolder = parentPath(path);
+    WorkflowRunner runner(
+        driver, [](const RunEvent& event) { printLine(eventLine(event)); }, standardStepHandlers());
+    RunSettings settings;
+    settings.workflowFolder = parentPath(path);
 
     std::atomic<bool> finished = false;
     std::thread signalThread([&] {
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
         }
     });
 
-    const RunOutcome outcome = runner.run(workflow);
+    const RunOutcome outcome = runner.run(workflow, settings);
     finished = true;
     pthread_kill(signalThread.native_handle(), SIGUSR1);
     signalThread.join();

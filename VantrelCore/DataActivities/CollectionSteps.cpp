@@ -1,4 +1,5 @@
 // DataActivities/CollectionSteps.cpp: list_ and dict_ steps.
+#include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/StepValues.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
@@ -125,12 +126,12 @@ void dictionaryStep(WorkflowRunner& runner, const Activity& step, const std::str
 
 } // namespace
 
-void WorkflowRunner::executeCollection(const Activity& step, const RunScope& scope) {
+void executeCollection(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const std::string type = step.type();
     if (type.starts_with("list_"))
-        listStep(*this, step, type, scope);
+        listStep(runner, step, type, scope);
     else
-        dictionaryStep(*this, step, type, scope);
+        dictionaryStep(runner, step, type, scope);
 }
 
 } // namespace vantrel

@@ -1,5 +1,6 @@
 // DataActivities/DateSteps.cpp: datetime_ steps.
 #include "VantrelCore/DataActivities/CalendarInternal.h"
+#include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/DatePattern.h"
 #include "VantrelCore/DataActivities/OffsetDate.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
@@ -138,22 +139,22 @@ std::string difference(const WorkflowRunner& runner, const Activity& step, const
 
 } // namespace
 
-void WorkflowRunner::executeDate(const Activity& step, const RunScope& scope) {
+void executeDate(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const std::string type = step.type();
     std::string result;
     if (type == "datetime_now")
-        result = now(*this, step, scope);
+        result = now(runner, step, scope);
     else if (type == "datetime_format")
-        result = format(*this, step, scope);
+        result = format(runner, step, scope);
     else if (type == "datetime_parse")
-        result = parse(*this, step, scope);
+        result = parse(runner, step, scope);
     else if (type == "datetime_add")
-        result = add(*this, step, scope);
+        result = add(runner, step, scope);
     else if (type == "datetime_diff")
-        result = difference(*this, step, scope);
+        result = difference(runner, step, scope);
     else
         throw StepFailure("Unknown datetime activity.");
-    output(step, std::move(result), scope);
+    runner.output(step, std::move(result), scope);
 }
 
 } // namespace vantrel

@@ -1,4 +1,5 @@
 // DataActivities/ForEachRow.cpp: the for_each_row loop over the rows of a data table.
+#include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/LoopIteration.h"
@@ -52,13 +53,13 @@ private:
 
 } // namespace
 
-void WorkflowRunner::executeForEachRow(const Activity& step, const RunScope& scope) {
-    const std::string tableName = required(step, "tableVariable", scope);
+void executeForEachRow(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string tableName = runner.required(step, "tableVariable", scope);
     // Loaded once: the body may change the table variable without changing the rows visited.
     const LoadedTable loaded = loadTable(tableName, scope);
     const DataTable& table = *loaded.table;
-    const std::string rowVariable = text(step, "rowVariable", scope, "CurrentRow");
-    const std::string indexVariable = text(step, "indexVariable", scope, "RowIndex");
+    const std::string rowVariable = runner.text(step, "rowVariable", scope, "CurrentRow");
+    const std::string indexVariable = runner.text(step, "indexVariable", scope, "RowIndex");
 
     // Compared as the store compares variable names.
     const std::string rowKey = RunVariables::key(rowVariable);
@@ -75,17 +76,17 @@ void WorkflowRunner::executeForEachRow(const Activity& step, const RunScope& sco
     const std::vector<Activity> body = step.scopeChildren();
 
     for (std::size_t index = 0; index < table.rowCount(); ++index) {
-        throwIfStopped(stopToken());
+        throwIfStopped(runner.stopToken());
         std::string rowText;
         if (loaded.attachment) {
             rowText = loaded.attachment->pieces.row(index);
         } else {
             (void)appendRowJSON(rowText, table, index);
         }
-        store(rowVariable, std::move(rowText), scope);
-        store(indexVariable, std::to_string(index), scope);
-        if (!runLoopPass(*this, body, bodyScope)) return;
-        sleep(std::chrono::milliseconds(1));
+        runner.store(rowVariable, std::move(rowText), scope);
+        runner.store(indexVariable, std::to_string(index), scope);
+        if (!runLoopPass(runner, body, bodyScope)) return;
+        runner.sleep(std::chrono::milliseconds(1));
     }
 }
 

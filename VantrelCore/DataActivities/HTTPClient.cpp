@@ -9,7 +9,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
 #include <mutex>
 
@@ -42,12 +41,9 @@ using CurlString = std::unique_ptr<char, CurlStringDeleter>;
 
 void initialiseOnce() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        // With CURLOPT_NOSIGNAL libcurl leaves SIGPIPE alone, and a TLS write to a peer that has gone away
-        // would otherwise end the application; it is ignored process-wide (child processes get it back).
-        ::signal(SIGPIPE, SIG_IGN);
-    });
+    // With CURLOPT_NOSIGNAL libcurl leaves SIGPIPE alone: a TLS write to a peer that has gone away is
+    // survived only because the program ignores SIGPIPE (prepareProcess).
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 /// What the callbacks see of one transfer.

@@ -1,4 +1,5 @@
 // DataActivities/HTTPStep.cpp: the http_request step.
+#include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/HTTPClient.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Numbers.h"
@@ -77,28 +78,28 @@ std::string headerText(const JSONValue& value) {
 
 } // namespace
 
-void WorkflowRunner::executeHTTP(const Activity& step, const RunScope& scope) {
+void executeHTTP(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     HTTPClient::Request request;
-    request.url = required(step, "url", scope);
+    request.url = runner.required(step, "url", scope);
     if (!HTTPClient::isAcceptableURL(request.url))
         throw StepFailure("Use an HTTP(S) URL without embedded credentials.");
 
-    request.method = uppercased(text(step, "method", scope, "GET"));
+    request.method = uppercased(runner.text(step, "method", scope, "GET"));
     constexpr std::array<std::string_view, 5> methods = {"GET", "POST", "PUT", "DELETE", "PATCH"};
     if (std::find(methods.begin(), methods.end(), request.method) == methods.end())
         throw StepFailure("Unknown HTTP method.");
 
-    const auto timeoutMs = decimalInteger(text(step, "timeoutMs", scope, "30000"));
+    const auto timeoutMs = decimalInteger(runner.text(step, "timeoutMs", scope, "30000"));
     if (!timeoutMs || *timeoutMs < kMinimumTimeoutMs || *timeoutMs > kMaximumTimeoutMs)
         throw StepFailure("HTTP timeout must be between 100 and 300,000 ms.");
     request.idleTimeout = std::chrono::milliseconds(*timeoutMs);
 
     if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
-        request.body = text(step, "body", scope);
+        request.body = runner.text(step, "body", scope);
         request.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
     }
 
-    std::string headersText = text(step, "headers", scope, "{}");
+    std::string headersText = runner.text(step, "headers", scope, "{}");
     if (isBlank(headersText)) headersText = "{}";
     for (const auto& [name, value] : JSONValue::parseObject(headersText, "Headers")) {
         std::string fieldValue = headerText(value);
@@ -114,13 +115,13 @@ void WorkflowRunner::executeHTTP(const Activity& step, const RunScope& scope) {
     }
     request.bodyLimit = kBodyLimit;
 
-    const HTTPClient::Response response = HTTPClient::send(request, stopToken());
+    const HTTPClient::Response response = HTTPClient::send(request, runner.stopToken());
     if (response.status < 200 || response.status > 299) {
         throw StepFailure("HTTP request returned status " + std::to_string(response.status) +
                           "; no retry was made.");
     }
     if (response.bodyTooLarge) throw StepFailure("HTTP response exceeds 4 MiB.");
-    output(step, decodedBody(response.body, response.contentType), scope);
+    runner.output(step, decodedBody(response.body, response.contentType), scope);
 }
 
 } // namespace vantrel

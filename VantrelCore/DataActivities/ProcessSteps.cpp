@@ -1,4 +1,5 @@
 // DataActivities/ProcessSteps.cpp: run_command and run_script steps.
+#include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Paths.h"
@@ -42,7 +43,8 @@ Program commandProgram(const std::string& shell, const std::string& command) {
     if (shell == "powershell") {
         const auto pwsh = ProcessTools::find("pwsh");
         if (!pwsh)
-            throw StepFailure("PowerShell is not installed on this Mac. Install PowerShell or choose zsh.");
+            throw StepFailure(
+                "PowerShell is not installed on this computer. Install PowerShell or choose zsh.");
         return {*pwsh, {"-NoProfile", "-NonInteractive", "-Command", command}};
     }
     throw StepFailure("Unknown command shell.");
@@ -59,7 +61,7 @@ std::pair<std::string, std::string_view> scriptInterpreter(const std::string& la
     }
     if (language == "python") {
         const auto python = ProcessTools::find("python3");
-        if (!python) throw StepFailure("Python 3 is not installed on this Mac.");
+        if (!python) throw StepFailure("Python 3 is not installed on this computer.");
         return {*python, ".py"};
     }
     if (language == "applescript") return {"/usr/bin/osascript", ".applescript"};
@@ -71,20 +73,20 @@ std::pair<std::string, std::string_view> scriptInterpreter(const std::string& la
 
 } // namespace
 
-void WorkflowRunner::executeProcess(const Activity& step, const RunScope& scope) {
+void executeProcess(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const bool isCommand = step.type() == "run_command";
     Program program;
     std::string code;
     std::string_view extension;
     bool viaCmd = false;
     if (isCommand) {
-        const std::string command = required(step, "command", scope);
-        const std::string shell = text(step, "shell", scope, "zsh");
+        const std::string command = runner.required(step, "command", scope);
+        const std::string shell = runner.text(step, "shell", scope, "zsh");
         program = commandProgram(shell, command);
         viaCmd = shell == "cmd";
     } else {
-        const std::string language = text(step, "language", scope, "javascript");
-        code = required(step, "code", scope);
+        const std::string language = runner.text(step, "language", scope, "javascript");
+        code = runner.required(step, "code", scope);
         auto [interpreter, scriptExtension] = scriptInterpreter(language);
         program.path = std::move(interpreter);
         extension = scriptExtension;
@@ -98,27 +100,27 @@ void WorkflowRunner::executeProcess(const Activity& step, const RunScope& scope)
         program.arguments = {script->path()};
     }
 
-    const std::int64_t timeoutMs = integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
+    const std::int64_t timeoutMs = runner.integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
     if (timeoutMs < kMinimumTimeoutMs || timeoutMs > kMaximumTimeoutMs)
         throw StepFailure("Process timeout must be between 100 ms and one hour.");
-    const std::string workingDir = text(step, "workingDir", scope);
+    const std::string workingDir = runner.text(step, "workingDir", scope);
 
     ProcessTools::Options options;
     if (!workingDir.empty()) options.directory = resolvedPath(workingDir);
     options.timeout = static_cast<double>(timeoutMs) / 1000.0;
     options.outputLimit = ProcessTools::kStepOutputLimit;
 
-    if (viaCmd) log("Running the command with zsh (cmd is Windows only).", LogLevel::debug);
+    if (viaCmd) runner.log("Running the command with zsh (cmd is Windows only).", LogLevel::debug);
     const ProcessTools::Result result =
-        ProcessTools::run(program.path, program.arguments, options, stopToken());
+        ProcessTools::run(program.path, program.arguments, options, runner.stopToken());
 
-    const std::string errorVariable = text(step, "saveErrorToVariable", scope);
-    if (!errorVariable.empty()) store(errorVariable, result.error, scope);
+    const std::string errorVariable = runner.text(step, "saveErrorToVariable", scope);
+    if (!errorVariable.empty()) runner.store(errorVariable, result.error, scope);
     if (result.status != 0) {
         throw StepFailure("Process exited with code " + std::to_string(result.status) +
                           ". Error output is not automatically logged.");
     }
-    if (capturesOutput(step)) output(step, result.output, scope);
+    if (capturesOutput(step)) runner.output(step, result.output, scope);
 }
 
 } // namespace vantrel

@@ -59,12 +59,6 @@ void setNonBlocking(int fd) {
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// A child writing to a closed pipe must not take the application down; children get the default back.
-void ignoreBrokenPipesOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
-}
-
 bool isExecutableFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
@@ -292,7 +286,6 @@ std::optional<std::string> ProcessTools::find(std::string_view name) {
 ProcessTools::Result ProcessTools::run(const std::string& executable,
                                        const std::vector<std::string>& arguments, const Options& options,
                                        std::stop_token stop) {
-    ignoreBrokenPipesOnce();
     throwIfStopped(stop);
 
     Pipe out = makePipe();

@@ -78,7 +78,8 @@ public:
     /// On the three stopping paths the whole process group gets SIGTERM, then SIGKILL after a short
     /// grace, and the program is reaped before the call returns. A background process that keeps the
     /// output open after the program ended does not hold the call: what the pipes hold when the
-    /// program ends is read, and the call returns.
+    /// program ends is read, and the call returns. A program that closes its input early is survived
+    /// only when the calling program ignores SIGPIPE (prepareProcess, Support/ProcessSetup.h).
     [[nodiscard]] static Result run(const std::string& executable, const std::vector<std::string>& arguments,
                                     const Options& options, std::stop_token stop);
 

@@ -1,5 +1,6 @@
 // DataActivities/TableSteps.cpp: the datatable_ steps: create, add a row, read a row or a cell, set a cell,
 // filter and sort.
+#include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/Conditions.h"
@@ -81,16 +82,16 @@ TablePieces piecesWithRow(const LoadedTable& loaded, const DataTable& result, st
 
 } // namespace
 
-void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
+void executeTable(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const std::string type = step.type();
 
     if (type == "datatable_create") {
         // A list of nothing but spaces and tabs names one empty column, and is refused as such rather
         // than as a missing list; anything else blank (absent, empty, line breaks) is a missing list.
-        std::string list = text(step, "columns", scope);
+        std::string list = runner.text(step, "columns", scope);
         if (!list.empty() && trimSpaces(list).empty())
             throw StepFailure("Columns must be nonempty and unique.");
-        if (isBlank(list)) list = required(step, "columns", scope);
+        if (isBlank(list)) list = runner.required(step, "columns", scope);
         std::vector<std::string> columns;
         std::set<std::string, std::less<>> seen;
         std::size_t start = 0;
@@ -105,17 +106,18 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
-        const std::string target = required(step, "saveToVariable", scope);
-        storeTable(*this, target, std::make_shared<const DataTable>(std::move(columns)), scope);
+        const std::string target = runner.required(step, "saveToVariable", scope);
+        storeTable(runner, target, std::make_shared<const DataTable>(std::move(columns)), scope);
         return;
     }
 
-    const std::string tableName = required(step, "tableVariable", scope);
+    const std::string tableName = runner.required(step, "tableVariable", scope);
     const LoadedTable loaded = loadTable(tableName, scope);
     const DataTable& table = *loaded.table;
 
     auto rowIndex = [&] {
-        const std::string text = scope.variables->resolve(raw(step, "rowIndex").value_or("0"));
+        const std::string text =
+            scope.variables->resolve(WorkflowRunner::raw(step, "rowIndex").value_or("0"));
         // "+1" reads as 1; spaces, fractions and exponents are not integers here.
         const auto index = decimalInteger(text);
         if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= table.rowCount())
@@ -124,7 +126,7 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
     };
 
     if (type == "datatable_add_row") {
-        const std::string rowData = required(step, "rowData", scope);
+        const std::string rowData = runner.required(step, "rowData", scope);
         JSONValue parsed;
         try {
             parsed = JSONValue::parse(rowData);
@@ -142,7 +144,7 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         auto changed = std::make_shared<DataTable>(table);
         changed->addRow(std::move(row));
         TablePieces pieces = piecesWithRow(loaded, *changed, changed->rowCount() - 1);
-        storeTablePieces(*this, tableName, std::move(changed), std::move(pieces), scope);
+        storeTablePieces(runner, tableName, std::move(changed), std::move(pieces), scope);
     } else if (type == "datatable_get_row") {
         const std::size_t row = rowIndex();
         std::string text;
@@ -151,25 +153,25 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         } else {
             (void)appendRowJSON(text, table, row);
         }
-        (void)output(step, std::move(text), scope);
+        (void)runner.output(step, std::move(text), scope);
     } else if (type == "datatable_get_cell") {
         const std::size_t row = rowIndex();
-        const std::size_t column = requireColumn(table, required(step, "columnName", scope));
-        (void)output(step, cellText(table.cell(row, column)), scope);
+        const std::size_t column = requireColumn(table, runner.required(step, "columnName", scope));
+        (void)runner.output(step, cellText(table.cell(row, column)), scope);
     } else if (type == "datatable_set_cell") {
         const std::size_t row = rowIndex();
-        const std::size_t column = requireColumn(table, required(step, "columnName", scope));
-        std::string value = text(step, "value", scope);
+        const std::size_t column = requireColumn(table, runner.required(step, "columnName", scope));
+        std::string value = runner.text(step, "value", scope);
         auto changed = std::make_shared<DataTable>(table);
         changed->setCell(row, column, JSONValue(std::move(value)));
         TablePieces pieces = piecesWithRow(loaded, *changed, row);
-        storeTablePieces(*this, tableName, std::move(changed), std::move(pieces), scope);
+        storeTablePieces(runner, tableName, std::move(changed), std::move(pieces), scope);
     } else if (type == "datatable_filter") {
-        const std::size_t column = requireColumn(table, required(step, "column", scope));
-        std::string op = text(step, "operator", scope, "equals");
+        const std::size_t column = requireColumn(table, runner.required(step, "column", scope));
+        std::string op = runner.text(step, "operator", scope, "equals");
         if (op == "greater") op = "greater_than";
         if (op == "less") op = "less_than";
-        const std::string value = text(step, "value", scope);
+        const std::string value = runner.text(step, "value", scope);
         std::vector<std::size_t> kept;
         std::string scratch;
         for (std::size_t r = 0; r < table.rowCount(); ++r) {
@@ -183,14 +185,14 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
             }
             if (compare(left, op, value)) kept.push_back(r);
         }
-        const std::string target = required(step, "saveToVariable", scope);
+        const std::string target = runner.required(step, "saveToVariable", scope);
         auto filtered = std::make_shared<DataTable>(table);
         filtered->reorderRows(kept);
         TablePieces pieces = piecesOfRows(loaded, *filtered, kept);
-        storeTablePieces(*this, target, std::move(filtered), std::move(pieces), scope);
+        storeTablePieces(runner, target, std::move(filtered), std::move(pieces), scope);
     } else if (type == "datatable_sort") {
-        const std::size_t column = requireColumn(table, required(step, "column", scope));
-        const std::string direction = text(step, "direction", scope, "asc");
+        const std::size_t column = requireColumn(table, runner.required(step, "column", scope));
+        const std::string direction = runner.text(step, "direction", scope, "asc");
         int sign = 0;
         if (direction == "asc") sign = 1;
         if (direction == "desc") sign = -1;
@@ -209,7 +211,7 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         auto sorted = std::make_shared<DataTable>(table);
         sorted->reorderRows(order);
         TablePieces pieces = piecesOfRows(loaded, *sorted, order);
-        storeTablePieces(*this, tableName, std::move(sorted), std::move(pieces), scope);
+        storeTablePieces(runner, tableName, std::move(sorted), std::move(pieces), scope);
     } else {
         throw StepFailure("Unknown DataTable activity.");
     }

@@ -1,4 +1,5 @@
 // DataActivities/TextSteps.cpp: string_operation and regex steps.
+#include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/RegexSupport.h"
 #include "VantrelCore/DataActivities/StepValues.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
@@ -90,10 +91,10 @@ std::string regexOperation(const WorkflowRunner& runner, const Activity& step, c
 
 } // namespace
 
-void WorkflowRunner::executeText(const Activity& step, const RunScope& scope) {
-    std::string result = step.type() == "string_operation" ? textOperation(*this, step, scope)
-                                                           : regexOperation(*this, step, scope);
-    output(step, std::move(result), scope);
+void executeText(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    std::string result = step.type() == "string_operation" ? textOperation(runner, step, scope)
+                                                           : regexOperation(runner, step, scope);
+    runner.output(step, std::move(result), scope);
 }
 
 } // namespace vantrel

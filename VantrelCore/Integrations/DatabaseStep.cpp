@@ -1,6 +1,7 @@
 // Integrations/DatabaseStep.cpp: the database_query step on SQLite, bound parameters only.
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/DataActivities/TableText.h"
+#include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Numbers.h"
@@ -316,17 +317,17 @@ private:
 
 } // namespace
 
-void WorkflowRunner::executeDatabase(const Activity& step, const RunScope& scope) {
-    if (text(step, "provider", scope, "sqlite") != "sqlite")
+void executeDatabase(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    if (runner.text(step, "provider", scope, "sqlite") != "sqlite")
         throw StepFailure(
             "This build includes SQLite. Other database providers require a dedicated adapter.");
-    const std::int64_t timeoutSeconds = integer(step, "timeoutSeconds", 30, scope);
+    const std::int64_t timeoutSeconds = runner.integer(step, "timeoutSeconds", 30, scope);
     if (timeoutSeconds < 1 || timeoutSeconds > 300)
         throw StepFailure("Database timeout must be between 1 and 300 seconds.");
-    const std::string mode = text(step, "mode", scope, "query");
+    const std::string mode = runner.text(step, "mode", scope, "query");
     if (mode != "query" && mode != "execute") throw StepFailure("Unknown database mode.");
     const bool queryMode = mode == "query";
-    const std::string path = databasePath(required(step, "connectionString", scope));
+    const std::string path = databasePath(runner.required(step, "connectionString", scope));
 
     // The box outlives the connection that calls back into it.
     DeadlineBox box;
@@ -344,7 +345,7 @@ void WorkflowRunner::executeDatabase(const Activity& step, const RunScope& scope
 
     box.busyTimeout = std::chrono::seconds(timeoutSeconds);
     box.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-    box.stop = stopToken();
+    box.stop = runner.stopToken();
     sqlite3_busy_handler(db.get(), onBusy, &box);
     sqlite3_progress_handler(db.get(), 1000, onProgress, &box);
 
@@ -360,14 +361,14 @@ void WorkflowRunner::executeDatabase(const Activity& step, const RunScope& scope
         throw StepFailure(*text);
     };
 
-    const std::string query = required(step, "query", scope);
+    const std::string query = runner.required(step, "query", scope);
     sqlite3_stmt* prepared = nullptr;
     const int prepareResult = sqlite3_prepare_v2(db.get(), query.c_str(), -1, &prepared, nullptr);
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(prepared);
     if (prepareResult != SQLITE_OK) fail(failureText(prepareResult));
     if (!statement) throw StepFailure(std::string("SQL error: ") + sqlite3_errmsg(db.get()));
 
-    std::string parameters(trimWhitespace(text(step, "parameters", scope, "{}")));
+    std::string parameters(trimWhitespace(runner.text(step, "parameters", scope, "{}")));
     if (parameters.empty()) parameters = "{}";
     bindParameters(statement.get(), JSONValue::parseObject(parameters, "SQL parameters"));
 
@@ -392,7 +393,7 @@ void WorkflowRunner::executeDatabase(const Activity& step, const RunScope& scope
                 throw StepFailure("Query result exceeds 10,000 rows. Add a LIMIT or page the query.");
             result.addRow(statement.get());
         }
-        result.finish(*this, step, scope);
+        result.finish(runner, step, scope);
         return;
     }
 
@@ -416,7 +417,7 @@ void WorkflowRunner::executeDatabase(const Activity& step, const RunScope& scope
     if (const int committed = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
         committed != SQLITE_OK)
         rollBackAndFail(committed);
-    output(step, std::to_string(changes), scope);
+    runner.output(step, std::to_string(changes), scope);
 }
 
 } // namespace vantrel

@@ -1,5 +1,6 @@
 // Integrations/ExcelSteps.cpp: excel_read and excel_write, between a worksheet range and a data table.
 #include "VantrelCore/DataActivities/DataTable.h"
+#include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/XLSX.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Cancellation.h"
@@ -56,10 +57,10 @@ std::shared_ptr<const DataTable> readRange(const XLSX::Sheet& sheet, const XLSX:
 
 } // namespace
 
-void WorkflowRunner::executeExcel(const Activity& step, const RunScope& scope) {
-    const std::string path = resolvedPath(required(step, "filePath", scope));
+void executeExcel(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string path = resolvedPath(runner.required(step, "filePath", scope));
     if (!lowercased(path).ends_with(".xlsx")) throw StepFailure("Excel activities support .xlsx workbooks.");
-    const std::string sheetName = text(step, "sheetName", scope, "Sheet1");
+    const std::string sheetName = runner.text(step, "sheetName", scope, "Sheet1");
 
     std::error_code error;
     const bool exists = std::filesystem::exists(path, error);
@@ -70,11 +71,11 @@ void WorkflowRunner::executeExcel(const Activity& step, const RunScope& scope) {
 
     if (step.type() == "excel_read") {
         if (!exists) throw StepFailure("Workbook not found.");
-        const XLSX::Workbook workbook(path, stopToken());
+        const XLSX::Workbook workbook(path, runner.stopToken());
         const auto sheet = workbook.sheet(sheetName);
         if (!sheet) throw StepFailure("Worksheet not found.");
 
-        const std::string rangeText = text(step, "range", scope);
+        const std::string rangeText = runner.text(step, "range", scope);
         std::optional<XLSX::CellRange> range;
         if (!rangeText.empty()) {
             range = XLSX::CellRange::parse(rangeText);
@@ -84,16 +85,17 @@ void WorkflowRunner::executeExcel(const Activity& step, const RunScope& scope) {
             if (!range) throw StepFailure("Worksheet is empty; a header row is required.");
         }
         if (range->cellCount() > kMaxCells) throw StepFailure("Excel range exceeds one million cells.");
-        outputTable(*this, step, readRange(*sheet, *range, stopToken()), scope);
+        outputTable(runner, step, readRange(*sheet, *range, runner.stopToken()), scope);
         return;
     }
 
-    const std::shared_ptr<const DataTable> table = readTable(required(step, "dataVariable", scope), scope);
+    const std::shared_ptr<const DataTable> table =
+        readTable(runner.required(step, "dataVariable", scope), scope);
     const auto columnCount = static_cast<std::int64_t>(table->columns().size());
     const auto rowCount = static_cast<std::int64_t>(table->rowCount());
     if (saturatingMultiply(columnCount, saturatingAdd(rowCount, 1)) > kMaxCells)
         throw StepFailure("Excel output exceeds one million cells.");
-    const auto start = XLSX::CellRef::parse(text(step, "startCell", scope, "A1"));
+    const auto start = XLSX::CellRef::parse(runner.text(step, "startCell", scope, "A1"));
     if (!start) throw StepFailure("Start Cell is not a valid cell such as A1.");
     if (saturatingAdd(start->row, rowCount) > kMaxRow ||
         saturatingAdd(start->column, columnCount) - 1 > kMaxColumn)
@@ -112,7 +114,7 @@ void WorkflowRunner::executeExcel(const Activity& step, const RunScope& scope) {
                                  column < row.size() ? row[column] : JSONValue());
         }
     }
-    XLSX::write(XLSX::Cells::fromEntries(std::move(entries)), sheetName, path, stopToken());
+    XLSX::write(XLSX::Cells::fromEntries(std::move(entries)), sheetName, path, runner.stopToken());
 }
 
 } // namespace vantrel

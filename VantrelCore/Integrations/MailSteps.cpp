@@ -1,5 +1,6 @@
 // Integrations/MailSteps.cpp: send_email and read_email steps, each server exchange one run of curl.
 #include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/MailMessage.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Files.h"
@@ -375,33 +376,33 @@ void readMail(WorkflowRunner& runner, const Activity& step, const RunScope& scop
 
 } // namespace
 
-void WorkflowRunner::executeMail(const Activity& step, const RunScope& scope) {
+void executeMail(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const bool isSend = step.type() == "send_email";
-    const std::string security = text(step, "security", scope, isSend ? "starttls" : "ssl");
+    const std::string security = runner.text(step, "security", scope, isSend ? "starttls" : "ssl");
     if (security != "starttls" && security != "ssl" && security != "none")
         throw StepFailure("Unknown mail TLS mode.");
-    const std::string host = required(step, "host", scope);
-    const std::int64_t port = integer(step, "port", isSend ? 587 : 993, scope);
+    const std::string host = runner.required(step, "host", scope);
+    const std::int64_t port = runner.integer(step, "port", isSend ? 587 : 993, scope);
     if (port < 1 || port > 65'535) throw StepFailure("Mail port is invalid.");
-    const std::int64_t timeoutMs = integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
+    const std::int64_t timeoutMs = runner.integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
     if (timeoutMs < kMinimumTimeoutMs || timeoutMs > kMaximumTimeoutMs)
         throw StepFailure("Mail timeout must be between 100 and 300,000 ms.");
     const std::optional<std::string> curl = ProcessTools::find("curl");
-    if (!curl) throw StepFailure("curl is missing from this Mac.");
+    if (!curl) throw StepFailure("curl is missing from this computer.");
 
     std::string directives =
         "silent\nshow-error\nmax-time = " + std::to_string(std::max<std::int64_t>(1, timeoutMs / 1000)) +
         "\n";
     if (security != "none") directives += "ssl-reqd\n";
-    const std::string username = text(step, "username", scope);
+    const std::string username = runner.text(step, "username", scope);
     if (!username.empty()) {
-        const std::string variable = required(step, "passwordVariable", scope);
+        const std::string variable = runner.required(step, "passwordVariable", scope);
         const std::optional<std::string> secret = scope.variables->get(variable);
         if (!secret || secret->empty()) {
             throw StepFailure("Credential variable is missing or empty. Enter it for this run or load it "
                               "with Get Credential.");
         }
-        const std::string authMode = text(step, "authMode", scope, "password");
+        const std::string authMode = runner.text(step, "authMode", scope, "password");
         if (authMode == "password") {
             directives += "user = " + quotedConfigValue(username + ":" + *secret) + "\n";
         } else if (authMode == "oauth2") {
@@ -420,11 +421,11 @@ void WorkflowRunner::executeMail(const Activity& step, const RunScope& scope) {
     connection.server = scheme + "://" + host + ":" + std::to_string(port);
     connection.timeout = static_cast<double>(timeoutMs) / 1000.0 + 5.0;
     connection.config = &config;
-    connection.stop = stopToken();
+    connection.stop = runner.stopToken();
     if (isSend) {
-        sendMail(*this, step, scope, connection);
+        sendMail(runner, step, scope, connection);
     } else {
-        readMail(*this, step, scope, connection);
+        readMail(runner, step, scope, connection);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "VantrelCore/Runner/ActivitySupport.h"
 
 #include "VantrelCore/Recording/ElementSnapshot.h"
+#include "VantrelCore/Runner/StepTypes.h"
 #include "VantrelCore/Support/Text.h"
 
 #include <unistd.h>
@@ -14,14 +15,8 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kBrowserOnlyTypes = {
-    "browser_action", "find_elements", "extract_table", "upload_file", "wait_download"};
 constexpr std::array<std::string_view, 4> kBranchKeys = {"thenBranch", "elseBranch", "tryBlock",
                                                          "catchBlock"};
-
-template <std::size_t N> bool isOneOf(std::string_view type, const std::array<std::string_view, N>& types) {
-    return std::find(types.begin(), types.end(), type) != types.end();
-}
 
 // The stored property: the step's "properties" object first, then its own top-level key.
 const JSONValue* stored(const Activity& step, std::string_view key) {
@@ -73,7 +68,7 @@ void checkStep(const Activity& step, std::string_view type, int loopDepth, int b
     if (const std::optional<std::string> reason = ActivitySupport::windowsOnlyReason(step)) {
         add(label + ": " + *reason, true);
     }
-    if (browserDepth == 0 && (isOneOf(type, kBrowserOnlyTypes) || engine == "browser")) {
+    if (browserDepth == 0 && (StepTypes::isBrowserOnly(type) || engine == "browser")) {
         add(label + " must be inside Open Browser.", true);
     }
     if ((type == "break" || type == "continue") && loopDepth == 0)
@@ -83,7 +78,7 @@ void checkStep(const Activity& step, std::string_view type, int loopDepth, int b
         if (hasCoordinate(step, "x") || hasCoordinate(step, "y")) {
             add(label + " was recorded on Windows and will use screen coordinates.", false);
         } else {
-            add(label + " has no Mac target. Pick the target or record it again on this Mac.",
+            add(label + " has no desktop target. Pick the target or record it again on this computer.",
                 type == "click");
         }
     }
@@ -98,98 +93,18 @@ void checkStep(const Activity& step, std::string_view type, int loopDepth, int b
 } // namespace
 
 const std::vector<std::string_view>& ActivitySupport::supported() {
-    static const std::vector<std::string_view> types = {"app",
-                                                        "app_scope",
-                                                        "click",
-                                                        "type",
-                                                        "hover",
-                                                        "scroll",
-                                                        "hotkey",
-                                                        "delay",
-                                                        "get_element",
-                                                        "wait_element",
-                                                        "read_text",
-                                                        "comment",
-                                                        "log",
-                                                        "set_variable",
-                                                        "math_operation",
-                                                        "get_env",
-                                                        "read_file",
-                                                        "write_file",
-                                                        "list_files",
-                                                        "if",
-                                                        "loop",
-                                                        "try_catch",
-                                                        "break",
-                                                        "continue",
-                                                        "breakpoint",
-                                                        "string_operation",
-                                                        "regex",
-                                                        "list_add_item",
-                                                        "list_remove_item",
-                                                        "list_get_item",
-                                                        "list_length",
-                                                        "list_clear",
-                                                        "list_contains",
-                                                        "dict_set_key",
-                                                        "dict_get_key",
-                                                        "dict_remove_key",
-                                                        "dict_get_keys",
-                                                        "dict_contains_key",
-                                                        "datetime_now",
-                                                        "datetime_format",
-                                                        "datetime_add",
-                                                        "datetime_diff",
-                                                        "datetime_parse",
-                                                        "datatable_create",
-                                                        "datatable_add_row",
-                                                        "datatable_get_row",
-                                                        "datatable_get_cell",
-                                                        "datatable_set_cell",
-                                                        "datatable_filter",
-                                                        "datatable_sort",
-                                                        "for_each_row",
-                                                        "file_operation",
-                                                        "json_operation",
-                                                        "csv_operation",
-                                                        "parse_data",
-                                                        "http_request",
-                                                        "drag_drop",
-                                                        "wait_window",
-                                                        "focus_window",
-                                                        "window_action",
-                                                        "close_application",
-                                                        "open_application",
-                                                        "clipboard",
-                                                        "run_command",
-                                                        "run_script",
-                                                        "excel_read",
-                                                        "excel_write",
-                                                        "database_query",
-                                                        "send_email",
-                                                        "read_email",
-                                                        "message_box",
-                                                        "input_dialog",
-                                                        "wait_for_input",
-                                                        "screenshot",
-                                                        "open_browser",
-                                                        "navigate_url",
-                                                        "browser_action",
-                                                        "invoke_workflow",
-                                                        "get_credential",
-                                                        "set_value",
-                                                        "set_checked",
-                                                        "select_item",
-                                                        "find_elements",
-                                                        "extract_table",
-                                                        "upload_file",
-                                                        "wait_download"};
+    static const std::vector<std::string_view> types = [] {
+        std::vector<std::string_view> names;
+        for (const StepType& row : StepTypes::all()) {
+            if (row.isSupported) names.push_back(row.name);
+        }
+        return names;
+    }();
     return types;
 }
 
 bool ActivitySupport::isSupported(std::string_view type) {
-    static const std::set<std::string_view, std::less<>> lookup(supported().begin(), supported().end());
-    return lookup.contains(type);
+    return StepTypes::isSupported(type);
 }
 
 std::vector<RunIssue> ActivitySupport::issues(const Workflow& workflow) {
@@ -240,7 +155,7 @@ std::optional<std::string> ActivitySupport::windowsOnlyReason(const Activity& st
     } else if (type == "run_command") {
         if (storedText(step, "shell") == "powershell" && !isExecutableFile("/usr/local/bin/pwsh") &&
             !isExecutableFile("/opt/homebrew/bin/pwsh")) {
-            return "PowerShell is not installed on this Mac. Install PowerShell or choose zsh.";
+            return "PowerShell is not installed on this computer. Install PowerShell or choose zsh.";
         }
     } else if (type == "database_query") {
         if (storedText(step, "provider").value_or("sqlite") != "sqlite")

@@ -1,6 +1,7 @@
 // Runner/ControlFlowSteps.cpp: if, loop and try_catch steps.
 #include "VantrelCore/Runner/Conditions.h"
 #include "VantrelCore/Runner/LoopIteration.h"
+#include "VantrelCore/Runner/RunnerSteps.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Numbers.h"
 
@@ -15,29 +16,29 @@ enum class LoopMode { count, collection, condition, infinite };
 
 } // namespace
 
-void WorkflowRunner::executeIf(const Activity& step, const RunScope& scope) {
-    const std::string name = required(step, "variable", scope);
+void executeIf(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string name = runner.required(step, "variable", scope);
     const std::optional<std::string> left = scope.variables->get(name);
     if (!left) throw StepFailure("Unknown condition variable '" + name + "'.");
-    const std::string op = text(step, "operator", scope, "equals");
-    const std::string right = text(step, "value", scope);
+    const std::string op = runner.text(step, "operator", scope, "equals");
+    const std::string right = runner.text(step, "value", scope);
     const bool holds = compare(*left, op, right);
-    log("If " + name + ": " + (holds ? "Then" : "Else"), LogLevel::debug);
-    executeList(step.children(holds ? "thenBranch" : "elseBranch"), scope);
+    runner.log("If " + name + ": " + (holds ? "Then" : "Else"), LogLevel::debug);
+    runner.executeList(step.children(holds ? "thenBranch" : "elseBranch"), scope);
 }
 
-void WorkflowRunner::executeLoop(const Activity& step, const RunScope& scope) {
-    const std::string loopType = text(step, "loopType", scope, "count");
+void executeLoop(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string loopType = runner.text(step, "loopType", scope, "count");
     LoopMode mode = LoopMode::count;
     std::int64_t iterations = std::numeric_limits<std::int64_t>::max();
     JSONValue::Array elements;
     if (loopType == "count") {
-        const std::optional<std::int64_t> count = decimalInteger(text(step, "count", scope, "5"));
+        const std::optional<std::int64_t> count = decimalInteger(runner.text(step, "count", scope, "5"));
         if (!count || *count < 0) throw StepFailure("Loop count must be a nonnegative integer.");
         iterations = *count;
     } else if (loopType == "collection") {
         mode = LoopMode::collection;
-        std::string source = required(step, "collection", scope);
+        std::string source = runner.required(step, "collection", scope);
         if (std::optional<std::string> named = scope.variables->get(source)) source = std::move(*named);
         try {
             JSONValue parsed = JSONValue::parse(source);
@@ -62,24 +63,24 @@ void WorkflowRunner::executeLoop(const Activity& step, const RunScope& scope) {
     const std::vector<Activity> body = step.scopeChildren();
 
     for (std::int64_t index = 0;;) {
-        throwIfStopped(stopToken());
+        throwIfStopped(runner.stopToken());
         if (mode == LoopMode::condition &&
-            !whileCondition(required(step, "condition", scope), *scope.variables)) {
+            !whileCondition(runner.required(step, "condition", scope), *scope.variables)) {
             return;
         }
         if (mode == LoopMode::collection) {
-            store(text(step, "itemVariable", scope, "item"),
-                  plainText(elements[static_cast<std::size_t>(index)]), scope);
+            runner.store(runner.text(step, "itemVariable", scope, "item"),
+                         WorkflowRunner::plainText(elements[static_cast<std::size_t>(index)]), scope);
         }
-        if (!runLoopPass(*this, body, loopScope)) return;
-        sleep(std::chrono::milliseconds(1));
+        if (!runLoopPass(runner, body, loopScope)) return;
+        runner.sleep(std::chrono::milliseconds(1));
         ++index;
         if (index == iterations) return;
     }
 }
 
-void WorkflowRunner::executeTryCatch(const Activity& step, const RunScope& scope) {
-    const std::string action = text(step, "catchAction", scope, "continue");
+void executeTryCatch(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string action = runner.text(step, "catchAction", scope, "continue");
     if (action != "continue" && action != "retry" && action != "stop")
         throw StepFailure("Unknown catch action.");
     std::int64_t maxRetries = 0;
@@ -94,19 +95,19 @@ void WorkflowRunner::executeTryCatch(const Activity& step, const RunScope& scope
     const std::vector<Activity> catchBlock = step.children("catchBlock");
 
     for (std::int64_t attempt = 0;; ++attempt) {
-        throwIfStopped(stopToken());
+        throwIfStopped(runner.stopToken());
         std::exception_ptr failure;
         // Cancelled and LoopSignal are not exceptions of this kind: they pass through to the run and
         // the enclosing loop, and the catch list does not run for them.
         try {
-            executeList(tryBlock, scope);
+            runner.executeList(tryBlock, scope);
             return;
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
-        const std::string errorVariable = text(step, "errorVariable", scope);
-        if (!errorVariable.empty()) store(errorVariable, describe(failure), scope);
-        executeList(catchBlock, scope);
+        const std::string errorVariable = runner.text(step, "errorVariable", scope);
+        if (!errorVariable.empty()) runner.store(errorVariable, WorkflowRunner::describe(failure), scope);
+        runner.executeList(catchBlock, scope);
         if (action == "continue") return;
         if (action == "stop" || attempt >= maxRetries) std::rethrow_exception(failure);
     }

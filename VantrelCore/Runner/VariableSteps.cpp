@@ -1,4 +1,5 @@
 // Runner/VariableSteps.cpp: set_variable, math_operation and get_env steps.
+#include "VantrelCore/Runner/RunnerSteps.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Numbers.h"
@@ -31,19 +32,19 @@ bool isUnary(std::string_view operation) {
 
 } // namespace
 
-void WorkflowRunner::executeSetVariable(const Activity& step, const RunScope& scope) {
-    const std::string name = required(step, "variableName", scope);
-    const std::string mode = text(step, "valueType", scope, "static");
+void executeSetVariable(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string name = runner.required(step, "variableName", scope);
+    const std::string mode = runner.text(step, "valueType", scope, "static");
     if (mode == "static") {
-        store(name, text(step, "value", scope), scope);
+        runner.store(name, runner.text(step, "value", scope), scope);
         return;
     }
     if (mode == "random") {
-        const std::optional<std::int64_t> low = decimalInteger(text(step, "min", scope, "0"));
-        const std::optional<std::int64_t> high = decimalInteger(text(step, "max", scope, "100"));
+        const std::optional<std::int64_t> low = decimalInteger(runner.text(step, "min", scope, "0"));
+        const std::optional<std::int64_t> high = decimalInteger(runner.text(step, "max", scope, "100"));
         if (!low || !high || *high < *low)
             throw StepFailure("Random bounds must be integers with min <= max.");
-        store(name, std::to_string(randomBetween(*low, *high)), scope);
+        runner.store(name, std::to_string(randomBetween(*low, *high)), scope);
         return;
     }
     throw StepFailure("Set Variable expressions are not supported. Use a static value with {{variable}} "
@@ -51,11 +52,11 @@ void WorkflowRunner::executeSetVariable(const Activity& step, const RunScope& sc
                       "Operation.");
 }
 
-void WorkflowRunner::executeMath(const Activity& step, const RunScope& scope) {
-    const std::string operation = text(step, "operation", scope, "add");
+void executeMath(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string operation = runner.text(step, "operation", scope, "add");
     // An operand may be a literal, a placeholder or the bare name of a variable.
     const auto operand = [&](std::string_view key) {
-        std::string value = text(step, key, scope);
+        std::string value = runner.text(step, key, scope);
         if (std::optional<std::string> named = scope.variables->get(value)) value = std::move(*named);
         const std::optional<double> number = decimalNumber(value);
         if (!number || !std::isfinite(*number))
@@ -89,19 +90,19 @@ void WorkflowRunner::executeMath(const Activity& step, const RunScope& scope) {
         throw StepFailure("Unknown math operation '" + operation + "'.");
     }
     if (!std::isfinite(result)) throw StepFailure("Math result is not finite.");
-    output(step, numberText(result), scope);
+    runner.output(step, WorkflowRunner::numberText(result), scope);
 }
 
-void WorkflowRunner::executeEnvironment(const Activity& step, const RunScope& scope) {
-    const std::string name = required(step, "envName", scope);
-    const std::string action = text(step, "action", scope, "get");
+void executeEnvironment(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string name = runner.required(step, "envName", scope);
+    const std::string action = runner.text(step, "action", scope, "get");
     if (action == "get") {
-        output(step, getEnvironment(name).value_or(""), scope);
+        runner.output(step, getEnvironment(name).value_or(""), scope);
         return;
     }
     if (action == "set") {
         // A name the system refuses leaves the environment as it was; the step still succeeds.
-        setEnvironment(name, text(step, "value", scope));
+        setEnvironment(name, runner.text(step, "value", scope));
         return;
     }
     throw StepFailure("Unknown environment action.");

@@ -1,5 +1,6 @@
 // Runner/WorkflowInvocation.cpp: the invoke_workflow step.
 #include "VantrelCore/Runner/ActivitySupport.h"
+#include "VantrelCore/Runner/RunnerSteps.h"
 #include "VantrelCore/Runner/SecureNamesInternal.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Files.h"
@@ -45,20 +46,6 @@ std::optional<std::size_t> stackRoomLeft() {
 }
 
 // Puts the runner's folder back on every way out of the called workflow, a stop included.
-class FolderRestorer {
-public:
-    explicit FolderRestorer(std::optional<std::string>& folder)
-        : m_folder(folder)
-        , m_saved(folder) {}
-    ~FolderRestorer() { m_folder = m_saved; }
-    FolderRestorer(const FolderRestorer&) = delete;
-    FolderRestorer& operator=(const FolderRestorer&) = delete;
-
-private:
-    std::optional<std::string>& m_folder;
-    std::optional<std::string> m_saved;
-};
-
 std::string unreadable(const std::string& path, std::string_view reason) {
     return "The workflow file '" + path + "' could not be read: " + std::string(reason) + ".";
 }
@@ -116,9 +103,9 @@ std::vector<OutputMapping> parseOutputMappings(std::string_view text) {
 
 } // namespace
 
-void WorkflowRunner::executeInvokeWorkflow(const Activity& step, const RunScope& scope) {
-    std::string path = expandTilde(required(step, "workflowPath", scope));
-    if (!path.starts_with('/') && workflowFolder) path = *workflowFolder + "/" + path;
+void executeInvokeWorkflow(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    std::string path = expandTilde(runner.required(step, "workflowPath", scope));
+    if (!path.starts_with('/') && scope.workflowFolder) path = *scope.workflowFolder + "/" + path;
     path = resolvedPath(path);
 
     if (scope.invocationChain.size() >= kMaxInvocationDepth ||
@@ -142,9 +129,10 @@ void WorkflowRunner::executeInvokeWorkflow(const Activity& step, const RunScope&
         if (issue.blocking) throw StepFailure("Invoked workflow: " + issue.message);
     }
 
-    auto childVariables = std::make_shared<RunVariables>(declaredVariables(workflow));
+    auto childVariables = std::make_shared<RunVariables>(WorkflowRunner::declaredVariables(workflow));
     markSecureNames(workflow, *childVariables);
-    const JSONObject arguments = JSONValue::parseObject(raw(step, "arguments").value_or("{}"), "Arguments");
+    const JSONObject arguments =
+        JSONValue::parseObject(WorkflowRunner::raw(step, "arguments").value_or("{}"), "Arguments");
     const std::vector<std::string> callerSecrets = scope.variables->sensitiveValues();
     for (const auto& [name, value] : arguments) {
         if (!childVariables->contains(name)) {
@@ -160,29 +148,26 @@ void WorkflowRunner::executeInvokeWorkflow(const Activity& step, const RunScope&
         childVariables->set(name, std::move(given));
     }
     const std::vector<OutputMapping> mappings =
-        parseOutputMappings(raw(step, "outputMappings").value_or("{}"));
+        parseOutputMappings(WorkflowRunner::raw(step, "outputMappings").value_or("{}"));
 
     RunScope childScope;
     childScope.variables = childVariables;
     childScope.invocationChain = scope.invocationChain;
     childScope.invocationChain.push_back(path);
-    {
-        FolderRestorer restorer(workflowFolder);
-        workflowFolder = parentPath(path);
-        executeList(workflow.activities, childScope);
-
-        for (const OutputMapping& mapping : mappings) {
-            if (!childVariables->contains(mapping.source)) {
-                throw StepFailure("Invoked workflow did not produce '" + mapping.source +
-                                  "'. No outputs were copied.");
-            }
+    // The called workflow finds its own relative calls next to its file.
+    childScope.workflowFolder = parentPath(path);
+    runner.executeList(workflow.activities, childScope);
+    for (const OutputMapping& mapping : mappings) {
+        if (!childVariables->contains(mapping.source)) {
+            throw StepFailure("Invoked workflow did not produce '" + mapping.source +
+                              "'. No outputs were copied.");
         }
     }
     for (const OutputMapping& mapping : mappings) {
         std::string value = childVariables->get(mapping.source).value_or("");
         // A secret of the called workflow stays masked wherever the caller shows it.
         if (childVariables->isSensitive(mapping.source)) scope.variables->markSensitive(mapping.destination);
-        store(mapping.destination, std::move(value), scope);
+        runner.store(mapping.destination, std::move(value), scope);
     }
 }
 

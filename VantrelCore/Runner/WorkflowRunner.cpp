@@ -14,14 +14,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kUITypes = {
-    "click", "type", "hotkey", "scroll", "hover", "drag_drop", "set_value", "set_checked", "select_item"};
-
-constexpr std::array<std::string_view, 15> kUnbudgetedTypes = {
-    "type",           "delay", "breakpoint", "message_box",     "input_dialog",
-    "wait_for_input", "app",   "app_scope",  "invoke_workflow", "open_application",
-    "open_browser",   "if",    "loop",       "for_each_row",    "try_catch"};
-
 constexpr std::int64_t kDefaultBudgetMs = 10000;
 constexpr std::int64_t kBudgetMarginMs = 5000;
 // The owner keeps the gap within a minute; a gap whose nanoseconds would not fit in 64 unsigned bits
@@ -67,19 +59,17 @@ WorkflowRunner::StepRunFailure::StepRunFailure(std::string stepID, std::string n
     , message(std::move(message))
     , underlying(std::move(underlying)) {}
 
-WorkflowRunner::WorkflowRunner(AutomationDriver& driver, EventCallback onEvent)
+WorkflowRunner::WorkflowRunner(AutomationDriver& driver, EventCallback onEvent, StepHandlers handlers)
     : m_driver(driver)
     , m_onEvent(std::move(onEvent))
+    , m_handlers(std::move(handlers))
     , m_variables(std::make_shared<RunVariables>()) {}
 
 WorkflowRunner::~WorkflowRunner() = default;
 
-bool WorkflowRunner::isUIType(std::string_view type) {
-    return std::find(kUITypes.begin(), kUITypes.end(), type) != kUITypes.end();
-}
-
-bool WorkflowRunner::isUnbudgeted(std::string_view type) {
-    return std::find(kUnbudgetedTypes.begin(), kUnbudgetedTypes.end(), type) != kUnbudgetedTypes.end();
+std::shared_ptr<RunVariables> WorkflowRunner::variables() const {
+    std::lock_guard lock(m_variablesMutex);
+    return m_variables;
 }
 
 void WorkflowRunner::requestStop() {
@@ -162,11 +152,16 @@ std::string WorkflowRunner::describe(std::exception_ptr error) {
     }
 }
 
-RunOutcome WorkflowRunner::run(const Workflow& workflow) {
+RunOutcome WorkflowRunner::run(const Workflow& workflow, const RunSettings& settings) {
     auto store = std::make_shared<RunVariables>(declaredVariables(workflow));
     markSecureNames(workflow, *store);
-    m_variables = store;
-    const RunScope top{store, 0, {}, nullptr, {}};
+    {
+        std::lock_guard lock(m_variablesMutex);
+        m_variables = store;
+    }
+    const RunScope top{store, 0, {}, nullptr, {}, settings.workflowFolder};
+    // A run nested inside a handler has its own gap; the outer run's comes back when it ends.
+    const double outerGap = std::exchange(m_minimumStepGap, settings.minimumStepGap);
     ++m_runDepth;
 
     RunOutcome outcome = RunOutcome::completed();
@@ -187,6 +182,7 @@ RunOutcome WorkflowRunner::run(const Workflow& workflow) {
 
     // The timer thread lives for one run; a stop requested during this run must not stop the next one.
     // A run nested inside a handler leaves both to the outer run, whose budgets still use them.
+    m_minimumStepGap = outerGap;
     if (--m_runDepth == 0) {
         m_timer.reset();
         std::lock_guard lock(m_stopMutex);
@@ -221,7 +217,7 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
             send(StepFinishedEvent{std::move(id), StepOutcome::skipped()});
             continue;
         }
-        const std::string type = step.type();
+        const StepType& type = StepTypes::of(step.type());
         std::string name = displayName(step);
         if (isTrue(step.property("breakpoint"))) {
             if (!m_driver.pause(name, "Breakpoint before this step.", visibleVariables(scope), stopToken())) {
@@ -258,7 +254,7 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
                                  std::current_exception());
         }
         // Not above 0 includes NaN: no gap.
-        if (!(minimumStepGap > 0) || !isUIType(type)) {
+        if (!(m_minimumStepGap > 0) || !type.isUserInterface) {
             send(StepFinishedEvent{std::move(id), StepOutcome::done()});
             continue;
         }
@@ -273,18 +269,18 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
 }
 
 void WorkflowRunner::sleepGap() {
-    const double milliseconds = std::ceil(std::min(minimumStepGap * 1000.0, kLongestGapMs));
+    const double milliseconds = std::ceil(std::min(m_minimumStepGap * 1000.0, kLongestGapMs));
     sleep(std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds)));
 }
 
 std::int64_t WorkflowRunner::executionBudget(const Activity& step) {
-    return executionBudget(step, step.type());
+    return executionBudget(step, StepTypes::of(step.type()));
 }
 
-std::int64_t WorkflowRunner::executionBudget(const Activity& step, std::string_view type) {
+std::int64_t WorkflowRunner::executionBudget(const Activity& step, const StepType& type) {
     const StepProperties properties(step);
     const JSONValue* explicitBudget = properties.find("executionTimeoutMs");
-    std::int64_t budget = isUnbudgeted(type) ? 0 : kDefaultBudgetMs;
+    std::int64_t budget = type.isUnbudgeted ? 0 : kDefaultBudgetMs;
     if (explicitBudget != nullptr) {
         // Present with any value: its own time-outs are not looked at.
         return explicitBudget->intValue().value_or(budget);
@@ -303,10 +299,10 @@ std::int64_t WorkflowRunner::executionBudget(const Activity& step, std::string_v
 }
 
 void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope) {
-    executeBudgeted(step, scope, step.type());
+    executeBudgeted(step, scope, StepTypes::of(step.type()));
 }
 
-void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope, std::string_view type) {
+void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope, const StepType& type) {
     const std::int64_t budget = executionBudget(step, type);
     if (budget <= 0) {
         dispatch(step, scope, type);
@@ -335,7 +331,7 @@ void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope
     const auto timedOut = [&] { return !m_timer->remove(id) && !parent.stop_requested(); };
     const auto timeoutFailure = [&] {
         const std::string stepName = step.name();
-        return StepFailure("Activity \u201c" + (stepName.empty() ? std::string(type) : stepName) +
+        return StepFailure("Activity \u201c" + (stepName.empty() ? step.type() : stepName) +
                            "\u201d exceeded its execution timeout of " + std::to_string(budget) + " ms.");
     };
     try {

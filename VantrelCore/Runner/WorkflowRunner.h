@@ -1,4 +1,4 @@
-// Runner/WorkflowRunner.h: runs one workflow step by step; every step family is a member here.
+// Runner/WorkflowRunner.h: runs one workflow step by step and gives step handlers the run's services.
 #pragma once
 
 #include "VantrelCore/Document/Activity.h"
@@ -6,6 +6,8 @@
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/RunVariables.h"
+#include "VantrelCore/Runner/StepHandlers.h"
+#include "VantrelCore/Runner/StepTypes.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
 
@@ -38,10 +40,27 @@ struct RunScope {
     std::string windowTitle;
     std::shared_ptr<WebDriverSession> browser; // shared with the Open Browser step that owns it
     std::vector<std::string> invocationChain;
+    /// Folder against which relative workflow paths are found: the run's, or a called workflow's own.
+    std::optional<std::string> workflowFolder = std::nullopt;
+};
+
+/// What the owner decides about one run. Passed to `run` as a value; no step changes it.
+struct RunSettings {
+    /// Seconds slept after each successful step of a user-interface type. The owner keeps it within
+    /// 0 to 60 s; anything not above 0 (NaN included) means no gap.
+    double minimumStepGap = 0.15;
+    /// Folder against which relative workflow paths are found.
+    std::optional<std::string> workflowFolder;
 };
 
 /// Runs one workflow at a time on the calling (worker) thread and reports run events synchronously.
-/// Thread: the run worker, except `requestStop`, which any thread may call.
+///
+/// Threads: `run` and everything a step handler calls run on the worker thread that called `run`;
+/// events are delivered on it, never under a lock. `requestStop` may be called from any thread at any
+/// time. `variables` may be called from any thread: during a run it gives the store the worker is
+/// changing (whose own lock keeps single reads consistent, but the owner should learn values from
+/// variable events); after `run` has returned it gives the finished run's store, which nothing changes
+/// any more. Nothing else may be called while a run is in progress on another thread.
 class WorkflowRunner {
 public:
     using EventCallback = std::function<void(const RunEvent&)>;
@@ -56,33 +75,29 @@ public:
         std::exception_ptr underlying;
     };
 
-    /// The 9 step types after which the minimum gap is slept.
-    static bool isUIType(std::string_view type);
-    /// The 15 step types that get no default execution budget.
-    static bool isUnbudgeted(std::string_view type);
+    /// The step types after which the minimum gap is slept (see StepTypes).
+    static bool isUIType(std::string_view type) { return StepTypes::isUserInterface(type); }
+    /// The step types that get no default execution budget (see StepTypes).
+    static bool isUnbudgeted(std::string_view type) { return StepTypes::isUnbudgeted(type); }
     /// The step's execution budget in milliseconds (0 or less: none). Saturates instead of overflowing.
     [[nodiscard]] static std::int64_t executionBudget(const Activity& step);
     /// The shown form of a sensitive value: six bullets, whatever the value's length.
     static constexpr std::string_view maskedValue = "\u2022\u2022\u2022\u2022\u2022\u2022";
 
-    /// The driver is observed, not owned: it must outlive the runner.
-    WorkflowRunner(AutomationDriver& driver, EventCallback onEvent);
-    virtual ~WorkflowRunner();
+    /// The driver is observed, not owned: it must outlive the runner. `handlers` run the step
+    /// families (Steps/StandardSteps.h gives every family of this system).
+    WorkflowRunner(AutomationDriver& driver, EventCallback onEvent, StepHandlers handlers);
+    ~WorkflowRunner();
     WorkflowRunner(const WorkflowRunner&) = delete;
     WorkflowRunner& operator=(const WorkflowRunner&) = delete;
 
-    /// Seconds slept after each successful step of a user-interface type.
-    double minimumStepGap = 0.15;
-    /// Folder against which relative workflow paths are found.
-    std::optional<std::string> workflowFolder;
-
-    /// Runs the workflow; never throws: every error becomes an outcome.
-    RunOutcome run(const Workflow& workflow);
+    /// Runs the workflow with the settings; never throws: every error becomes an outcome.
+    RunOutcome run(const Workflow& workflow, const RunSettings& settings = {});
     /// Stops the current run (any thread). The run ends `stopped`.
     void requestStop();
 
-    /// The store of the current (or last) run.
-    [[nodiscard]] std::shared_ptr<RunVariables> variables() const { return m_variables; }
+    /// The store of the current (or last) run. Any thread (see the class comment).
+    [[nodiscard]] std::shared_ptr<RunVariables> variables() const;
     [[nodiscard]] AutomationDriver& driver() const { return m_driver; }
 
     /// Runs the steps in order. Throws only Cancelled, LoopSignal or StepRunFailure.
@@ -148,42 +163,12 @@ public:
     [[nodiscard]] std::vector<std::pair<std::string, std::string>>
     visibleVariables(const RunScope& scope) const;
 
-    // Runner-owned step families.
-    void executeSetVariable(const Activity& step, const RunScope& scope);
-    void executeMath(const Activity& step, const RunScope& scope);
-    void executeEnvironment(const Activity& step, const RunScope& scope);
-    void executeIf(const Activity& step, const RunScope& scope);
-    void executeLoop(const Activity& step, const RunScope& scope);
-    void executeTryCatch(const Activity& step, const RunScope& scope);
-    void executeInvokeWorkflow(const Activity& step, const RunScope& scope);
-
-    // Data steps.
-    void executeText(const Activity& step, const RunScope& scope);
-    void executeFileData(const Activity& step, const RunScope& scope);
-    void executeCollection(const Activity& step, const RunScope& scope);
-    void executeDate(const Activity& step, const RunScope& scope);
-    void executeForEachRow(const Activity& step, const RunScope& scope);
-    void executeTable(const Activity& step, const RunScope& scope);
-    void executeHTTP(const Activity& step, const RunScope& scope);
-    void executeProcess(const Activity& step, const RunScope& scope);
-
-    // Integration steps.
-    void executeExcel(const Activity& step, const RunScope& scope);
-    void executeDatabase(const Activity& step, const RunScope& scope);
-    void executeMail(const Activity& step, const RunScope& scope);
-
-    // Desktop and browser steps.
-    /// Every step type that no earlier test of the dispatcher takes. Virtual only so that a test can
-    /// stand a scripted desktop in for the real one; the runner itself never overrides it.
-    virtual void executeDesktop(const Activity& step, const RunScope& scope);
-    void executeBrowserScope(const Activity& step, const RunScope& scope);
-
 private:
     void sleepGap();
     // The step loop knows the step's type already; these spare looking it up again for every step.
-    [[nodiscard]] static std::int64_t executionBudget(const Activity& step, std::string_view type);
-    void executeBudgeted(const Activity& step, const RunScope& scope, std::string_view type);
-    void dispatch(const Activity& step, const RunScope& scope, std::string_view type);
+    [[nodiscard]] static std::int64_t executionBudget(const Activity& step, const StepType& type);
+    void executeBudgeted(const Activity& step, const RunScope& scope, const StepType& type);
+    void dispatch(const Activity& step, const RunScope& scope, const StepType& type);
     [[nodiscard]] bool isStopRequested() const { return stopToken().stop_requested(); }
     // Sends the event as it is; for texts already masked.
     void send(const RunEvent& event);
@@ -193,6 +178,9 @@ private:
 
     AutomationDriver& m_driver;
     EventCallback m_onEvent;
+    StepHandlers m_handlers;
+    double m_minimumStepGap = 0;         // of the run in progress; run worker only
+    mutable std::mutex m_variablesMutex; // guards replacing m_variables; the worker alone replaces it
     std::shared_ptr<RunVariables> m_variables;
     mutable std::mutex m_stopMutex; // guards replacing m_runStop; the worker alone replaces it
     std::stop_source m_runStop;

@@ -1,9 +1,10 @@
 // WebDriver/BrowserScope.cpp: the open_browser step.
-#include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Support/StepFailure.h"
+#include "VantrelCore/WebDriver/BrowserSteps.h"
 
 namespace vantrel {
 
-void WorkflowRunner::executeBrowserScope(const Activity&, const RunScope&) {
+void executeBrowserScope(WorkflowRunner&, const Activity&, const RunScope&) {
     throw StepFailure("Open Browser is not available in this build.");
 }
 

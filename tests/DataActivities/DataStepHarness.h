@@ -6,6 +6,7 @@
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
 
 #include "Runner/FlowTestHarness.h"
 #include <gtest/gtest.h>
@@ -27,10 +28,12 @@ class DataStepHarness {
 public:
     testing_flow::QuietDriver driver;
     std::vector<VariableEvent> events;
-    WorkflowRunner runner{driver, [this](const RunEvent& event) {
+    WorkflowRunner runner{driver,
+                          [this](const RunEvent& event) {
                               if (const auto* variable = std::get_if<VariableEvent>(&event))
                                   events.push_back(*variable);
-                          }};
+                          },
+                          standardStepHandlers()};
     RunScope scope{std::make_shared<RunVariables>(), 0, {}, nullptr, {}};
 
     void set(std::string_view name, std::string value) { scope.variables->set(name, std::move(value)); }

@@ -1,5 +1,6 @@
 // tests/DataActivities/FileStepsTest.cpp: read_file, write_file, list_files and file_operation on real files
 // and folders in a temporary folder.
+#include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Environment.h"
 
@@ -350,7 +351,7 @@ TEST_F(FileStepsTest, MovesAcrossFileSystems) {
 
 TEST_F(FileStepsTest, OtherTypesAreNotFileSteps) {
     try {
-        harness.runner.executeFileData(Activity("file_copy", "Step", {}), harness.scope);
+        executeFileData(harness.runner, Activity("file_copy", "Step", {}), harness.scope);
         FAIL() << "no failure";
     } catch (const StepFailure& failure) {
         EXPECT_EQ(failure.message(), "Unknown file/data activity.");

@@ -131,7 +131,7 @@ TEST_F(ProcessStepsTest, RefusedShellsAndLanguages) {
     if (!ProcessTools::find("pwsh")) {
         cases.push_back({"run_command",
                          {{"command", "echo"}, {"shell", "powershell"}},
-                         "PowerShell is not installed on this Mac. Install PowerShell or choose zsh."});
+                         "PowerShell is not installed on this computer. Install PowerShell or choose zsh."});
     }
     if (::access("/usr/bin/osascript", X_OK) != 0) {
         cases.push_back({"run_script",

@@ -4,6 +4,7 @@
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
 #include "support/QuietDriver.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,12 @@ public:
     /// Data steps never reach the desktop.
     testsupport::QuietDriver driver;
     std::vector<VariableEvent> stored;
-    WorkflowRunner runner{driver, [this](const RunEvent& event) {
+    WorkflowRunner runner{driver,
+                          [this](const RunEvent& event) {
                               if (const auto* variable = std::get_if<VariableEvent>(&event))
                                   stored.push_back(*variable);
-                          }};
+                          },
+                          standardStepHandlers()};
     RunScope scope = [] {
         RunScope made;
         made.variables = std::make_shared<RunVariables>();

@@ -1,5 +1,6 @@
 // tests/Integrations/DatabaseStepTest.cpp: database_query against real SQLite files and :memory:.
 #include "VantrelCore/DataActivities/DataTable.h"
+#include "VantrelCore/Integrations/IntegrationSteps.h"
 
 #include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ protected:
 
     void run(JSONObject properties) {
         if (!properties.contains("saveToVariable")) properties.set("saveToVariable", "result");
-        h.runner.executeDatabase(Activity("database_query", "Query", std::move(properties)), h.scope);
+        executeDatabase(h.runner, Activity("database_query", "Query", std::move(properties)), h.scope);
     }
     std::string failure(JSONObject properties) {
         return h.failure([&] { run(std::move(properties)); });

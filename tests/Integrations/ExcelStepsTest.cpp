@@ -1,5 +1,6 @@
 // tests/Integrations/ExcelStepsTest.cpp: excel_read and excel_write on a real runner over real workbooks.
 #include "VantrelCore/DataActivities/DataTable.h"
+#include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/XLSX.h"
 
 #include "IntegrationsTestSupport.h"
@@ -16,10 +17,10 @@ class ExcelStepsTest : public ::testing::Test {
 protected:
     void read(JSONObject properties) {
         properties.set("saveToVariable", "table");
-        h.runner.executeExcel(Activity("excel_read", "Read", std::move(properties)), h.scope);
+        executeExcel(h.runner, Activity("excel_read", "Read", std::move(properties)), h.scope);
     }
     void write(JSONObject properties) {
-        h.runner.executeExcel(Activity("excel_write", "Write", std::move(properties)), h.scope);
+        executeExcel(h.runner, Activity("excel_write", "Write", std::move(properties)), h.scope);
     }
     std::string readFailure(JSONObject properties) {
         return h.failure([&] { read(std::move(properties)); });

@@ -7,6 +7,7 @@
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
 #include "support/EnvironmentValue.h"
@@ -104,7 +105,8 @@ inline JSONValue openpyxlView(const std::string& path) {
 class StepHarness {
 public:
     StepHarness()
-        : runner(driver, [this](const RunEvent& event) { events.push_back(event); }) {
+        : runner(
+              driver, [this](const RunEvent& event) { events.push_back(event); }, standardStepHandlers()) {
         scope.variables = std::make_shared<RunVariables>();
     }
 

@@ -1,5 +1,6 @@
 // tests/Integrations/MailStepsTest.cpp: send_email against a real SMTP sink and read_email against a real
 // Dovecot, both on 127.0.0.1, plus the step's checks and its curl settings file through a stand-in curl.
+#include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/MailMessage.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Text.h"
@@ -63,7 +64,7 @@ protected:
 
     void run(std::string type, JSONObject properties) {
         if (!properties.contains("saveToVariable")) properties.set("saveToVariable", "result");
-        h.runner.executeMail(Activity(type, "Mail", std::move(properties)), h.scope);
+        executeMail(h.runner, Activity(type, "Mail", std::move(properties)), h.scope);
     }
     std::string failure(std::string type, JSONObject properties) {
         return h.failure([&] { run(std::move(type), std::move(properties)); });

@@ -115,15 +115,18 @@ std::vector<IssueCase> issueCases() {
          {{"r", "\u201Cread_text\u201D must be inside Open Browser.", true}}},
         {"ClickWithoutTarget",
          {step("k", "click")},
-         {{"k", "\u201Cclick\u201D has no Mac target. Pick the target or record it again on this Mac.",
+         {{"k",
+           "\u201Cclick\u201D has no desktop target. Pick the target or record it again on this computer.",
            true}}},
         {"HoverWithoutTargetNotBlocking",
          {step("h", "hover")},
-         {{"h", "\u201Chover\u201D has no Mac target. Pick the target or record it again on this Mac.",
+         {{"h",
+           "\u201Chover\u201D has no desktop target. Pick the target or record it again on this computer.",
            false}}},
         {"ClickWithZeroCoordinates",
          {step("k", "click", {{"x", 0}, {"y", "0"}})},
-         {{"k", "\u201Cclick\u201D has no Mac target. Pick the target or record it again on this Mac.",
+         {{"k",
+           "\u201Cclick\u201D has no desktop target. Pick the target or record it again on this computer.",
            true}}},
         {"ClickWithCoordinates",
          {step("k", "click", {{"x", 100}, {"y", 200}})},
@@ -145,7 +148,8 @@ std::vector<IssueCase> issueCases() {
          {step("k", "click",
                {{"selectorParts", JSONValue(JSONValue::Array{JSONObject{
                                       {"key", "title"}, {"value", "Save"}, {"enabled", true}}})}})},
-         {{"k", "\u201Cclick\u201D has no Mac target. Pick the target or record it again on this Mac.",
+         {{"k",
+           "\u201Cclick\u201D has no desktop target. Pick the target or record it again on this computer.",
            true}}},
         {"SecureTypeWithoutText",
          {step("t", "type", {{"sensitive", "TRUE"}})},
@@ -228,7 +232,7 @@ TEST(ActivitySupportTest, WindowsOnlyReasons) {
               hasPowerShell
                   ? std::nullopt
                   : std::optional<std::string>(
-                        "PowerShell is not installed on this Mac. Install PowerShell or choose zsh."));
+                        "PowerShell is not installed on this computer. Install PowerShell or choose zsh."));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
 #include "VantrelCore/Support/StepFailure.h"
 #include "support/QuietDriver.h"
 
@@ -123,7 +124,8 @@ TEST(AutomationDriverTest, DefaultsFailWithFixedMessages) {
 TEST(AutomationDriverTest, WithoutAPauseBreakpointsNeverStopARun) {
     MinimalDriver driver;
     std::vector<RunEvent> events;
-    WorkflowRunner runner(driver, [&](const RunEvent& event) { events.push_back(event); });
+    WorkflowRunner runner(
+        driver, [&](const RunEvent& event) { events.push_back(event); }, standardStepHandlers());
     std::vector<Activity> steps = {Activity("breakpoint", "Wait", {}),
                                    Activity("comment", "Here", JSONObject{{"breakpoint", true}})};
     EXPECT_EQ(runner.run(Workflow("Flow", std::move(steps))), RunOutcome::completed());

@@ -6,6 +6,7 @@
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
 #include "support/QuietDriver.h"
 
 #include <functional>
@@ -71,15 +72,18 @@ inline JSONValue variable(std::string name, std::string value, bool secure = fal
 class FlowHarness {
 public:
     QuietDriver driver;
-    WorkflowRunner runner{driver, [this](const RunEvent& event) {
+    WorkflowRunner runner{driver,
+                          [this](const RunEvent& event) {
                               std::lock_guard lock(m_mutex);
                               m_events.push_back(event);
-                          }};
+                          },
+                          standardStepHandlers()};
 
-    FlowHarness() { runner.minimumStepGap = 0; }
+    /// What `run` passes: no gap; tests set the folder of relative workflow calls.
+    RunSettings settings{.minimumStepGap = 0, .workflowFolder = {}};
 
     RunOutcome run(const std::vector<JSONValue>& steps, std::vector<JSONValue> variables = {}) {
-        return runner.run(workflowOf(steps, std::move(variables)));
+        return runner.run(workflowOf(steps, std::move(variables)), settings);
     }
 
     [[nodiscard]] std::vector<RunEvent> events() const {

@@ -189,9 +189,9 @@ TEST_F(StepDispatchTest, EachTypeReachesItsFamily) {
         {"send_email", "send_email: host is required."},
         {"read_email", "read_email: host is required."},
         {"invoke_workflow", "invoke_workflow: workflowPath is required."},
-        {"listx", "Activity type 'listx' is not available on Mac."},
-        {"List_x", "Activity type 'List_x' is not available on Mac."},
-        {"Log", "Activity type 'Log' is not available on Mac."},
+        {"listx", "Activity type 'listx' is not available on Linux."},
+        {"List_x", "Activity type 'List_x' is not available on Linux."},
+        {"Log", "Activity type 'Log' is not available on Linux."},
     };
     for (const auto& [type, expected] : cases) {
         SCOPED_TRACE(type);
@@ -201,8 +201,8 @@ TEST_F(StepDispatchTest, EachTypeReachesItsFamily) {
 }
 
 TEST_F(StepDispatchTest, UnknownTypesReachTheDesktopHandler) {
-    EXPECT_EQ(execute(R"({"type":"teleport"})"), "Activity type 'teleport' is not available on Mac.");
-    EXPECT_EQ(execute(R"({"type":"Comment"})"), "Activity type 'Comment' is not available on Mac.");
+    EXPECT_EQ(execute(R"({"type":"teleport"})"), "Activity type 'teleport' is not available on Linux.");
+    EXPECT_EQ(execute(R"({"type":"Comment"})"), "Activity type 'Comment' is not available on Linux.");
 }
 
 } // namespace

@@ -32,7 +32,7 @@ JSONValue setStep(std::string id, std::string name, std::string value) {
 
 class WorkflowInvocationTest : public testing::Test {
 protected:
-    void SetUp() override { harness.runner.workflowFolder = m_folder; }
+    void SetUp() override { harness.settings.workflowFolder = m_folder; }
 
     std::string path(std::string_view name) const { return m_folder + "/" + std::string(name); }
 
@@ -66,7 +66,7 @@ TEST_F(WorkflowInvocationTest, RelativePathsFollowTheFolderOfTheRunningWorkflow)
     EXPECT_EQ(harness.variableEvents(),
               (std::vector<std::pair<std::string, std::string>>{{"where", "sub"}, {"where", "top"}}));
     EXPECT_EQ(harness.started(), (std::vector<std::string>{"i", "c1", "l1", "j", "l2"}));
-    EXPECT_EQ(harness.runner.workflowFolder, m_folder);
+    EXPECT_EQ(harness.settings.workflowFolder, m_folder);
 }
 
 TEST_F(WorkflowInvocationTest, AbsoluteAndDottedPaths) {
@@ -78,10 +78,12 @@ TEST_F(WorkflowInvocationTest, AbsoluteAndDottedPaths) {
 
 TEST_F(WorkflowInvocationTest, SelfInvocationRunsOneNestedCopy) {
     write("self.json", {setStep("s", "x", "1"), invoke("again", "self.json")});
-    const RunOutcome outcome = harness.runner.run(Workflow::decode([&] {
-        std::ifstream in(path("self.json"));
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }()));
+    const RunOutcome outcome =
+        harness.runner.run(Workflow::decode([&] {
+                               std::ifstream in(path("self.json"));
+                               return std::string(std::istreambuf_iterator<char>(in), {});
+                           }()),
+                           harness.settings);
     EXPECT_EQ(outcome, failedAt("again", "invoke_workflow", kCycle));
     EXPECT_EQ(harness.started(), (std::vector<std::string>{"s", "again", "s", "again"}));
 }
@@ -99,7 +101,7 @@ TEST_F(WorkflowInvocationTest, SixteenNestedInvocationsRunAndTheSeventeenthFails
             }
         }
         FlowHarness local;
-        local.runner.workflowFolder = m_folder;
+        local.settings.workflowFolder = m_folder;
         const RunOutcome outcome = local.run({invoke("top", stem + "1.json")});
         if (depth == 16) {
             EXPECT_EQ(outcome, RunOutcome::completed());
@@ -160,7 +162,7 @@ TEST_F(WorkflowInvocationTest, MissingFileAndBadDocuments) {
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);
         FlowHarness local;
-        local.runner.workflowFolder = m_folder;
+        local.settings.workflowFolder = m_folder;
         const RunOutcome outcome = local.run({invoke("i", file)});
         if (message) {
             EXPECT_EQ(outcome, failedAt("i", "invoke_workflow", *message));
@@ -211,7 +213,7 @@ TEST_F(WorkflowInvocationTest, DeepNestingAcrossCallsFailsInsteadOfOverrunningTh
     ASSERT_EQ(::pthread_join(thread, nullptr), 0);
     EXPECT_EQ(run.outcome,
               failedAt("inv", "invoke_workflow", "Invoked workflows are nested too deeply for this run."));
-    EXPECT_EQ(harness.runner.workflowFolder, m_folder);
+    EXPECT_EQ(harness.settings.workflowFolder, m_folder);
 }
 
 TEST_F(WorkflowInvocationTest, InvalidJSONFailsTheStep) {
@@ -259,7 +261,7 @@ TEST_F(WorkflowInvocationTest, CheckFailuresRunNothingOfTheCalledWorkflow) {
     for (const auto& [properties, message] : cases) {
         SCOPED_TRACE(message);
         FlowHarness local;
-        local.runner.workflowFolder = m_folder;
+        local.settings.workflowFolder = m_folder;
         JSONObject all = properties;
         if (!all.contains("workflowPath")) all.set("workflowPath", "child.json");
         EXPECT_EQ(local.run({step("i", "invoke_workflow", all)}), failedAt("i", "invoke_workflow", message));
@@ -278,7 +280,7 @@ TEST_F(WorkflowInvocationTest, MissingOutputFailsAfterTheRunAndCopiesNothing) {
     EXPECT_EQ(harness.started(), (std::vector<std::string>{"i", "s"}));
     EXPECT_EQ(harness.value("a"), std::nullopt);
     EXPECT_EQ(harness.value("b"), std::nullopt);
-    EXPECT_EQ(harness.runner.workflowFolder, m_folder);
+    EXPECT_EQ(harness.settings.workflowFolder, m_folder);
 }
 
 TEST_F(WorkflowInvocationTest, OutputsKeepCallerSpellingAndSecrecy) {
@@ -320,10 +322,10 @@ TEST_F(WorkflowInvocationTest, FailureInsideKeepsTheInnerStepAndRestoresTheFolde
     EXPECT_EQ(harness.value("reached"), "caller folder");
 
     FlowHarness local;
-    local.runner.workflowFolder = m_folder;
+    local.settings.workflowFolder = m_folder;
     EXPECT_EQ(local.run({invoke("i", "sub/fails.json")}),
               failedAt("f", "math_operation", "Attempted to divide by zero."));
-    EXPECT_EQ(local.runner.workflowFolder, m_folder);
+    EXPECT_EQ(local.settings.workflowFolder, m_folder);
 }
 
 TEST_F(WorkflowInvocationTest, CalledWorkflowIsCheckedOnItsOwnEvenInsideALoop) {
@@ -337,13 +339,13 @@ TEST_F(WorkflowInvocationTest, CalledWorkflowIsCheckedOnItsOwnEvenInsideALoop) {
 
 TEST_F(WorkflowInvocationTest, WithoutFolderRelativePathsUseTheWorkingFolder) {
     write("leaf.json", {setStep("l", "x", "1")});
-    harness.runner.workflowFolder = std::nullopt;
+    harness.settings.workflowFolder = std::nullopt;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(m_folder);
     const RunOutcome outcome = harness.run({invoke("i", "leaf.json")});
     std::filesystem::current_path(previous);
     EXPECT_EQ(outcome, RunOutcome::completed());
-    EXPECT_EQ(harness.runner.workflowFolder, std::nullopt);
+    EXPECT_EQ(harness.settings.workflowFolder, std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // tests/Runner/WorkflowRunnerTest.cpp: the step loop: events, outcomes, budgets, breakpoints and stops.
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
+#include "VantrelCore/Steps/StandardSteps.h"
 #include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
@@ -89,8 +90,8 @@ TEST_F(WorkflowRunnerTest, ContinueOnErrorLogsAWarningAndGoesOn) {
     EXPECT_EQ(
         harness.events,
         (Lines{"started x1 frobnicate",
-               "finished x1 failed: Activity type 'frobnicate' is not available on Mac.",
-               "log warning: frobnicate: Activity type 'frobnicate' is not available on Mac. (continuing)",
+               "finished x1 failed: Activity type 'frobnicate' is not available on Linux.",
+               "log warning: frobnicate: Activity type 'frobnicate' is not available on Linux. (continuing)",
                "started c1 comment", "finished c1 done"}));
 }
 
@@ -151,7 +152,7 @@ TEST_F(WorkflowRunnerTest, BreakpointStopInsideContainersSkipsThem) {
 }
 
 TEST_F(WorkflowRunnerTest, FailureInsideALoopFailsBothAndNamesTheInnerStep) {
-    const std::string message = "Activity type 'frobnicate' is not available on Mac.";
+    const std::string message = "Activity type 'frobnicate' is not available on Linux.";
     EXPECT_EQ(harness.run(R"([
         {"id":"l1","type":"loop","name":"Repeat","properties":{"count":3},
          "activities":[{"id":"x1","type":"frobnicate","name":"Inner"}]},
@@ -163,7 +164,7 @@ TEST_F(WorkflowRunnerTest, FailureInsideALoopFailsBothAndNamesTheInnerStep) {
 }
 
 TEST_F(WorkflowRunnerTest, ContinueOnErrorOnTheLoopWarnsWithTheLoopsName) {
-    const std::string message = "Activity type 'frobnicate' is not available on Mac.";
+    const std::string message = "Activity type 'frobnicate' is not available on Linux.";
     EXPECT_EQ(harness.run(R"([
         {"id":"l1","type":"loop","name":"Repeat","properties":{"count":3,"continueOnError":true},
          "activities":[{"id":"x1","type":"frobnicate","name":"Inner"}]},
@@ -283,10 +284,13 @@ TEST_F(WorkflowRunnerTest, TimeoutNamesTheTypeAndContinuesOnError) {
 
 TEST_F(WorkflowRunnerTest, StopBeforeAStep) {
     std::vector<std::string> seen;
-    WorkflowRunner stopping(harness.driver, [&](const RunEvent& event) {
-        seen.push_back(testsupport::eventText(event));
-        if (seen.back() == "started c1 comment") stopping.requestStop();
-    });
+    WorkflowRunner stopping(
+        harness.driver,
+        [&](const RunEvent& event) {
+            seen.push_back(testsupport::eventText(event));
+            if (seen.back() == "started c1 comment") stopping.requestStop();
+        },
+        standardStepHandlers());
     const auto outcome = stopping.run(RunHarness::workflow(R"([
         {"id":"c1","type":"comment"},
         {"id":"c2","type":"comment"}
@@ -297,10 +301,13 @@ TEST_F(WorkflowRunnerTest, StopBeforeAStep) {
 
 TEST_F(WorkflowRunnerTest, StopDuringASleep) {
     std::vector<std::string> seen;
-    WorkflowRunner runner(harness.driver, [&](const RunEvent& event) {
-        seen.push_back(testsupport::eventText(event));
-        if (seen.back() == "started d1 delay") stopFromAnotherThread(runner);
-    });
+    WorkflowRunner runner(
+        harness.driver,
+        [&](const RunEvent& event) {
+            seen.push_back(testsupport::eventText(event));
+            if (seen.back() == "started d1 delay") stopFromAnotherThread(runner);
+        },
+        standardStepHandlers());
     const auto outcome = runner.run(RunHarness::workflow(R"([
         {"id":"d1","type":"delay","properties":{"duration":3600000}},
         {"id":"c2","type":"comment"}
@@ -353,7 +360,7 @@ TEST_F(WorkflowRunnerTest, AStopDoesNotCarryIntoTheNextRun) {
 
 TEST_F(WorkflowRunnerTest, NoGapAfterAFailedOrDisabledUIStep) {
     // With an hour-long gap, a gap slept here would hold the run for an hour.
-    harness.runner.minimumStepGap = 3600;
+    harness.settings.minimumStepGap = 3600;
     EXPECT_EQ(harness.run(R"([
         {"id":"k1","type":"click","continueOnError":true},
         {"id":"k2","type":"click","isDisabled":true},
@@ -363,15 +370,21 @@ TEST_F(WorkflowRunnerTest, NoGapAfterAFailedOrDisabledUIStep) {
     EXPECT_EQ(harness.events.back(), "finished c1 done");
 }
 
-// A runner whose desktop steps all succeed through the scripted driver: the gap needs a successful
+// Handlers whose desktop steps all succeed through the scripted driver: the gap needs a successful
 // user-interface step, and the desktop handler of this build knows no step.
-class ScriptedDesktopRunner : public WorkflowRunner {
-public:
-    using WorkflowRunner::WorkflowRunner;
-    void executeDesktop(const Activity&, const RunScope&) override {
-        driver().move(Point{1, 1}, stopToken());
-    }
-};
+StepHandlers scriptedDesktop() {
+    StepHandlers handlers = standardStepHandlers();
+    handlers.set(StepFamily::desktop, [](WorkflowRunner& runner, const Activity&, const RunScope&) {
+        runner.driver().move(Point{1, 1}, runner.stopToken());
+    });
+    return handlers;
+}
+
+RunSettings withGap(double seconds) {
+    RunSettings settings;
+    settings.minimumStepGap = seconds;
+    return settings;
+}
 
 struct GapCase {
     std::string name;
@@ -406,13 +419,16 @@ class GapTest : public ::testing::TestWithParam<GapCase> {};
 TEST_P(GapTest, FollowsOnlySuccessfulUserInterfaceSteps) {
     testsupport::FakeDriver driver;
     std::vector<std::string> seen;
-    ScriptedDesktopRunner runner(driver, [&](const RunEvent& event) {
-        seen.push_back(testsupport::eventText(event));
-        if (seen.back() == "finished k done") runner.requestStop();
-    });
-    runner.minimumStepGap = GetParam().gap;
+    WorkflowRunner runner(
+        driver,
+        [&](const RunEvent& event) {
+            seen.push_back(testsupport::eventText(event));
+            if (seen.back() == "finished k done") runner.requestStop();
+        },
+        scriptedDesktop());
     const auto outcome =
-        runner.run(RunHarness::workflow("[" + GetParam().step + R"(,{"id":"c","type":"comment"}])"));
+        runner.run(RunHarness::workflow("[" + GetParam().step + R"(,{"id":"c","type":"comment"}])"),
+                   withGap(GetParam().gap));
     EXPECT_EQ(testsupport::outcomeText(outcome), "stopped");
     Lines expected = {"started k " + WorkflowRunner::displayName(RunHarness::step(GetParam().step)),
                       "finished k done"};
@@ -425,15 +441,19 @@ INSTANTIATE_TEST_SUITE_P(Table, GapTest, ::testing::ValuesIn(kGapCases),
 
 TEST_F(WorkflowRunnerTest, StopDuringTheGapSkipsTheFinishedStep) {
     std::vector<std::string> seen;
-    ScriptedDesktopRunner runner(harness.driver, [&](const RunEvent& event) {
-        seen.push_back(testsupport::eventText(event));
-        if (seen.back() == "finished k1 done") stopFromAnotherThread(runner);
-    });
-    runner.minimumStepGap = 3600; // only the stop can end this gap
+    WorkflowRunner runner(
+        harness.driver,
+        [&](const RunEvent& event) {
+            seen.push_back(testsupport::eventText(event));
+            if (seen.back() == "finished k1 done") stopFromAnotherThread(runner);
+        },
+        scriptedDesktop());
+    // Only the stop can end this gap.
     const auto outcome = runner.run(RunHarness::workflow(R"([
         {"id":"k1","type":"hover","properties":{"x":1,"y":1}},
         {"id":"c2","type":"comment"}
-    ])"));
+    ])"),
+                                    withGap(3600));
     EXPECT_EQ(testsupport::outcomeText(outcome), "stopped");
     EXPECT_EQ(seen, (Lines{"started k1 hover", "finished k1 done", "finished k1 skipped"}));
     EXPECT_EQ(harness.driver.calls(), Lines{"move(1 1)"});
@@ -442,15 +462,18 @@ TEST_F(WorkflowRunnerTest, StopDuringTheGapSkipsTheFinishedStep) {
 TEST_F(WorkflowRunnerTest, NoGapAfterAFailedUIStepThatContinues) {
     harness.driver.failures = {{"move", "The pointer could not be moved."}};
     std::vector<std::string> seen;
-    ScriptedDesktopRunner runner(harness.driver, [&](const RunEvent& event) {
-        seen.push_back(testsupport::eventText(event));
-        if (seen.back().starts_with("log warning")) runner.requestStop();
-    });
-    runner.minimumStepGap = 3600;
+    WorkflowRunner runner(
+        harness.driver,
+        [&](const RunEvent& event) {
+            seen.push_back(testsupport::eventText(event));
+            if (seen.back().starts_with("log warning")) runner.requestStop();
+        },
+        scriptedDesktop());
     const auto outcome = runner.run(RunHarness::workflow(R"([
         {"id":"k1","type":"click","continueOnError":true},
         {"id":"c2","type":"comment"}
-    ])"));
+    ])"),
+                                    withGap(3600));
     EXPECT_EQ(testsupport::outcomeText(outcome), "stopped");
     EXPECT_EQ(seen, (Lines{"started k1 click", "finished k1 failed: The pointer could not be moved.",
                            "log warning: click: The pointer could not be moved. (continuing)"}));
@@ -464,7 +487,9 @@ std::size_t threadCount() {
 TEST_F(WorkflowRunnerTest, BudgetsShareOneTimerThread) {
     const std::size_t before = threadCount();
     std::size_t most = before;
-    WorkflowRunner runner(harness.driver, [&](const RunEvent&) { most = std::max(most, threadCount()); });
+    WorkflowRunner runner(
+        harness.driver, [&](const RunEvent&) { most = std::max(most, threadCount()); },
+        standardStepHandlers());
     std::string steps = "[";
     for (int i = 0; i < 50; ++i)
         steps += std::string(i ? "," : "") + R"({"type":"comment","timeoutMs":1000})";

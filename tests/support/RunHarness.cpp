@@ -2,15 +2,19 @@
 #include "support/RunHarness.h"
 
 #include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Steps/StandardSteps.h"
 
 namespace vantrel::testsupport {
 
 RunHarness::RunHarness()
-    : runner(driver, [this](const RunEvent& event) {
-        events.push_back(eventText(event));
-        rawEvents.push_back(event);
-    }) {
-    runner.minimumStepGap = 0;
+    : runner(
+          driver,
+          [this](const RunEvent& event) {
+              events.push_back(eventText(event));
+              rawEvents.push_back(event);
+          },
+          standardStepHandlers()) {
+    settings.minimumStepGap = 0;
 }
 
 Activity RunHarness::step(std::string_view json) {
@@ -28,7 +32,7 @@ Workflow RunHarness::workflow(std::string_view stepsJSON, std::string_view varia
 }
 
 std::string RunHarness::run(std::string_view stepsJSON, std::string_view variablesJSON) {
-    return outcomeText(runner.run(workflow(stepsJSON, variablesJSON)));
+    return outcomeText(runner.run(workflow(stepsJSON, variablesJSON), settings));
 }
 
 RunScope RunHarness::scope() const {

@@ -28,6 +28,8 @@ struct RunHarness {
     [[nodiscard]] RunScope scope() const;
 
     FakeDriver driver;
+    /// What `run` passes: no gap unless a test sets one.
+    RunSettings settings;
     std::vector<std::string> events;
     std::vector<RunEvent> rawEvents;
     WorkflowRunner runner;

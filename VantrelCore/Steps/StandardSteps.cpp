@@ -1,0 +1,31 @@
+// Steps/StandardSteps.cpp: registers every step family above the runner.
+#include "VantrelCore/Steps/StandardSteps.h"
+
+#include "VantrelCore/DataActivities/DataSteps.h"
+#include "VantrelCore/DesktopActivities/DesktopSteps.h"
+#include "VantrelCore/Integrations/IntegrationSteps.h"
+#include "VantrelCore/WebDriver/BrowserSteps.h"
+
+namespace vantrel {
+
+StepHandlers standardStepHandlers() {
+    StepHandlers handlers;
+    handlers.set(StepFamily::text, executeText);
+    handlers.set(StepFamily::fileData, executeFileData);
+    handlers.set(StepFamily::collection, executeCollection);
+    handlers.set(StepFamily::date, executeDate);
+    handlers.set(StepFamily::forEachRow, executeForEachRow);
+    handlers.set(StepFamily::table, executeTable);
+    handlers.set(StepFamily::http, executeHTTP);
+    handlers.set(StepFamily::process, executeProcess);
+    handlers.set(StepFamily::excel, executeExcel);
+    handlers.set(StepFamily::database, executeDatabase);
+    handlers.set(StepFamily::mail, executeMail);
+    handlers.set(StepFamily::desktop, executeDesktop);
+    handlers.set(StepFamily::browserScope, executeBrowserScope);
+    handlers.set(StepFamily::browserSession, executeInBrowserSession);
+    handlers.set(StepFamily::navigateURL, executeNavigateURL);
+    return handlers;
+}
+
+} // namespace vantrel
