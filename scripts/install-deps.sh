@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build and the tests need; installs nothing that is present.
+# Installs the Debian packages of the named groups (all of them when none is named); installs nothing
+# that is present. Groups:
+#   build    compiler, CMake, Ninja and the libraries the core links; GoogleTest and Google Benchmark
+#   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
+#   browser  Chromium and its WebDriver
+#   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus
+# Usage: scripts/install-deps.sh [build] [test] [browser] [desktop]
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev
-  libcpp-httplib-dev libssl-dev zlib1g-dev
-  zip unzip curl zsh bash python3
-  python3-xlsxwriter python3-openpyxl python3-aiosmtpd
-  dovecot-imapd openssl libsaxonhe-java default-jre-headless
+declare -A groups=(
+  [build]="build-essential cmake ninja-build pkg-config git
+           libgtest-dev libgmock-dev libbenchmark-dev
+           libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev"
+  [test]="libcpp-httplib-dev libssl-dev zlib1g-dev
+          zip unzip curl zsh bash python3
+          python3-xlsxwriter python3-openpyxl python3-aiosmtpd
+          dovecot-imapd openssl libsaxonhe-java default-jre-headless"
+  [browser]="chromium chromium-driver"
+  [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth"
 )
+order=(build test browser desktop)
+
+wanted=("$@")
+if ((${#wanted[@]} == 0)); then wanted=("${order[@]}"); fi
+
+packages=()
+for group in "${wanted[@]}"; do
+  if [[ -z ${groups[$group]+set} ]]; then
+    echo "install-deps: unknown group '$group' (groups: ${order[*]})" >&2
+    exit 2
+  fi
+  read -r -a members <<<"$(echo ${groups[$group]})"
+  packages+=("${members[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,8 +40,8 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-# node may come from outside Debian; only ask for Debian's when none is on the PATH.
-if ! command -v node >/dev/null 2>&1; then
+# node may come from outside Debian; only ask for Debian's when the tests need it and none is on the PATH.
+if [[ " ${wanted[*]} " == *" test "* ]] && ! command -v node >/dev/null 2>&1; then
   missing+=(nodejs)
 fi
 
