@@ -4,8 +4,8 @@
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "VantrelCore/Support/ProcessSetup.h"
 
+#include "BenchRun.h"
 #include "Runner/FlowTestHarness.h"
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -166,11 +166,7 @@ BENCHMARK(BM_CSVRead)->Unit(benchmark::kMillisecond);
 } // namespace vantrel
 
 int main(int argc, char** argv) {
-    vantrel::prepareProcess();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = vantrel::runBenchmarks(argc, argv);
     if (std::getenv("VANTREL_BENCH_FOLDER") == nullptr) std::filesystem::remove_all(vantrel::benchFolder());
-    return 0;
+    return status;
 }

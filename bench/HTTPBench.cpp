@@ -6,9 +6,9 @@
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "VantrelCore/Support/ProcessSetup.h"
 #include "support/Loopback.h"
 
+#include "BenchRun.h"
 #include "Runner/FlowTestHarness.h"
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -114,7 +114,6 @@ BENCHMARK(BM_HTTPClientGet)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    vantrel::prepareProcess();
     if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) {
         const LoopbackServer server;
         std::cout << server.port() << std::endl;
@@ -122,10 +121,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = vantrel::runBenchmarks(argc, argv);
     g_server.reset();
-    return 0;
+    return status;
 }

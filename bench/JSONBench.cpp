@@ -4,8 +4,8 @@
 // environment names VANTREL_JSON_BENCH_FILE, the 100,000-row document is also written there so that
 // bench/json_compare.py can time another JSON library on exactly the same text.
 #include "VantrelCore/Document/JSONValue.h"
-#include "VantrelCore/Support/ProcessSetup.h"
 
+#include "BenchRun.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -105,7 +105,6 @@ BENCHMARK(BM_PrettyTable)->Arg(kLargeRows)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    vantrel::prepareProcess();
     if (const char* path = std::getenv("VANTREL_JSON_BENCH_FILE")) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << tableText(kLargeRows);
@@ -114,9 +113,5 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vantrel::runBenchmarks(argc, argv);
 }
