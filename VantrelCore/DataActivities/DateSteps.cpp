@@ -8,9 +8,11 @@
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UnicodeString.h"
 
+#include <unicode/numfmt.h>
 #include <unicode/parsepos.h>
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/uchar.h>
 
 #include <cassert>
 #include <chrono>
@@ -22,6 +24,10 @@ namespace {
 
 constexpr double kMaxWholeAmount = 2147483647.0;
 
+/// Nanoseconds, the finest fraction anyone writes, and the longest run whose value and scale both fit
+/// the 32-bit arithmetic of the formatter's fraction field.
+constexpr std::int32_t kMaxFractionDigits = 9;
+
 /// A strict formatter for a checked pattern, in the en_US_POSIX locale and a zone of fixed offset.
 std::unique_ptr<icu::SimpleDateFormat> formatter(const std::string& pattern, std::int32_t offset) {
     UErrorCode status = U_ZERO_ERROR;
@@ -29,6 +35,69 @@ std::unique_ptr<icu::SimpleDateFormat> formatter(const std::string& pattern, std
     assert(U_SUCCESS(status) && "patterns made by datePattern always compile");
     made->adoptTimeZone(new icu::SimpleTimeZone(offset * 1000, icu::UnicodeString(u"Fixed")));
     made->setLenient(false);
+    return made;
+}
+
+/// The number reader of a fractional-seconds field: the formatter's own reader, refusing a run of more
+/// than kMaxFractionDigits digits before the formatter computes with it. The formatter scales a fraction
+/// to milliseconds with a power of ten in 32 bits: from ten digits on the value is clamped, from 13 the
+/// power overflows (a wrong fraction, read as if it were right), and from 35 it wraps to zero and the
+/// division ends the process. Only parsing goes through here; formatting is passed on unchanged.
+class FractionDigitsReader final : public icu::NumberFormat {
+public:
+    explicit FractionDigitsReader(std::unique_ptr<icu::NumberFormat> digits)
+        : m_digits(std::move(digits)) {}
+    FractionDigitsReader(const FractionDigitsReader& other)
+        : icu::NumberFormat(other)
+        , m_digits(other.m_digits->clone()) {}
+    FractionDigitsReader& operator=(const FractionDigitsReader&) = delete;
+
+    [[nodiscard]] FractionDigitsReader* clone() const override { return new FractionDigitsReader(*this); }
+
+    using icu::NumberFormat::format;
+    using icu::NumberFormat::parse;
+    icu::UnicodeString& format(double number, icu::UnicodeString& out,
+                               icu::FieldPosition& at) const override {
+        return m_digits->format(number, out, at);
+    }
+    icu::UnicodeString& format(std::int32_t number, icu::UnicodeString& out,
+                               icu::FieldPosition& at) const override {
+        return m_digits->format(number, out, at);
+    }
+
+    void parse(const icu::UnicodeString& text, icu::Formattable& result,
+               icu::ParsePosition& position) const override {
+        const std::int32_t start = position.getIndex();
+        m_digits->parse(text, result, position);
+        // Counted as the formatter counts them when it scales the fraction.
+        std::int32_t digits = 0;
+        for (std::int32_t at = start; at < position.getIndex(); at = text.moveIndex32(at, 1)) {
+            if (u_isdigit(text.char32At(at))) ++digits;
+        }
+        if (digits > kMaxFractionDigits) {
+            position.setIndex(start);
+            position.setErrorIndex(start);
+            result = icu::Formattable();
+        }
+    }
+
+    [[nodiscard]] UClassID getDynamicClassID() const override {
+        static char id = 0; // its address tells the class apart
+        return &id;
+    }
+
+private:
+    std::unique_ptr<icu::NumberFormat> m_digits;
+};
+
+/// A strict reader for a checked pattern in UTC, whose fraction fields refuse overlong digit runs.
+std::unique_ptr<icu::SimpleDateFormat> reader(const std::string& pattern) {
+    std::unique_ptr<icu::SimpleDateFormat> made = formatter(pattern, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    made->adoptNumberFormat(
+        u"S", new FractionDigitsReader(std::unique_ptr<icu::NumberFormat>(made->getNumberFormat()->clone())),
+        status);
+    assert(U_SUCCESS(status) && "S is a number field");
     return made;
 }
 
@@ -79,7 +148,7 @@ std::string parse(const WorkflowRunner& runner, const Activity& step, const RunS
     const std::string input = runner.text(step, "dateString", scope);
     const icu::UnicodeString units = toICU(input);
     icu::ParsePosition position(0);
-    const UDate millis = formatter(pattern, 0)->parse(units, position);
+    const UDate millis = reader(pattern)->parse(units, position);
     // The formatter skips white space before the first field and stops quietly before unread text;
     // neither is a date in the supplied format.
     const bool read = position.getErrorIndex() < 0 && position.getIndex() == units.length() &&

@@ -51,12 +51,13 @@ public:
     /// Removes the key; true when it was present.
     bool erase(std::string_view key);
 
-    [[nodiscard]] std::size_t size() const { return m_members.size(); }
-    [[nodiscard]] bool empty() const { return m_members.empty(); }
-    [[nodiscard]] const_iterator begin() const { return m_members.begin(); }
-    [[nodiscard]] const_iterator end() const { return m_members.end(); }
-    [[nodiscard]] iterator begin() { return m_members.begin(); }
-    [[nodiscard]] iterator end() { return m_members.end(); }
+    // Defined below JSONValue: they use the members, which hold JSONValues.
+    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] bool empty() const;
+    [[nodiscard]] const_iterator begin() const;
+    [[nodiscard]] const_iterator end() const;
+    [[nodiscard]] iterator begin();
+    [[nodiscard]] iterator end();
 
     /// Builds an object from members in any order; for a repeated key the last one wins.
     /// Faster than repeated `set` for many members.
@@ -75,8 +76,13 @@ public:
     enum class Kind { string, number, boolean, object, array, null };
     using Array = std::vector<JSONValue>;
 
-    JSONValue() = default; // null
-    JSONValue(std::nullptr_t) {}
+    // Null. Written out, not defaulted over a default member initializer: compiling the constructors
+    // below asks whether a value can be default-constructed (the pairs of JSONObject's members do)
+    // before that initializer has been read, and Clang then answers no for the rest of the program.
+    JSONValue() noexcept
+        : m_value(std::monostate{}) {}
+    JSONValue(std::nullptr_t) noexcept
+        : JSONValue() {}
     JSONValue(const JSONValue&) = default;
     JSONValue(JSONValue&&) noexcept = default;
     JSONValue& operator=(const JSONValue&) = default;
@@ -164,8 +170,28 @@ private:
     void releaseContents() noexcept;
 
     // Alternative order matches `Kind`.
-    std::variant<std::string, double, bool, JSONObject, Array, std::monostate> m_value{std::monostate{}};
+    std::variant<std::string, double, bool, JSONObject, Array, std::monostate> m_value;
 };
+
+// A vector's members may only be used once its element type is complete, and a member holds a JSONValue.
+inline std::size_t JSONObject::size() const {
+    return m_members.size();
+}
+inline bool JSONObject::empty() const {
+    return m_members.empty();
+}
+inline JSONObject::const_iterator JSONObject::begin() const {
+    return m_members.begin();
+}
+inline JSONObject::const_iterator JSONObject::end() const {
+    return m_members.end();
+}
+inline JSONObject::iterator JSONObject::begin() {
+    return m_members.begin();
+}
+inline JSONObject::iterator JSONObject::end() {
+    return m_members.end();
+}
 
 /// The value as plain text: a string itself, a number its `numberText`, a bool "true" or "false",
 /// null the empty text, an object or an array its compact `jsonText`.

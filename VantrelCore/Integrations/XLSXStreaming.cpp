@@ -10,8 +10,10 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -54,6 +56,9 @@ public:
 struct ParserDeleter {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
+struct DocumentDeleter {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
 
 void onStart(void* context, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**,
              int attributeCount, int, const xmlChar** attributes) {
@@ -80,9 +85,22 @@ void onDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar
     xmlStopParser(parser);
 }
 
+/// The error of a part of no bytes at all, in the document parser's own words: the memory parser will
+/// not even start on nothing, and would leave no error to report.
+std::string emptyPartError(std::string_view member) {
+    const std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
+    if (!parser) throw std::bad_alloc();
+    const std::unique_ptr<xmlDoc, DocumentDeleter> document(xmlCtxtReadMemory(
+        parser.get(), "", 0, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    assert(!document && "an empty part is never a document");
+    return parseErrorText(parser.get(), member);
+}
+
 void run(const std::string& bytes, std::string_view member, Scan& scan) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw XLSX::XMLParseError("The workbook part '" + std::string(member) + "' is too large to read.");
+    if (bytes.empty()) throw XLSX::XMLParseError(emptyPartError(member));
+    // With bytes to read, only a lack of memory leaves the parser without a context.
     const std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(
         xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
     if (!parser) throw std::bad_alloc();

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -111,6 +113,30 @@ const DateCase kParseCases[] = {
     {"OtherLayout", "datetime_parse", parsing("YYYY-MM-DD", "5.3.2024"), kNoMatch, true},
     {"Empty", "datetime_parse", parsing("YYYY-MM-DD", ""), kNoMatch, true},
     {"FormatCheckedFirst", "datetime_parse", parsing("YYYY-MM-DDT", ""), tokenFailure(10), true},
+    // Fractions of seconds: short ones fill up to milliseconds, longer ones are cut after them, up to
+    // nine digits; a longer run is refused rather than read as some other fraction.
+    {"FractionOfOneDigit", "datetime_parse", parsing("YYYY-MM-DD HH:mm:ss.SSS", "2024-01-15 10:30:00.5"),
+     "2024-01-15T10:30:00.5000000+00:00"},
+    {"FractionOfFourDigits", "datetime_parse", parsing("YYYY-MM-DD HH:mm:ss.SSS", "2024-01-15 10:30:00.1234"),
+     "2024-01-15T10:30:00.1230000+00:00"},
+    {"FractionOfNineDigits", "datetime_parse",
+     parsing("YYYY-MM-DD HH:mm:ss.SSS", "2024-01-15 10:30:00.999999999"),
+     "2024-01-15T10:30:00.9990000+00:00"},
+    {"FractionOfTenDigits", "datetime_parse",
+     parsing("YYYY-MM-DD HH:mm:ss.SSS", "2024-01-15 10:30:00.9999999999"), kNoMatch, true},
+    {"FractionOfThirteenDigits", "datetime_parse",
+     parsing("YYYY-MM-DD HH:mm:ss.SSS", "2024-01-15 10:30:00." + std::string(13, '1')), kNoMatch, true},
+    {"FractionOfThirtyFiveDigits", "datetime_parse",
+     parsing("YYYY-MM-DD HH:mm:ss.SSS", "2024-01-15 10:30:00." + std::string(35, '1')), kNoMatch, true},
+    {"FractionOfThousandDigits", "datetime_parse",
+     parsing("YYYY-MM-DD HH:mm:ss.SSS", "2024-01-15 10:30:00." + std::string(1000, '7')), kNoMatch, true},
+    // Next to another number field a fraction field takes as many digits as it has letters.
+    {"AbuttingFractionOfSixDigits", "datetime_parse", parsing("HHmmssSSSSSS", "103000123456"),
+     "1970-01-01T10:30:00.1230000+00:00"},
+    {"AbuttingFractionOfTwelveDigits", "datetime_parse", parsing("HHmmssSSSSSSSSSSSS", "103000111111111111"),
+     kNoMatch, true},
+    {"AbuttingFractionOfThirtySixDigits", "datetime_parse",
+     parsing("ss" + std::string(36, 'S'), "00" + std::string(36, '1')), kNoMatch, true},
 };
 
 JSONObject adding(JSONValue amount, std::string date, std::string unit) {
@@ -207,6 +233,24 @@ INSTANTIATE_TEST_SUITE_P(DateStepsDiff, DateStepsTest, ::testing::ValuesIn(kDiff
                          [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(DateStepsOther, DateStepsTest, ::testing::ValuesIn(kOtherCases),
                          [](const auto& info) { return info.param.name; });
+
+// The other number fields hold their digits in 32 bits too: a run far beyond any value the field can
+// take is refused in every one of them, never read as some other value.
+TEST(DateStepsParseTest, OverlongRunInAnyNumberFieldIsRefused) {
+    const std::string run(40, '9');
+    const std::vector<std::string> texts = {
+        run + "-01-15 10:30:00.000",        "2024-" + run + "-15 10:30:00.000",
+        "2024-01-" + run + " 10:30:00.000", "2024-01-15 " + run + ":30:00.000",
+        "2024-01-15 10:" + run + ":00.000", "2024-01-15 10:30:" + run + ".000",
+    };
+    ValueStepHarness harness;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(harness.failure("datetime_parse", parsing("YYYY-MM-DD HH:mm:ss.SSS", text)), kNoMatch);
+    }
+    EXPECT_EQ(harness.failure("datetime_parse", parsing("h A", run + " PM")), kNoMatch);
+    EXPECT_EQ(harness.failure("datetime_parse", parsing("YYYY-MM-DD Z", "2024-01-15 +" + run)), kNoMatch);
+}
 
 TEST(DateStepsNowTest, UTCNowIsTheCurrentInstant) {
     ValueStepHarness harness;

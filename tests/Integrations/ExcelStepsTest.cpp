@@ -135,6 +135,13 @@ TEST_F(ExcelStepsTest, ReadFailuresInTheirOrder) {
     EXPECT_EQ(h.variable("table"), "<absent>");
 }
 
+// A string table of no bytes at all only means the workbook has no shared strings: the cell that refers
+// to one is empty and the rest reads.
+TEST_F(ExcelStepsTest, EmptySharedStringsPartReadsAsNoSharedStrings) {
+    read({{"filePath", fixture("empty-shared-strings.xlsx")}});
+    EXPECT_EQ(h.variable("table"), R"({"columns":["Name","Count"],"rows":[{"Name":null,"Count":3}]})");
+}
+
 TEST_F(ExcelStepsTest, RowsAtTheLastPossibleNumberRead) {
     read({{"filePath", fixture("huge-row.xlsx")}});
     EXPECT_EQ(h.variable("table"), R"({"columns":["1"],"rows":[]})");

@@ -428,6 +428,18 @@ TEST(XLSXTest, BrokenPackagesFailAsInvalidWorkbooks) {
     EXPECT_FALSE(XLSX::Workbook(fixture("bomb.xlsx")).sheet("Sheet1"));
 }
 
+// A worksheet part of no bytes at all is not well-formed XML, and fails as any malformed part does.
+TEST(XLSXTest, EmptyWorksheetPartIsMalformedXML) {
+    const XLSX::Workbook workbook(fixture("empty-sheet-part.xlsx"));
+    try {
+        (void)workbook.sheet("Sheet1");
+        ADD_FAILURE() << "read";
+    } catch (const XLSX::XMLParseError& error) {
+        EXPECT_STREQ(error.what(), "The workbook part 'xl/worksheets/sheet1.xml' is not well-formed XML "
+                                   "(line 1): Document is empty.");
+    }
+}
+
 TEST(XLSXTest, StreamingSelectionMatchesXPathOverEveryFixturePart) {
     std::size_t parts = 0;
     for (const auto& file : std::filesystem::directory_iterator(fixture(""))) {
@@ -469,6 +481,8 @@ TEST(XLSXTest, StreamingSelectionMatchesXPathOnOddParts) {
         R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY e "x">]><w><sheetData><row><c r="A1"><v>&e;</v></c>)"
         R"(</row></sheetData></w>)",
         "<w><sheetData><row><c r=\"A1\"></row></sheetData></w>",
+        // No bytes at all.
+        "",
     };
     for (const std::string& part : parts) {
         SCOPED_TRACE(part);

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-
 namespace vantrel {
 namespace {
 
@@ -103,6 +102,44 @@ TEST(VantrelRunTest, FailedRunNamesTheStep) {
     EXPECT_EQ(*outcome["stepId"], JSONValue("k1"));
     EXPECT_EQ(*outcome["name"], JSONValue("Press OK"));
     EXPECT_EQ(*outcome["message"], *finished["message"]);
+}
+
+// Outside input that once ended the tool (a date library dividing by zero) or failed with an exception's
+// own name (an empty workbook part) fails its step with the step's message: the steps after it do not
+// run, and the tool exits as for any failed run.
+TEST(VantrelRunTest, HostileInputFailsItsStepInsteadOfEndingTheTool) {
+    struct Case {
+        std::string name;
+        std::string step; // one step with id "s"
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"FractionOfThirtyFiveDigits",
+         R"({"id":"s","type":"datetime_parse","properties":{"format":"YYYY-MM-DD HH:mm:ss.SSS",)"
+         R"("dateString":"2024-01-15 10:30:00.)" +
+             std::string(35, '1') + R"(","saveToVariable":"when"}})",
+         "Date string does not match the supplied format or is not a valid date."},
+        {"EmptyWorksheetPart",
+         R"({"id":"s","type":"excel_read","properties":{"filePath":")" + std::string(VANTREL_SOURCE_DIR) +
+             R"(/tests/Integrations/fixtures/empty-sheet-part.xlsx","saveToVariable":"table"}})",
+         "The workbook part 'xl/worksheets/sheet1.xml' is not well-formed XML (line 1): Document is empty."},
+    };
+    const TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder.write(
+            c.name + ".vantrel.json", workflowFile("[" + c.step + R"(,{"id":"c1","type":"comment"}])"));
+        const ToolResult result = runTool(file);
+        EXPECT_EQ(result.exitCode, 1);
+        ASSERT_EQ(result.lines.size(), 3u) << result.output;
+        const JSONValue finished = JSONValue::parse(result.lines[1]);
+        EXPECT_EQ(*finished["outcome"], JSONValue("failed"));
+        EXPECT_EQ(finished["message"]->stringValue(), c.message);
+        const JSONValue outcome = JSONValue::parse(result.lines[2]);
+        EXPECT_EQ(*outcome["outcome"], JSONValue("failed"));
+        EXPECT_EQ(*outcome["stepId"], JSONValue("s"));
+        EXPECT_EQ(outcome["message"]->stringValue(), c.message);
+    }
 }
 
 TEST(VantrelRunTest, SignalStopsTheRun) {
