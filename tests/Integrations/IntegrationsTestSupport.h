@@ -4,6 +4,7 @@
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Integrations/XLSXInternal.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
@@ -73,9 +74,21 @@ inline std::string copyFixture(const TemporaryFolder& folder, std::string_view n
 
 /// A member of a package through the system's unzip, independent of the reader under test.
 inline std::optional<std::string> memberBytes(const std::string& archive, const std::string& member) {
-    const auto result = ProcessTools::run("/usr/bin/unzip", {"-p", archive, member}, {}, {});
+    // unzip reads member names as wildcard patterns: "[Content_Types].xml" would match nothing.
+    const auto result = ProcessTools::run(
+        "/usr/bin/unzip", {"-p", archive, xlsx_internal::literalMemberPattern(member)}, {}, {});
     if (result.status != 0) return std::nullopt;
     return result.outputData;
+}
+
+/// The bytes of a member the package must hold; a missing member fails the test (and gives "").
+inline std::string requiredMemberBytes(const std::string& archive, const std::string& member) {
+    std::optional<std::string> bytes = memberBytes(archive, member);
+    if (!bytes) {
+        ADD_FAILURE() << archive << " has no member " << member;
+        return {};
+    }
+    return std::move(*bytes);
 }
 
 /// The member names of a package, folders left out, in archive order.

@@ -449,7 +449,7 @@ TEST(XLSXTest, StreamingSelectionMatchesXPathOverEveryFixturePart) {
         for (const std::string& member : memberNames(file.path().string())) {
             if (!member.ends_with(".xml")) continue;
             SCOPED_TRACE(name + " " + member);
-            const auto bytes = memberBytes(file.path().string(), xlsx_internal::literalMemberPattern(member));
+            const auto bytes = memberBytes(file.path().string(), member);
             ASSERT_TRUE(bytes);
             expectSameSelection(*bytes);
             ++parts;

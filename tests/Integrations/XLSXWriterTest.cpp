@@ -103,14 +103,14 @@ TEST_F(XLSXWriterTest, UpdateTouchesOnlyTheTargetSheet) {
               R"("E3":"new & <odd> \"text\""})");
     EXPECT_EQ((*view["cells"])["Other"]->jsonText(), R"({"A1":"keep me","B2":3.25,"C3":"=B2*2"})");
     // The old dimension is gone and no new one is written.
-    EXPECT_EQ(memberBytes(path, "xl/worksheets/sheet1.xml")->find("<dimension"), std::string::npos);
+    EXPECT_EQ(requiredMemberBytes(path, "xl/worksheets/sheet1.xml").find("<dimension"), std::string::npos);
     EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(XLSXWriterTest, RowsKeepTheirAttributesWithoutSpansAndCellsTheirText) {
     const std::string path = copyFixture(m_folder, "rows.xlsx");
     XLSX::write(cells({{"D2", 4}, {"A3", JSONValue()}}), "Sheet1", path);
-    const std::string sheet = *memberBytes(path, "xl/worksheets/sheet1.xml");
+    const std::string sheet = requiredMemberBytes(path, "xl/worksheets/sheet1.xml");
     EXPECT_NE(
         sheet.find("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\" "
                    "t=\"s\"><v>1</v></c><c r=\"C1\" s=\"1\" t=\"s\"><v>2</v></c></row>"
@@ -140,7 +140,7 @@ TEST_F(XLSXWriterTest, SheetNamesCompareExactlyAndNewSheetsAreRegistered) {
     EXPECT_EQ(workbook.sheets(), sheets);
     EXPECT_EQ(*workbook.sheet("data")->cells.find(CellRef{1, 1}), JSONValue("added"));
     EXPECT_EQ(*workbook.sheet("Data")->cells.find(CellRef{3, 2}), JSONValue("Ann"));
-    const std::string part = *memberBytes(path, "xl/workbook.xml");
+    const std::string part = requiredMemberBytes(path, "xl/workbook.xml");
     EXPECT_NE(part.find("<sheet name=\"data\" sheetId=\"4\" r:id=\"rId7\"/>"), std::string::npos) << part;
     EXPECT_NE(part.find("<sheet name=\"R&amp;D &lt;1&gt;\" sheetId=\"5\" r:id=\"rId8\"/></sheets>"),
               std::string::npos);
@@ -177,8 +177,8 @@ TEST_F(XLSXWriterTest, CalculationChainIsDropped) {
     XLSX::write(cells({{"B1", 1}}), "Sheet1", path);
     const auto names = memberNames(path);
     EXPECT_EQ(std::count(names.begin(), names.end(), "xl/calcChain.xml"), 0);
-    EXPECT_EQ(memberBytes(path, "[Content_Types].xml")->find("calcChain"), std::string::npos);
-    EXPECT_EQ(memberBytes(path, "xl/_rels/workbook.xml.rels")->find("calcChain"), std::string::npos);
+    EXPECT_EQ(requiredMemberBytes(path, "[Content_Types].xml").find("calcChain"), std::string::npos);
+    EXPECT_EQ(requiredMemberBytes(path, "xl/_rels/workbook.xml.rels").find("calcChain"), std::string::npos);
     EXPECT_EQ((*openpyxlView(path)["cells"])["Sheet1"]->jsonText(), R"({"A1":"=1+1","B1":1})");
 }
 
