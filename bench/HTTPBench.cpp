@@ -1,12 +1,12 @@
 // bench/HTTPBench.cpp: GET requests through the http_request step to a loopback server.
 // `HTTPBench --serve` only runs the server (printing its port, serving until standard input closes), so
 // another client can be measured against the same server; ORVO_BENCH_URL points the benchmarks at it.
+#include "TestSupport/Loopback.h"
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/HTTPClient.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/Loopback.h"
 
 #include "BenchRun.h"
 #include "Runner/FlowTestHarness.h"

@@ -1,7 +1,7 @@
 // tests/DataActivities/DateStepsTest.cpp: datetime_ steps: formats, parsing, arithmetic, differences.
+#include "TestSupport/EnvironmentValue.h"
 #include "VantrelCore/DataActivities/DatePattern.h"
 #include "VantrelCore/DataActivities/OffsetDate.h"
-#include "support/EnvironmentValue.h"
 
 #include "DataActivities/ValueStepHarness.h"
 #include <gtest/gtest.h>

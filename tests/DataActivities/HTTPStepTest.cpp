@@ -1,7 +1,7 @@
 // tests/DataActivities/HTTPStepTest.cpp: the http_request step against a real HTTP server on 127.0.0.1.
+#include "TestSupport/Loopback.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
-#include "support/Loopback.h"
-#include "support/TemporaryFolder.h"
 
 #include "Runner/FlowTestHarness.h"
 #include <arpa/inet.h>

@@ -1,9 +1,9 @@
 // tests/DataActivities/ProcessStepsTest.cpp: run_command and run_script on a real runner with real shells.
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/ProcessEnd.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Support/Environment.h"
-#include "support/EnvironmentValue.h"
-#include "support/ProcessEnd.h"
-#include "support/TemporaryFolder.h"
 
 #include "Runner/FlowTestHarness.h"
 #include <fcntl.h>

@@ -1,11 +1,11 @@
 // tests/DataActivities/ValueStepHarness.h: one real runner and scope for running single data steps.
 #pragma once
 
+#include "TestSupport/QuietDriver.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/QuietDriver.h"
 
 #include <gtest/gtest.h>
 

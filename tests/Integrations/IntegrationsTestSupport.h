@@ -1,6 +1,9 @@
 // tests/Integrations/IntegrationsTestSupport.h: runner harness, temporary folders, fixtures, openpyxl view.
 #pragma once
 
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/QuietDriver.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Document/JSONValue.h"
@@ -10,9 +13,6 @@
 #include "VantrelCore/Steps/StandardSteps.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
-#include "support/EnvironmentValue.h"
-#include "support/QuietDriver.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // tests/Integrations/MailMessageTest.cpp: building and reading mail messages, checked against Python's email.
 #include "VantrelCore/Integrations/MailMessage.h"
 
-#include "support/MailServers.h"
+#include "TestSupport/MailServers.h"
 
 #include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>

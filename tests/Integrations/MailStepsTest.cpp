@@ -1,12 +1,12 @@
 // tests/Integrations/MailStepsTest.cpp: send_email against a real SMTP sink and read_email against a real
 // Dovecot, both on 127.0.0.1, plus the step's checks and its curl settings file through a stand-in curl.
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/MailServers.h"
+#include "TestSupport/RunHarness.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/MailMessage.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Text.h"
-#include "support/EnvironmentValue.h"
-#include "support/MailServers.h"
-#include "support/RunHarness.h"
 
 #include "IntegrationsTestSupport.h"
 #include <fcntl.h>

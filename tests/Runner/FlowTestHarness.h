@@ -1,13 +1,13 @@
 // tests/Runner/FlowTestHarness.h: a real runner over a quiet driver, recording every run event.
 #pragma once
 
+#include "TestSupport/QuietDriver.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/QuietDriver.h"
 
 #include <functional>
 #include <mutex>

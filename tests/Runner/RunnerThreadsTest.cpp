@@ -1,9 +1,9 @@
 // tests/Runner/RunnerThreadsTest.cpp: what an owner on another thread may do while its runner works.
+#include "TestSupport/QuietDriver.h"
+#include "TestSupport/RunHarness.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/QuietDriver.h"
-#include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // tests/Runner/StepDispatchTest.cpp: the runner's own steps and where the dispatcher sends a step.
+#include "TestSupport/RunHarness.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/WebDriver/WebDriverSession.h"
-#include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
 

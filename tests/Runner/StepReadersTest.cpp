@@ -1,6 +1,6 @@
 // tests/Runner/StepReadersTest.cpp: how handlers read properties, store results and mask values.
+#include "TestSupport/RunHarness.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-#include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // tests/Runner/WorkflowInvocationTest.cpp: invoke_workflow with real workflow files in a temporary folder.
-#include "support/TemporaryFolder.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include "FlowTestHarness.h"
 #include <gtest/gtest.h>

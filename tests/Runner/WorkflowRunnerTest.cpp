@@ -1,8 +1,8 @@
 // tests/Runner/WorkflowRunnerTest.cpp: the step loop: events, outcomes, budgets, breakpoints and stops.
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
+#include "TestSupport/RunHarness.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
 

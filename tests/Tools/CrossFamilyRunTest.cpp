@@ -1,9 +1,9 @@
 // tests/Tools/CrossFamilyRunTest.cpp: workflows that chain step families the way a user would, run end to
 // end through the headless tool, so that faults between families (one step's output fed to another) show.
+#include "TestSupport/Loopback.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolProcess.h"
 #include "VantrelCore/Document/JSONValue.h"
-#include "support/Loopback.h"
-#include "support/TemporaryFolder.h"
-#include "support/ToolProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // tests/Tools/VantrelRunTest.cpp: the headless runner tool on real workflow files, end to end.
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolProcess.h"
 #include "VantrelCore/Document/JSONValue.h"
-#include "support/TemporaryFolder.h"
-#include "support/ToolProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// tests/support/TemporaryFolder.h: a fresh folder for one test, removed with everything in it (header
+// tests/TestSupport/TemporaryFolder.h: a fresh folder for one test, removed with everything in it (header
 // only, so benchmarks use it without the test-support library).
 #pragma once
 

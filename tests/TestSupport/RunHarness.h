@@ -1,11 +1,11 @@
-// tests/support/RunHarness.h: a runner on a FakeDriver that records its events as lines.
+// tests/TestSupport/RunHarness.h: a runner on a FakeDriver that records its events as lines.
 #pragma once
 
+#include "TestSupport/FakeDriver.h"
+#include "TestSupport/RunEventText.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-#include "support/FakeDriver.h"
-#include "support/RunEventText.h"
 
 #include <string>
 #include <string_view>

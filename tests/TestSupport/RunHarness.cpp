@@ -1,5 +1,5 @@
-// tests/support/RunHarness.cpp: a runner on a FakeDriver that records its events.
-#include "support/RunHarness.h"
+// tests/TestSupport/RunHarness.cpp: a runner on a FakeDriver that records its events.
+#include "TestSupport/RunHarness.h"
 
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Steps/StandardSteps.h"
