@@ -1,9 +1,10 @@
 // tests/DataActivities/HTTPStepTest.cpp: the http_request step against a real HTTP server on 127.0.0.1.
 #include "TestSupport/Loopback.h"
+#include "TestSupport/RunHarness.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
-#include "Runner/FlowTestHarness.h"
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_flow;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 std::string gzipped(std::string_view data) {
@@ -168,7 +169,7 @@ protected:
         return failedAt("s", "http_request", std::move(message));
     }
 
-    FlowHarness m_harness;
+    RunHarness m_harness;
     int m_port = 0;
 
 private:
@@ -571,7 +572,7 @@ TEST(HTTPStepTLSTest, CertificatesAreAlwaysVerified) {
     ASSERT_GT(port, 0);
     std::thread thread([&] { server.listen_after_bind(); });
 
-    FlowHarness harness;
+    RunHarness harness;
     const RunOutcome outcome = harness.run(
         {step("s", "http_request",
               {{"url", "https://127.0.0.1:" + std::to_string(port) + "/text"}, {"saveToVariable", "out"}})});

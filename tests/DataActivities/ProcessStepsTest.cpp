@@ -1,11 +1,12 @@
 // tests/DataActivities/ProcessStepsTest.cpp: run_command and run_script on a real runner with real shells.
 #include "TestSupport/EnvironmentValue.h"
 #include "TestSupport/ProcessEnd.h"
+#include "TestSupport/RunHarness.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Support/Environment.h"
 
-#include "Runner/FlowTestHarness.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,7 +23,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_flow;
+using namespace testsupport;
 using testsupport::endsSoon;
 namespace fs = std::filesystem;
 
@@ -53,7 +54,7 @@ protected:
         return names;
     }
 
-    FlowHarness m_harness;
+    RunHarness m_harness;
     testsupport::TemporaryFolder m_temporary{"orvo-steps-test-"};
     std::string m_folder = m_temporary.path();
 
@@ -168,7 +169,7 @@ TEST_F(ProcessStepsTest, CaptureOutputIsATruthValueReadRaw) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.jsonText());
-        FlowHarness harness;
+        RunHarness harness;
         const RunOutcome outcome = harness.run({step("s", "run_command",
                                                      {{"command", "echo hi"},
                                                       {"shell", "sh"},

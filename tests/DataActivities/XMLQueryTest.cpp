@@ -2,9 +2,11 @@
 // and external entities and DTDs never loaded by either.
 #include "VantrelCore/DataActivities/XMLQuery.h"
 
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/Support/Environment.h"
 
-#include "DataActivities/DataStepHarness.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,18 +21,18 @@ constexpr const char* kDocument =
 
 class XMLQueryTest : public testing::Test {
 protected:
-    testing_data::DataStepHarness harness;
-    testing_data::TemporaryFolder folder;
+    testsupport::RunHarness harness;
+    testsupport::TemporaryFolder folder;
 
     /// The text stored in Out, or the failure message.
     std::string query(std::string_view source, std::string_view text) {
         harness.set("Src", std::string(source));
-        harness.scope.variables->remove("Out");
+        harness.scope().variables->remove("Out");
         const std::string failure = harness.failure(
             "parse_data",
             {{"sourceVariable", "Src"}, {"format", "xml"}, {"query", text}, {"saveToVariable", "Out"}});
         if (failure != "<no failure>") return failure;
-        return harness.get("Out").value_or("<nothing stored>");
+        return harness.value("Out").value_or("<nothing stored>");
     }
     void requireSaxon() const {
         ASSERT_TRUE(saxonArchive().has_value())
@@ -93,8 +95,8 @@ TEST_F(XMLQueryTest, InternalEntitiesButNoExpansionBomb) {
 
 TEST_F(XMLQueryTest, ExternalEntitiesAndDTDsAreNeverLoaded) {
     requireSaxon();
-    testing_data::writeBytes(folder / "secret.txt", "TOP SECRET");
-    testing_data::writeBytes(folder / "external.dtd", "<!ENTITY e \"TOP SECRET\">");
+    testsupport::writeBytes(folder / "secret.txt", "TOP SECRET");
+    testsupport::writeBytes(folder / "external.dtd", "<!ENTITY e \"TOP SECRET\">");
     const std::string withEntity =
         "<!DOCTYPE r [<!ENTITY s SYSTEM \"file://" + folder / "secret.txt" + "\">]><r>a&s;b</r>";
     const std::string withDTD = "<!DOCTYPE r SYSTEM \"file://" + folder / "external.dtd" + "\"><r>a&e;b</r>";
@@ -107,7 +109,7 @@ TEST_F(XMLQueryTest, ExternalEntitiesAndDTDsAreNeverLoaded) {
     }
     // A parameter entity naming an outside file is not read either: the attribute default declared
     // there never appears.
-    testing_data::writeBytes(folder / "attributes.dtd", "<!ATTLIST r x CDATA \"TOP SECRET\">");
+    testsupport::writeBytes(folder / "attributes.dtd", "<!ATTLIST r x CDATA \"TOP SECRET\">");
     const std::string withParameterEntity =
         "<!DOCTYPE r [<!ENTITY % p SYSTEM \"file://" + folder / "attributes.dtd" + "\"> %p;]><r>ab</r>";
     EXPECT_EQ(query(withParameterEntity, "/r/@x"), "[]");

@@ -1,9 +1,11 @@
 // tests/Integrations/MailMessageTest.cpp: building and reading mail messages, checked against Python's email.
 #include "VantrelCore/Integrations/MailMessage.h"
 
+#include "TestSupport/FileBytes.h"
 #include "TestSupport/MailServers.h"
+#include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Document/JSONValue.h"
 
-#include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,8 +14,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_integrations;
-using testsupport::MailFolder;
+using namespace testsupport;
 
 std::vector<std::string> crlfLines(const std::string& message) {
     std::vector<std::string> lines;
@@ -323,7 +324,7 @@ TEST(MailMessageTest, ReadsMessagesMadeByPython) {
     for (const JSONValue& c : *cases.asArray()) {
         const std::string name = text(c["name"]);
         SCOPED_TRACE(name);
-        const MailMessage::Parsed parsed = MailMessage::parse(fileBytes(folder.file(name + ".eml")));
+        const MailMessage::Parsed parsed = MailMessage::parse(readBytes(folder.file(name + ".eml")));
         EXPECT_EQ(parsed.subject, text(c["subject"]));
         EXPECT_EQ(parsed.from, text(c["from"]));
         EXPECT_EQ(parsed.date, std::optional<std::string>(text(c["date"])));

@@ -2,9 +2,10 @@
 #include "VantrelCore/Integrations/XLSX.h"
 
 #include "VantrelCore/Integrations/XLSXInternal.h"
+#include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
 
-#include "IntegrationsTestSupport.h"
+#include "WorkbookFixtures.h"
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -19,7 +20,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_integrations;
+using namespace testsupport;
 using XLSX::CellRange;
 using XLSX::CellRef;
 
