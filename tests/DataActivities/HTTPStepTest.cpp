@@ -2,6 +2,7 @@
 #include "TestSupport/Loopback.h"
 #include "TestSupport/RunHarness.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
 #include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
@@ -551,12 +552,12 @@ TEST_F(HTTPStepTest, RefusedConnectionGivesTheTransportDescription) {
 }
 
 TEST(HTTPStepTLSTest, CertificatesAreAlwaysVerified) {
-    const auto openssl = ProcessTools::find("openssl");
-    if (!openssl) GTEST_SKIP() << "openssl is not installed";
+    if (const auto missing = missingTool(Tool::openssl)) GTEST_SKIP() << *missing;
+    const std::string openssl = "/usr/bin/openssl";
     const testsupport::TemporaryFolder temporary("orvo-tls-test-");
     const std::string folder = temporary.path();
     const auto made =
-        ProcessTools::run(*openssl,
+        ProcessTools::run(openssl,
                           {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                            "-nodes", "-keyout", folder + "/key.pem", "-out", folder + "/cert.pem", "-days",
                            "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},

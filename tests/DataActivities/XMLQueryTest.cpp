@@ -5,6 +5,7 @@
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/RunHarness.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/Support/Environment.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 
 namespace vantrel {
 namespace {
+
+using testsupport::missingTool;
+using testsupport::Tool;
 
 constexpr const char* kDocument =
     R"(<?xml version="1.0"?><shop><item id="1" kind="tool">Hammer</item><item id="2">Saw &amp; blade</item>)"
@@ -33,10 +37,6 @@ protected:
             {{"sourceVariable", "Src"}, {"format", "xml"}, {"query", text}, {"saveToVariable", "Out"}});
         if (failure != "<no failure>") return failure;
         return harness.value("Out").value_or("<nothing stored>");
-    }
-    void requireSaxon() const {
-        ASSERT_TRUE(saxonArchive().has_value())
-            << "Saxon-HE is not installed (Debian package libsaxonhe-java)";
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(XMLQueryTest, InternalEntitiesButNoExpansionBomb) {
 }
 
 TEST_F(XMLQueryTest, ExternalEntitiesAndDTDsAreNeverLoaded) {
-    requireSaxon();
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
     testsupport::writeBytes(folder / "secret.txt", "TOP SECRET");
     testsupport::writeBytes(folder / "external.dtd", "<!ENTITY e \"TOP SECRET\">");
     const std::string withEntity =
@@ -118,16 +118,26 @@ TEST_F(XMLQueryTest, ExternalEntitiesAndDTDsAreNeverLoaded) {
 }
 
 // The source is a variable's text, so it is UTF-8 whatever encoding its declaration names.
+const char* const kDeclaredEncodings[] = {"ISO-8859-1", "UTF-16", "windows-1252"};
+
+std::string declaring(const char* encoding) {
+    return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><a>caf\xC3\xA9</a>";
+}
+
 TEST_F(XMLQueryTest, TheSourceIsReadAsUTF8WhateverItsDeclarationSays) {
-    for (const char* encoding : {"ISO-8859-1", "UTF-16", "windows-1252"}) {
+    for (const char* encoding : kDeclaredEncodings) {
         SCOPED_TRACE(encoding);
-        const std::string source =
-            std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><a>caf\xC3\xA9</a>";
-        EXPECT_EQ(query(source, "/a"), "[\"caf\xC3\xA9\"]");
-        EXPECT_EQ(query(source, ""), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>");
-        if (saxonArchive()) {
-            EXPECT_EQ(query(source, "string(/a)"), "caf\xC3\xA9");
-        }
+        EXPECT_EQ(query(declaring(encoding), "/a"), "[\"caf\xC3\xA9\"]");
+        EXPECT_EQ(query(declaring(encoding), ""),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>");
+    }
+}
+
+TEST_F(XMLQueryTest, XQueryReadsTheSourceAsUTF8WhateverItsDeclarationSays) {
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
+    for (const char* encoding : kDeclaredEncodings) {
+        SCOPED_TRACE(encoding);
+        EXPECT_EQ(query(declaring(encoding), "string(/a)"), "caf\xC3\xA9");
     }
 }
 
@@ -154,7 +164,7 @@ const XQueryCase kXQueryCases[] = {
 class XMLQueryXQueryTest : public XMLQueryTest, public testing::WithParamInterface<XQueryCase> {};
 
 TEST_P(XMLQueryXQueryTest, RunsWhatXPathCannot) {
-    requireSaxon();
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
     EXPECT_EQ(query(kDocument, GetParam().query), GetParam().expected);
 }
 
@@ -164,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(XMLQuery, XMLQueryXQueryTest, testing::ValuesIn(kXQuery
 // The query reaches the XQuery processor intact whatever the application's locale: here one that
 // knows only ASCII.
 TEST_F(XMLQueryTest, XQueryKeepsNonASCIILettersOfTheQuery) {
-    requireSaxon();
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
     const auto before = getEnvironment("LC_ALL");
     ASSERT_TRUE(setEnvironment("LC_ALL", "C"));
     const std::string concatenated = query("<a>caf\xC3\xA9</a>", "concat(/a, '-\xC3\xA9\xE2\x82\xAC')");
@@ -176,7 +186,7 @@ TEST_F(XMLQueryTest, XQueryKeepsNonASCIILettersOfTheQuery) {
 }
 
 TEST_F(XMLQueryTest, XQueryEndsWithTheRun) {
-    requireSaxon();
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
     harness.runner.requestStop();
     harness.set("Src", kDocument);
     EXPECT_THROW(harness.execute("parse_data",

@@ -3,6 +3,7 @@
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/RunHarness.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/XLSX.h"
@@ -20,6 +21,11 @@ namespace fs = std::filesystem;
 
 class ExcelStepsTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        // The steps unpack workbooks with unzip and pack what they write with zip.
+        if (const auto missing = missingTool({Tool::zip, Tool::unzip})) GTEST_SKIP() << *missing;
+    }
+
     void read(JSONObject properties) {
         properties.set("saveToVariable", "table");
         executeExcel(h.runner, Activity("excel_read", "Read", std::move(properties)), h.scope());
@@ -158,6 +164,7 @@ TEST_F(ExcelStepsTest, StoppedReadEndsWithCancelled) {
 }
 
 TEST_F(ExcelStepsTest, WritesTheTableAtTheStartCellAndReadsItBack) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     h.set("people", R"({"columns":["Name","Age","Note"],"rows":[)"
                     R"({"Name":"Ann","Age":41,"Note":null},{"Name":"Bob","Age":7.5,"Note":true}]})");
     const std::string path = folder / "out.xlsx";
@@ -179,6 +186,7 @@ TEST_F(ExcelStepsTest, WritesTheTableAtTheStartCellAndReadsItBack) {
 }
 
 TEST_F(ExcelStepsTest, WriteExpandsTildeAndAcceptsAnyCaseOfTheSuffix) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const EnvironmentValue home("HOME", folder.path());
     fs::create_directory(folder / "Data");
     h.set("t", R"({"columns":["A"],"rows":[]})");

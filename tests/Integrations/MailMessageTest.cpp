@@ -3,6 +3,7 @@
 
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/MailServers.h"
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
 
@@ -104,6 +105,7 @@ TEST(MailMessageTest, EncodesOnlyHeadersThatNeedIt) {
 }
 
 TEST(MailMessageTest, AttachmentsMakeAMixedMessagePythonReads) {
+    if (const auto missing = missingTool(Tool::python3)) GTEST_SKIP() << *missing;
     std::string binary;
     for (int i = 0; i < 256; ++i)
         binary += static_cast<char>(i);
@@ -313,6 +315,7 @@ TEST(MailMessageTest, BoundsTheNestingDepth) {
 }
 
 TEST(MailMessageTest, ReadsMessagesMadeByPython) {
+    if (const auto missing = missingTool(Tool::python3)) GTEST_SKIP() << *missing;
     MailFolder folder;
     const auto made =
         ProcessTools::run("/usr/bin/python3", {mailScript("email_tool.py"), "make", folder.path()},

@@ -4,6 +4,7 @@
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/MailServers.h"
 #include "TestSupport/RunHarness.h"
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
@@ -28,6 +29,18 @@ namespace {
 
 using namespace testsupport;
 namespace fs = std::filesystem;
+
+// What a test against the SMTP sink needs besides the step: curl, and Python with aiosmtpd and a
+// certificate from openssl for the sink.
+std::optional<std::string> missingForTheSink() {
+    return missingTool({Tool::curl, Tool::python3, Tool::aiosmtpd, Tool::openssl});
+}
+
+// What a test against Dovecot needs besides the step: curl, and Dovecot with a certificate from openssl
+// and Python's imaplib to fill its mailboxes.
+std::optional<std::string> missingForTheIMAPServer() {
+    return missingTool({Tool::curl, Tool::dovecot, Tool::python3, Tool::openssl});
+}
 
 std::string mailScript(std::string_view name) {
     return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
@@ -101,6 +114,7 @@ struct SendCase {
 };
 
 TEST_F(MailStepsTest, SendDeliversToTheSink) {
+    if (const auto missing = missingForTheSink()) GTEST_SKIP() << *missing;
     const std::vector<SendCase> cases = {
         {"PlainWithoutSignIn", MailSecurity::none, "none", "", "", ""},
         {"StartTLSByDefaultWithPassword", MailSecurity::starttls, "", "sender", "s3cret", ""},
@@ -166,6 +180,7 @@ TEST_F(MailStepsTest, SendDeliversToTheSink) {
 }
 
 TEST_F(MailStepsTest, SendFailuresCarryCurlsError) {
+    if (const auto missing = missingForTheSink()) GTEST_SKIP() << *missing;
     SMTPSink plain({.security = MailSecurity::none});
     SMTPSink signedIn({.security = MailSecurity::starttls, .user = "sender", .password = "right"});
     SMTPSink other({.security = MailSecurity::ssl});
@@ -195,6 +210,7 @@ TEST_F(MailStepsTest, SendFailuresCarryCurlsError) {
 }
 
 TEST_F(MailStepsTest, ReadsTheNewestMessagesAndKeepsThemUnread) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     trust(server.certificate());
     const std::uint32_t first =
@@ -232,6 +248,7 @@ TEST_F(MailStepsTest, ReadsTheNewestMessagesAndKeepsThemUnread) {
 }
 
 TEST_F(MailStepsTest, FiltersAndFolders) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     trust(server.certificate());
     server.createFolder("Sent Messages");
@@ -280,6 +297,7 @@ TEST_F(MailStepsTest, FiltersAndFolders) {
 }
 
 TEST_F(MailStepsTest, ReadsThroughAWorkflowRunWithASecureCredential) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     trust(server.certificate());
     server.append("INBOX", fixedMessage("Run", "a@example.org", "via the runner"), false);
@@ -299,6 +317,7 @@ TEST_F(MailStepsTest, ReadsThroughAWorkflowRunWithASecureCredential) {
 }
 
 TEST_F(MailStepsTest, LargeMessages) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     trust(server.certificate());
     std::string lines;
@@ -337,6 +356,7 @@ TEST_F(MailStepsTest, LargeMessages) {
 }
 
 TEST_F(MailStepsTest, ReadFailuresCarryCurlsError) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     IMAPServer plainOnly("reader", "imap-pass", false);
     trust(server.certificate());
@@ -438,6 +458,8 @@ TEST_F(MailStepsTest, SettingsFileAndArguments) {
 }
 
 TEST_F(MailStepsTest, SettingsFileThatCannotBeWrittenFailsTheStep) {
+    // The step looks for curl before it writes the settings file.
+    if (const auto missing = missingTool(Tool::curl)) GTEST_SKIP() << *missing;
     const std::string missing = temporary.file("missing");
     EnvironmentValue unwritable("TMPDIR", missing);
     const std::string message = failure("read_email", {{"host", "127.0.0.1"}, {"port", 1}});
@@ -553,6 +575,8 @@ TEST_F(MailStepsTest, StopEndsARunningFetch) {
 }
 
 TEST_F(MailStepsTest, ChecksComeFirst) {
+    // The step looks for curl before it reads the credential.
+    if (const auto missing = missingTool(Tool::curl)) GTEST_SKIP() << *missing;
     writeBytes(files.file("ok.txt"), "fine");
     ASSERT_EQ(::mkfifo(files.file("fifo").c_str(), 0600), 0);
     ASSERT_EQ(::truncate((writeBytes(files.file("big"), ""), files.file("big")).c_str(), 21 << 20), 0);

@@ -2,6 +2,7 @@
 #include "TestSupport/EnvironmentValue.h"
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/Integrations/XLSX.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
@@ -22,6 +23,8 @@ using XLSX::CellRef;
 class XLSXWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The writer unpacks a workbook with unzip and packs the new one with zip.
+        if (const auto missing = missingTool({Tool::zip, Tool::unzip})) GTEST_SKIP() << *missing;
         fs::create_directory(m_folder / "tmp");
         m_tmp = std::make_unique<EnvironmentValue>("TMPDIR", m_folder / "tmp");
     }
@@ -55,6 +58,7 @@ protected:
 };
 
 TEST_F(XLSXWriterTest, NewWorkbookHasTheFiveMembersAndOpensInOpenpyxl) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = m_folder / "new.xlsx";
     XLSX::write(cells({{"A1", "x"}, {"B2", 3}, {"C3", true}, {"D4", 2.5}, {"E5", JSONValue()}}), "Out", path);
 
@@ -81,6 +85,7 @@ TEST_F(XLSXWriterTest, NewWorkbookHasTheFiveMembersAndOpensInOpenpyxl) {
 }
 
 TEST_F(XLSXWriterTest, UpdateTouchesOnlyTheTargetSheet) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "basic.xlsx");
     ::chmod(path.c_str(), 0640);
     std::map<std::string, std::optional<std::string>> before;
@@ -113,6 +118,7 @@ TEST_F(XLSXWriterTest, UpdateTouchesOnlyTheTargetSheet) {
 }
 
 TEST_F(XLSXWriterTest, RowsKeepTheirAttributesWithoutSpansAndCellsTheirText) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "rows.xlsx");
     XLSX::write(cells({{"D2", 4}, {"A3", JSONValue()}}), "Sheet1", path);
     const std::string sheet = *memberBytes(path, "xl/worksheets/sheet1.xml");
@@ -133,6 +139,7 @@ TEST_F(XLSXWriterTest, RowsKeepTheirAttributesWithoutSpansAndCellsTheirText) {
 }
 
 TEST_F(XLSXWriterTest, SheetNamesCompareExactlyAndNewSheetsAreRegistered) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "basic.xlsx");
     XLSX::write(cells({{"A1", "added"}}), "data", path);
     XLSX::write(cells({{"A1", "again"}}), "R&D <1>", path);
@@ -178,6 +185,7 @@ TEST_F(XLSXWriterTest, TextRoundTripsThroughTheReader) {
 }
 
 TEST_F(XLSXWriterTest, CalculationChainIsDropped) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "calcchain.xlsx");
     XLSX::write(cells({{"B1", 1}}), "Sheet1", path);
     const auto names = memberNames(path);
@@ -223,6 +231,8 @@ TEST_F(XLSXWriterTest, RefusedWritesLeaveTheWorkbookUntouched) {
 // Sizes declared in an archive can lie: a member that claims 1,000 bytes but inflates past the unpack
 // cap must fail as an invalid workbook, with nothing left in the temporary folder.
 TEST_F(XLSXWriterTest, MemberThatInflatesPastItsDeclaredSizeIsRefused) {
+    // Python makes the lying archive.
+    if (const auto missing = missingTool(Tool::python3)) GTEST_SKIP() << *missing;
     const std::string path = m_folder / "lying.xlsx";
     const char* script = R"(
 import struct, sys, zipfile, zlib
@@ -264,6 +274,7 @@ open(path, "wb").write(bytes(data))
 }
 
 TEST_F(XLSXWriterTest, FirstSheetOfAnEmptyWorkbook) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "empty-sheets.xlsx");
     XLSX::write(cells({{"A1", "first"}}), "Only", path);
     EXPECT_EQ(openpyxlView(path).jsonText(), R"({"cells":{"Only":{"A1":"first"}},"sheets":["Only"]})");

@@ -60,14 +60,15 @@ public:
     /// Runs one step of the type, named "Step", through the dispatcher in `scope()`. Throws what the
     /// step throws.
     void execute(std::string_view type, JSONObject properties);
-    /// Runs the step with `Options::outputVariable` cleared first and gives what the step stored there,
-    /// or "<nothing stored>". Throws what the step throws.
+    /// Runs the step with `Options::outputVariable` (which must be set) cleared first and gives what the
+    /// step stored there, or "<nothing stored>". Throws what the step throws.
     [[nodiscard]] std::string output(std::string_view type, JSONObject properties);
     /// Runs `body` and gives the message of the StepFailure it throws, or `kNoFailure`. A failure must
     /// leave every variable as it was and send no variable event; the test fails otherwise.
     [[nodiscard]] std::string failure(const std::function<void()>& body);
     /// `failure` of `execute` of the step.
     [[nodiscard]] std::string failure(std::string_view type, JSONObject properties);
+    /// What `failure` gives for a body that did not fail.
     static constexpr const char* kNoFailure = "<no failure>";
 
     /// Every event so far, in order.
