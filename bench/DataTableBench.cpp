@@ -1,4 +1,5 @@
 // bench/DataTableBench.cpp: data tables of 100,000 rows x 5 columns through the table steps and the CSV step.
+#include "TestSupport/QuietDriver.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Runner/RunVariables.h"
@@ -6,7 +7,6 @@
 #include "VantrelCore/Steps/StandardSteps.h"
 
 #include "BenchRun.h"
-#include "Runner/FlowTestHarness.h"
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +63,7 @@ const std::string& benchFolder() {
 
 // A runner and a scope whose variable T holds the generated table as a table step leaves it.
 struct TableRun {
-    testing_flow::QuietDriver driver;
+    testsupport::QuietDriver driver;
     WorkflowRunner runner{driver, [](const RunEvent&) {}, standardStepHandlers()};
     RunScope scope{std::make_shared<RunVariables>(), 0, {}, nullptr, {}};
 

@@ -1,11 +1,11 @@
 // bench/DatabaseBench.cpp: a database_query of 10,000 rows against building the same table JSON in memory.
+#include "TestSupport/QuietDriver.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/QuietDriver.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

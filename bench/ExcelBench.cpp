@@ -2,13 +2,13 @@
 //
 // VANTREL_BENCH_XLSX names the workbook to read (bench/excel_compare.py passes the file it made with
 // xlsxwriter, so that openpyxl reads the very same file); without it the benchmark writes its own.
+#include "TestSupport/QuietDriver.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/QuietDriver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 // bench/HTTPBench.cpp: GET requests through the http_request step to a loopback server.
 // `HTTPBench --serve` only runs the server (printing its port, serving until standard input closes), so
 // another client can be measured against the same server; ORVO_BENCH_URL points the benchmarks at it.
+#include "TestSupport/Loopback.h"
+#include "TestSupport/QuietDriver.h"
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/HTTPClient.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/Loopback.h"
 
 #include "BenchRun.h"
-#include "Runner/FlowTestHarness.h"
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -85,7 +85,7 @@ std::string benchURL() {
 
 // The whole step: reading properties, the request, decoding and storing the body.
 void BM_HTTPStepGet(benchmark::State& state) {
-    testing_flow::QuietDriver driver;
+    testsupport::QuietDriver driver;
     WorkflowRunner runner(
         driver, [](const RunEvent&) {}, standardStepHandlers());
     RunScope scope;

@@ -1,11 +1,11 @@
 // bench/RunnerBench.cpp: step-loop throughput, and the cost of storing and finding large values.
+#include "TestSupport/QuietDriver.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
 #include "VantrelCore/Support/StepFailure.h"
-#include "support/QuietDriver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,11 @@
 // tests/DataActivities/CSVTest.cpp: the CSV reader, and csv_operation reading and writing real files.
 #include "VantrelCore/DataActivities/CSV.h"
 
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 
-#include "DataActivities/DataStepHarness.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,8 +16,8 @@ namespace vantrel {
 namespace {
 
 using Rows = std::vector<CSV::Row>;
-using testing_data::readBytes;
-using testing_data::writeBytes;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 constexpr const char* kUnclosed = "CSV has an unclosed quoted field.";
 
@@ -110,8 +112,8 @@ TEST(CSVTest, QuotesEveryFieldDoublingQuotes) {
 
 class CSVOperationTest : public testing::Test {
 protected:
-    testing_data::DataStepHarness harness;
-    testing_data::TemporaryFolder folder;
+    testsupport::RunHarness harness;
+    testsupport::TemporaryFolder folder;
     std::string file = folder / "data.csv";
 
     std::string run(JSONObject properties) {
@@ -121,10 +123,10 @@ protected:
     }
     std::string readFile(std::string_view bytes, JSONObject properties = {}) {
         writeBytes(file, bytes);
-        harness.scope.variables->remove("T");
+        harness.scope().variables->remove("T");
         const std::string failure = run(std::move(properties));
         if (failure != "<no failure>") return failure;
-        return harness.get("T").value_or("<nothing stored>");
+        return harness.value("T").value_or("<nothing stored>");
     }
 };
 
@@ -135,9 +137,9 @@ TEST_F(CSVOperationTest, ReadsATableOfStrings) {
               R"({"columns":["a","b"],"rows":[{"a":"1","b":"2"}]})");
     EXPECT_EQ(readFile("a,a \n1,2"), R"({"columns":["a","a "],"rows":[{"a":"1","a ":"2"}]})");
     EXPECT_EQ(readFile("h\n\xFF"), "{\"columns\":[\"h\"],\"rows\":[{\"h\":\"\xEF\xBF\xBD\"}]}");
-    EXPECT_EQ(harness.events.back().name, "T");
+    EXPECT_EQ(harness.variableEvents().back().first, "T");
     // What the step stored is kept beside its text: reading it twice gives the same table object.
-    EXPECT_EQ(readTable("T", harness.scope), readTable("T", harness.scope));
+    EXPECT_EQ(readTable("T", harness.scope()), readTable("T", harness.scope()));
 }
 
 TEST_F(CSVOperationTest, ReadFailures) {
@@ -177,7 +179,7 @@ TEST_F(CSVOperationTest, WritesEveryFieldQuotedWithCRLF) {
     EXPECT_EQ(run({{"operation", "write"}}), "<no failure>");
     EXPECT_EQ(readBytes(file), "\"a\",\"b \"\"q\"\"\"\r\n\"5\"\"\",\"\"\r\n\"3\",\"true\"\r\n"
                                "\"{\"\"x\"\":[2.5],\"\"y\"\":1}\",\"line\nbreak\"\r\n");
-    EXPECT_TRUE(harness.events.empty()); // writing changes no variable
+    EXPECT_TRUE(harness.variableEvents().empty()); // writing changes no variable
 
     EXPECT_EQ(run({{"operation", "write"}, {"delimiter", "||"}}), "<no failure>");
     EXPECT_TRUE(readBytes(file).starts_with("\"a\"||\"b \"\"q\"\"\"\r\n"));
@@ -194,10 +196,10 @@ TEST_F(CSVOperationTest, WrittenTablesReadBackAsTheSameTexts) {
         SCOPED_TRACE(table);
         harness.set("T", table);
         ASSERT_EQ(run({{"operation", "write"}}), "<no failure>");
-        harness.scope.variables->remove("T");
+        harness.scope().variables->remove("T");
         ASSERT_EQ(run({{"operation", "read"}}), "<no failure>");
         const auto original = DataTable::parse(table);
-        const auto reread = readTable("T", harness.scope);
+        const auto reread = readTable("T", harness.scope());
         ASSERT_EQ(reread->columns(), original.columns());
         ASSERT_EQ(reread->rowCount(), original.rowCount());
         for (std::size_t r = 0; r < original.rowCount(); ++r) {

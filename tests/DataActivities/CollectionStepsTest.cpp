@@ -1,5 +1,6 @@
 // tests/DataActivities/CollectionStepsTest.cpp: list_ and dict_ steps on JSON text in run variables.
-#include "DataActivities/ValueStepHarness.h"
+#include "TestSupport/RunHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -7,7 +8,7 @@
 namespace vantrel {
 namespace {
 
-using testing_values::ValueStepHarness;
+using testsupport::RunHarness;
 
 struct CollectionCase {
     std::string name;
@@ -26,7 +27,7 @@ class CollectionStepsTest : public ::testing::TestWithParam<CollectionCase> {};
 
 TEST_P(CollectionStepsTest, ChangesOrReads) {
     const CollectionCase& c = GetParam();
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     harness.set("items", c.before);
     harness.set("word", "two");
     JSONObject properties = c.properties;
@@ -34,11 +35,11 @@ TEST_P(CollectionStepsTest, ChangesOrReads) {
     if (!properties.contains(variableKey)) properties.set(variableKey, "items");
     if (!c.failure.empty()) {
         EXPECT_EQ(harness.failure(c.type, properties), c.failure);
-        EXPECT_EQ(harness.get("items"), c.before);
+        EXPECT_EQ(harness.value("items"), c.before);
         return;
     }
-    EXPECT_EQ(harness.run(c.type, properties), c.result.value_or(kNone));
-    EXPECT_EQ(harness.get("items"), c.after);
+    EXPECT_EQ(harness.output(c.type, properties), c.result.value_or(kNone));
+    EXPECT_EQ(harness.value("items"), c.after);
 }
 
 const CollectionCase kListCases[] = {
@@ -279,35 +280,35 @@ INSTANTIATE_TEST_SUITE_P(CollectionStepsDictionary, CollectionStepsTest,
                          [](const auto& info) { return info.param.name; });
 
 TEST(CollectionStepsWriteTest, WritesBackUnderTheNameAsRead) {
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     harness.set("Names", "[]");
     harness.execute("list_add_item", {{"listVariable", "names"}, {"item", "x"}});
-    ASSERT_EQ(harness.stored.size(), 1u);
-    EXPECT_EQ(harness.stored[0], (VariableEvent{"names", R"(["x"])"}));
-    EXPECT_EQ(harness.get("NAMES"), R"(["x"])");
+    ASSERT_EQ(harness.variableEvents().size(), 1u);
+    EXPECT_EQ(harness.variableEvents()[0], (std::pair<std::string, std::string>{"names", R"(["x"])"}));
+    EXPECT_EQ(harness.value("NAMES"), R"(["x"])");
 }
 
 TEST(CollectionStepsWriteTest, ReadingStepsLeaveTheVariableAlone) {
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     harness.set("items", "[ 1 ]");
     harness.set("map", "{ \"a\" : 1 }");
     harness.execute("list_length", {{"listVariable", "items"}, {"saveToVariable", ""}});
     harness.execute("list_contains",
                     {{"listVariable", "items"}, {"searchValue", "1"}, {"saveToVariable", ""}});
     harness.execute("dict_get_key", {{"dictVariable", "map"}, {"key", "a"}, {"saveToVariable", ""}});
-    EXPECT_TRUE(harness.stored.empty());
-    EXPECT_EQ(harness.get("items"), "[ 1 ]");
-    EXPECT_EQ(harness.get("map"), "{ \"a\" : 1 }");
+    EXPECT_TRUE(harness.variableEvents().empty());
+    EXPECT_EQ(harness.value("items"), "[ 1 ]");
+    EXPECT_EQ(harness.value("map"), "{ \"a\" : 1 }");
 }
 
 TEST(CollectionStepsWriteTest, AddedItemsReadBackThroughTheList) {
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     harness.set("items", "[]");
     for (const char* item : {"b", "a", "5"})
         harness.execute("list_add_item", {{"listVariable", "items"}, {"position", "start"}, {"item", item}});
-    EXPECT_EQ(harness.run("list_get_item", {{"listVariable", "items"}, {"index", 0}}), "5");
-    EXPECT_EQ(harness.run("list_length", {{"listVariable", "items"}}), "3");
-    EXPECT_EQ(harness.get("items"), R"(["5","a","b"])");
+    EXPECT_EQ(harness.output("list_get_item", {{"listVariable", "items"}, {"index", 0}}), "5");
+    EXPECT_EQ(harness.output("list_length", {{"listVariable", "items"}}), "3");
+    EXPECT_EQ(harness.value("items"), R"(["5","a","b"])");
 }
 
 } // namespace

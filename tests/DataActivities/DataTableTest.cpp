@@ -2,11 +2,11 @@
 // variables.
 #include "VantrelCore/DataActivities/DataTable.h"
 
+#include "TestSupport/RunHarness.h"
 #include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Support/StepFailure.h"
 
-#include "DataActivities/DataStepHarness.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,7 +138,7 @@ TEST(DataTableTest, CellTextOfEachKind) {
 
 class DataTableStoreTest : public testing::Test {
 protected:
-    testing_data::DataStepHarness harness;
+    testsupport::RunHarness harness;
     std::shared_ptr<const DataTable> table = [] {
         auto made = std::make_shared<DataTable>(std::vector<std::string>{"Name", "Age"});
         made->addRow({"Ann", 41});
@@ -147,33 +147,33 @@ protected:
 };
 
 TEST_F(DataTableStoreTest, AStoredTableIsReadWithoutParsingWhateverTheNameCase) {
-    storeTable(harness.runner, "People", table, harness.scope);
-    EXPECT_EQ(harness.get("people"), table->json());
-    ASSERT_EQ(harness.events.size(), 1u);
-    EXPECT_EQ(harness.events[0].name, "People");
-    EXPECT_EQ(readTable("PEOPLE", harness.scope), table); // the same object: no parse
+    storeTable(harness.runner, "People", table, harness.scope());
+    EXPECT_EQ(harness.value("people"), table->json());
+    ASSERT_EQ(harness.variableEvents().size(), 1u);
+    EXPECT_EQ(harness.variableEvents()[0].first, "People");
+    EXPECT_EQ(readTable("PEOPLE", harness.scope()), table); // the same object: no parse
 }
 
 TEST_F(DataTableStoreTest, AnyOtherWriteDropsTheKeptTable) {
-    storeTable(harness.runner, "People", table, harness.scope);
+    storeTable(harness.runner, "People", table, harness.scope());
     harness.set("People", table->json()); // the same text, written by something else
-    const auto reread = readTable("People", harness.scope);
+    const auto reread = readTable("People", harness.scope());
     EXPECT_NE(reread, table);
     EXPECT_EQ(*reread, *table);
 
     harness.set("People", R"({"columns":["Other"],"rows":[]})");
-    EXPECT_EQ(readTable("People", harness.scope)->columns(), std::vector<std::string>{"Other"});
+    EXPECT_EQ(readTable("People", harness.scope())->columns(), std::vector<std::string>{"Other"});
 }
 
 TEST_F(DataTableStoreTest, AnAttachmentOfAnotherKindIsNotTakenForATable) {
-    harness.scope.variables->setWithAttachment("People", R"({"columns":["x"],"rows":[]})",
-                                               std::make_shared<const int>(7));
-    EXPECT_EQ(readTable("People", harness.scope)->columns(), std::vector<std::string>{"x"});
+    harness.scope().variables->setWithAttachment("People", R"({"columns":["x"],"rows":[]})",
+                                                 std::make_shared<const int>(7));
+    EXPECT_EQ(readTable("People", harness.scope())->columns(), std::vector<std::string>{"x"});
 }
 
 TEST_F(DataTableStoreTest, AMissingVariableIsNamedInTheFailure) {
     try {
-        (void)readTable("Missing", harness.scope);
+        (void)readTable("Missing", harness.scope());
         FAIL() << "no failure";
     } catch (const StepFailure& failure) {
         EXPECT_EQ(failure.message(), "Table variable 'Missing' does not exist.");
@@ -181,14 +181,15 @@ TEST_F(DataTableStoreTest, AMissingVariableIsNamedInTheFailure) {
 }
 
 TEST_F(DataTableStoreTest, APlaceholderOfAStoredTableIsNotParsedAgain) {
-    storeTable(harness.runner, "People", table, harness.scope);
-    const std::string text = *harness.get("People");
-    EXPECT_EQ(tableFromText("{{people}}", text, harness.scope), table);
-    EXPECT_EQ(tableFromText("${ People }", text, harness.scope), table);
-    const auto other = tableFromText("{{People}}", R"({"columns":["Name","Age"],"rows":[]})", harness.scope);
+    storeTable(harness.runner, "People", table, harness.scope());
+    const std::string text = *harness.value("People");
+    EXPECT_EQ(tableFromText("{{people}}", text, harness.scope()), table);
+    EXPECT_EQ(tableFromText("${ People }", text, harness.scope()), table);
+    const auto other =
+        tableFromText("{{People}}", R"({"columns":["Name","Age"],"rows":[]})", harness.scope());
     EXPECT_NE(other, table);
     EXPECT_EQ(other->rowCount(), 0u);
-    const auto literal = tableFromText(text, text, harness.scope);
+    const auto literal = tableFromText(text, text, harness.scope());
     EXPECT_NE(literal, table);
     EXPECT_EQ(*literal, *table);
 }
@@ -196,8 +197,8 @@ TEST_F(DataTableStoreTest, APlaceholderOfAStoredTableIsNotParsedAgain) {
 TEST_F(DataTableStoreTest, ATableWithAnUnwritableCellIsKeptOnlyAsItsText) {
     auto odd = std::make_shared<DataTable>(std::vector<std::string>{"x"});
     odd->addRow({std::numeric_limits<double>::infinity()});
-    storeTable(harness.runner, "Odd", odd, harness.scope);
-    const auto reread = readTable("Odd", harness.scope);
+    storeTable(harness.runner, "Odd", odd, harness.scope());
+    const auto reread = readTable("Odd", harness.scope());
     ASSERT_EQ(reread->rowCount(), 1u);
     EXPECT_TRUE(reread->cell(0, 0).isNull()); // what the text says, not the infinity
 }
@@ -217,17 +218,17 @@ TEST_F(DataTableStoreTest, ATableWrittenInOnePieceIsKeptInPieces) {
     }
     const std::string written = text.text;
     outputTableText(harness.runner, Activity("database_query", "Step", {{"saveToVariable", "T"}}), large,
-                    std::move(text), harness.scope);
-    EXPECT_EQ(harness.get("T"), written);
-    EXPECT_EQ(readTable("T", harness.scope), large); // kept, not parsed
+                    std::move(text), harness.scope());
+    EXPECT_EQ(harness.value("T"), written);
+    EXPECT_EQ(readTable("T", harness.scope()), large); // kept, not parsed
 
     harness.execute("datatable_set_cell", {{"tableVariable", "T"}, {"rowIndex", "300"}, {"columnName", "b"}});
     harness.execute("datatable_get_row",
                     {{"tableVariable", "T"}, {"rowIndex", "599"}, {"saveToVariable", "R"}});
     auto expected = std::make_shared<DataTable>(*large);
     expected->setCell(300, 1, "");
-    EXPECT_EQ(harness.get("T"), expected->json());
-    EXPECT_EQ(harness.get("R"), R"({"a":599,"b":"v599"})");
+    EXPECT_EQ(harness.value("T"), expected->json());
+    EXPECT_EQ(harness.value("R"), R"({"a":599,"b":"v599"})");
 }
 
 TEST(DataTableTest, ChangingACopyLeavesTheOriginal) {

@@ -1,9 +1,9 @@
 // tests/DataActivities/DateStepsTest.cpp: datetime_ steps: formats, parsing, arithmetic, differences.
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/RunHarness.h"
 #include "VantrelCore/DataActivities/DatePattern.h"
 #include "VantrelCore/DataActivities/OffsetDate.h"
-#include "support/EnvironmentValue.h"
 
-#include "DataActivities/ValueStepHarness.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +15,7 @@
 namespace vantrel {
 namespace {
 
-using testing_values::ValueStepHarness;
+using testsupport::RunHarness;
 
 constexpr const char* kTokenHelp = ". Use YYYY, MM, DD, HH, mm, ss, SSS, Z or A.";
 
@@ -36,13 +36,13 @@ class DateStepsTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateStepsTest, GivesResultOrFailure) {
     const DateCase& c = GetParam();
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     harness.set("when", "2024-03-05T14:07:00.250+00:00");
     harness.set("later", "2024-03-07T02:07:00.250+00:00");
     if (c.fails) {
         EXPECT_EQ(harness.failure(c.type, c.properties), c.expected);
     } else {
-        EXPECT_EQ(harness.run(c.type, c.properties), c.expected);
+        EXPECT_EQ(harness.output(c.type, c.properties), c.expected);
     }
 }
 
@@ -243,7 +243,7 @@ TEST(DateStepsParseTest, OverlongRunInAnyNumberFieldIsRefused) {
         "2024-01-" + run + " 10:30:00.000", "2024-01-15 " + run + ":30:00.000",
         "2024-01-15 10:" + run + ":00.000", "2024-01-15 10:30:" + run + ".000",
     };
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         EXPECT_EQ(harness.failure("datetime_parse", parsing("YYYY-MM-DD HH:mm:ss.SSS", text)), kNoMatch);
@@ -253,12 +253,12 @@ TEST(DateStepsParseTest, OverlongRunInAnyNumberFieldIsRefused) {
 }
 
 TEST(DateStepsNowTest, UTCNowIsTheCurrentInstant) {
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     const auto seconds = [] {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     };
     const double before = std::floor(seconds() * 1000) / 1000;
-    const std::string written = harness.run("datetime_now", {{"timezone", "utc"}});
+    const std::string written = harness.output("datetime_now", {{"timezone", "utc"}});
     const double after = seconds();
     const std::optional<OffsetDate> now = OffsetDate::parseISO(written);
     ASSERT_TRUE(now) << written;
@@ -271,8 +271,8 @@ TEST(DateStepsNowTest, LocalNowUsesTheSystemZone) {
     std::string local;
     {
         const testsupport::EnvironmentValue zone("TZ", "Asia/Kathmandu");
-        ValueStepHarness harness;
-        local = harness.run("datetime_now", {});
+        RunHarness harness({.outputVariable = "result"});
+        local = harness.output("datetime_now", {});
     }
     EXPECT_TRUE(local.ends_with("+05:45")) << local;
 }

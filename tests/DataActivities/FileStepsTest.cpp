@@ -1,10 +1,12 @@
 // tests/DataActivities/FileStepsTest.cpp: read_file, write_file, list_files and file_operation on real files
 // and folders in a temporary folder.
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Environment.h"
 
-#include "DataActivities/DataStepHarness.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,23 +19,23 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_data::readBytes;
-using testing_data::writeBytes;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 class FileStepsTest : public testing::Test {
 protected:
-    testing_data::DataStepHarness harness;
-    testing_data::TemporaryFolder folder;
+    testsupport::RunHarness harness;
+    testsupport::TemporaryFolder folder;
 
     std::string at(std::string_view name) const { return folder / name; }
 
     /// The text the step stored in R, or its failure message.
     std::string run(std::string_view type, JSONObject properties) {
-        harness.scope.variables->remove("R");
+        harness.scope().variables->remove("R");
         if (!properties.contains("saveToVariable")) properties.set("saveToVariable", "R");
         const std::string failure = harness.failure(type, std::move(properties));
         if (failure != "<no failure>") return failure;
-        return harness.get("R").value_or("<nothing stored>");
+        return harness.value("R").value_or("<nothing stored>");
     }
     std::string read(std::string_view path, std::string_view encoding = {}) {
         JSONObject properties{{"filePath", path}};
@@ -328,11 +330,12 @@ TEST_F(FileStepsTest, OperationFailures) {
 
 // A move to another file system copies and then removes the source.
 TEST_F(FileStepsTest, MovesAcrossFileSystems) {
-    testing_data::TemporaryFolder other("/dev/shm");
+    if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no second file system at /dev/shm";
+    const testsupport::TemporaryFolder other("vantrel-move-", "/dev/shm");
     struct stat here {};
     struct stat there {};
-    if (!other.valid() || ::stat(folder.path().c_str(), &here) != 0 ||
-        ::stat(other.path().c_str(), &there) != 0 || here.st_dev == there.st_dev)
+    if (::stat(folder.path().c_str(), &here) != 0 || ::stat(other.path().c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm";
     fs::create_directories(at("dir/inner"));
     writeBytes(at("dir/inner/g.txt"), "g");
@@ -351,7 +354,7 @@ TEST_F(FileStepsTest, MovesAcrossFileSystems) {
 
 TEST_F(FileStepsTest, OtherTypesAreNotFileSteps) {
     try {
-        executeFileData(harness.runner, Activity("file_copy", "Step", {}), harness.scope);
+        executeFileData(harness.runner, Activity("file_copy", "Step", {}), harness.scope());
         FAIL() << "no failure";
     } catch (const StepFailure& failure) {
         EXPECT_EQ(failure.message(), "Unknown file/data activity.");

@@ -1,6 +1,8 @@
 // tests/DataActivities/ForEachRowTest.cpp: for_each_row on a real runner: rows, names, loop signals, failures
 // and stops, and the row and index variables put back on every way out.
-#include "Runner/FlowTestHarness.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/WorkflowJSON.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,11 +11,11 @@
 namespace vantrel {
 namespace {
 
-using testing_flow::failedAt;
-using testing_flow::FlowHarness;
-using testing_flow::list;
-using testing_flow::step;
-using testing_flow::variable;
+using testsupport::failedAt;
+using testsupport::list;
+using testsupport::RunHarness;
+using testsupport::step;
+using testsupport::variable;
 
 constexpr const char* kTwoRows =
     R"({"columns":["Name","Age"],"rows":[{"Age":41,"Name":"Ann"},{"Name":"Bo","Age":null}]})";
@@ -40,13 +42,13 @@ std::vector<JSONValue> startVariables(const std::string& table) {
 }
 
 // Before the loop CurrentRow held "before" and RowIndex was unset: so it must be afterwards.
-void expectRestored(const FlowHarness& harness) {
+void expectRestored(const RunHarness& harness) {
     EXPECT_EQ(harness.value("CurrentRow"), "before");
     EXPECT_EQ(harness.value("RowIndex"), std::nullopt);
 }
 
 TEST(ForEachRowTest, RunsTheBodyForEachRowWithItsTextAndIndex) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(
         harness.run({forEachRow("l", {{"tableVariable", "T"}}, {collect("c")})}, startVariables(kTwoRows)),
         RunOutcome::completed());
@@ -62,7 +64,7 @@ TEST(ForEachRowTest, RunsTheBodyForEachRowWithItsTextAndIndex) {
 }
 
 TEST(ForEachRowTest, UsesTheGivenNamesAndPutsThemBack) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(
         harness.run(
             {forEachRow(
@@ -87,7 +89,7 @@ TEST(ForEachRowTest, NamesMustBeDistinct) {
     };
     for (const JSONObject& properties : cases) {
         SCOPED_TRACE(JSONValue(properties).jsonText());
-        FlowHarness harness;
+        RunHarness harness;
         EXPECT_EQ(
             harness.run({forEachRow("l", properties, {collect("c")})}, startVariables(kTwoRows)),
             failedAt("l", "for_each_row",
@@ -98,7 +100,7 @@ TEST(ForEachRowTest, NamesMustBeDistinct) {
 }
 
 TEST(ForEachRowTest, TableFailuresComeFirst) {
-    FlowHarness harness;
+    RunHarness harness;
     EXPECT_EQ(
         harness.run({forEachRow("l", {{"tableVariable", "Missing"}, {"rowVariable", ""}}, {collect("c")})}),
         failedAt("l", "for_each_row", "Table variable 'Missing' does not exist."));
@@ -108,7 +110,7 @@ TEST(ForEachRowTest, TableFailuresComeFirst) {
 }
 
 TEST(ForEachRowTest, AnEmptyTableTouchesNothing) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(harness.run({forEachRow("l", {{"tableVariable", "T"}}, {collect("c")})},
                           {variable("T", R"({"columns":["a"],"rows":[]})")}),
               RunOutcome::completed());
@@ -117,7 +119,7 @@ TEST(ForEachRowTest, AnEmptyTableTouchesNothing) {
 }
 
 TEST(ForEachRowTest, BreakEndsTheLoopAndTheRunGoesOn) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(
         harness.run({forEachRow("l", {{"tableVariable", "T"}},
                                 {collect("c"), whenIndex("i", "1", {step("b", "break")}), collect("after")}),
@@ -130,7 +132,7 @@ TEST(ForEachRowTest, BreakEndsTheLoopAndTheRunGoesOn) {
 }
 
 TEST(ForEachRowTest, ContinueSkipsTheRestOfOneRow) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(harness.run({forEachRow("l", {{"tableVariable", "T"}},
                                       {whenIndex("i", "1", {step("k", "continue")}), collect("c")})},
                           startVariables(kFiveRows)),
@@ -140,7 +142,7 @@ TEST(ForEachRowTest, ContinueSkipsTheRestOfOneRow) {
 }
 
 TEST(ForEachRowTest, AFailingChildEndsTheLoopAsItself) {
-    FlowHarness harness;
+    RunHarness harness;
     EXPECT_EQ(harness.run({forEachRow("l", {{"tableVariable", "T"}},
                                       {collect("c"), whenIndex("i", "2",
                                                                {step("f", "datatable_get_row",
@@ -152,9 +154,8 @@ TEST(ForEachRowTest, AFailingChildEndsTheLoopAsItself) {
 }
 
 TEST(ForEachRowTest, AStoppedPauseInTheBodyEndsTheRunAndRestores) {
-    FlowHarness harness;
-    int pauses = 0;
-    harness.driver.onPause = [&] { return ++pauses < 2; };
+    RunHarness harness;
+    harness.driver.pauseAnswers = {true, false};
     EXPECT_EQ(harness.run({forEachRow("l", {{"tableVariable", "T"}}, {collect("c"), step("p", "breakpoint")}),
                            step("next", "set_variable", {{"variableName", "next"}, {"value", "ran"}})},
                           startVariables(kFiveRows)),
@@ -165,10 +166,10 @@ TEST(ForEachRowTest, AStoppedPauseInTheBodyEndsTheRunAndRestores) {
 }
 
 TEST(ForEachRowTest, AStopRequestedInTheBodyIsSeenBeforeTheNextRow) {
-    FlowHarness harness;
-    harness.driver.onPause = [&] {
-        harness.runner.requestStop();
-        return true; // the pause itself ends normally; the loop must notice the stop
+    RunHarness harness;
+    // The pause itself ends normally; the loop must notice the stop.
+    harness.driver.onCall = [&](std::string_view operation) {
+        if (operation == "pause") harness.runner.requestStop();
     };
     EXPECT_EQ(
         harness.run({forEachRow("l", {{"tableVariable", "T"}}, {collect("c"), step("p", "breakpoint")})},
@@ -179,7 +180,7 @@ TEST(ForEachRowTest, AStopRequestedInTheBodyIsSeenBeforeTheNextRow) {
 }
 
 TEST(ForEachRowTest, RowsAddedInTheBodyAreNotVisited) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(harness.run({forEachRow("l", {{"tableVariable", "T"}},
                                       {collect("c"),
                                        step("a", "datatable_add_row",
@@ -193,7 +194,7 @@ TEST(ForEachRowTest, RowsAddedInTheBodyAreNotVisited) {
 }
 
 TEST(ForEachRowTest, ReadsATableKeptByTheStepBefore) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(
         harness.run({step("m", "datatable_create", {{"columns", "x"}, {"saveToVariable", "T"}}),
                      step("a", "datatable_add_row", {{"tableVariable", "T"}, {"rowData", R"({"x":"a\"b"})"}}),

@@ -1,9 +1,11 @@
 // tests/DataActivities/HTTPStepTest.cpp: the http_request step against a real HTTP server on 127.0.0.1.
+#include "TestSupport/Loopback.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
-#include "support/Loopback.h"
-#include "support/TemporaryFolder.h"
 
-#include "Runner/FlowTestHarness.h"
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_flow;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 std::string gzipped(std::string_view data) {
@@ -168,7 +170,7 @@ protected:
         return failedAt("s", "http_request", std::move(message));
     }
 
-    FlowHarness m_harness;
+    RunHarness m_harness;
     int m_port = 0;
 
 private:
@@ -550,12 +552,12 @@ TEST_F(HTTPStepTest, RefusedConnectionGivesTheTransportDescription) {
 }
 
 TEST(HTTPStepTLSTest, CertificatesAreAlwaysVerified) {
-    const auto openssl = ProcessTools::find("openssl");
-    if (!openssl) GTEST_SKIP() << "openssl is not installed";
+    if (const auto missing = missingTool(Tool::openssl)) GTEST_SKIP() << *missing;
+    const std::string openssl = "/usr/bin/openssl";
     const testsupport::TemporaryFolder temporary("orvo-tls-test-");
     const std::string folder = temporary.path();
     const auto made =
-        ProcessTools::run(*openssl,
+        ProcessTools::run(openssl,
                           {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                            "-nodes", "-keyout", folder + "/key.pem", "-out", folder + "/cert.pem", "-days",
                            "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
@@ -571,7 +573,7 @@ TEST(HTTPStepTLSTest, CertificatesAreAlwaysVerified) {
     ASSERT_GT(port, 0);
     std::thread thread([&] { server.listen_after_bind(); });
 
-    FlowHarness harness;
+    RunHarness harness;
     const RunOutcome outcome = harness.run(
         {step("s", "http_request",
               {{"url", "https://127.0.0.1:" + std::to_string(port) + "/text"}, {"saveToVariable", "out"}})});

@@ -1,5 +1,8 @@
 // tests/DataActivities/JSONStepsTest.cpp: json_operation on real files, and parse_data with a JSON path.
-#include "DataActivities/DataStepHarness.h"
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,30 +12,30 @@
 namespace vantrel {
 namespace {
 
-using testing_data::readBytes;
-using testing_data::writeBytes;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 class JSONStepsTest : public testing::Test {
 protected:
-    testing_data::DataStepHarness harness;
-    testing_data::TemporaryFolder folder;
+    testsupport::RunHarness harness;
+    testsupport::TemporaryFolder folder;
     std::string file = folder / "data.json";
 
     /// The text stored in V, or the failure message.
     std::string json(JSONObject properties) {
-        harness.scope.variables->remove("V");
+        harness.scope().variables->remove("V");
         if (!properties.contains("variable")) properties.set("variable", "V");
         const std::string failure = harness.failure("json_operation", std::move(properties));
         if (failure != "<no failure>") return failure;
-        return harness.get("V").value_or("<nothing stored>");
+        return harness.value("V").value_or("<nothing stored>");
     }
 };
 
 TEST_F(JSONStepsTest, ReadNormalisesTheFile) {
     writeBytes(file, "{\n  \"b\": 1,\n  \"a\": [1, 2.50, \"x/y\"]\n}\n");
     EXPECT_EQ(json({{"filePath", file}}), R"({"a":[1,2.5,"x/y"],"b":1})");
-    ASSERT_FALSE(harness.events.empty());
-    EXPECT_EQ(harness.events.back().name, "V");
+    ASSERT_FALSE(harness.variableEvents().empty());
+    EXPECT_EQ(harness.variableEvents().back().first, "V");
     writeBytes(file, "\"\xFF\""); // invalid bytes are replaced, never refused
     EXPECT_EQ(json({{"filePath", file}, {"operation", "read"}}), "\"\xEF\xBF\xBD\"");
 }
@@ -53,7 +56,7 @@ TEST_F(JSONStepsTest, WriteReplacesTheFileWithCompactJSON) {
     harness.set("Doc", "{ \"z\": null, \"a\": {\"d\": true, \"c\": \"\\u00e9\"} }");
     EXPECT_EQ(json({{"operation", "write"}, {"variable", "doc"}, {"filePath", file}}), "<nothing stored>");
     EXPECT_EQ(readBytes(file), "{\"a\":{\"c\":\"\xC3\xA9\",\"d\":true},\"z\":null}");
-    EXPECT_TRUE(harness.events.empty());
+    EXPECT_TRUE(harness.variableEvents().empty());
 }
 
 TEST_F(JSONStepsTest, WriteFailuresLeaveTheFile) {
@@ -127,11 +130,11 @@ class JSONStepsPathTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(JSONStepsPathTest, WalksThePathOrRefuses) {
     const PathCase& c = GetParam();
-    testing_data::DataStepHarness harness;
+    testsupport::RunHarness harness;
     harness.set("Src", c.source);
     const std::string failure = harness.failure(
         "parse_data", {{"sourceVariable", "src"}, {"query", c.query}, {"saveToVariable", "Out"}});
-    EXPECT_EQ(failure == "<no failure>" ? harness.get("Out").value_or("<nothing stored>") : failure,
+    EXPECT_EQ(failure == "<no failure>" ? harness.value("Out").value_or("<nothing stored>") : failure,
               c.expected);
 }
 
@@ -144,7 +147,7 @@ TEST_F(JSONStepsTest, ParseDataChecksItsProperties) {
     EXPECT_EQ(harness.failure("parse_data", {{"sourceVariable", "Src"}, {"format", "JSON"}}),
               "Parse Data supports JSON and XML.");
     EXPECT_EQ(harness.failure("parse_data", {{"sourceVariable", "Src"}, {"format", "json"}}), "<no failure>");
-    EXPECT_TRUE(harness.events.empty()); // no saveToVariable: nothing stored
+    EXPECT_TRUE(harness.variableEvents().empty()); // no saveToVariable: nothing stored
 }
 
 } // namespace

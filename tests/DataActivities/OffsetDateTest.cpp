@@ -1,7 +1,7 @@
 // tests/DataActivities/OffsetDateTest.cpp: the ISO text of dates, written and read.
 #include "VantrelCore/DataActivities/OffsetDate.h"
 
-#include "support/EnvironmentValue.h"
+#include "TestSupport/EnvironmentValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,13 @@
 // tests/DataActivities/ProcessStepsTest.cpp: run_command and run_script on a real runner with real shells.
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/ProcessEnd.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Support/Environment.h"
-#include "support/EnvironmentValue.h"
-#include "support/ProcessEnd.h"
-#include "support/TemporaryFolder.h"
 
-#include "Runner/FlowTestHarness.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,13 +24,9 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_flow;
+using namespace testsupport;
 using testsupport::endsSoon;
 namespace fs = std::filesystem;
-
-bool hasZsh() {
-    return ::access("/bin/zsh", X_OK) == 0;
-}
 
 /// Each test gets its own temporary folder as TMPDIR, so script files can be counted.
 class ProcessStepsTest : public testing::Test {
@@ -53,7 +51,7 @@ protected:
         return names;
     }
 
-    FlowHarness m_harness;
+    RunHarness m_harness;
     testsupport::TemporaryFolder m_temporary{"orvo-steps-test-"};
     std::string m_folder = m_temporary.path();
 
@@ -62,30 +60,44 @@ private:
 };
 
 TEST_F(ProcessStepsTest, DefaultShellStoresTheOutputWithItsFinalLineBreak) {
-    if (!hasZsh()) GTEST_SKIP() << "zsh is not installed";
+    if (const auto missing = missingTool(Tool::zsh)) GTEST_SKIP() << *missing;
     EXPECT_EQ(runStep("run_command", {{"command", "echo hi"}, {"saveToVariable", "out"}}),
               RunOutcome::completed());
     EXPECT_EQ(m_harness.value("out"), "hi\n");
 }
 
-TEST_F(ProcessStepsTest, EachShellRunsItsOwnProgram) {
-    struct Case {
-        std::string shell;
-        std::string program;
-    };
-    for (const Case& c : std::vector<Case>{{"bash", "/bin/bash"}, {"sh", "/bin/sh"}, {"zsh", "/bin/zsh"}}) {
-        SCOPED_TRACE(c.shell);
-        if (c.program == "/bin/zsh" && !hasZsh()) continue;
-        EXPECT_EQ(runStep("run_command",
-                          {{"command", "printf %s \"$0\""}, {"shell", c.shell}, {"saveToVariable", "out"}}),
-                  RunOutcome::completed());
-        EXPECT_EQ(m_harness.value("out"), c.program);
+struct ShellCase {
+    std::string name;
+    std::string shell;
+    std::string program;
+    std::optional<Tool> tool; // what the machine may lack
+};
+
+const ShellCase kShellCases[] = {
+    {"Bash", "bash", "/bin/bash", std::nullopt},
+    {"Sh", "sh", "/bin/sh", std::nullopt},
+    {"Zsh", "zsh", "/bin/zsh", Tool::zsh},
+};
+
+class ProcessStepsShellTest : public ProcessStepsTest, public testing::WithParamInterface<ShellCase> {};
+
+TEST_P(ProcessStepsShellTest, EachShellRunsItsOwnProgram) {
+    const ShellCase& c = GetParam();
+    if (c.tool) {
+        if (const auto missing = missingTool(*c.tool)) GTEST_SKIP() << *missing;
     }
+    EXPECT_EQ(runStep("run_command",
+                      {{"command", "printf %s \"$0\""}, {"shell", c.shell}, {"saveToVariable", "out"}}),
+              RunOutcome::completed());
+    EXPECT_EQ(m_harness.value("out"), c.program);
     EXPECT_TRUE(m_harness.logTexts(LogLevel::debug).empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(ProcessSteps, ProcessStepsShellTest, testing::ValuesIn(kShellCases),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(ProcessStepsTest, CmdRunsWithZshAfterOneDebugEvent) {
-    if (!hasZsh()) GTEST_SKIP() << "zsh is not installed";
+    if (const auto missing = missingTool(Tool::zsh)) GTEST_SKIP() << *missing;
     EXPECT_EQ(runStep("run_command",
                       {{"command", "printf %s \"$0\""}, {"shell", "cmd"}, {"saveToVariable", "out"}}),
               RunOutcome::completed());
@@ -168,7 +180,7 @@ TEST_F(ProcessStepsTest, CaptureOutputIsATruthValueReadRaw) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.jsonText());
-        FlowHarness harness;
+        RunHarness harness;
         const RunOutcome outcome = harness.run({step("s", "run_command",
                                                      {{"command", "echo hi"},
                                                       {"shell", "sh"},
@@ -262,36 +274,39 @@ TEST_F(ProcessStepsTest, ProgramsFindTheFixedProgramFolders) {
 struct ScriptCase {
     std::string name;
     std::string language;
-    std::string program; // found with `find`; the case is skipped when it is missing
+    Tool interpreter; // the case is skipped, saying why, when the machine lacks it
     std::string code;
     std::string expected;
 };
 
-TEST_F(ProcessStepsTest, ScriptsRunFromAPrivateFileThatIsAlwaysRemoved) {
-    const std::vector<ScriptCase> cases = {
-        {"Python", "python", "python3",
-         "import os, sys\nprint(os.path.basename(sys.argv[0])[-3:], oct(os.stat(sys.argv[0]).st_mode & "
-         "0o777))",
-         ".py 0o600\n"},
-        {"JavaScript", "javascript", "node",
-         "const path = require('path');\nconsole.log(path.extname(__filename), "
-         "(require('fs').statSync(__filename).mode & 0o777).toString(8));",
-         ".cjs 600\n"},
-        {"Shell", "shell", "zsh", "print -r -- ${0:e} $ZSH_NAME $(stat -c %a $0)", "sh zsh 600\n"},
-    };
-    for (const ScriptCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!ProcessTools::find(c.program)) continue;
-        EXPECT_EQ(
-            runStep("run_script", {{"language", c.language}, {"code", c.code}, {"saveToVariable", "out"}}),
-            RunOutcome::completed());
-        EXPECT_EQ(m_harness.value("out"), c.expected);
-        EXPECT_TRUE(leftovers().empty());
-    }
+const ScriptCase kScriptCases[] = {
+    {"Python", "python", Tool::python3,
+     "import os, sys\nprint(os.path.basename(sys.argv[0])[-3:], oct(os.stat(sys.argv[0]).st_mode & "
+     "0o777))",
+     ".py 0o600\n"},
+    {"JavaScript", "javascript", Tool::node,
+     "const path = require('path');\nconsole.log(path.extname(__filename), "
+     "(require('fs').statSync(__filename).mode & 0o777).toString(8));",
+     ".cjs 600\n"},
+    {"Shell", "shell", Tool::zsh, "print -r -- ${0:e} $ZSH_NAME $(stat -c %a $0)", "sh zsh 600\n"},
+};
+
+class ProcessStepsScriptTest : public ProcessStepsTest, public testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(ProcessStepsScriptTest, ScriptsRunFromAPrivateFileThatIsAlwaysRemoved) {
+    const ScriptCase& c = GetParam();
+    if (const auto missing = missingTool(c.interpreter)) GTEST_SKIP() << *missing;
+    EXPECT_EQ(runStep("run_script", {{"language", c.language}, {"code", c.code}, {"saveToVariable", "out"}}),
+              RunOutcome::completed());
+    EXPECT_EQ(m_harness.value("out"), c.expected);
+    EXPECT_TRUE(leftovers().empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(ProcessSteps, ProcessStepsScriptTest, testing::ValuesIn(kScriptCases),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(ProcessStepsTest, ScriptFileIsNamedWithAnUpperCaseUUIDInTheTemporaryFolder) {
-    if (!ProcessTools::find("python3")) GTEST_SKIP() << "python3 is not installed";
+    if (const auto missing = missingTool(Tool::python3)) GTEST_SKIP() << *missing;
     EXPECT_EQ(runStep("run_script", {{"language", "python"},
                                      {"code", "import sys\nprint(sys.argv[0], end='')"},
                                      {"saveToVariable", "out"}}),
@@ -319,7 +334,7 @@ TEST_F(ProcessStepsTest, ScriptFileIsWrittenBeforeTheTimeOutIsRead) {
 }
 
 TEST_F(ProcessStepsTest, ScriptFileIsRemovedAfterFailureAndTimeOut) {
-    if (!ProcessTools::find("python3")) GTEST_SKIP() << "python3 is not installed";
+    if (const auto missing = missingTool(Tool::python3)) GTEST_SKIP() << *missing;
     EXPECT_EQ(runStep("run_script", {{"language", "python"}, {"code", "import sys\nsys.exit(4)"}}),
               failure("run_script", "Process exited with code 4. Error output is not automatically logged."));
     EXPECT_TRUE(leftovers().empty());
@@ -354,6 +369,8 @@ TEST_F(ProcessStepsTest, StoppingTheRunEndsTheCommandAndItsChildren) {
 }
 
 TEST_F(ProcessStepsTest, StoppingTheRunRemovesTheScriptFile) {
+    // Shell scripts run with zsh; without it the script never starts and there is nothing to stop.
+    if (const auto missing = missingTool(Tool::zsh)) GTEST_SKIP() << *missing;
     const std::string fifo = m_folder + "/ready";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::thread stopper([&] {
@@ -367,11 +384,7 @@ TEST_F(ProcessStepsTest, StoppingTheRunRemovesTheScriptFile) {
     const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (release >= 0) ::close(release);
     stopper.join();
-    if (!hasZsh()) {
-        EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
-    } else {
-        EXPECT_EQ(outcome, RunOutcome::stopped());
-    }
+    EXPECT_EQ(outcome, RunOutcome::stopped());
     EXPECT_TRUE(leftovers().empty());
 }
 

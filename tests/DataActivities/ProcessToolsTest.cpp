@@ -2,12 +2,12 @@
 // programs.
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/ProcessEnd.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/StepFailure.h"
-#include "support/EnvironmentValue.h"
-#include "support/ProcessEnd.h"
-#include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

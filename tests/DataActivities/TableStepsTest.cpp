@@ -1,7 +1,7 @@
 // tests/DataActivities/TableStepsTest.cpp: the seven datatable_ steps, their failures and their kept tables.
+#include "TestSupport/RunHarness.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 
-#include "DataActivities/DataStepHarness.h"
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -238,13 +238,13 @@ class TableStepsTest : public testing::TestWithParam<StepCase> {};
 
 TEST_P(TableStepsTest, StoresOrFails) {
     const StepCase& c = GetParam();
-    testing_data::DataStepHarness harness;
+    testsupport::RunHarness harness;
     if (c.table) harness.set("T", *c.table);
     for (const auto& [name, value] : c.extra)
         harness.set(name, value);
     const std::string outcome = harness.failure(c.type, c.properties);
     if (outcome == "<no failure>") {
-        EXPECT_EQ(harness.get(c.variable).value_or("<unset>"), c.expected);
+        EXPECT_EQ(harness.value(c.variable).value_or("<unset>"), c.expected);
     } else {
         EXPECT_EQ(outcome, c.expected);
     }
@@ -255,19 +255,19 @@ INSTANTIATE_TEST_SUITE_P(TableSteps, TableStepsTest, testing::ValuesIn(stepCases
 
 // A step that changes a table writes its text under the name as read from tableVariable, with an event.
 TEST(TableStepsWriteTest, WritesBackUnderTheNameReadAndReportsIt) {
-    testing_data::DataStepHarness harness;
+    testsupport::RunHarness harness;
     harness.set("People", kPeople);
     harness.execute("datatable_set_cell",
                     props({{"tableVariable", "PEOPLE"}, {"columnName", "Name"}, {"value", "Al"}}));
-    ASSERT_EQ(harness.events.size(), 1u);
-    EXPECT_EQ(harness.events[0].name, "PEOPLE");
-    EXPECT_EQ(harness.events[0].value, *harness.get("people"));
-    EXPECT_EQ(harness.scope.variables->all().front().first, "People"); // the display name stays
+    ASSERT_EQ(harness.variableEvents().size(), 1u);
+    EXPECT_EQ(harness.variableEvents()[0].first, "PEOPLE");
+    EXPECT_EQ(harness.variableEvents()[0].second, *harness.value("people"));
+    EXPECT_EQ(harness.scope().variables->all().front().first, "People"); // the display name stays
 }
 
 // Each step that writes a table keeps it beside the text, so the next table step reads it without a parse.
 TEST(TableStepsWriteTest, EveryWrittenTableIsKept) {
-    testing_data::DataStepHarness harness;
+    testsupport::RunHarness harness;
     const std::vector<std::pair<std::string, JSONObject>> steps = {
         {"datatable_create", props({{"columns", "a"}, {"saveToVariable", "T"}})},
         {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", R"({"a":2})"}})},
@@ -282,9 +282,9 @@ TEST(TableStepsWriteTest, EveryWrittenTableIsKept) {
     for (const auto& [type, properties] : steps) {
         SCOPED_TRACE(type);
         harness.execute(type, properties);
-        EXPECT_EQ(readTable("T", harness.scope), readTable("T", harness.scope));
+        EXPECT_EQ(readTable("T", harness.scope()), readTable("T", harness.scope()));
     }
-    EXPECT_EQ(harness.get("T"), R"({"columns":["a"],"rows":[{"a":1},{"a":"3"}]})");
+    EXPECT_EQ(harness.value("T"), R"({"columns":["a"],"rows":[{"a":1},{"a":"3"}]})");
 }
 
 // Runs the same steps twice: once where each step reads the table kept by the step before, once where
@@ -317,19 +317,19 @@ TEST(TableStepsWriteTest, KeptTablesGiveTheSameTextsAsParsedOnes) {
         {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", R"({"name":"first"})"}})},
         {"datatable_get_row", props({{"tableVariable", "T"}, {"saveToVariable", "Row"}})},
     };
-    testing_data::DataStepHarness kept;
-    testing_data::DataStepHarness parsed;
+    testsupport::RunHarness kept;
+    testsupport::RunHarness parsed;
     for (const auto& [type, properties] : steps) {
         SCOPED_TRACE(type);
-        if (auto text = parsed.get("T")) parsed.set("T", *text); // drops the kept table
+        if (auto text = parsed.value("T")) parsed.set("T", *text); // drops the kept table
         kept.execute(type, properties);
         parsed.execute(type, properties);
-        const std::string text = kept.get("T").value_or("");
-        EXPECT_EQ(text, parsed.get("T").value_or(""));
+        const std::string text = kept.value("T").value_or("");
+        EXPECT_EQ(text, parsed.value("T").value_or(""));
         EXPECT_EQ(text, DataTable::parse(text).json());
     }
-    EXPECT_EQ(kept.get("Row"), R"({"id":null,"name":"first","score":null})");
-    EXPECT_EQ(kept.get("Row"), parsed.get("Row"));
+    EXPECT_EQ(kept.value("Row"), R"({"id":null,"name":"first","score":null})");
+    EXPECT_EQ(kept.value("Row"), parsed.value("Row"));
 }
 
 // The same agreement on a table of several hundred rows, whose kept text is held in chunks of rows:
@@ -374,22 +374,22 @@ TEST(TableStepsWriteTest, LargeKeptTablesGiveTheSameTextsAsParsedOnes) {
          props(
              {{"tableVariable", "T"}, {"rowIndex", "257"}, {"columnName", "s"}, {"saveToVariable", "Row"}})});
 
-    testing_data::DataStepHarness kept;
-    testing_data::DataStepHarness parsed;
+    testsupport::RunHarness kept;
+    testsupport::RunHarness parsed;
     kept.set("T", table);
     parsed.set("T", table);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const auto& [type, properties] = steps[i];
         SCOPED_TRACE(std::to_string(i) + " " + type);
-        parsed.set("T", parsed.get("T").value_or("")); // drops the kept table
+        parsed.set("T", parsed.value("T").value_or("")); // drops the kept table
         kept.execute(type, properties);
         parsed.execute(type, properties);
-        const std::string text = kept.get("T").value_or("");
-        ASSERT_EQ(text, parsed.get("T").value_or(""));
+        const std::string text = kept.value("T").value_or("");
+        ASSERT_EQ(text, parsed.value("T").value_or(""));
         ASSERT_EQ(text, DataTable::parse(text).json());
-        ASSERT_EQ(kept.get("Row"), parsed.get("Row"));
+        ASSERT_EQ(kept.value("Row"), parsed.value("Row"));
     }
-    EXPECT_EQ(readTable("T", kept.scope)->rowCount(), 470u);
+    EXPECT_EQ(readTable("T", kept.scope())->rowCount(), 470u);
 }
 
 } // namespace

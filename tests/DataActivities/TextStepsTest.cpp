@@ -1,7 +1,7 @@
 // tests/DataActivities/TextStepsTest.cpp: string_operation and regex steps run through the runner.
+#include "TestSupport/RunHarness.h"
 #include "VantrelCore/Support/Cancellation.h"
 
-#include "DataActivities/ValueStepHarness.h"
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,7 +9,7 @@
 namespace vantrel {
 namespace {
 
-using testing_values::ValueStepHarness;
+using testsupport::RunHarness;
 
 struct TextCase {
     std::string name;
@@ -165,15 +165,15 @@ class TextStepsTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextStepsTest, GivesResultOrFailure) {
     const TextCase& c = GetParam();
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     harness.set("who", "Ada");
     harness.set("n", "2");
     harness.set("op", "shout");
     if (c.fails) {
         EXPECT_EQ(harness.failure(c.type, c.properties), c.expected);
-        EXPECT_EQ(harness.get("result"), std::nullopt);
+        EXPECT_EQ(harness.value("result"), std::nullopt);
     } else {
-        EXPECT_EQ(harness.run(c.type, c.properties), c.expected);
+        EXPECT_EQ(harness.output(c.type, c.properties), c.expected);
     }
 }
 
@@ -183,27 +183,27 @@ INSTANTIATE_TEST_SUITE_P(TextStepsRegex, TextStepsTest, ::testing::ValuesIn(rege
                          [](const auto& info) { return info.param.name; });
 
 TEST(TextStepsOutputTest, BlankSaveToVariableStoresNothing) {
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     harness.execute("string_operation", text("a", "concat", {{"saveToVariable", "  "}}));
     harness.execute("regex", regex("a", "a", "match", {{"saveToVariable", ""}}));
-    EXPECT_TRUE(harness.stored.empty());
+    EXPECT_TRUE(harness.variableEvents().empty());
 }
 
 TEST(TextStepsOutputTest, EmptyMatchIsStoredAndReported) {
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     harness.execute("regex", regex("x", "abc", "match", {{"saveToVariable", "found"}}));
-    ASSERT_EQ(harness.stored.size(), 1u);
-    EXPECT_EQ(harness.stored[0], (VariableEvent{"found", ""}));
-    EXPECT_EQ(harness.get("found"), "");
+    ASSERT_EQ(harness.variableEvents().size(), 1u);
+    EXPECT_EQ(harness.variableEvents()[0], (std::pair<std::string, std::string>{"found", ""}));
+    EXPECT_EQ(harness.value("found"), "");
 }
 
 TEST(TextStepsStopTest, StoppedRunEndsALongMatchWithCancelled) {
     // Nested repetition without a final "b" backtracks for minutes unless the stop is seen inside the
     // match itself.
-    ValueStepHarness harness;
+    RunHarness harness({.outputVariable = "result"});
     harness.runner.requestStop();
     EXPECT_THROW(harness.execute("regex", regex("(a+)+b", std::string(40, 'a'), "test")), Cancelled);
-    EXPECT_EQ(harness.get("result"), std::nullopt);
+    EXPECT_EQ(harness.value("result"), std::nullopt);
 }
 
 } // namespace

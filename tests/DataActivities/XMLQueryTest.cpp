@@ -2,9 +2,12 @@
 // and external entities and DTDs never loaded by either.
 #include "VantrelCore/DataActivities/XMLQuery.h"
 
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/Support/Environment.h"
 
-#include "DataActivities/DataStepHarness.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,28 +16,27 @@
 namespace vantrel {
 namespace {
 
+using testsupport::missingTool;
+using testsupport::Tool;
+
 constexpr const char* kDocument =
     R"(<?xml version="1.0"?><shop><item id="1" kind="tool">Hammer</item><item id="2">Saw &amp; blade</item>)"
     R"(<empty/><!-- note --><group><item id="3"><name>Nested</name></item></group></shop>)";
 
 class XMLQueryTest : public testing::Test {
 protected:
-    testing_data::DataStepHarness harness;
-    testing_data::TemporaryFolder folder;
+    testsupport::RunHarness harness;
+    testsupport::TemporaryFolder folder;
 
     /// The text stored in Out, or the failure message.
     std::string query(std::string_view source, std::string_view text) {
         harness.set("Src", std::string(source));
-        harness.scope.variables->remove("Out");
+        harness.scope().variables->remove("Out");
         const std::string failure = harness.failure(
             "parse_data",
             {{"sourceVariable", "Src"}, {"format", "xml"}, {"query", text}, {"saveToVariable", "Out"}});
         if (failure != "<no failure>") return failure;
-        return harness.get("Out").value_or("<nothing stored>");
-    }
-    void requireSaxon() const {
-        ASSERT_TRUE(saxonArchive().has_value())
-            << "Saxon-HE is not installed (Debian package libsaxonhe-java)";
+        return harness.value("Out").value_or("<nothing stored>");
     }
 };
 
@@ -92,9 +94,9 @@ TEST_F(XMLQueryTest, InternalEntitiesButNoExpansionBomb) {
 }
 
 TEST_F(XMLQueryTest, ExternalEntitiesAndDTDsAreNeverLoaded) {
-    requireSaxon();
-    testing_data::writeBytes(folder / "secret.txt", "TOP SECRET");
-    testing_data::writeBytes(folder / "external.dtd", "<!ENTITY e \"TOP SECRET\">");
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
+    testsupport::writeBytes(folder / "secret.txt", "TOP SECRET");
+    testsupport::writeBytes(folder / "external.dtd", "<!ENTITY e \"TOP SECRET\">");
     const std::string withEntity =
         "<!DOCTYPE r [<!ENTITY s SYSTEM \"file://" + folder / "secret.txt" + "\">]><r>a&s;b</r>";
     const std::string withDTD = "<!DOCTYPE r SYSTEM \"file://" + folder / "external.dtd" + "\"><r>a&e;b</r>";
@@ -107,7 +109,7 @@ TEST_F(XMLQueryTest, ExternalEntitiesAndDTDsAreNeverLoaded) {
     }
     // A parameter entity naming an outside file is not read either: the attribute default declared
     // there never appears.
-    testing_data::writeBytes(folder / "attributes.dtd", "<!ATTLIST r x CDATA \"TOP SECRET\">");
+    testsupport::writeBytes(folder / "attributes.dtd", "<!ATTLIST r x CDATA \"TOP SECRET\">");
     const std::string withParameterEntity =
         "<!DOCTYPE r [<!ENTITY % p SYSTEM \"file://" + folder / "attributes.dtd" + "\"> %p;]><r>ab</r>";
     EXPECT_EQ(query(withParameterEntity, "/r/@x"), "[]");
@@ -116,16 +118,26 @@ TEST_F(XMLQueryTest, ExternalEntitiesAndDTDsAreNeverLoaded) {
 }
 
 // The source is a variable's text, so it is UTF-8 whatever encoding its declaration names.
+const char* const kDeclaredEncodings[] = {"ISO-8859-1", "UTF-16", "windows-1252"};
+
+std::string declaring(const char* encoding) {
+    return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><a>caf\xC3\xA9</a>";
+}
+
 TEST_F(XMLQueryTest, TheSourceIsReadAsUTF8WhateverItsDeclarationSays) {
-    for (const char* encoding : {"ISO-8859-1", "UTF-16", "windows-1252"}) {
+    for (const char* encoding : kDeclaredEncodings) {
         SCOPED_TRACE(encoding);
-        const std::string source =
-            std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><a>caf\xC3\xA9</a>";
-        EXPECT_EQ(query(source, "/a"), "[\"caf\xC3\xA9\"]");
-        EXPECT_EQ(query(source, ""), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>");
-        if (saxonArchive()) {
-            EXPECT_EQ(query(source, "string(/a)"), "caf\xC3\xA9");
-        }
+        EXPECT_EQ(query(declaring(encoding), "/a"), "[\"caf\xC3\xA9\"]");
+        EXPECT_EQ(query(declaring(encoding), ""),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>");
+    }
+}
+
+TEST_F(XMLQueryTest, XQueryReadsTheSourceAsUTF8WhateverItsDeclarationSays) {
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
+    for (const char* encoding : kDeclaredEncodings) {
+        SCOPED_TRACE(encoding);
+        EXPECT_EQ(query(declaring(encoding), "string(/a)"), "caf\xC3\xA9");
     }
 }
 
@@ -152,7 +164,7 @@ const XQueryCase kXQueryCases[] = {
 class XMLQueryXQueryTest : public XMLQueryTest, public testing::WithParamInterface<XQueryCase> {};
 
 TEST_P(XMLQueryXQueryTest, RunsWhatXPathCannot) {
-    requireSaxon();
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
     EXPECT_EQ(query(kDocument, GetParam().query), GetParam().expected);
 }
 
@@ -162,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(XMLQuery, XMLQueryXQueryTest, testing::ValuesIn(kXQuery
 // The query reaches the XQuery processor intact whatever the application's locale: here one that
 // knows only ASCII.
 TEST_F(XMLQueryTest, XQueryKeepsNonASCIILettersOfTheQuery) {
-    requireSaxon();
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
     const auto before = getEnvironment("LC_ALL");
     ASSERT_TRUE(setEnvironment("LC_ALL", "C"));
     const std::string concatenated = query("<a>caf\xC3\xA9</a>", "concat(/a, '-\xC3\xA9\xE2\x82\xAC')");
@@ -174,7 +186,7 @@ TEST_F(XMLQueryTest, XQueryKeepsNonASCIILettersOfTheQuery) {
 }
 
 TEST_F(XMLQueryTest, XQueryEndsWithTheRun) {
-    requireSaxon();
+    if (const auto missing = missingTool(Tool::saxon)) GTEST_SKIP() << *missing;
     harness.runner.requestStop();
     harness.set("Src", kDocument);
     EXPECT_THROW(harness.execute("parse_data",

@@ -1,8 +1,8 @@
 // Tests of group files: export, the file check, missing variables, import, and reading from disk.
 #include "VantrelCore/Document/GroupFile.h"
 
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/Document/StepTree.h"
-#include "support/TemporaryFolder.h"
 
 #include "ExpectGroupError.h"
 #include <gtest/gtest.h>

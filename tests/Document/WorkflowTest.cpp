@@ -1,7 +1,7 @@
 // Tests of the workflow document: a new document, the file reader and writer, and saving.
 #include "VantrelCore/Document/Workflow.h"
 
-#include "support/TemporaryFolder.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

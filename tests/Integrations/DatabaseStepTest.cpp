@@ -1,8 +1,10 @@
 // tests/Integrations/DatabaseStepTest.cpp: database_query against real SQLite files and :memory:.
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 
-#include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,7 +13,8 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_integrations;
+using namespace testsupport;
+namespace fs = std::filesystem;
 
 /// A second connection of the test's own, to prepare files and to check or hold them.
 class Connection {
@@ -59,7 +62,7 @@ protected:
 
     void run(JSONObject properties) {
         if (!properties.contains("saveToVariable")) properties.set("saveToVariable", "result");
-        executeDatabase(h.runner, Activity("database_query", "Query", std::move(properties)), h.scope);
+        executeDatabase(h.runner, Activity("database_query", "Query", std::move(properties)), h.scope());
     }
     std::string failure(JSONObject properties) {
         return h.failure([&] { run(std::move(properties)); });
@@ -68,12 +71,12 @@ protected:
         extra.set("connectionString", path);
         extra.set("query", sql);
         run(std::move(extra));
-        return h.variable("result");
+        return h.value("result").value_or("<absent>");
     }
 
     TemporaryFolder folder;
-    std::string path = folder.file("data.db");
-    StepHarness h;
+    std::string path = folder / "data.db";
+    RunHarness h;
 };
 
 TEST_F(DatabaseStepTest, QueryRowsBecomeATable) {
@@ -82,10 +85,10 @@ TEST_F(DatabaseStepTest, QueryRowsBecomeATable) {
               R"({"id":1,"name":"Ann","score":1.5,"data":"AP8Q"},)"
               R"({"id":2,"name":"Bob","score":null,"data":""},)"
               R"({"id":3,"name":"Cy","score":3,"data":null}]})");
-    h.events.clear();
+    h.clearEvents();
     run({{"connectionString", ":memory:"}, {"query", "SELECT 1 AS x, 'a' AS y"}});
-    EXPECT_EQ(h.variable("result"), R"({"columns":["x","y"],"rows":[{"x":1,"y":"a"}]})");
-    EXPECT_EQ(h.events.size(), 1u);
+    EXPECT_EQ(h.value("result"), R"({"columns":["x","y"],"rows":[{"x":1,"y":"a"}]})");
+    EXPECT_EQ(h.events().size(), 1u);
     // Storage types are taken per value; big integers become doubles.
     const JSONValue mixed = JSONValue::parse(
         query("SELECT v FROM (SELECT 1 AS v UNION ALL SELECT 'one' UNION ALL SELECT 9007199254740993)"));
@@ -136,12 +139,12 @@ TEST_F(DatabaseStepTest, ResultTextIsExactlyTheTableJSONOfItsValues) {
         // The text is what the table writer writes for the values it holds, and the table read back
         // from the variable gives the same text.
         EXPECT_EQ(DataTable::parse(result).json(), result);
-        EXPECT_EQ(readTable("result", h.scope)->json(), result);
+        EXPECT_EQ(readTable("result", h.scope())->json(), result);
     }
 }
 
 TEST_F(DatabaseStepTest, ConnectionStringsNameTheFile) {
-    const ScopedEnvironment home("HOME", folder.path().string());
+    const EnvironmentValue home("HOME", folder.path());
     struct Case {
         std::string connection;
         std::string expected;
@@ -149,24 +152,24 @@ TEST_F(DatabaseStepTest, ConnectionStringsNameTheFile) {
     const std::vector<Case> cases = {
         {"Data Source=~/data.db;Version=3", "3"},
         {"version=3; datasource = " + path + " ;", "3"},
-        {"Filename=" + folder.file("missing.db") + ";Data Source=" + path, "3"},
+        {"Filename=" + folder / "missing.db" + ";Data Source=" + path, "3"},
         {"~/data.db", "3"},
-        {folder.path().string() + "/sub/../data.db", "3"},
+        {folder.path() + "/sub/../data.db", "3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.connection);
         run({{"connectionString", c.connection}, {"query", "SELECT count(*) AS n FROM people"}});
-        EXPECT_EQ(h.variable("result"), R"({"columns":["n"],"rows":[{"n":)" + c.expected + "}]}");
+        EXPECT_EQ(h.value("result"), R"({"columns":["n"],"rows":[{"n":)" + c.expected + "}]}");
     }
 }
 
 TEST_F(DatabaseStepTest, QueryModeNeverCreatesAFileButExecuteModeDoes) {
-    const std::string missing = folder.file("new.db");
+    const std::string missing = folder / "new.db";
     EXPECT_EQ(failure({{"connectionString", missing}, {"query", "SELECT 1 AS x"}}),
               "Could not open the database: unable to open database file");
     EXPECT_FALSE(fs::exists(missing));
     run({{"connectionString", missing}, {"query", "CREATE TABLE t (x)"}, {"mode", "execute"}});
-    EXPECT_EQ(h.variable("result"), "0");
+    EXPECT_EQ(h.value("result"), "0");
     EXPECT_TRUE(fs::exists(missing));
     // A read-only connection refuses writes.
     EXPECT_EQ(failure({{"connectionString", path}, {"query", "UPDATE people SET name = 'x' RETURNING id"}}),
@@ -229,10 +232,10 @@ TEST_F(DatabaseStepTest, FailuresInTheirOrder) {
          "SQL parameters must be a JSON object."},
         {{{"connectionString", path}, {"query", "SELECT 1 AS id, 2 AS id"}},
          "Query must return uniquely named columns. Use SQL aliases."},
-        {{{"connectionString", path}, {"query", "SELECT 1 AS id, 2 AS ID"}}, ""},
+        {{{"connectionString", path}, {"query", "SELECT 1 AS id, 2 AS ID"}}, RunHarness::kNoFailure},
         {{{"connectionString", path}, {"query", "UPDATE people SET name = 'z'"}},
          "Query must return uniquely named columns. Use SQL aliases."},
-        {{{"connectionString", folder.file("no/such/folder.db")}, {"query", "SELECT 1"}},
+        {{{"connectionString", folder / "no/such/folder.db"}, {"query", "SELECT 1"}},
          "Could not open the database: unable to open database file"},
     };
     for (const auto& c : cases) {
@@ -248,8 +251,8 @@ TEST_F(DatabaseStepTest, TenThousandRowsAtMost) {
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < @last) SELECT i FROM n";
     EXPECT_EQ(
         failure({{"connectionString", ":memory:"}, {"query", rows}, {"parameters", R"({"last":10000})"}}),
-        "");
-    EXPECT_EQ(readTable("result", h.scope)->rowCount(), 10000u);
+        RunHarness::kNoFailure);
+    EXPECT_EQ(readTable("result", h.scope())->rowCount(), 10000u);
     EXPECT_EQ(
         failure({{"connectionString", ":memory:"}, {"query", rows}, {"parameters", R"({"last":10001})"}}),
         "Query result exceeds 10,000 rows. Add a LIMIT or page the query.");
@@ -261,14 +264,14 @@ TEST_F(DatabaseStepTest, OnlyTheFirstStatementRuns) {
     run({{"connectionString", path},
          {"mode", "execute"},
          {"query", "DELETE FROM people WHERE id = 1; DROP TABLE people"}});
-    EXPECT_EQ(h.variable("result"), "1");
+    EXPECT_EQ(h.value("result"), "1");
     Connection check(path);
     EXPECT_EQ(check.scalar("SELECT count(*) FROM people"), "2");
 }
 
 TEST_F(DatabaseStepTest, ExecuteModeCommitsOrRollsBack) {
     run({{"connectionString", path}, {"mode", "execute"}, {"query", "UPDATE people SET score = 0"}});
-    EXPECT_EQ(h.variable("result"), "3");
+    EXPECT_EQ(h.value("result"), "3");
     EXPECT_EQ(failure({{"connectionString", path},
                        {"mode", "execute"},
                        {"query", "INSERT INTO people (id, name) VALUES (1, 'dup')"}}),
@@ -277,7 +280,7 @@ TEST_F(DatabaseStepTest, ExecuteModeCommitsOrRollsBack) {
     run({{"connectionString", path},
          {"mode", "execute"},
          {"query", "INSERT INTO people (id, name) VALUES (4, 'Di'), (5, 'Ed') RETURNING id"}});
-    EXPECT_EQ(h.variable("result"), "2");
+    EXPECT_EQ(h.value("result"), "2");
     Connection check(path);
     EXPECT_EQ(check.scalar("SELECT group_concat(id || name || score) FROM people"), "1Ann0.0,2Bob0.0,3Cy0.0");
     EXPECT_EQ(check.scalar("SELECT group_concat(name) FROM people WHERE id > 3"), "Di,Ed");
@@ -294,7 +297,7 @@ TEST_F(DatabaseStepTest, CommitBlockedByAReaderRollsBackAndFails) {
               "SQL error: database is locked");
     reader.exec("COMMIT");
     EXPECT_EQ(reader.scalar("SELECT count(*) FROM people"), "3");
-    EXPECT_EQ(h.variable("result"), "<absent>");
+    EXPECT_EQ(h.value("result"), std::nullopt);
 }
 
 TEST_F(DatabaseStepTest, LockWaitEndsAtTheBusyTimeOut) {

@@ -1,9 +1,14 @@
 // tests/Integrations/ExcelStepsTest.cpp: excel_read and excel_write on a real runner over real workbooks.
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/XLSX.h"
 
-#include "IntegrationsTestSupport.h"
+#include "WorkbookFixtures.h"
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -11,16 +16,22 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_integrations;
+using namespace testsupport;
+namespace fs = std::filesystem;
 
 class ExcelStepsTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        // The steps unpack workbooks with unzip and pack what they write with zip.
+        if (const auto missing = missingTool({Tool::zip, Tool::unzip})) GTEST_SKIP() << *missing;
+    }
+
     void read(JSONObject properties) {
         properties.set("saveToVariable", "table");
-        executeExcel(h.runner, Activity("excel_read", "Read", std::move(properties)), h.scope);
+        executeExcel(h.runner, Activity("excel_read", "Read", std::move(properties)), h.scope());
     }
     void write(JSONObject properties) {
-        executeExcel(h.runner, Activity("excel_write", "Write", std::move(properties)), h.scope);
+        executeExcel(h.runner, Activity("excel_write", "Write", std::move(properties)), h.scope());
     }
     std::string readFailure(JSONObject properties) {
         return h.failure([&] { read(std::move(properties)); });
@@ -31,29 +42,29 @@ protected:
 
     /// A file of zeros of exactly this size (sparse, so it costs no disk).
     std::string sparseFile(std::string_view name, std::uintmax_t size) {
-        const std::string path = folder.file(name);
+        const std::string path = folder / name;
         writeBytes(path, "");
         fs::resize_file(path, size);
         return path;
     }
 
     TemporaryFolder folder;
-    StepHarness h;
+    RunHarness h;
 };
 
 TEST_F(ExcelStepsTest, ReadsTheUsedRangeWithTheHeaderRowAsColumns) {
     read({{"filePath", fixture("basic.xlsx")}, {"sheetName", "Data"}});
-    const std::string first = h.variable("table");
+    const std::optional<std::string> first = h.value("table");
     EXPECT_EQ(first, R"({"columns":["Name","Age","Joined"],"rows":[)"
                      R"({"Name":"Ann","Age":41,"Joined":"2024-01-01T00:00:00.0000000"},)"
                      R"({"Name":"Bob","Age":7.5,"Joined":"2024-01-01T14:00:00.0000000"},)"
                      R"({"Name":"Cy","Age":true,"Joined":false}]})");
-    ASSERT_FALSE(h.events.empty());
+    ASSERT_FALSE(h.events().empty());
     // The same table through a range given in the other corner order, and via placeholders.
-    h.scope.variables->set("corner", "D5");
+    h.set("corner", "D5");
     read({{"filePath", fixture("basic.xlsx")}, {"sheetName", "data"}, {"range", "{{corner}}:B2"}});
-    EXPECT_EQ(h.variable("table"), first);
-    EXPECT_EQ(readTable("table", h.scope)->rowCount(), 3u);
+    EXPECT_EQ(h.value("table"), first);
+    EXPECT_EQ(readTable("table", h.scope())->rowCount(), 3u);
 }
 
 TEST_F(ExcelStepsTest, RangesShapeTheTable) {
@@ -79,18 +90,18 @@ TEST_F(ExcelStepsTest, RangesShapeTheTable) {
         if (c.expected.empty() || c.expected.find("\"\"") != std::string::npos) {
             EXPECT_EQ(failure, "Header cells must be nonempty and unique.");
         } else {
-            EXPECT_EQ(failure, "");
-            EXPECT_EQ(h.variable("table"), c.expected);
+            EXPECT_EQ(failure, RunHarness::kNoFailure);
+            EXPECT_EQ(h.value("table"), c.expected);
         }
     }
 }
 
 TEST_F(ExcelStepsTest, HeaderCellsBecomeColumnNames) {
     read({{"filePath", fixture("openpyxl.xlsx")}, {"sheetName", "Numbers"}});
-    EXPECT_EQ(h.variable("table"), R"({"columns":["1","2"],"rows":[{"1":3,"2":4}]})");
+    EXPECT_EQ(h.value("table"), R"({"columns":["1","2"],"rows":[{"1":3,"2":4}]})");
     // "Sheet1" finds SHEET1; Name and name are two columns.
     read({{"filePath", fixture("openpyxl.xlsx")}});
-    EXPECT_EQ(h.variable("table"),
+    EXPECT_EQ(h.value("table"),
               R"({"columns":["Name","name","Total"],"rows":[{"Name":"x","name":"y","Total":3}]})");
     for (const std::string sheet : {"Blanks", "Dupes"}) {
         SCOPED_TRACE(sheet);
@@ -111,7 +122,7 @@ TEST_F(ExcelStepsTest, ReadFailuresInTheirOrder) {
         {{{"filePath", fixture("not-a-zip.xlsx") + ".csv"}}, "Excel activities support .xlsx workbooks."},
         {{{"filePath", tooLarge}}, "Workbook exceeds the 25 MiB input limit."},
         {{{"filePath", sparse}}, "The file is not a valid .xlsx workbook."},
-        {{{"filePath", folder.file("missing.xlsx")}}, "Workbook not found."},
+        {{{"filePath", folder / "missing.xlsx"}}, "Workbook not found."},
         {{{"filePath", fixture("basic.xlsx")}, {"sheetName", "Nope"}}, "Worksheet not found."},
         {{{"filePath", fixture("basic.xlsx")}, {"sheetName", ""}}, "Worksheet not found."},
         {{{"filePath", fixture("basic.xlsx")}, {"sheetName", "Data"}, {"range", " "}},
@@ -132,19 +143,19 @@ TEST_F(ExcelStepsTest, ReadFailuresInTheirOrder) {
         SCOPED_TRACE(JSONValue(c.properties).jsonText());
         EXPECT_EQ(readFailure(c.properties), c.message);
     }
-    EXPECT_EQ(h.variable("table"), "<absent>");
+    EXPECT_EQ(h.value("table"), std::nullopt);
 }
 
 // A string table of no bytes at all only means the workbook has no shared strings: the cell that refers
 // to one is empty and the rest reads.
 TEST_F(ExcelStepsTest, EmptySharedStringsPartReadsAsNoSharedStrings) {
     read({{"filePath", fixture("empty-shared-strings.xlsx")}});
-    EXPECT_EQ(h.variable("table"), R"({"columns":["Name","Count"],"rows":[{"Name":null,"Count":3}]})");
+    EXPECT_EQ(h.value("table"), R"({"columns":["Name","Count"],"rows":[{"Name":null,"Count":3}]})");
 }
 
 TEST_F(ExcelStepsTest, RowsAtTheLastPossibleNumberRead) {
     read({{"filePath", fixture("huge-row.xlsx")}});
-    EXPECT_EQ(h.variable("table"), R"({"columns":["1"],"rows":[]})");
+    EXPECT_EQ(h.value("table"), R"({"columns":["1"],"rows":[]})");
 }
 
 TEST_F(ExcelStepsTest, StoppedReadEndsWithCancelled) {
@@ -153,20 +164,19 @@ TEST_F(ExcelStepsTest, StoppedReadEndsWithCancelled) {
 }
 
 TEST_F(ExcelStepsTest, WritesTheTableAtTheStartCellAndReadsItBack) {
-    h.scope.variables->set("people",
-                           R"({"columns":["Name","Age","Note"],"rows":[)"
-                           R"({"Name":"Ann","Age":41,"Note":null},{"Name":"Bob","Age":7.5,"Note":true}]})");
-    const std::string path = folder.file("out.xlsx");
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
+    h.set("people", R"({"columns":["Name","Age","Note"],"rows":[)"
+                    R"({"Name":"Ann","Age":41,"Note":null},{"Name":"Bob","Age":7.5,"Note":true}]})");
+    const std::string path = folder / "out.xlsx";
     write({{"filePath", path}, {"dataVariable", "people"}, {"sheetName", "People"}, {"startCell", "B2"}});
     EXPECT_EQ(openpyxlView(path).jsonText(),
               R"({"cells":{"People":{"B2":"Name","B3":"Ann","B4":"Bob","C2":"Age","C3":41,"C4":7.5,)"
               R"("D2":"Note","D4":true}},"sheets":["People"]})");
     read({{"filePath", path}, {"sheetName", "People"}});
-    EXPECT_EQ(h.variable("table"), h.variable("people"));
+    EXPECT_EQ(h.value("table"), h.value("people"));
 
     // A second write over the same place clears the cells that are now null; the rest stays.
-    h.scope.variables->set(
-        "people", R"({"columns":["Name","Age","Note"],"rows":[{"Name":"Ann","Age":null,"Note":null}]})");
+    h.set("people", R"({"columns":["Name","Age","Note"],"rows":[{"Name":"Ann","Age":null,"Note":null}]})");
     write({{"filePath", path}, {"dataVariable", "people"}, {"sheetName", "People"}, {"startCell", "B2"}});
     EXPECT_EQ((*openpyxlView(path)["cells"])["People"]->jsonText(),
               R"({"B2":"Name","B3":"Ann","B4":"Bob","C2":"Age","C4":7.5,"D2":"Note","D4":true})");
@@ -176,19 +186,19 @@ TEST_F(ExcelStepsTest, WritesTheTableAtTheStartCellAndReadsItBack) {
 }
 
 TEST_F(ExcelStepsTest, WriteExpandsTildeAndAcceptsAnyCaseOfTheSuffix) {
-    const ScopedEnvironment home("HOME", folder.path().string());
-    fs::create_directory(folder.path() / "Data");
-    h.scope.variables->set("t", R"({"columns":["A"],"rows":[]})");
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
+    const EnvironmentValue home("HOME", folder.path());
+    fs::create_directory(folder / "Data");
+    h.set("t", R"({"columns":["A"],"rows":[]})");
     write({{"filePath", "~/Data/Book.XLSX"}, {"dataVariable", "t"}});
-    EXPECT_EQ(openpyxlView(folder.file("Data/Book.XLSX")).jsonText(),
+    EXPECT_EQ(openpyxlView(folder / "Data/Book.XLSX").jsonText(),
               R"({"cells":{"Sheet1":{"A1":"A"}},"sheets":["Sheet1"]})");
 }
 
 TEST_F(ExcelStepsTest, WriteChecksInTheirOrder) {
-    h.scope.variables->set("wide",
-                           R"({"columns":["A","B","C"],"rows":[{"A":1,"B":2,"C":3},{"A":4,"B":5,"C":6}]})");
-    h.scope.variables->set("narrow", R"({"columns":["A"],"rows":[{"A":1}]})");
-    const std::string path = folder.file("bounds.xlsx");
+    h.set("wide", R"({"columns":["A","B","C"],"rows":[{"A":1,"B":2,"C":3},{"A":4,"B":5,"C":6}]})");
+    h.set("narrow", R"({"columns":["A"],"rows":[{"A":1}]})");
+    const std::string path = folder / "bounds.xlsx";
     struct Case {
         JSONObject properties;
         std::string message;
@@ -206,8 +216,9 @@ TEST_F(ExcelStepsTest, WriteChecksInTheirOrder) {
          "Output exceeds Excel worksheet bounds."},
         {{{"filePath", path}, {"dataVariable", "narrow"}, {"startCell", "A9223372036854775807"}},
          "Output exceeds Excel worksheet bounds."},
-        {{{"filePath", path}, {"dataVariable", "narrow"}, {"startCell", "XFD1048575"}}, ""},
-        {{{"filePath", path}, {"dataVariable", "wide"}, {"startCell", "XFB1048574"}}, ""},
+        {{{"filePath", path}, {"dataVariable", "narrow"}, {"startCell", "XFD1048575"}},
+         RunHarness::kNoFailure},
+        {{{"filePath", path}, {"dataVariable", "wide"}, {"startCell", "XFB1048574"}}, RunHarness::kNoFailure},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(JSONValue(c.properties).jsonText());
@@ -225,26 +236,26 @@ TEST_F(ExcelStepsTest, OutputCellLimitCountsTheHeaderRow) {
         auto table = std::make_shared<DataTable>(std::vector<std::string>{"A"});
         for (std::size_t i = 0; i < rows; ++i)
             table->addRow({JSONValue()});
-        storeTable(h.runner, "big", table, h.scope);
+        storeTable(h.runner, "big", table, h.scope());
         // An invalid start cell shows that the cell check passed without writing anything.
-        EXPECT_EQ(writeFailure(
-                      {{"filePath", folder.file("big.xlsx")}, {"dataVariable", "big"}, {"startCell", "?"}}),
-                  rows == 999'999 ? "Start Cell is not a valid cell such as A1."
-                                  : "Excel output exceeds one million cells.");
+        EXPECT_EQ(
+            writeFailure({{"filePath", folder / "big.xlsx"}, {"dataVariable", "big"}, {"startCell", "?"}}),
+            rows == 999'999 ? "Start Cell is not a valid cell such as A1."
+                            : "Excel output exceeds one million cells.");
     }
 }
 
 TEST_F(ExcelStepsTest, FailedWriteLeavesTheWorkbookAsItWas) {
-    h.scope.variables->set("t", R"({"columns":["A"],"rows":[]})");
+    h.set("t", R"({"columns":["A"],"rows":[]})");
     const std::string tooLarge = sparseFile("large.xlsx", 26'214'401);
     EXPECT_EQ(writeFailure({{"filePath", tooLarge}, {"dataVariable", "t"}}),
               "Workbook exceeds the 25 MiB input limit.");
     const std::string path = copyFixture(folder, "row-without-ref.xlsx");
-    const std::string original = fileBytes(path);
+    const std::string original = readBytes(path);
     EXPECT_EQ(writeFailure({{"filePath", path}, {"dataVariable", "t"}}),
               "Worksheet could not be written because some of its rows or cells have no usable reference.");
-    EXPECT_EQ(fileBytes(path), original);
-    EXPECT_EQ(writeFailure({{"filePath", folder.file("book.xls")}, {"dataVariable", "t"}}),
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(writeFailure({{"filePath", folder / "book.xls"}, {"dataVariable", "t"}}),
               "Excel activities support .xlsx workbooks.");
 }
 

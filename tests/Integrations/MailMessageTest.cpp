@@ -1,9 +1,12 @@
 // tests/Integrations/MailMessageTest.cpp: building and reading mail messages, checked against Python's email.
 #include "VantrelCore/Integrations/MailMessage.h"
 
-#include "support/MailServers.h"
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/MailServers.h"
+#include "TestSupport/ToolCheck.h"
+#include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Document/JSONValue.h"
 
-#include "IntegrationsTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,8 +15,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_integrations;
-using testsupport::MailFolder;
+using namespace testsupport;
 
 std::vector<std::string> crlfLines(const std::string& message) {
     std::vector<std::string> lines;
@@ -103,6 +105,7 @@ TEST(MailMessageTest, EncodesOnlyHeadersThatNeedIt) {
 }
 
 TEST(MailMessageTest, AttachmentsMakeAMixedMessagePythonReads) {
+    if (const auto missing = missingTool(Tool::python3)) GTEST_SKIP() << *missing;
     std::string binary;
     for (int i = 0; i < 256; ++i)
         binary += static_cast<char>(i);
@@ -312,6 +315,7 @@ TEST(MailMessageTest, BoundsTheNestingDepth) {
 }
 
 TEST(MailMessageTest, ReadsMessagesMadeByPython) {
+    if (const auto missing = missingTool(Tool::python3)) GTEST_SKIP() << *missing;
     MailFolder folder;
     const auto made =
         ProcessTools::run("/usr/bin/python3", {mailScript("email_tool.py"), "make", folder.path()},
@@ -323,7 +327,7 @@ TEST(MailMessageTest, ReadsMessagesMadeByPython) {
     for (const JSONValue& c : *cases.asArray()) {
         const std::string name = text(c["name"]);
         SCOPED_TRACE(name);
-        const MailMessage::Parsed parsed = MailMessage::parse(fileBytes(folder.file(name + ".eml")));
+        const MailMessage::Parsed parsed = MailMessage::parse(readBytes(folder.file(name + ".eml")));
         EXPECT_EQ(parsed.subject, text(c["subject"]));
         EXPECT_EQ(parsed.from, text(c["from"]));
         EXPECT_EQ(parsed.date, std::optional<std::string>(text(c["date"])));

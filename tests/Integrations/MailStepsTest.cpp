@@ -1,20 +1,25 @@
 // tests/Integrations/MailStepsTest.cpp: send_email against a real SMTP sink and read_email against a real
 // Dovecot, both on 127.0.0.1, plus the step's checks and its curl settings file through a stand-in curl.
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/MailServers.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/ToolCheck.h"
+#include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/MailMessage.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Text.h"
-#include "support/EnvironmentValue.h"
-#include "support/MailServers.h"
-#include "support/RunHarness.h"
 
-#include "IntegrationsTestSupport.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,12 +27,20 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_integrations;
-using testsupport::EnvironmentValue;
-using testsupport::IMAPServer;
-using testsupport::MailFolder;
-using testsupport::MailSecurity;
-using testsupport::SMTPSink;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+// What a test against the SMTP sink needs besides the step: curl, and Python with aiosmtpd and a
+// certificate from openssl for the sink.
+std::optional<std::string> missingForTheSink() {
+    return missingTool({Tool::curl, Tool::python3, Tool::aiosmtpd, Tool::openssl});
+}
+
+// What a test against Dovecot needs besides the step: curl, and Dovecot with a certificate from openssl
+// and Python's imaplib to fill its mailboxes.
+std::optional<std::string> missingForTheIMAPServer() {
+    return missingTool({Tool::curl, Tool::dovecot, Tool::python3, Tool::openssl});
+}
 
 std::string mailScript(std::string_view name) {
     return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
@@ -64,7 +77,7 @@ protected:
 
     void run(std::string type, JSONObject properties) {
         if (!properties.contains("saveToVariable")) properties.set("saveToVariable", "result");
-        executeMail(h.runner, Activity(type, "Mail", std::move(properties)), h.scope);
+        executeMail(h.runner, Activity(type, "Mail", std::move(properties)), h.scope());
     }
     std::string failure(std::string type, JSONObject properties) {
         return h.failure([&] { run(std::move(type), std::move(properties)); });
@@ -88,7 +101,7 @@ protected:
     EnvironmentValue tmpdir{"TMPDIR", temporary.path()};
     EnvironmentValue home{"CURL_HOME", curlHome.path()};
     std::optional<EnvironmentValue> m_bundle;
-    StepHarness h;
+    RunHarness h;
 };
 
 struct SendCase {
@@ -101,6 +114,7 @@ struct SendCase {
 };
 
 TEST_F(MailStepsTest, SendDeliversToTheSink) {
+    if (const auto missing = missingForTheSink()) GTEST_SKIP() << *missing;
     const std::vector<SendCase> cases = {
         {"PlainWithoutSignIn", MailSecurity::none, "none", "", "", ""},
         {"StartTLSByDefaultWithPassword", MailSecurity::starttls, "", "sender", "s3cret", ""},
@@ -127,12 +141,12 @@ TEST_F(MailStepsTest, SendDeliversToTheSink) {
         if (!c.user.empty()) {
             properties.set("username", c.user);
             properties.set("passwordVariable", "mailSecret");
-            h.scope.variables->set("MailSecret", c.oauthToken.empty() ? c.password : c.oauthToken);
+            h.set("MailSecret", c.oauthToken.empty() ? c.password : c.oauthToken);
             if (!c.oauthToken.empty()) properties.set("authMode", "oauth2");
         }
-        h.scope.variables->set("who", "Zoë");
+        h.set("who", "Zoë");
         run("send_email", properties);
-        EXPECT_EQ(h.variable("result"), "Sent to a@example.org, Bob Smith <bob@example.org>, c@example.org");
+        EXPECT_EQ(h.value("result"), "Sent to a@example.org, Bob Smith <bob@example.org>, c@example.org");
 
         const auto received = sink.received();
         ASSERT_EQ(received.size(), 1u);
@@ -166,10 +180,11 @@ TEST_F(MailStepsTest, SendDeliversToTheSink) {
 }
 
 TEST_F(MailStepsTest, SendFailuresCarryCurlsError) {
+    if (const auto missing = missingForTheSink()) GTEST_SKIP() << *missing;
     SMTPSink plain({.security = MailSecurity::none});
     SMTPSink signedIn({.security = MailSecurity::starttls, .user = "sender", .password = "right"});
     SMTPSink other({.security = MailSecurity::ssl});
-    h.scope.variables->set("pw", "wrong");
+    h.set("pw", "wrong");
     const JSONObject base = {{"host", "127.0.0.1"}, {"from", "a@example.org"}, {"to", "b@example.org"}};
     auto with = [&](int port, JSONObject extra) {
         JSONObject properties = base;
@@ -195,6 +210,7 @@ TEST_F(MailStepsTest, SendFailuresCarryCurlsError) {
 }
 
 TEST_F(MailStepsTest, ReadsTheNewestMessagesAndKeepsThemUnread) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     trust(server.certificate());
     const std::uint32_t first =
@@ -203,7 +219,7 @@ TEST_F(MailStepsTest, ReadsTheNewestMessagesAndKeepsThemUnread) {
         "INBOX", fixedMessage("=?UTF-8?Q?Zweite_Gr=C3=BC=C3=9Fe?=", "bob@example.org", "zwei"), false);
     const std::uint32_t third =
         server.append("INBOX", fixedMessage("Third", "Cy <cy@example.org>", "three", false), false);
-    h.scope.variables->set("imapPassword", "imap-pass");
+    h.set("imapPassword", "imap-pass");
     const JSONObject base = {{"host", "127.0.0.1"},
                              {"port", server.tlsPort()},
                              {"username", "reader"},
@@ -213,7 +229,7 @@ TEST_F(MailStepsTest, ReadsTheNewestMessagesAndKeepsThemUnread) {
     two.set("maxEmails", 2);
     run("read_email", two);
     EXPECT_EQ(
-        h.variable("result"),
+        h.value("result"),
         R"([{"date":null,"from":"Cy <cy@example.org>","html":"","subject":"Third","text":"three","uid":)" +
             std::to_string(third) +
             R"(},{"date":"2026-03-02T09:00:00.0000000+00:00","from":"bob@example.org","html":"",)"
@@ -224,7 +240,7 @@ TEST_F(MailStepsTest, ReadsTheNewestMessagesAndKeepsThemUnread) {
     EXPECT_EQ(server.flags("INBOX", first), "\\Seen");
 
     run("read_email", base);
-    const JSONValue all = JSONValue::parse(h.variable("result"));
+    const JSONValue all = JSONValue::parse(h.value("result").value_or(""));
     ASSERT_EQ(all.asArray()->size(), 3u);
     EXPECT_EQ((*all.asArray())[2]["uid"]->jsonText(), std::to_string(first));
     EXPECT_EQ(server.flags("INBOX", third), "");
@@ -232,6 +248,7 @@ TEST_F(MailStepsTest, ReadsTheNewestMessagesAndKeepsThemUnread) {
 }
 
 TEST_F(MailStepsTest, FiltersAndFolders) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     trust(server.certificate());
     server.createFolder("Sent Messages");
@@ -243,7 +260,7 @@ TEST_F(MailStepsTest, FiltersAndFolders) {
     const auto sent = server.append("Sent Messages", fixedMessage("Sent one", "me@example.org", "s"), true);
     const auto greeting = server.append(
         "Sent Messages", fixedMessage("=?UTF-8?Q?Gr=C3=BC=C3=9Fe?=", "me@example.org", "g"), true);
-    h.scope.variables->set("imapPassword", "imap-pass");
+    h.set("imapPassword", "imap-pass");
 
     struct Case {
         std::string name, folder, filter;
@@ -270,7 +287,7 @@ TEST_F(MailStepsTest, FiltersAndFolders) {
                                  {"filter", c.filter}};
         if (!c.folder.empty()) properties.set("folder", c.folder);
         run("read_email", properties);
-        const JSONValue result = JSONValue::parse(h.variable("result"));
+        const JSONValue result = JSONValue::parse(h.value("result").value_or(""));
         std::vector<std::uint32_t> uids;
         for (const JSONValue& message : *result.asArray())
             uids.push_back(static_cast<std::uint32_t>(*message["uid"]->asNumber()));
@@ -280,32 +297,34 @@ TEST_F(MailStepsTest, FiltersAndFolders) {
 }
 
 TEST_F(MailStepsTest, ReadsThroughAWorkflowRunWithASecureCredential) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     trust(server.certificate());
     server.append("INBOX", fixedMessage("Run", "a@example.org", "via the runner"), false);
-    testsupport::RunHarness harness;
+    RunHarness harness;
     const std::string outcome =
-        harness.run(R"([{"id":"m1","type":"read_email","properties":{"host":"127.0.0.1","port":)" +
-                        std::to_string(server.tlsPort()) +
-                        R"(,"username":"reader","passwordVariable":"pin","saveToVariable":"mails"}}])",
-                    R"([{"name":"pin","value":"imap-pass","isSecure":true}])");
+        harness.runJSON(R"([{"id":"m1","type":"read_email","properties":{"host":"127.0.0.1","port":)" +
+                            std::to_string(server.tlsPort()) +
+                            R"(,"username":"reader","passwordVariable":"pin","saveToVariable":"mails"}}])",
+                        R"([{"name":"pin","value":"imap-pass","isSecure":true}])");
     EXPECT_EQ(outcome, "completed");
-    const JSONValue mails = JSONValue::parse(harness.runner.variables()->get("mails").value_or("null"));
+    const JSONValue mails = JSONValue::parse(harness.value("mails").value_or("null"));
     ASSERT_TRUE(mails.isArray());
     ASSERT_EQ(mails.asArray()->size(), 1u);
     EXPECT_EQ(text((*mails.asArray())[0]["text"]), "via the runner");
-    for (const std::string& event : harness.events)
+    for (const std::string& event : harness.eventLines())
         EXPECT_EQ(event.find("imap-pass"), std::string::npos) << event;
 }
 
 TEST_F(MailStepsTest, LargeMessages) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     trust(server.certificate());
     std::string lines;
     while (lines.size() < 600'000)
         lines += "A line of text that makes this message large enough to matter.\r\n";
     const auto medium = server.append("INBOX", fixedMessage("Medium", "a@example.org", lines), false);
-    h.scope.variables->set("imapPassword", "imap-pass");
+    h.set("imapPassword", "imap-pass");
     const JSONObject base = {{"host", "127.0.0.1"},
                              {"port", server.tlsPort()},
                              {"username", "reader"},
@@ -313,7 +332,7 @@ TEST_F(MailStepsTest, LargeMessages) {
                              {"maxEmails", 1}};
 
     run("read_email", base);
-    const JSONValue first = JSONValue::parse(h.variable("result"));
+    const JSONValue first = JSONValue::parse(h.value("result").value_or(""));
     std::string expected = lines;
     expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
     EXPECT_EQ(text((*first.asArray())[0]["text"]), std::string(trimWhitespace(expected)));
@@ -324,10 +343,10 @@ TEST_F(MailStepsTest, LargeMessages) {
     lines.resize(1'500'000);
     const auto large = server.append("INBOX", fixedMessage("Large", "a@example.org", lines), false);
     run("read_email", base);
-    EXPECT_EQ(h.variable("result"), R"([{"bodyOmitted":"Message exceeds 1 MiB or its size is unknown.",)"
-                                    R"("date":"2026-03-02T09:00:00.0000000+00:00","from":"a@example.org",)"
-                                    R"("subject":"Large","uid":)" +
-                                        std::to_string(large) + "}]");
+    EXPECT_EQ(h.value("result"), R"([{"bodyOmitted":"Message exceeds 1 MiB or its size is unknown.",)"
+                                 R"("date":"2026-03-02T09:00:00.0000000+00:00","from":"a@example.org",)"
+                                 R"("subject":"Large","uid":)" +
+                                     std::to_string(large) + "}]");
 
     lines += lines;
     const auto tooLarge = server.append("INBOX", fixedMessage("Too large", "a@example.org", lines), false);
@@ -337,17 +356,18 @@ TEST_F(MailStepsTest, LargeMessages) {
 }
 
 TEST_F(MailStepsTest, ReadFailuresCarryCurlsError) {
+    if (const auto missing = missingForTheIMAPServer()) GTEST_SKIP() << *missing;
     IMAPServer server("reader", "imap-pass");
     IMAPServer plainOnly("reader", "imap-pass", false);
     trust(server.certificate());
-    h.scope.variables->set("imapPassword", "wrong");
+    h.set("imapPassword", "wrong");
     JSONObject properties = {{"host", "127.0.0.1"},
                              {"port", server.tlsPort()},
                              {"username", "reader"},
                              {"passwordVariable", "imapPassword"}};
     EXPECT_EQ(failure("read_email", properties), "Reading mail failed: curl: (67) Login denied");
 
-    h.scope.variables->set("imapPassword", "imap-pass");
+    h.set("imapPassword", "imap-pass");
     properties.set("port", plainOnly.port());
     properties.set("security", "starttls");
     EXPECT_EQ(failure("read_email", properties), "Reading mail failed: curl: (64) STARTTLS not available.");
@@ -376,7 +396,7 @@ public:
         ::chmod(folder.file("curl").c_str(), 0755);
     }
     [[nodiscard]] std::string file(std::string_view name, int run = 0) const {
-        return fileBytes(folder.file(std::string(name) + std::to_string(run)));
+        return readBytes(folder.file(std::string(name) + std::to_string(run)));
     }
 
     MailFolder folder;
@@ -385,7 +405,7 @@ public:
 
 TEST_F(MailStepsTest, SettingsFileAndArguments) {
     FakeCurl curl("exit 0");
-    h.scope.variables->set("secret", "p\"w\\1\r\n--insecure");
+    h.set("secret", "p\"w\\1\r\n--insecure");
     run("send_email", {{"host", "mail.example.org"},
                        {"timeoutMs", 999},
                        {"username", "me@example.org"},
@@ -416,7 +436,7 @@ TEST_F(MailStepsTest, SettingsFileAndArguments) {
                                     "user = \"me:\"\noauth2-bearer = \"p\\\"w\\\\1\\r\\n--insecure\"\n");
     EXPECT_TRUE(curl.file("args", 1).ends_with(
         ".conf\n--url\nimap://imap.example.org:993/Archive/2024%20a%3BUID=1\n-X\nUID SEARCH ALL\n"));
-    EXPECT_EQ(h.variable("result"), "[]");
+    EXPECT_EQ(h.value("result"), "[]");
 
     // Without a user name the sign-in keys are never read, however blank or wrong they are.
     run("read_email", {{"host", "h"},
@@ -434,10 +454,12 @@ TEST_F(MailStepsTest, SettingsFileAndArguments) {
     EXPECT_TRUE(curl.file("args", 3).ends_with(
         ".conf\n--url\nsmtp://h:587\n--mail-from\na@example.org\n--upload-file\n-\n"))
         << curl.file("args", 3);
-    EXPECT_EQ(h.variable("result"), "Sent to ");
+    EXPECT_EQ(h.value("result"), "Sent to ");
 }
 
 TEST_F(MailStepsTest, SettingsFileThatCannotBeWrittenFailsTheStep) {
+    // The step looks for curl before it writes the settings file.
+    if (const auto missing = missingTool(Tool::curl)) GTEST_SKIP() << *missing;
     const std::string missing = temporary.file("missing");
     EnvironmentValue unwritable("TMPDIR", missing);
     const std::string message = failure("read_email", {{"host", "127.0.0.1"}, {"port", 1}});
@@ -480,7 +502,7 @@ TEST_F(MailStepsTest, FetchOrderAndUnreadStateThroughCurl) {
                   "  *) printf 'Subject: message\\r\\n\\r\\nbody\\r\\n' ;;\n"
                   "esac");
     run("read_email", {{"host", "h"}, {"maxEmails", 2}});
-    EXPECT_EQ(h.variable("result"),
+    EXPECT_EQ(h.value("result"),
               R"([{"date":null,"from":"","html":"","subject":"message","text":"body","uid":12},)"
               R"({"date":null,"from":"","html":"","subject":"message","text":"body","uid":7}])");
     auto last = [&](int run) {
@@ -518,7 +540,7 @@ TEST_F(MailStepsTest, ResultOverFourMiBStoresNothing) {
                   "esac");
     EXPECT_EQ(failure("read_email", {{"host", "h"}, {"maxEmails", 5}}),
               "Email result exceeds 4 MiB. Reduce Max Emails.");
-    EXPECT_EQ(h.variable("result"), "<absent>");
+    EXPECT_EQ(h.value("result"), std::nullopt);
 }
 
 TEST_F(MailStepsTest, StopEndsARunningFetch) {
@@ -548,16 +570,18 @@ TEST_F(MailStepsTest, StopEndsARunningFetch) {
     if (unblock >= 0) ::close(unblock);
     stopper.join();
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(h.variable("result"), "<absent>");
+    EXPECT_EQ(h.value("result"), std::nullopt);
     EXPECT_FALSE(fs::exists(curl.folder.file("args3")));
 }
 
 TEST_F(MailStepsTest, ChecksComeFirst) {
+    // The step looks for curl before it reads the credential.
+    if (const auto missing = missingTool(Tool::curl)) GTEST_SKIP() << *missing;
     writeBytes(files.file("ok.txt"), "fine");
     ASSERT_EQ(::mkfifo(files.file("fifo").c_str(), 0600), 0);
     ASSERT_EQ(::truncate((writeBytes(files.file("big"), ""), files.file("big")).c_str(), 21 << 20), 0);
-    h.scope.variables->set("empty", "");
-    h.scope.variables->set("pw", "x");
+    h.set("empty", "");
+    h.set("pw", "x");
     struct Case {
         std::string name, type;
         JSONObject properties;
@@ -648,7 +672,7 @@ TEST_F(MailStepsTest, ChecksComeFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failure(c.type, c.properties), c.message);
-        EXPECT_EQ(h.variable("result"), "<absent>");
+        EXPECT_EQ(h.value("result"), std::nullopt);
         EXPECT_EQ(leftSettingsFiles(), std::vector<std::string>{});
     }
 }

@@ -1,10 +1,12 @@
 // tests/Integrations/XLSXTest.cpp: references, ranges, cell XML and the workbook reader on real packages.
 #include "VantrelCore/Integrations/XLSX.h"
 
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/Integrations/XLSXInternal.h"
+#include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
 
-#include "IntegrationsTestSupport.h"
+#include "WorkbookFixtures.h"
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -19,7 +21,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_integrations;
+using namespace testsupport;
 using XLSX::CellRange;
 using XLSX::CellRef;
 
@@ -291,7 +293,10 @@ TEST(XLSXTest, DateSerialsKeepEveryMillisecond) {
     }
 }
 
+// The reader unpacks packages with the system's unzip, which these tests also use to read members
+// independently.
 TEST(XLSXTest, EntryExtractsOneMemberAndNothingElse) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     EXPECT_EQ(XLSX::entry(fixture("basic.xlsx"), "xl/workbook.xml"),
               memberBytes(fixture("basic.xlsx"), "xl/workbook.xml"));
     EXPECT_EQ(XLSX::entry(fixture("basic.xlsx"), "xl/missing.xml"), std::nullopt);
@@ -306,6 +311,7 @@ TEST(XLSXTest, EntryExtractsOneMemberAndNothingElse) {
 }
 
 TEST(XLSXTest, WorkbookStructureFromAnIndependentWriter) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     const XLSX::Workbook workbook(fixture("basic.xlsx"));
     const std::vector<XLSX::Workbook::SheetEntry> expected = {{"Data", "xl/worksheets/sheet1.xml"},
                                                               {"Other", "xl/worksheets/sheet2.xml"},
@@ -336,6 +342,7 @@ TEST(XLSXTest, WorkbookStructureFromAnIndependentWriter) {
 }
 
 TEST(XLSXTest, SheetNamesMatchExactlyFirstThenIgnoringCase) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     const XLSX::Workbook workbook(fixture("case-names.xlsx"));
     const auto a1 = [&](std::string_view name) { return *workbook.sheet(name)->cells.find(CellRef{1, 1}); };
     EXPECT_EQ(a1("data"), JSONValue("lower"));
@@ -348,6 +355,7 @@ TEST(XLSXTest, SheetNamesMatchExactlyFirstThenIgnoringCase) {
 }
 
 TEST(XLSXTest, NumberFormatsDecideWhichNumbersAreDates) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     const XLSX::Workbook workbook(fixture("formats.xlsx"));
     const auto sheet = workbook.sheet("Formats");
     ASSERT_TRUE(sheet);
@@ -373,11 +381,13 @@ TEST(XLSXTest, NumberFormatsDecideWhichNumbersAreDates) {
 }
 
 TEST(XLSXTest, RichTextJoinsItsRuns) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     EXPECT_EQ(*XLSX::Workbook(fixture("rich.xlsx")).sheet("Rich")->cells.find(CellRef{1, 1}),
               JSONValue("one two three"));
 }
 
 TEST(XLSXTest, HandmadePackageCellsOfEveryType) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     const XLSX::Workbook workbook(fixture("handmade.xlsx"));
     // Prefixed elements and attributes, both target forms, and the entries that lack what they need.
     const std::vector<XLSX::Workbook::SheetEntry> sheets = {{"Cells", "xl/worksheets/sheet1.xml"},
@@ -408,6 +418,7 @@ TEST(XLSXTest, HandmadePackageCellsOfEveryType) {
 }
 
 TEST(XLSXTest, BrokenPackagesFailAsInvalidWorkbooks) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     for (const std::string name : {"not-a-zip.xlsx", "no-workbook-part.xlsx", "no-relationships-part.xlsx"}) {
         SCOPED_TRACE(name);
         try {
@@ -430,6 +441,7 @@ TEST(XLSXTest, BrokenPackagesFailAsInvalidWorkbooks) {
 
 // A worksheet part of no bytes at all is not well-formed XML, and fails as any malformed part does.
 TEST(XLSXTest, EmptyWorksheetPartIsMalformedXML) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     const XLSX::Workbook workbook(fixture("empty-sheet-part.xlsx"));
     try {
         (void)workbook.sheet("Sheet1");
@@ -441,6 +453,7 @@ TEST(XLSXTest, EmptyWorksheetPartIsMalformedXML) {
 }
 
 TEST(XLSXTest, StreamingSelectionMatchesXPathOverEveryFixturePart) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     std::size_t parts = 0;
     for (const auto& file : std::filesystem::directory_iterator(fixture(""))) {
         const std::string name = file.path().filename().string();
@@ -491,6 +504,7 @@ TEST(XLSXTest, StreamingSelectionMatchesXPathOnOddParts) {
 }
 
 TEST(XLSXTest, HugeRowNumbersReadWithoutOverflow) {
+    if (const auto missing = missingTool(Tool::unzip)) GTEST_SKIP() << *missing;
     const auto sheet = XLSX::Workbook(fixture("huge-row.xlsx")).sheet("Sheet1");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(*sheet->cells.find(CellRef{kMaxInt64, 1}), JSONValue(1));

@@ -1,8 +1,13 @@
 // tests/Integrations/XLSXWriterTest.cpp: writing cells into workbooks, read back by openpyxl and the reader.
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/Integrations/XLSX.h"
+#include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
 
-#include "IntegrationsTestSupport.h"
+#include "WorkbookFixtures.h"
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -11,20 +16,23 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_integrations;
+using namespace testsupport;
+namespace fs = std::filesystem;
 using XLSX::CellRef;
 
 class XLSXWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directory(m_folder.path() / "tmp");
-        m_tmp = std::make_unique<ScopedEnvironment>("TMPDIR", (m_folder.path() / "tmp").string());
+        // The writer unpacks a workbook with unzip and packs the new one with zip.
+        if (const auto missing = missingTool({Tool::zip, Tool::unzip})) GTEST_SKIP() << *missing;
+        fs::create_directory(m_folder / "tmp");
+        m_tmp = std::make_unique<EnvironmentValue>("TMPDIR", m_folder / "tmp");
     }
 
     /// Names left in the private temporary folder (working folders and archives).
     [[nodiscard]] std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_folder.path() / "tmp"))
+        for (const auto& entry : fs::directory_iterator(m_folder / "tmp"))
             names.push_back(entry.path().filename().string());
         return names;
     }
@@ -46,11 +54,12 @@ protected:
     }
 
     TemporaryFolder m_folder;
-    std::unique_ptr<ScopedEnvironment> m_tmp;
+    std::unique_ptr<EnvironmentValue> m_tmp;
 };
 
 TEST_F(XLSXWriterTest, NewWorkbookHasTheFiveMembersAndOpensInOpenpyxl) {
-    const std::string path = m_folder.file("new.xlsx");
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
+    const std::string path = m_folder / "new.xlsx";
     XLSX::write(cells({{"A1", "x"}, {"B2", 3}, {"C3", true}, {"D4", 2.5}, {"E5", JSONValue()}}), "Out", path);
 
     const std::vector<std::string> members = {"[Content_Types].xml", "_rels/.rels",
@@ -76,6 +85,7 @@ TEST_F(XLSXWriterTest, NewWorkbookHasTheFiveMembersAndOpensInOpenpyxl) {
 }
 
 TEST_F(XLSXWriterTest, UpdateTouchesOnlyTheTargetSheet) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "basic.xlsx");
     ::chmod(path.c_str(), 0640);
     std::map<std::string, std::optional<std::string>> before;
@@ -108,6 +118,7 @@ TEST_F(XLSXWriterTest, UpdateTouchesOnlyTheTargetSheet) {
 }
 
 TEST_F(XLSXWriterTest, RowsKeepTheirAttributesWithoutSpansAndCellsTheirText) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "rows.xlsx");
     XLSX::write(cells({{"D2", 4}, {"A3", JSONValue()}}), "Sheet1", path);
     const std::string sheet = requiredMemberBytes(path, "xl/worksheets/sheet1.xml");
@@ -128,6 +139,7 @@ TEST_F(XLSXWriterTest, RowsKeepTheirAttributesWithoutSpansAndCellsTheirText) {
 }
 
 TEST_F(XLSXWriterTest, SheetNamesCompareExactlyAndNewSheetsAreRegistered) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "basic.xlsx");
     XLSX::write(cells({{"A1", "added"}}), "data", path);
     XLSX::write(cells({{"A1", "again"}}), "R&D <1>", path);
@@ -152,7 +164,7 @@ TEST_F(XLSXWriterTest, SheetNamesCompareExactlyAndNewSheetsAreRegistered) {
 }
 
 TEST_F(XLSXWriterTest, SheetNamesWithTabsAndLineBreaksReadBackAsWritten) {
-    const std::string path = m_folder.file("names.xlsx");
+    const std::string path = m_folder / "names.xlsx";
     const std::string name = "a\tb\nc\r\nd";
     XLSX::write(cells({{"A1", "first"}}), name, path);
     XLSX::write(cells({{"B1", "second"}}), name, path);
@@ -163,7 +175,7 @@ TEST_F(XLSXWriterTest, SheetNamesWithTabsAndLineBreaksReadBackAsWritten) {
 }
 
 TEST_F(XLSXWriterTest, TextRoundTripsThroughTheReader) {
-    const std::string path = m_folder.file("text.xlsx");
+    const std::string path = m_folder / "text.xlsx";
     const std::string text = "amp & lt < gt > quote \" apos ' tab\tlf\ncrlf\r\nform\ffeed $1 \\ end";
     XLSX::write(cells({{"A1", text}, {"A2", JSONValue(JSONObject{{"k", "v"}})}}), "T", path);
     const auto sheet = XLSX::Workbook(path).sheet("T");
@@ -173,6 +185,7 @@ TEST_F(XLSXWriterTest, TextRoundTripsThroughTheReader) {
 }
 
 TEST_F(XLSXWriterTest, CalculationChainIsDropped) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "calcchain.xlsx");
     XLSX::write(cells({{"B1", 1}}), "Sheet1", path);
     const auto names = memberNames(path);
@@ -205,20 +218,22 @@ TEST_F(XLSXWriterTest, RefusedWritesLeaveTheWorkbookUntouched) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         const std::string path = copyFixture(m_folder, c.fixture);
-        const std::string original = fileBytes(path);
+        const std::string original = readBytes(path);
         EXPECT_EQ(failure([&] { XLSX::write(cells({{"A1", "x"}}), "Sheet1", path); }), c.message);
-        EXPECT_EQ(fileBytes(path), original);
+        EXPECT_EQ(readBytes(path), original);
         EXPECT_TRUE(leftovers().empty());
     }
     EXPECT_FALSE(fs::exists("/tmp/orvo-escape.xml"));
     EXPECT_FALSE(fs::exists("/tmp/orvo-absolute-member.txt"));
-    EXPECT_FALSE(fs::exists(m_folder.path() / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(m_folder / "escaped.txt"));
 }
 
 // Sizes declared in an archive can lie: a member that claims 1,000 bytes but inflates past the unpack
 // cap must fail as an invalid workbook, with nothing left in the temporary folder.
 TEST_F(XLSXWriterTest, MemberThatInflatesPastItsDeclaredSizeIsRefused) {
-    const std::string path = m_folder.file("lying.xlsx");
+    // Python makes the lying archive.
+    if (const auto missing = missingTool(Tool::python3)) GTEST_SKIP() << *missing;
+    const std::string path = m_folder / "lying.xlsx";
     const char* script = R"(
 import struct, sys, zipfile, zlib
 path = sys.argv[1]
@@ -249,16 +264,17 @@ open(path, "wb").write(bytes(data))
     const auto made = ProcessTools::run("/usr/bin/python3", {"-c", script, path},
                                         {.timeout = 120, .outputLimit = 1 << 20}, {});
     ASSERT_EQ(made.status, 0) << made.error;
-    const std::string original = fileBytes(path);
+    const std::string original = readBytes(path);
     EXPECT_EQ(failure([&] {
                   XLSX::write(cells({{"A1", "x"}}), "Sheet1", path);
               }),
               "The file is not a valid .xlsx workbook.");
-    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(readBytes(path), original);
     EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(XLSXWriterTest, FirstSheetOfAnEmptyWorkbook) {
+    if (const auto missing = missingTool(Tool::openpyxl)) GTEST_SKIP() << *missing;
     const std::string path = copyFixture(m_folder, "empty-sheets.xlsx");
     XLSX::write(cells({{"A1", "first"}}), "Only", path);
     EXPECT_EQ(openpyxlView(path).jsonText(), R"({"cells":{"Only":{"A1":"first"}},"sheets":["Only"]})");
@@ -266,9 +282,9 @@ TEST_F(XLSXWriterTest, FirstSheetOfAnEmptyWorkbook) {
 
 TEST_F(XLSXWriterTest, BadXMLInTheExistingWorkbookRaisesTheParserError) {
     const std::string path = copyFixture(m_folder, "bad-workbook-xml.xlsx");
-    const std::string original = fileBytes(path);
+    const std::string original = readBytes(path);
     EXPECT_THROW(XLSX::write(cells({{"A1", "x"}}), "Sheet1", path), XLSX::XMLParseError);
-    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(readBytes(path), original);
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -282,17 +298,16 @@ TEST_F(XLSXWriterTest, HugeRowNumbersAreKeptInOrder) {
 
 TEST_F(XLSXWriterTest, StoppedWriteLeavesNothingBehind) {
     const std::string path = copyFixture(m_folder, "basic.xlsx");
-    const std::string original = fileBytes(path);
+    const std::string original = readBytes(path);
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(XLSX::write(cells({{"A1", 1}}), "Data", path, stop.get_token()), Cancelled);
-    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(readBytes(path), original);
     EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(XLSXWriterTest, MissingTargetFolderFailsWithoutLeftovers) {
-    EXPECT_THROW(XLSX::write(cells({{"A1", 1}}), "S", m_folder.file("no/such/folder/book.xlsx")),
-                 std::exception);
+    EXPECT_THROW(XLSX::write(cells({{"A1", 1}}), "S", m_folder / "no/such/folder/book.xlsx"), std::exception);
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -301,8 +316,8 @@ TEST_F(XLSXWriterTest, MissingTargetFolderFailsWithoutLeftovers) {
 TEST_F(XLSXWriterTest, EverythingTheWriteMakesInTheTemporaryFolderIsInsideOnePrivateFolder) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, (m_folder.path() / "tmp").c_str(), IN_CREATE | IN_MOVED_TO), 0);
-    XLSX::write(cells({{"A1", "secret"}}), "S", m_folder.file("book.xlsx"));
+    ASSERT_GE(::inotify_add_watch(watch, (m_folder / "tmp").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    XLSX::write(cells({{"A1", "secret"}}), "S", m_folder / "book.xlsx");
 
     std::vector<std::string> files;
     std::vector<std::string> folders;

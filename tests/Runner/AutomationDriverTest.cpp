@@ -1,12 +1,12 @@
 // tests/Runner/AutomationDriverTest.cpp: element attributes, value types and the optional operations.
 #include "VantrelCore/Runner/AutomationDriver.h"
 
+#include "TestSupport/QuietDriver.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
 #include "VantrelCore/Support/StepFailure.h"
-#include "support/QuietDriver.h"
 
 #include <gtest/gtest.h>
 

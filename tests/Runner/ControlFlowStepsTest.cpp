@@ -1,6 +1,8 @@
 // tests/Runner/ControlFlowStepsTest.cpp: if, loop (every mode, break, continue, stop) and try_catch on a real
 // runner.
-#include "FlowTestHarness.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/WorkflowJSON.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_flow;
+using namespace testsupport;
 
 // Adds one to the variable; the body's way of counting how often it ran.
 JSONValue countStep(std::string id, std::string counter = "runs") {
@@ -57,7 +59,7 @@ TEST(ControlFlowStepsTest, IfRunsThenOrElseAndLogsTheBranch) {
     for (const auto& [total, branch, word] : std::vector<std::tuple<std::string, std::string, std::string>>{
              {"10", "then", "Then"}, {"2", "else", "Else"}}) {
         SCOPED_TRACE(total);
-        FlowHarness harness;
+        RunHarness harness;
         ASSERT_EQ(harness.run({ifStep}, {variable("total", total), variable("limit", "9")}),
                   RunOutcome::completed());
         EXPECT_EQ(harness.value("out"), branch);
@@ -67,14 +69,14 @@ TEST(ControlFlowStepsTest, IfRunsThenOrElseAndLogsTheBranch) {
 }
 
 TEST(ControlFlowStepsTest, IfDefaultsToEqualsWithEmptyValueAndNamesVariableAsRead) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(harness.run({step("i", "if", {{"variable", "TOTAL"}})}, {variable("total", "")}),
               RunOutcome::completed());
     EXPECT_EQ(harness.logTexts(LogLevel::debug), std::vector<std::string>{"If TOTAL: Then"});
 }
 
 TEST(ControlFlowStepsTest, IfFailures) {
-    FlowHarness harness;
+    RunHarness harness;
     EXPECT_EQ(harness.run({step("i", "if", {{"variable", "total"}})}),
               failedAt("i", "if", "Unknown condition variable 'total'."));
     EXPECT_EQ(harness.run({step("i", "if", {{"variable", "total"}, {"operator", "EQUALS"}})},
@@ -115,7 +117,7 @@ TEST_P(ControlFlowCountTest, RunsTheBodyCountTimes) {
     if (c.count) properties.set("count", *c.count);
     std::vector<JSONValue> variables = kCounters;
     variables.push_back(variable("n", "2"));
-    FlowHarness harness;
+    RunHarness harness;
     const RunOutcome outcome = harness.run({loopStep("l", properties, {countStep("c")})}, variables);
     if (c.runs) {
         EXPECT_EQ(outcome, RunOutcome::completed());
@@ -130,14 +132,14 @@ INSTANTIATE_TEST_SUITE_P(ControlFlow, ControlFlowCountTest, testing::ValuesIn(kC
                          [](const auto& info) { return info.param.name; });
 
 TEST(ControlFlowStepsTest, LoopTypeIsMatchedExactly) {
-    FlowHarness harness;
+    RunHarness harness;
     EXPECT_EQ(harness.run({loopStep("l", {{"loopType", "Count"}}, {countStep("c")})}, kCounters),
               failedAt("l", "loop", "Unknown loop type."));
     EXPECT_EQ(harness.started(), std::vector<std::string>{"l"});
 }
 
 TEST(ControlFlowStepsTest, CollectionStoresEachElementAsPlainText) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(
         harness.run({loopStep("l", {{"loopType", "collection"}, {"collection", "things"}},
                               // Changing the variable inside the loop does not change the elements.
@@ -153,7 +155,7 @@ TEST(ControlFlowStepsTest, CollectionStoresEachElementAsPlainText) {
 }
 
 TEST(ControlFlowStepsTest, CollectionFromLiteralTextIntoNamedVariable) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(
         harness.run(
             {loopStep("l",
@@ -175,7 +177,7 @@ TEST(ControlFlowStepsTest, CollectionFailures) {
     };
     for (const auto& [properties, message] : cases) {
         SCOPED_TRACE(JSONValue(properties).jsonText());
-        FlowHarness harness;
+        RunHarness harness;
         EXPECT_EQ(harness.run({loopStep("l", properties, {countStep("c")})}, {variable("obj", "{}")}),
                   failedAt("l", "loop", message));
         EXPECT_EQ(harness.started(), std::vector<std::string>{"l"});
@@ -183,7 +185,7 @@ TEST(ControlFlowStepsTest, CollectionFailures) {
 }
 
 TEST(ControlFlowStepsTest, EmptyCollectionRunsNothing) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(
         harness.run({loopStep("l", {{"loopType", "collection"}, {"collection", "[]"}}, {countStep("c")})},
                     kCounters),
@@ -193,7 +195,7 @@ TEST(ControlFlowStepsTest, EmptyCollectionRunsNothing) {
 }
 
 TEST(ControlFlowStepsTest, ConditionIsTestedBeforeEveryIteration) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(harness.run({loopStep("l", {{"loopType", "condition"}, {"condition", "runs < {{limit}}"}},
                                     {countStep("c")})},
                           {variable("runs", "0"), variable("limit", "3")}),
@@ -215,7 +217,7 @@ TEST(ControlFlowStepsTest, ConditionFailures) {
     };
     for (const auto& [condition, message] : cases) {
         SCOPED_TRACE(condition);
-        FlowHarness harness;
+        RunHarness harness;
         EXPECT_EQ(harness.run({loopStep("l", {{"loopType", "condition"}, {"condition", condition}},
                                         {countStep("c")})},
                               kCounters),
@@ -241,7 +243,7 @@ const ModeCase kModeCases[] = {
 class ControlFlowLoopModeTest : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(ControlFlowLoopModeTest, ContinueSkipsTheRestAndBreakEndsTheLoop) {
-    FlowHarness harness;
+    RunHarness harness;
     const RunOutcome outcome =
         harness.run({loopStep("l", GetParam().properties,
                               {countStep("c"), ifEquals("i3", "runs", "3", {step("k", "continue")}),
@@ -255,7 +257,7 @@ TEST_P(ControlFlowLoopModeTest, ContinueSkipsTheRestAndBreakEndsTheLoop) {
 }
 
 TEST_P(ControlFlowLoopModeTest, BreakInsideTryCatchSkipsTheCatchList) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(harness.run({loopStep("l", GetParam().properties,
                                     {tryStep("t", {}, {countStep("c"), step("b", "break")},
                                              {countStep("x", "caught")})})},
@@ -266,12 +268,11 @@ TEST_P(ControlFlowLoopModeTest, BreakInsideTryCatchSkipsTheCatchList) {
 }
 
 TEST_P(ControlFlowLoopModeTest, StopInsideTheBodyEndsTheRun) {
-    FlowHarness harness;
+    RunHarness harness;
     int pauses = 0;
     // The third pause asks the run to stop and lets the step finish; the loop must notice by itself.
-    harness.driver.onPause = [&] {
-        if (++pauses == 3) harness.runner.requestStop();
-        return true;
+    harness.driver.onCall = [&](std::string_view operation) {
+        if (operation == "pause" && ++pauses == 3) harness.runner.requestStop();
     };
     const RunOutcome outcome =
         harness.run({loopStep("l", GetParam().properties, {countStep("c"), step("p", "breakpoint")}),
@@ -286,7 +287,7 @@ TEST_P(ControlFlowLoopModeTest, StopInsideTheBodyEndsTheRun) {
 }
 
 TEST_P(ControlFlowLoopModeTest, FailureInBodyEndsTheLoopUnchanged) {
-    FlowHarness harness;
+    RunHarness harness;
     EXPECT_EQ(harness.run({loopStep("l", GetParam().properties,
                                     {countStep("c"), ifEquals("i", "runs", "2", {failStep("f")})})},
                           kCounters),
@@ -298,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(ControlFlow, ControlFlowLoopModeTest, testing::ValuesIn
                          [](const auto& info) { return info.param.name; });
 
 TEST(ControlFlowStepsTest, BreakEndsOnlyTheInnermostLoop) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(harness.run({loopStep("outer", {{"count", 3}},
                                     {loopStep("inner", {{"count", 5}}, {countStep("c"), step("b", "break")}),
                                      countStep("a", "after")})},
@@ -309,8 +310,8 @@ TEST(ControlFlowStepsTest, BreakEndsOnlyTheInnermostLoop) {
 }
 
 TEST(ControlFlowStepsTest, PauseThatStopsInsideLoopSkipsEnclosingSteps) {
-    FlowHarness harness;
-    harness.driver.onPause = [] { return false; };
+    RunHarness harness;
+    harness.driver.pauseAnswers = {false};
     EXPECT_EQ(harness.run({loopStep("l", {{"loopType", "infinite"}}, {step("p", "breakpoint")})}),
               RunOutcome::stopped());
     EXPECT_EQ(harness.events().back(), RunEvent(StepFinishedEvent{"l", StepOutcome::skipped()}));
@@ -346,7 +347,7 @@ TEST_P(ControlFlowRetryTest, RunsTheTryListOnceMoreForEachRetry) {
     if (c.maxRetries) properties.set("maxRetries", *c.maxRetries);
     std::vector<JSONValue> variables = kCounters;
     variables.push_back(variable("n", "1"));
-    FlowHarness harness;
+    RunHarness harness;
     const RunOutcome outcome = harness.run(
         {tryStep("t", properties, {countStep("c"), failStep("f")}, {countStep("x", "caught")})}, variables);
     if (c.attempts) {
@@ -363,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(ControlFlow, ControlFlowRetryTest, testing::ValuesIn(kR
                          [](const auto& info) { return info.param.name; });
 
 TEST(ControlFlowStepsTest, RetrySucceedsOnALaterAttempt) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(harness.run({tryStep("t", {{"catchAction", "retry"}, {"errorVariable", "err"}},
                                    {countStep("c"), ifEquals("i", "runs", "1", {failStep("f")})},
                                    {countStep("x", "caught")})},
@@ -375,7 +376,7 @@ TEST(ControlFlowStepsTest, RetrySucceedsOnALaterAttempt) {
 }
 
 TEST(ControlFlowStepsTest, ContinueRunsCatchListAndGoesOn) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(
         harness.run({tryStep("t", {{"errorVariable", "{{target}}"}},
                              {failStep("f"), countStep("skipped", "after")}, {countStep("x", "caught")}),
@@ -398,13 +399,13 @@ TEST(ControlFlowStepsTest, ContinueRunsCatchListAndGoesOn) {
 }
 
 TEST(ControlFlowStepsTest, EmptyErrorVariableStoresNothing) {
-    FlowHarness harness;
+    RunHarness harness;
     ASSERT_EQ(harness.run({tryStep("t", {}, {failStep("f")}, {})}), RunOutcome::completed());
     EXPECT_TRUE(harness.variableEvents().empty());
 }
 
 TEST(ControlFlowStepsTest, StopFailsWithTheTryErrorAfterTheCatchList) {
-    FlowHarness harness;
+    RunHarness harness;
     EXPECT_EQ(
         harness.run({tryStep("t", {{"catchAction", "stop"}}, {failStep("f")}, {countStep("x", "caught")}),
                      countStep("next")},
@@ -417,7 +418,7 @@ TEST(ControlFlowStepsTest, StopFailsWithTheTryErrorAfterTheCatchList) {
 TEST(ControlFlowStepsTest, FailingCatchListEndsTheStepWithoutRetry) {
     for (const std::string action : {"continue", "retry", "stop"}) {
         SCOPED_TRACE(action);
-        FlowHarness harness;
+        RunHarness harness;
         EXPECT_EQ(harness.run({tryStep("t", {{"catchAction", action}}, {countStep("c"), failStep("f")},
                                        {step("bad", "loop", {{"loopType", "often"}})})},
                               kCounters),
@@ -427,18 +428,17 @@ TEST(ControlFlowStepsTest, FailingCatchListEndsTheStepWithoutRetry) {
 }
 
 TEST(ControlFlowStepsTest, UnknownCatchActionFailsBeforeAnyStep) {
-    FlowHarness harness;
+    RunHarness harness;
     EXPECT_EQ(harness.run({tryStep("t", {{"catchAction", "Retry"}}, {countStep("c")}, {})}, kCounters),
               failedAt("t", "try_catch", "Unknown catch action."));
     EXPECT_EQ(harness.started(), std::vector<std::string>{"t"});
 }
 
 TEST(ControlFlowStepsTest, StopDuringRetriesEndsTheRun) {
-    FlowHarness harness;
+    RunHarness harness;
     int pauses = 0;
-    harness.driver.onPause = [&] {
-        if (++pauses == 2) harness.runner.requestStop();
-        return true;
+    harness.driver.onCall = [&](std::string_view operation) {
+        if (operation == "pause" && ++pauses == 2) harness.runner.requestStop();
     };
     EXPECT_EQ(harness.run({tryStep("t", {{"catchAction", "retry"}, {"maxRetries", 100}},
                                    {countStep("c"), step("p", "breakpoint"), failStep("f")},

@@ -1,9 +1,9 @@
 // tests/Runner/RunnerThreadsTest.cpp: what an owner on another thread may do while its runner works.
+#include "TestSupport/QuietDriver.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/QuietDriver.h"
-#include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace vantrel {
 namespace {
 
-using testsupport::RunHarness;
+using testsupport::workflowFromJSON;
 
 // The application's GUI thread asks for the store while the worker starts run after run (each run
 // replaces it); every store it gets is whole (empty before the first run), and once the runs are over
@@ -22,9 +22,9 @@ TEST(RunnerThreadsTest, TheStoreIsReadFromAnotherThreadWhileRunsReplaceIt) {
     testsupport::QuietDriver driver;
     WorkflowRunner runner(
         driver, [](const RunEvent&) {}, standardStepHandlers());
-    const Workflow workflow = RunHarness::workflow(
-        R"([{"type":"set_variable","properties":{"variableName":"n","value":"{{n}}x"}}])",
-        R"([{"name":"n","value":"run"}])");
+    const Workflow workflow =
+        workflowFromJSON(R"([{"type":"set_variable","properties":{"variableName":"n","value":"{{n}}x"}}])",
+                         R"([{"name":"n","value":"run"}])");
 
     std::atomic<bool> done = false;
     std::thread worker([&] {

@@ -1,7 +1,8 @@
 // tests/Runner/StepDispatchTest.cpp: the runner's own steps and where the dispatcher sends a step.
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/WebDriver/WebDriverSession.h"
-#include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ namespace vantrel {
 namespace {
 
 using testsupport::RunHarness;
+using testsupport::stepFromJSON;
 using Lines = std::vector<std::string>;
 
 class StepDispatchTest : public ::testing::Test {
@@ -16,7 +18,7 @@ protected:
     // The outcome of running one step (given as JSON) through `execute`: "ok" or the failure text.
     std::string execute(const std::string& json, const RunScope& scope) {
         try {
-            harness.runner.execute(RunHarness::step(json), scope);
+            harness.runner.execute(stepFromJSON(json), scope);
             return "ok";
         } catch (const StepFailure& failure) {
             return failure.message();
@@ -32,9 +34,9 @@ protected:
 };
 
 TEST_F(StepDispatchTest, CommentSendsNothing) {
-    EXPECT_EQ(harness.run(R"([{"id":"c","type":"comment","properties":{"saveToVariable":"x"}}])"),
+    EXPECT_EQ(harness.runJSON(R"([{"id":"c","type":"comment","properties":{"saveToVariable":"x"}}])"),
               "completed");
-    EXPECT_EQ(harness.events, (Lines{"started c comment", "finished c done"}));
+    EXPECT_EQ(harness.eventLines(), (Lines{"started c comment", "finished c done"}));
 }
 
 TEST_F(StepDispatchTest, LogLevels) {
@@ -47,13 +49,13 @@ TEST_F(StepDispatchTest, LogLevels) {
     };
     for (const auto& [json, expected] : cases) {
         SCOPED_TRACE(json);
-        harness.events.clear();
+        harness.clearEvents();
         EXPECT_EQ(execute(json), "ok");
-        EXPECT_EQ(harness.events, Lines{expected});
+        EXPECT_EQ(harness.eventLines(), Lines{expected});
     }
-    harness.events.clear();
+    harness.clearEvents();
     EXPECT_EQ(execute(R"({"type":"log","properties":{"level":"warn","message":"x"}})"), "Unknown log level.");
-    EXPECT_TRUE(harness.events.empty());
+    EXPECT_TRUE(harness.eventLines().empty());
 }
 
 TEST_F(StepDispatchTest, DelayWaitsOnlyWhenItShould) {
@@ -73,8 +75,8 @@ TEST_F(StepDispatchTest, DelayWaitsOnlyWhenItShould) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.properties);
-        harness.events.clear();
-        const std::string outcome = harness.run(
+        harness.clearEvents();
+        const std::string outcome = harness.runJSON(
             R"([{"id":"d","type":"delay","executionTimeoutMs":250,"properties":)" + c.properties + "}]");
         EXPECT_EQ(outcome,
                   c.waits
@@ -135,7 +137,7 @@ TEST_F(StepDispatchTest, InsideABrowserTheSessionClaimsItsSteps) {
     EXPECT_EQ(execute(R"({"type":"navigate_url","properties":{"url":"not an address"}})", scope), "ok");
     EXPECT_EQ(execute(R"({"type":"comment"})", scope), "ok");
     EXPECT_EQ(session->steps, (Lines{"find_elements", "navigate_url"}));
-    EXPECT_EQ(harness.events, Lines{"var found=from browser"});
+    EXPECT_EQ(harness.eventLines(), Lines{"var found=from browser"});
     EXPECT_TRUE(harness.driver.calls().empty());
 }
 
@@ -156,8 +158,8 @@ TEST_F(StepDispatchTest, BreakpointStep) {
 
 TEST_F(StepDispatchTest, BreakpointStepStopsTheRun) {
     harness.driver.pauseAnswers = {false};
-    EXPECT_EQ(harness.run(R"([{"id":"b","type":"breakpoint"},{"id":"c","type":"comment"}])"), "stopped");
-    EXPECT_EQ(harness.events, (Lines{"started b breakpoint", "finished b skipped"}));
+    EXPECT_EQ(harness.runJSON(R"([{"id":"b","type":"breakpoint"},{"id":"c","type":"comment"}])"), "stopped");
+    EXPECT_EQ(harness.eventLines(), (Lines{"started b breakpoint", "finished b skipped"}));
 }
 
 TEST_F(StepDispatchTest, EachTypeReachesItsFamily) {
@@ -197,7 +199,7 @@ TEST_F(StepDispatchTest, EachTypeReachesItsFamily) {
         SCOPED_TRACE(type);
         EXPECT_EQ(execute(R"({"type":")" + type + R"("})"), expected);
     }
-    EXPECT_TRUE(harness.events.empty());
+    EXPECT_TRUE(harness.eventLines().empty());
 }
 
 TEST_F(StepDispatchTest, UnknownTypesReachTheDesktopHandler) {

@@ -1,6 +1,7 @@
 // tests/Runner/StepReadersTest.cpp: how handlers read properties, store results and mask values.
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-#include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace vantrel {
 namespace {
 
 using testsupport::RunHarness;
+using testsupport::stepFromJSON;
 
 const std::string kBullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
 
@@ -49,7 +51,7 @@ TEST_F(StepReadersTest, IntegerTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        const Activity step = RunHarness::step(R"({"type":"x","properties":{"count":)" + c.json + "}}");
+        const Activity step = stepFromJSON(R"({"type":"x","properties":{"count":)" + c.json + "}}");
         if (c.expected) {
             EXPECT_EQ(harness.runner.integer(step, "count", 99, scope), *c.expected);
         } else {
@@ -57,11 +59,11 @@ TEST_F(StepReadersTest, IntegerTable) {
                       "count must be an integer.");
         }
     }
-    EXPECT_EQ(harness.runner.integer(RunHarness::step(R"({"type":"x"})"), "count", -4, scope), -4);
+    EXPECT_EQ(harness.runner.integer(stepFromJSON(R"({"type":"x"})"), "count", -4, scope), -4);
 }
 
 TEST_F(StepReadersTest, RawAndText) {
-    const Activity step = RunHarness::step(
+    const Activity step = stepFromJSON(
         R"({"type":"x","top":"T","properties":{"count":3,"obj":{"b":1,"a":[true,null]},"nul":null,"t":"{{n}}",
             "half":2.5,"flag":false}})");
     EXPECT_EQ(WorkflowRunner::raw(step, "count"), "3");
@@ -78,7 +80,7 @@ TEST_F(StepReadersTest, RawAndText) {
 }
 
 TEST_F(StepReadersTest, RequiredKeepsSurroundingSpace) {
-    const Activity step = RunHarness::step(R"({"type":"read_file","properties":{"blank":"  \n","x":" x "}})");
+    const Activity step = stepFromJSON(R"({"type":"read_file","properties":{"blank":"  \n","x":" x "}})");
     EXPECT_EQ(harness.runner.required(step, "x", scope), " x ");
     EXPECT_EQ(failureOf([&] { (void)harness.runner.required(step, "blank", scope); }),
               "read_file: blank is required.");
@@ -95,10 +97,10 @@ TEST_F(StepReadersTest, FlagTable) {
     harness.runner.variables()->set("t", "true");
     for (const auto& [json, expected] : cases) {
         SCOPED_TRACE(json);
-        const Activity step = RunHarness::step(R"({"type":"x","properties":{"on":)" + json + "}}");
+        const Activity step = stepFromJSON(R"({"type":"x","properties":{"on":)" + json + "}}");
         EXPECT_EQ(WorkflowRunner::flag(step, "on"), expected);
     }
-    EXPECT_FALSE(WorkflowRunner::flag(RunHarness::step(R"({"type":"x"})"), "on"));
+    EXPECT_FALSE(WorkflowRunner::flag(stepFromJSON(R"({"type":"x"})"), "on"));
 }
 
 TEST_F(StepReadersTest, NumberAndPlainText) {
@@ -120,12 +122,12 @@ TEST_F(StepReadersTest, OutputStoresUnderTheExactName) {
                                               R"({"type":"x","properties":{"saveToVariable":" \t "}})"};
     for (const auto& json : noStore) {
         SCOPED_TRACE(json);
-        EXPECT_EQ(harness.runner.output(RunHarness::step(json), "v", scope), "v");
+        EXPECT_EQ(harness.runner.output(stepFromJSON(json), "v", scope), "v");
     }
-    EXPECT_TRUE(harness.events.empty());
-    const Activity step = RunHarness::step(R"({"type":"x","properties":{"saveToVariable":"result "}})");
+    EXPECT_TRUE(harness.eventLines().empty());
+    const Activity step = stepFromJSON(R"({"type":"x","properties":{"saveToVariable":"result "}})");
     EXPECT_EQ(harness.runner.output(step, "value", scope), "value");
-    EXPECT_EQ(harness.events, std::vector<std::string>{"var result =value"});
+    EXPECT_EQ(harness.eventLines(), std::vector<std::string>{"var result =value"});
     EXPECT_EQ(scope.variables->resolve("{{result}}"), "{{result}}");
     EXPECT_EQ(scope.variables->get("result "), "value");
 }
@@ -136,17 +138,17 @@ TEST_F(StepReadersTest, OutputGivesBackTheClearValue) {
                                                                     {"PIN", "var PIN=" + kBullets}};
     for (const auto& [name, event] : cases) {
         SCOPED_TRACE(name);
-        harness.events.clear();
+        harness.clearEvents();
         const Activity step =
-            RunHarness::step(R"({"type":"x","properties":{"saveToVariable":")" + name + R"("}})");
+            stepFromJSON(R"({"type":"x","properties":{"saveToVariable":")" + name + R"("}})");
         EXPECT_EQ(harness.runner.output(step, "value", scope), "value");
-        EXPECT_EQ(harness.events, std::vector<std::string>{event});
+        EXPECT_EQ(harness.eventLines(), std::vector<std::string>{event});
         EXPECT_EQ(scope.variables->get(name), "value");
     }
 }
 
 TEST_F(StepReadersTest, OutputWithAttachment) {
-    const Activity step = RunHarness::step(R"({"type":"x","properties":{"saveToVariable":"t"}})");
+    const Activity step = stepFromJSON(R"({"type":"x","properties":{"saveToVariable":"t"}})");
     auto parsed = std::make_shared<const int>(1);
     harness.runner.output(step, "[]", parsed, scope);
     EXPECT_EQ(scope.variables->getWithAttachment("t")->second, parsed);
@@ -157,8 +159,8 @@ TEST_F(StepReadersTest, StoreMasksSensitiveNamesInEventsOnly) {
     harness.runner.store("password", "", scope);
     harness.runner.store("PASSWORD", "hunter2", scope);
     harness.runner.store("user", "ada", scope);
-    EXPECT_EQ(harness.events, (std::vector<std::string>{"var password=" + kBullets,
-                                                        "var PASSWORD=" + kBullets, "var user=ada"}));
+    EXPECT_EQ(harness.eventLines(), (std::vector<std::string>{"var password=" + kBullets,
+                                                              "var PASSWORD=" + kBullets, "var user=ada"}));
     EXPECT_EQ(scope.variables->resolve("{{password}}"), "hunter2");
     EXPECT_EQ(harness.runner.visibleVariables(scope),
               (std::vector<std::pair<std::string, std::string>>{
@@ -171,7 +173,8 @@ TEST_F(StepReadersTest, LogTextsMaskSensitiveValues) {
     scope.variables->markSensitive("long");
     scope.variables->set("long", "abcdef");
     harness.runner.log("a abcdef b abc c", LogLevel::info);
-    EXPECT_EQ(harness.events, std::vector<std::string>{"log info: a " + kBullets + " b " + kBullets + " c"});
+    EXPECT_EQ(harness.eventLines(),
+              std::vector<std::string>{"log info: a " + kBullets + " b " + kBullets + " c"});
     EXPECT_EQ(harness.runner.masked("nothing secret"), "nothing secret");
 }
 

@@ -1,8 +1,9 @@
 // tests/Runner/VariableStepsTest.cpp: set_variable, math_operation and get_env steps on a real runner.
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Text.h"
 
-#include "FlowTestHarness.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,7 +17,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_flow;
+using namespace testsupport;
 
 struct StepCase {
     std::string name;
@@ -29,7 +30,7 @@ class VariableStepsSetTest : public testing::TestWithParam<StepCase> {};
 
 TEST_P(VariableStepsSetTest, StoresOrFails) {
     const StepCase& c = GetParam();
-    FlowHarness harness;
+    RunHarness harness;
     JSONObject properties = c.properties;
     if (!properties.contains("variableName")) properties.set("variableName", "out");
     const RunOutcome outcome = harness.run({step("s", "set_variable", properties)}, {variable("who", "Ada")});
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(VariableSteps, VariableStepsSetTest, testing::ValuesIn(
                          [](const auto& info) { return info.param.name; });
 
 TEST(VariableStepsTest, RandomStaysWithinBounds) {
-    FlowHarness harness;
+    RunHarness harness;
     std::vector<JSONValue> steps;
     for (int i = 0; i < 50; ++i) {
         steps.push_back(step("r" + std::to_string(i), "set_variable",
@@ -107,7 +108,7 @@ class VariableStepsMathTest : public testing::TestWithParam<StepCase> {};
 
 TEST_P(VariableStepsMathTest, ComputesOrFails) {
     const StepCase& c = GetParam();
-    FlowHarness harness;
+    RunHarness harness;
     JSONObject properties = c.properties;
     properties.set("saveToVariable", "out");
     const RunOutcome outcome = harness.run({step("m", "math_operation", properties)},
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(VariableSteps, VariableStepsMathTest, testing::ValuesIn
                          [](const auto& info) { return info.param.name; });
 
 TEST(VariableStepsTest, MathWithoutSaveToVariableStoresNothing) {
-    FlowHarness harness;
+    RunHarness harness;
     EXPECT_EQ(harness.run({step("m", "math_operation",
                                 {{"operand1", "1"}, {"operand2", "2"}, {"saveToVariable", " "}})}),
               RunOutcome::completed());
@@ -210,7 +211,7 @@ std::string uniqueName(std::string_view stem) {
 }
 
 TEST(VariableStepsTest, EnvironmentSetThenGetInLaterStep) {
-    FlowHarness harness;
+    RunHarness harness;
     const std::string name = uniqueName("SET");
     ASSERT_EQ(harness.run({step("s", "get_env", {{"envName", name}, {"action", "set"}, {"value", "v={{x}}"}}),
                            step("g", "get_env", {{"envName", name}, {"saveToVariable", "got"}})},
@@ -222,7 +223,7 @@ TEST(VariableStepsTest, EnvironmentSetThenGetInLaterStep) {
 }
 
 TEST(VariableStepsTest, EnvironmentGetOfUnsetNameIsEmpty) {
-    FlowHarness harness;
+    RunHarness harness;
     const std::string name = uniqueName("UNSET");
     ASSERT_EQ(harness.run({step("g", "get_env", {{"envName", name}, {"saveToVariable", "got"}}),
                            step("h", "get_env", {{"envName", name}})}),
@@ -231,7 +232,7 @@ TEST(VariableStepsTest, EnvironmentGetOfUnsetNameIsEmpty) {
 }
 
 TEST(VariableStepsTest, EnvironmentNameMatchesExactly) {
-    FlowHarness harness;
+    RunHarness harness;
     const std::string name = uniqueName("Case");
     ASSERT_TRUE(setEnvironment(name, "upper"));
     ASSERT_EQ(harness.run({step("g", "get_env", {{"envName", lowercased(name)}, {"saveToVariable", "got"}})}),
@@ -240,7 +241,7 @@ TEST(VariableStepsTest, EnvironmentNameMatchesExactly) {
 }
 
 TEST(VariableStepsTest, EnvironmentRefusedNameStillSucceeds) {
-    FlowHarness harness;
+    RunHarness harness;
     const std::string name = uniqueName("A") + "=B";
     ASSERT_EQ(harness.run({step("s", "get_env", {{"envName", name}, {"action", "set"}, {"value", "x"}})}),
               RunOutcome::completed());
@@ -250,7 +251,7 @@ TEST(VariableStepsTest, EnvironmentRefusedNameStillSucceeds) {
 }
 
 TEST(VariableStepsTest, EnvironmentFailures) {
-    FlowHarness harness;
+    RunHarness harness;
     EXPECT_EQ(harness.run({step("e", "get_env", {{"envName", "HOME"}, {"action", "Get"}})}),
               failedAt("e", "get_env", "Unknown environment action."));
     EXPECT_EQ(harness.run({step("e", "get_env", {{"action", "bogus"}})}),

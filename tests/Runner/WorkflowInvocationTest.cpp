@@ -1,7 +1,8 @@
 // tests/Runner/WorkflowInvocationTest.cpp: invoke_workflow with real workflow files in a temporary folder.
-#include "support/TemporaryFolder.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/WorkflowJSON.h"
 
-#include "FlowTestHarness.h"
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -16,7 +17,7 @@
 namespace vantrel {
 namespace {
 
-using namespace testing_flow;
+using namespace testsupport;
 
 constexpr const char* kCycle = "Workflow invocation cycle or nesting limit (16).";
 constexpr const char* kMasked = "\u2022\u2022\u2022\u2022\u2022\u2022";
@@ -51,7 +52,7 @@ protected:
         return target;
     }
 
-    FlowHarness harness;
+    RunHarness harness;
     testsupport::TemporaryFolder m_temporary{"orvo-flow-"};
     std::string m_folder = m_temporary.path();
 };
@@ -100,7 +101,7 @@ TEST_F(WorkflowInvocationTest, SixteenNestedInvocationsRunAndTheSeventeenthFails
                 write(stem + std::to_string(level) + ".json", {setStep("leaf", "x", "1")});
             }
         }
-        FlowHarness local;
+        RunHarness local;
         local.settings.workflowFolder = m_folder;
         const RunOutcome outcome = local.run({invoke("top", stem + "1.json")});
         if (depth == 16) {
@@ -161,7 +162,7 @@ TEST_F(WorkflowInvocationTest, MissingFileAndBadDocuments) {
     };
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);
-        FlowHarness local;
+        RunHarness local;
         local.settings.workflowFolder = m_folder;
         const RunOutcome outcome = local.run({invoke("i", file)});
         if (message) {
@@ -192,7 +193,7 @@ TEST_F(WorkflowInvocationTest, DeepNestingAcrossCallsFailsInsteadOfOverrunningTh
     }
     // A worker thread with a small stack: without the check the calls run off its end.
     struct Run {
-        FlowHarness* harness;
+        RunHarness* harness;
         std::optional<RunOutcome> outcome;
     } run{&harness, std::nullopt};
     pthread_attr_t attributes;
@@ -260,7 +261,7 @@ TEST_F(WorkflowInvocationTest, CheckFailuresRunNothingOfTheCalledWorkflow) {
     };
     for (const auto& [properties, message] : cases) {
         SCOPED_TRACE(message);
-        FlowHarness local;
+        RunHarness local;
         local.settings.workflowFolder = m_folder;
         JSONObject all = properties;
         if (!all.contains("workflowPath")) all.set("workflowPath", "child.json");
@@ -307,7 +308,7 @@ TEST_F(WorkflowInvocationTest, SecretArgumentsStayMaskedInTheCalledWorkflow) {
                             {{"arguments", JSONObject{{"pw", "<{{password}}>"}, {"plain", "{{name}}"}}}})},
                     {variable("password", "hunter2", true), variable("name", "Ada")}),
         RunOutcome::completed());
-    EXPECT_EQ(harness.driver.pausedVariables,
+    EXPECT_EQ(harness.driver.pausedVariables(),
               (std::vector<AutomationDriver::VariableList>{{{"plain", "Ada"}, {"pw", kMasked}}}));
     EXPECT_EQ(harness.variableEvents(), (std::vector<std::pair<std::string, std::string>>{{"pw", kMasked}}));
 }
@@ -321,7 +322,7 @@ TEST_F(WorkflowInvocationTest, FailureInsideKeepsTheInnerStepAndRestoresTheFolde
               RunOutcome::completed());
     EXPECT_EQ(harness.value("reached"), "caller folder");
 
-    FlowHarness local;
+    RunHarness local;
     local.settings.workflowFolder = m_folder;
     EXPECT_EQ(local.run({invoke("i", "sub/fails.json")}),
               failedAt("f", "math_operation", "Attempted to divide by zero."));

@@ -1,8 +1,10 @@
 // tests/Runner/WorkflowRunnerTest.cpp: the step loop: events, outcomes, budgets, breakpoints and stops.
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
+#include "TestSupport/RunEventText.h"
+#include "TestSupport/RunHarness.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/Steps/StandardSteps.h"
-#include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@ namespace vantrel {
 namespace {
 
 using testsupport::RunHarness;
+using testsupport::stepFromJSON;
+using testsupport::workflowFromJSON;
 using Lines = std::vector<std::string>;
 
 const std::string kBullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
@@ -36,20 +40,20 @@ private:
 };
 
 TEST_F(WorkflowRunnerTest, EmptyWorkflowCompletesWithoutEvents) {
-    EXPECT_EQ(harness.run("[]"), "completed");
-    EXPECT_TRUE(harness.events.empty());
+    EXPECT_EQ(harness.runJSON("[]"), "completed");
+    EXPECT_TRUE(harness.eventLines().empty());
 }
 
 TEST_F(WorkflowRunnerTest, EventsOfNormalAndDisabledSteps) {
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"c1","type":"comment","name":"Note"},
         {"id":"d1","type":"log","isDisabled":true,"properties":{"breakpoint":true,"message":"never"}},
         {"id":"l1","type":"log","properties":{"message":"hi {{who}}","level":"Warning"}},
         {"id":"k1","type":"click","enabled":false}
     ])",
-                                            R"([{"name":"who","value":"Ada"}])");
+                                                R"([{"name":"who","value":"Ada"}])");
     EXPECT_EQ(outcome, "completed");
-    EXPECT_EQ(harness.events,
+    EXPECT_EQ(harness.eventLines(),
               (Lines{"started c1 Note", "finished c1 done", "finished d1 skipped", "started l1 log",
                      "log warning: hi Ada", "finished l1 done", "finished k1 skipped"}));
     EXPECT_TRUE(harness.driver.calls().empty());
@@ -66,29 +70,29 @@ TEST_F(WorkflowRunnerTest, DisplayNames) {
     };
     for (const auto& [json, expected] : cases) {
         SCOPED_TRACE(json);
-        EXPECT_EQ(WorkflowRunner::displayName(RunHarness::step(json)), expected);
+        EXPECT_EQ(WorkflowRunner::displayName(stepFromJSON(json)), expected);
     }
 }
 
 TEST_F(WorkflowRunnerTest, FailureEndsTheRunNamingTheStep) {
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"n1","type":"navigate_url","name":"Open","properties":{"url":"example.com"}},
         {"id":"c1","type":"comment"}
     ])");
     EXPECT_EQ(outcome, "failed n1 Open: \u201cexample.com\u201d is not a valid web address.");
-    EXPECT_EQ(harness.events,
+    EXPECT_EQ(harness.eventLines(),
               (Lines{"started n1 Open",
                      "finished n1 failed: \u201cexample.com\u201d is not a valid web address."}));
 }
 
 TEST_F(WorkflowRunnerTest, ContinueOnErrorLogsAWarningAndGoesOn) {
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"x1","type":"frobnicate","properties":{"continueOnError":"YES"}},
         {"id":"c1","type":"comment"}
     ])");
     EXPECT_EQ(outcome, "completed");
     EXPECT_EQ(
-        harness.events,
+        harness.eventLines(),
         (Lines{"started x1 frobnicate",
                "finished x1 failed: Activity type 'frobnicate' is not available on Linux.",
                "log warning: frobnicate: Activity type 'frobnicate' is not available on Linux. (continuing)",
@@ -97,29 +101,29 @@ TEST_F(WorkflowRunnerTest, ContinueOnErrorLogsAWarningAndGoesOn) {
 
 TEST_F(WorkflowRunnerTest, BreakpointPausesBeforeTheStep) {
     const std::string outcome =
-        harness.run(R"([
+        harness.runJSON(R"([
         {"id":"c1","type":"comment","name":"Here","breakpoint":1},
         {"id":"c2","type":"comment","properties":{"breakpoint":"no"}}
     ])",
-                    R"([{"name":"pin","value":"1234","isSecure":true},{"name":"a","value":"b"}])");
+                        R"([{"name":"pin","value":"1234","isSecure":true},{"name":"a","value":"b"}])");
     EXPECT_EQ(outcome, "completed");
     EXPECT_EQ(harness.driver.calls(), Lines{"pause(Here, Breakpoint before this step.)"});
     ASSERT_EQ(harness.driver.pausedVariables().size(), 1u);
     EXPECT_EQ(harness.driver.pausedVariables()[0],
               (AutomationDriver::VariableList{{"a", "b"}, {"pin", kBullets}}));
-    EXPECT_EQ(harness.events,
+    EXPECT_EQ(harness.eventLines(),
               (Lines{"started c1 Here", "finished c1 done", "started c2 comment", "finished c2 done"}));
 }
 
 TEST_F(WorkflowRunnerTest, BreakpointStopEndsTheRunStopped) {
     harness.driver.pauseAnswers = {false};
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"c0","type":"comment"},
         {"id":"c1","type":"comment","breakpoint":true},
         {"id":"c2","type":"comment"}
     ])");
     EXPECT_EQ(outcome, "stopped");
-    EXPECT_EQ(harness.events, (Lines{"started c0 comment", "finished c0 done"}));
+    EXPECT_EQ(harness.eventLines(), (Lines{"started c0 comment", "finished c0 done"}));
 }
 
 TEST_F(WorkflowRunnerTest, BreakpointStopInsideContainersSkipsThem) {
@@ -141,46 +145,47 @@ TEST_F(WorkflowRunnerTest, BreakpointStopInsideContainersSkipsThem) {
         SCOPED_TRACE(c.name);
         RunHarness fresh;
         fresh.driver.pauseAnswers = {false};
-        EXPECT_EQ(fresh.run(R"([{"id":"t1","type":"try_catch","continueOnError":true,"tryBlock":[
+        EXPECT_EQ(fresh.runJSON(R"([{"id":"t1","type":"try_catch","continueOnError":true,"tryBlock":[
             {"id":"l1","type":"loop","continueOnError":true,"properties":{"count":2},"activities":[)" +
-                            c.inner + R"(]}]},{"id":"c2","type":"comment"}])"),
+                                c.inner + R"(]}]},{"id":"c2","type":"comment"}])"),
                   "stopped");
         Lines expected = {"started t1 try_catch"};
         expected.insert(expected.end(), c.events.begin(), c.events.end());
-        EXPECT_EQ(fresh.events, expected);
+        EXPECT_EQ(fresh.eventLines(), expected);
     }
 }
 
 TEST_F(WorkflowRunnerTest, FailureInsideALoopFailsBothAndNamesTheInnerStep) {
     const std::string message = "Activity type 'frobnicate' is not available on Linux.";
-    EXPECT_EQ(harness.run(R"([
+    EXPECT_EQ(harness.runJSON(R"([
         {"id":"l1","type":"loop","name":"Repeat","properties":{"count":3},
          "activities":[{"id":"x1","type":"frobnicate","name":"Inner"}]},
         {"id":"c1","type":"comment"}
     ])"),
               "failed x1 Inner: " + message);
-    EXPECT_EQ(harness.events, (Lines{"started l1 Repeat", "started x1 Inner",
-                                     "finished x1 failed: " + message, "finished l1 failed: " + message}));
+    EXPECT_EQ(harness.eventLines(),
+              (Lines{"started l1 Repeat", "started x1 Inner", "finished x1 failed: " + message,
+                     "finished l1 failed: " + message}));
 }
 
 TEST_F(WorkflowRunnerTest, ContinueOnErrorOnTheLoopWarnsWithTheLoopsName) {
     const std::string message = "Activity type 'frobnicate' is not available on Linux.";
-    EXPECT_EQ(harness.run(R"([
+    EXPECT_EQ(harness.runJSON(R"([
         {"id":"l1","type":"loop","name":"Repeat","properties":{"count":3,"continueOnError":true},
          "activities":[{"id":"x1","type":"frobnicate","name":"Inner"}]},
         {"id":"c1","type":"comment"}
     ])"),
               "completed");
-    EXPECT_EQ(harness.events,
+    EXPECT_EQ(harness.eventLines(),
               (Lines{"started l1 Repeat", "started x1 Inner", "finished x1 failed: " + message,
                      "finished l1 failed: " + message, "log warning: Repeat: " + message + " (continuing)",
                      "started c1 comment", "finished c1 done"}));
 }
 
 TEST_F(WorkflowRunnerTest, LoopSignalOutsideALoopFailsTheRun) {
-    EXPECT_EQ(harness.run(R"([{"id":"b1","type":"break"}])"),
+    EXPECT_EQ(harness.runJSON(R"([{"id":"b1","type":"break"}])"),
               "failed  Flow: Break and Continue can only be used inside a loop.");
-    EXPECT_EQ(harness.events, (Lines{"started b1 break", "finished b1 done"}));
+    EXPECT_EQ(harness.eventLines(), (Lines{"started b1 break", "finished b1 done"}));
 }
 
 TEST_F(WorkflowRunnerTest, ExecutionBudgets) {
@@ -213,7 +218,7 @@ TEST_F(WorkflowRunnerTest, ExecutionBudgets) {
     };
     for (const auto& [json, expected] : cases) {
         SCOPED_TRACE(json);
-        EXPECT_EQ(WorkflowRunner::executionBudget(RunHarness::step(json)), expected);
+        EXPECT_EQ(WorkflowRunner::executionBudget(stepFromJSON(json)), expected);
     }
 }
 
@@ -243,43 +248,42 @@ TEST_F(WorkflowRunnerTest, UnbudgetedTypes) {
     };
     for (const auto& [type, expected] : cases) {
         SCOPED_TRACE(type);
-        EXPECT_EQ(WorkflowRunner::executionBudget(RunHarness::step(R"({"type":")" + type + R"("})")),
-                  expected);
+        EXPECT_EQ(WorkflowRunner::executionBudget(stepFromJSON(R"({"type":")" + type + R"("})")), expected);
         EXPECT_EQ(WorkflowRunner::isUnbudgeted(type), expected == 0);
     }
 }
 
 TEST_F(WorkflowRunnerTest, HugeBudgetsNeverOverflow) {
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"c1","type":"comment","properties":{"timeoutSeconds":9000000000000000000}},
         {"id":"c2","type":"comment","properties":{"executionTimeoutMs":9223372036854774784}},
         {"id":"d1","type":"delay","properties":{"duration":0,"executionTimeoutMs":"9223372036854775807"}}
     ])");
     EXPECT_EQ(outcome, "completed");
-    EXPECT_EQ(harness.events.size(), 6u);
+    EXPECT_EQ(harness.eventLines().size(), 6u);
 }
 
 TEST_F(WorkflowRunnerTest, StepOutlivingItsBudgetTimesOut) {
     harness.driver.blockUntilStopped = {"openURL"};
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"n1","type":"navigate_url","name":"Open site","properties":{"url":"https://example.com","executionTimeoutMs":30}},
         {"id":"c1","type":"comment"}
     ])");
     const std::string message = "Activity \u201cOpen site\u201d exceeded its execution timeout of 30 ms.";
     EXPECT_EQ(outcome, "failed n1 Open site: " + message);
-    EXPECT_EQ(harness.events, (Lines{"started n1 Open site", "finished n1 failed: " + message}));
+    EXPECT_EQ(harness.eventLines(), (Lines{"started n1 Open site", "finished n1 failed: " + message}));
 }
 
 TEST_F(WorkflowRunnerTest, TimeoutNamesTheTypeAndContinuesOnError) {
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"d1","type":"delay","properties":{"duration":600000,"executionTimeoutMs":"20","continueOnError":true}},
         {"id":"c1","type":"comment"}
     ])");
     const std::string message = "Activity \u201cdelay\u201d exceeded its execution timeout of 20 ms.";
     EXPECT_EQ(outcome, "completed");
-    EXPECT_EQ(harness.events, (Lines{"started d1 delay", "finished d1 failed: " + message,
-                                     "log warning: delay: " + message + " (continuing)", "started c1 comment",
-                                     "finished c1 done"}));
+    EXPECT_EQ(harness.eventLines(), (Lines{"started d1 delay", "finished d1 failed: " + message,
+                                           "log warning: delay: " + message + " (continuing)",
+                                           "started c1 comment", "finished c1 done"}));
 }
 
 TEST_F(WorkflowRunnerTest, StopBeforeAStep) {
@@ -291,7 +295,7 @@ TEST_F(WorkflowRunnerTest, StopBeforeAStep) {
             if (seen.back() == "started c1 comment") stopping.requestStop();
         },
         standardStepHandlers());
-    const auto outcome = stopping.run(RunHarness::workflow(R"([
+    const auto outcome = stopping.run(workflowFromJSON(R"([
         {"id":"c1","type":"comment"},
         {"id":"c2","type":"comment"}
     ])"));
@@ -308,7 +312,7 @@ TEST_F(WorkflowRunnerTest, StopDuringASleep) {
             if (seen.back() == "started d1 delay") stopFromAnotherThread(runner);
         },
         standardStepHandlers());
-    const auto outcome = runner.run(RunHarness::workflow(R"([
+    const auto outcome = runner.run(workflowFromJSON(R"([
         {"id":"d1","type":"delay","properties":{"duration":3600000}},
         {"id":"c2","type":"comment"}
     ])"));
@@ -319,55 +323,55 @@ TEST_F(WorkflowRunnerTest, StopDuringASleep) {
 TEST_F(WorkflowRunnerTest, StopDuringADriverCall) {
     harness.driver.blockUntilStopped = {"openURL"};
     harness.driver.onCall = [&](std::string_view) { stopFromAnotherThread(); };
-    EXPECT_EQ(harness.run(R"([
+    EXPECT_EQ(harness.runJSON(R"([
         {"id":"n1","type":"navigate_url","properties":{"url":"https://example.com"}},
         {"id":"c2","type":"comment"}
     ])"),
               "stopped");
-    EXPECT_EQ(harness.events, (Lines{"started n1 navigate_url", "finished n1 skipped"}));
+    EXPECT_EQ(harness.eventLines(), (Lines{"started n1 navigate_url", "finished n1 skipped"}));
     EXPECT_EQ(harness.driver.calls(), Lines{"openURL(https://example.com)"});
 }
 
 TEST_F(WorkflowRunnerTest, StopDuringABudgetedDriverCallIsNotATimeout) {
     harness.driver.blockUntilStopped = {"openURL"};
     harness.driver.onCall = [&](std::string_view) { stopFromAnotherThread(); };
-    EXPECT_EQ(harness.run(R"([
+    EXPECT_EQ(harness.runJSON(R"([
         {"id":"n1","type":"navigate_url","properties":{"url":"https://example.com","executionTimeoutMs":3600000}}
     ])"),
               "stopped");
-    EXPECT_EQ(harness.events, (Lines{"started n1 navigate_url", "finished n1 skipped"}));
+    EXPECT_EQ(harness.eventLines(), (Lines{"started n1 navigate_url", "finished n1 skipped"}));
 }
 
 TEST_F(WorkflowRunnerTest, FailureWhileStoppingReportsSkipped) {
     // A cancelled request or process often ends in an error of its own; the user still asked to stop.
     harness.driver.failures = {{"openURL", "The network connection was lost."}};
     harness.driver.onCall = [&](std::string_view) { harness.runner.requestStop(); };
-    EXPECT_EQ(harness.run(R"([
+    EXPECT_EQ(harness.runJSON(R"([
         {"id":"n1","type":"navigate_url","properties":{"url":"https://example.com","continueOnError":true}},
         {"id":"c2","type":"comment"}
     ])"),
               "stopped");
-    EXPECT_EQ(harness.events, (Lines{"started n1 navigate_url", "finished n1 skipped"}));
+    EXPECT_EQ(harness.eventLines(), (Lines{"started n1 navigate_url", "finished n1 skipped"}));
 }
 
 TEST_F(WorkflowRunnerTest, AStopDoesNotCarryIntoTheNextRun) {
     harness.driver.pauseAnswers = {false};
-    EXPECT_EQ(harness.run(R"([{"id":"c1","type":"comment","breakpoint":true}])"), "stopped");
-    harness.events.clear();
-    EXPECT_EQ(harness.run(R"([{"id":"c1","type":"comment"}])"), "completed");
-    EXPECT_EQ(harness.events, (Lines{"started c1 comment", "finished c1 done"}));
+    EXPECT_EQ(harness.runJSON(R"([{"id":"c1","type":"comment","breakpoint":true}])"), "stopped");
+    harness.clearEvents();
+    EXPECT_EQ(harness.runJSON(R"([{"id":"c1","type":"comment"}])"), "completed");
+    EXPECT_EQ(harness.eventLines(), (Lines{"started c1 comment", "finished c1 done"}));
 }
 
 TEST_F(WorkflowRunnerTest, NoGapAfterAFailedOrDisabledUIStep) {
     // With an hour-long gap, a gap slept here would hold the run for an hour.
     harness.settings.minimumStepGap = 3600;
-    EXPECT_EQ(harness.run(R"([
+    EXPECT_EQ(harness.runJSON(R"([
         {"id":"k1","type":"click","continueOnError":true},
         {"id":"k2","type":"click","isDisabled":true},
         {"id":"c1","type":"comment"}
     ])"),
               "completed");
-    EXPECT_EQ(harness.events.back(), "finished c1 done");
+    EXPECT_EQ(harness.eventLines().back(), "finished c1 done");
 }
 
 // Handlers whose desktop steps all succeed through the scripted driver: the gap needs a successful
@@ -427,10 +431,10 @@ TEST_P(GapTest, FollowsOnlySuccessfulUserInterfaceSteps) {
         },
         scriptedDesktop());
     const auto outcome =
-        runner.run(RunHarness::workflow("[" + GetParam().step + R"(,{"id":"c","type":"comment"}])"),
+        runner.run(workflowFromJSON("[" + GetParam().step + R"(,{"id":"c","type":"comment"}])"),
                    withGap(GetParam().gap));
     EXPECT_EQ(testsupport::outcomeText(outcome), "stopped");
-    Lines expected = {"started k " + WorkflowRunner::displayName(RunHarness::step(GetParam().step)),
+    Lines expected = {"started k " + WorkflowRunner::displayName(stepFromJSON(GetParam().step)),
                       "finished k done"};
     if (GetParam().sleeps) expected.push_back("finished k skipped");
     EXPECT_EQ(seen, expected);
@@ -449,7 +453,7 @@ TEST_F(WorkflowRunnerTest, StopDuringTheGapSkipsTheFinishedStep) {
         },
         scriptedDesktop());
     // Only the stop can end this gap.
-    const auto outcome = runner.run(RunHarness::workflow(R"([
+    const auto outcome = runner.run(workflowFromJSON(R"([
         {"id":"k1","type":"hover","properties":{"x":1,"y":1}},
         {"id":"c2","type":"comment"}
     ])"),
@@ -469,7 +473,7 @@ TEST_F(WorkflowRunnerTest, NoGapAfterAFailedUIStepThatContinues) {
             if (seen.back().starts_with("log warning")) runner.requestStop();
         },
         scriptedDesktop());
-    const auto outcome = runner.run(RunHarness::workflow(R"([
+    const auto outcome = runner.run(workflowFromJSON(R"([
         {"id":"k1","type":"click","continueOnError":true},
         {"id":"c2","type":"comment"}
     ])"),
@@ -494,12 +498,12 @@ TEST_F(WorkflowRunnerTest, BudgetsShareOneTimerThread) {
     for (int i = 0; i < 50; ++i)
         steps += std::string(i ? "," : "") + R"({"type":"comment","timeoutMs":1000})";
     steps += "]";
-    EXPECT_EQ(testsupport::outcomeText(runner.run(RunHarness::workflow(steps))), "completed");
+    EXPECT_EQ(testsupport::outcomeText(runner.run(workflowFromJSON(steps))), "completed");
     EXPECT_LE(most, before + 1);
 }
 
 TEST_F(WorkflowRunnerTest, DeclaredVariables) {
-    const Workflow workflow = RunHarness::workflow("[]", R"([
+    const Workflow workflow = workflowFromJSON("[]", R"([
         {"name":"a","value":"","defaultValue":"x"},
         {"name":"b","defaultValue":"x","default":"y"},
         {"name":"c","default":3},
@@ -531,7 +535,7 @@ TEST_F(WorkflowRunnerTest, DeclaredVariables) {
 }
 
 TEST_F(WorkflowRunnerTest, SecureNamesAreMarkedEvenWhenDisabled) {
-    EXPECT_EQ(harness.run("[]", R"([
+    EXPECT_EQ(harness.runJSON("[]", R"([
         {"name":"pin","value":"1","isSecure":"yes","isDisabled":true},
         {"name":"key","value":"k","isSecure":1},
         {"name":"open","value":"o","isSecure":"no"}
@@ -546,15 +550,15 @@ TEST_F(WorkflowRunnerTest, SecureNamesAreMarkedEvenWhenDisabled) {
 
 TEST_F(WorkflowRunnerTest, SecretsNeverReachTheLogInTheClear) {
     harness.driver.failures = {{"openURL", "Could not open https://example.com/?k=s3cret."}};
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"l1","type":"log","properties":{"message":"key={{key}}"}},
         {"id":"n1","type":"navigate_url","name":"Open","properties":{"url":"{{key}}","continueOnError":true}},
         {"id":"n2","type":"navigate_url","name":"Go","properties":{"url":"https://example.com/?k={{key}}"}}
     ])",
-                                            R"([{"name":"key","value":"s3cret","isSecure":true}])");
+                                                R"([{"name":"key","value":"s3cret","isSecure":true}])");
     const std::string masked = "\u201c" + kBullets + "\u201d is not a valid web address.";
     EXPECT_EQ(outcome, "failed n2 Go: Could not open https://example.com/?k=" + kBullets + ".");
-    EXPECT_EQ(harness.events,
+    EXPECT_EQ(harness.eventLines(),
               (Lines{"started l1 log", "log info: key=" + kBullets, "finished l1 done", "started n1 Open",
                      "finished n1 failed: " + masked, "log warning: Open: " + masked + " (continuing)",
                      "started n2 Go",
@@ -565,31 +569,31 @@ TEST_F(WorkflowRunnerTest, SecretsNeverReachTheLogInTheClear) {
 
 TEST_F(WorkflowRunnerTest, EachTextIsMaskedExactlyOnce) {
     // A secret that the mask itself contains shows whether a text was masked twice.
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"n1","type":"navigate_url","name":"Open","properties":{"url":"{{key}}","continueOnError":true}},
         {"id":"l1","type":"log","properties":{"message":"{{key}}"}},
         {"id":"n2","type":"navigate_url","name":"Go","properties":{"url":"{{key}}"}}
     ])",
-                                            R"([{"name":"key","value":"•","isSecure":true}])");
+                                                R"([{"name":"key","value":"•","isSecure":true}])");
     const std::string masked = "“" + kBullets + "” is not a valid web address.";
     EXPECT_EQ(outcome, "failed n2 Go: " + masked);
-    EXPECT_EQ(harness.events, (Lines{"started n1 Open", "finished n1 failed: " + masked,
-                                     "log warning: Open: " + masked + " (continuing)", "started l1 log",
-                                     "log info: " + kBullets, "finished l1 done", "started n2 Go",
-                                     "finished n2 failed: " + masked}));
+    EXPECT_EQ(harness.eventLines(), (Lines{"started n1 Open", "finished n1 failed: " + masked,
+                                           "log warning: Open: " + masked + " (continuing)", "started l1 log",
+                                           "log info: " + kBullets, "finished l1 done", "started n2 Go",
+                                           "finished n2 failed: " + masked}));
 }
 
 TEST_F(WorkflowRunnerTest, ANestedFailureKeepsItsMessageUpTheLists) {
-    const std::string outcome = harness.run(R"([
+    const std::string outcome = harness.runJSON(R"([
         {"id":"t1","type":"try_catch","name":"Guard","continueOnError":true,
          "tryBlock":[{"id":"n1","type":"navigate_url","name":"Open","properties":{"url":"x {{key}}"}}],
          "catchBlock":[{"id":"n2","type":"navigate_url","name":"Again","properties":{"url":"y {{key}}"}}]}
     ])",
-                                            R"([{"name":"key","value":"s3cret","isSecure":true}])");
+                                                R"([{"name":"key","value":"s3cret","isSecure":true}])");
     const std::string inner = "“x " + kBullets + "” is not a valid web address.";
     const std::string again = "“y " + kBullets + "” is not a valid web address.";
     EXPECT_EQ(outcome, "completed");
-    EXPECT_EQ(harness.events,
+    EXPECT_EQ(harness.eventLines(),
               (Lines{"started t1 Guard", "started n1 Open", "finished n1 failed: " + inner,
                      "started n2 Again", "finished n2 failed: " + again, "finished t1 failed: " + again,
                      "log warning: Guard: " + again + " (continuing)"}));

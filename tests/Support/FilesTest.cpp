@@ -1,7 +1,7 @@
 // Tests of bounded regular-file reads and atomic whole-file writes, on real files in a temp folder.
 #include "VantrelCore/Support/Files.h"
 
-#include "support/TemporaryFolder.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,9 +2,9 @@
 // owner.
 #include "VantrelCore/Support/TemporaryFile.h"
 
+#include "TestSupport/EnvironmentValue.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/Support/StepFailure.h"
-#include "support/EnvironmentValue.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

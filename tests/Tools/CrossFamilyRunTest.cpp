@@ -1,9 +1,10 @@
 // tests/Tools/CrossFamilyRunTest.cpp: workflows that chain step families the way a user would, run end to
 // end through the headless tool, so that faults between families (one step's output fed to another) show.
+#include "TestSupport/Loopback.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
+#include "TestSupport/ToolProcess.h"
 #include "VantrelCore/Document/JSONValue.h"
-#include "support/Loopback.h"
-#include "support/TemporaryFolder.h"
-#include "support/ToolProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@
 
 namespace vantrel {
 namespace {
+
+using testsupport::missingTool;
+using testsupport::Tool;
 
 struct ToolRun {
     int exitCode = -1;
@@ -140,6 +144,8 @@ TEST(CrossFamilyRunTest, CSVThroughTableAndRowLoopBackToCSV) {
 // A command's output is picked apart with a regular expression, and a step that fails once is retried
 // until it succeeds, so the run completes.
 TEST(CrossFamilyRunTest, CommandOutputRegexAndRetriedFailure) {
+    // The shell script runs with zsh.
+    if (const auto missing = missingTool(Tool::zsh)) GTEST_SKIP() << *missing;
     const testsupport::TemporaryFolder folder("orvo-cross-cmd-");
     const std::string file = folder / "flow.vantrel.json";
     writeWhole(file, workflowFile(R"([
@@ -172,6 +178,8 @@ TEST(CrossFamilyRunTest, CommandOutputRegexAndRetriedFailure) {
 // Rows made in a real SQLite file by the database step are queried back with a parameter, reshaped row by
 // row with text and JSON steps into a new table, written to a workbook and read back from it.
 TEST(CrossFamilyRunTest, DatabaseRowsThroughTextStepsIntoAWorkbookAndBack) {
+    // The workbook is packed with zip and read back with unzip.
+    if (const auto missing = missingTool({Tool::zip, Tool::unzip})) GTEST_SKIP() << *missing;
     const testsupport::TemporaryFolder folder("orvo-cross-db-");
     const std::string file = folder / "flow.vantrel.json";
     writeWhole(file, workflowFile(R"J([
@@ -250,6 +258,8 @@ TEST(CrossFamilyRunTest, InboxFilesThroughRegexMathAndMovesIntoAJSONSummary) {
 // CSV rows are loaded into SQLite with each row object bound as the statement's named parameters, an
 // aggregate query's table goes to a workbook, and the range read back from it is written out as CSV.
 TEST(CrossFamilyRunTest, CSVRowsIntoSQLiteAggregatedThroughAWorkbookBackToCSV) {
+    // The workbook is packed with zip and read back with unzip.
+    if (const auto missing = missingTool({Tool::zip, Tool::unzip})) GTEST_SKIP() << *missing;
     const testsupport::TemporaryFolder folder("orvo-cross-load-");
     writeWhole(folder / "sales.csv", "Shop,Item,Qty\n"
                                      "\"O'Neil & Sons\",tea,3\n"

@@ -1,7 +1,7 @@
 // tests/Tools/InvocationRunTest.cpp: workflows calling workflows by relative path through the headless tool.
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolProcess.h"
 #include "VantrelCore/Document/JSONValue.h"
-#include "support/TemporaryFolder.h"
-#include "support/ToolProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
 
 namespace vantrel {
 namespace {

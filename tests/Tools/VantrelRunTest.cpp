@@ -1,7 +1,8 @@
 // tests/Tools/VantrelRunTest.cpp: the headless runner tool on real workflow files, end to end.
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolCheck.h"
+#include "TestSupport/ToolProcess.h"
 #include "VantrelCore/Document/JSONValue.h"
-#include "support/TemporaryFolder.h"
-#include "support/ToolProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,43 +106,55 @@ TEST(VantrelRunTest, FailedRunNamesTheStep) {
     EXPECT_EQ(*outcome["message"], *finished["message"]);
 }
 
-// Outside input that once ended the tool (a date library dividing by zero) or failed with an exception's
-// own name (an empty workbook part) fails its step with the step's message: the steps after it do not
-// run, and the tool exits as for any failed run.
-TEST(VantrelRunTest, HostileInputFailsItsStepInsteadOfEndingTheTool) {
-    struct Case {
-        std::string name;
-        std::string step; // one step with id "s"
-        std::string message;
-    };
-    const std::vector<Case> cases = {
+struct HostileInputCase {
+    std::string name;
+    std::string step; // one step with id "s"
+    std::string message;
+    std::optional<testsupport::Tool> tool; // what the step needs that the machine may lack
+};
+
+std::vector<HostileInputCase> hostileInputCases() {
+    return {
         {"FractionOfThirtyFiveDigits",
          R"({"id":"s","type":"datetime_parse","properties":{"format":"YYYY-MM-DD HH:mm:ss.SSS",)"
          R"("dateString":"2024-01-15 10:30:00.)" +
              std::string(35, '1') + R"(","saveToVariable":"when"}})",
-         "Date string does not match the supplied format or is not a valid date."},
+         "Date string does not match the supplied format or is not a valid date.", std::nullopt},
         {"EmptyWorksheetPart",
          R"({"id":"s","type":"excel_read","properties":{"filePath":")" + std::string(VANTREL_SOURCE_DIR) +
              R"(/tests/Integrations/fixtures/empty-sheet-part.xlsx","saveToVariable":"table"}})",
-         "The workbook part 'xl/worksheets/sheet1.xml' is not well-formed XML (line 1): Document is empty."},
+         "The workbook part 'xl/worksheets/sheet1.xml' is not well-formed XML (line 1): Document is empty.",
+         testsupport::Tool::unzip},
     };
-    const TempFolder folder;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string file = folder.write(
-            c.name + ".vantrel.json", workflowFile("[" + c.step + R"(,{"id":"c1","type":"comment"}])"));
-        const ToolResult result = runTool(file);
-        EXPECT_EQ(result.exitCode, 1);
-        ASSERT_EQ(result.lines.size(), 3u) << result.output;
-        const JSONValue finished = JSONValue::parse(result.lines[1]);
-        EXPECT_EQ(*finished["outcome"], JSONValue("failed"));
-        EXPECT_EQ(finished["message"]->stringValue(), c.message);
-        const JSONValue outcome = JSONValue::parse(result.lines[2]);
-        EXPECT_EQ(*outcome["outcome"], JSONValue("failed"));
-        EXPECT_EQ(*outcome["stepId"], JSONValue("s"));
-        EXPECT_EQ(outcome["message"]->stringValue(), c.message);
-    }
 }
+
+class VantrelRunHostileInputTest : public testing::TestWithParam<HostileInputCase> {};
+
+// Outside input that once ended the tool (a date library dividing by zero) or failed with an exception's
+// own name (an empty workbook part) fails its step with the step's message: the steps after it do not
+// run, and the tool exits as for any failed run.
+TEST_P(VantrelRunHostileInputTest, FailsItsStepInsteadOfEndingTheTool) {
+    const HostileInputCase& c = GetParam();
+    if (c.tool) {
+        if (const auto missing = testsupport::missingTool(*c.tool)) GTEST_SKIP() << *missing;
+    }
+    const TempFolder folder;
+    const std::string file = folder.write(c.name + ".vantrel.json",
+                                          workflowFile("[" + c.step + R"(,{"id":"c1","type":"comment"}])"));
+    const ToolResult result = runTool(file);
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_EQ(result.lines.size(), 3u) << result.output;
+    const JSONValue finished = JSONValue::parse(result.lines[1]);
+    EXPECT_EQ(*finished["outcome"], JSONValue("failed"));
+    EXPECT_EQ(finished["message"]->stringValue(), c.message);
+    const JSONValue outcome = JSONValue::parse(result.lines[2]);
+    EXPECT_EQ(*outcome["outcome"], JSONValue("failed"));
+    EXPECT_EQ(*outcome["stepId"], JSONValue("s"));
+    EXPECT_EQ(outcome["message"]->stringValue(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(VantrelRun, VantrelRunHostileInputTest, testing::ValuesIn(hostileInputCases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(VantrelRunTest, SignalStopsTheRun) {
     const TempFolder folder;

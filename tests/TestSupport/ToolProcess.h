@@ -1,4 +1,4 @@
-// tests/support/ToolProcess.h: runs the headless runner tool on a workflow file and collects its lines.
+// tests/TestSupport/ToolProcess.h: runs the headless runner tool on a workflow file and collects its lines.
 #pragma once
 
 #include <sys/types.h>

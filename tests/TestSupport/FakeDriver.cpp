@@ -1,5 +1,5 @@
-// tests/support/FakeDriver.cpp: the scripted automation driver of the tests.
-#include "support/FakeDriver.h"
+// tests/TestSupport/FakeDriver.cpp: the scripted automation driver of the tests.
+#include "TestSupport/FakeDriver.h"
 
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"

@@ -1,4 +1,4 @@
-// tests/support/MailServers.h: a Dovecot IMAP server and a Python SMTP sink, started on 127.0.0.1 by the
+// tests/TestSupport/MailServers.h: a Dovecot IMAP server and a Python SMTP sink, started on 127.0.0.1 by the
 // mail tests themselves, each with a self-signed certificate in a temporary folder of its own.
 #pragma once
 

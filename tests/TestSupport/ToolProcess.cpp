@@ -1,5 +1,5 @@
-// tests/support/ToolProcess.cpp: spawning the headless runner tool with its output on a pipe.
-#include "support/ToolProcess.h"
+// tests/TestSupport/ToolProcess.cpp: spawning the headless runner tool with its output on a pipe.
+#include "TestSupport/ToolProcess.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-// tests/support/TemporaryFolder.h: a fresh folder for one test, removed with everything in it (header
+// tests/TestSupport/TemporaryFolder.h: a fresh folder for one test, removed with everything in it (header
 // only, so benchmarks use it without the test-support library).
 #pragma once
 
@@ -12,14 +12,17 @@
 
 namespace vantrel::testsupport {
 
-/// A folder of its own under the system's temporary folder, named `prefix` and six random
-/// characters, made with mkdtemp so parallel tests never share one; removed on destruction.
+/// A folder of its own, named `prefix` and six random characters, made with mkdtemp so parallel tests
+/// never share one; removed with everything in it on destruction.
 class TemporaryFolder {
 public:
-    /// Throws std::runtime_error when the folder cannot be made.
-    explicit TemporaryFolder(std::string_view prefix) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    /// Makes the folder under the system's temporary folder. Throws std::runtime_error when it cannot.
+    explicit TemporaryFolder(std::string_view prefix = "vantrel-test-")
+        : TemporaryFolder(prefix, std::filesystem::temp_directory_path()) {}
+    /// Makes the folder inside `parent` (another file system, say). Throws std::runtime_error when it
+    /// cannot.
+    TemporaryFolder(std::string_view prefix, const std::filesystem::path& parent) {
+        std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
         m_path = pattern;
     }

@@ -1,4 +1,4 @@
-// tests/support/Loopback.h: listening sockets and free ports on 127.0.0.1 for servers that tests and
+// tests/TestSupport/Loopback.h: listening sockets and free ports on 127.0.0.1 for servers that tests and
 // benchmarks run (header only, so benchmarks use it without the test-support library).
 #pragma once
 

@@ -1,4 +1,4 @@
-// tests/support/FakeDriver.h: a scripted automation driver that records every call in order.
+// tests/TestSupport/FakeDriver.h: a scripted automation driver that records every call in order.
 #pragma once
 
 #include "VantrelCore/Runner/AutomationDriver.h"

@@ -1,4 +1,5 @@
-// tests/support/QuietDriver.h: an automation driver that does nothing, for runners in tests and benchmarks.
+// tests/TestSupport/QuietDriver.h: an automation driver that does nothing, for runners in tests and
+// benchmarks.
 #pragma once
 
 #include "VantrelCore/Runner/AutomationDriver.h"

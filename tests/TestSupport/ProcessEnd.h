@@ -1,4 +1,4 @@
-// tests/support/ProcessEnd.h: waiting for a child process that a test expects to end.
+// tests/TestSupport/ProcessEnd.h: waiting for a child process that a test expects to end.
 #pragma once
 
 #include <poll.h>

@@ -1,4 +1,4 @@
-// tests/support/RunEventText.h: run events and outcomes as short lines that tests compare in order.
+// tests/TestSupport/RunEventText.h: run events and outcomes as short lines that tests compare in order.
 #pragma once
 
 #include "VantrelCore/Runner/RunEvent.h"

@@ -1,4 +1,4 @@
-// tests/support/EnvironmentValue.h: environment variables changed by a test and put back after it.
+// tests/TestSupport/EnvironmentValue.h: environment variables changed by a test and put back after it.
 #pragma once
 
 #include "VantrelCore/Support/Environment.h"

@@ -1,10 +1,10 @@
-// tests/support/MailServers.cpp: starting and stopping the test mail servers, and reading what they hold.
-#include "support/MailServers.h"
+// tests/TestSupport/MailServers.cpp: starting and stopping the test mail servers, and reading what they hold.
+#include "TestSupport/MailServers.h"
 
+#include "TestSupport/Loopback.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Support/Environment.h"
-#include "support/Loopback.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

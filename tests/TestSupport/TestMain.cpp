@@ -1,4 +1,4 @@
-// tests/support/TestMain.cpp: the entry point of every test program.
+// tests/TestSupport/TestMain.cpp: the entry point of every test program.
 #include "VantrelCore/Support/ProcessSetup.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// tests/support/RunEventText.cpp: run events and outcomes as short lines.
-#include "support/RunEventText.h"
+// tests/TestSupport/RunEventText.cpp: run events and outcomes as short lines.
+#include "TestSupport/RunEventText.h"
 
 #include <type_traits>
 

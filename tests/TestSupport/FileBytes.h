@@ -1,0 +1,15 @@
+// tests/TestSupport/FileBytes.h: whole files read and written as bytes, for tests that prepare or inspect
+// the files a step works on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantrel::testsupport {
+
+/// Replaces the file's content with exactly these bytes; a failed write fails the test.
+void writeBytes(const std::string& path, std::string_view bytes);
+/// Every byte of the file; empty when it cannot be read.
+[[nodiscard]] std::string readBytes(const std::string& path);
+
+} // namespace vantrel::testsupport
