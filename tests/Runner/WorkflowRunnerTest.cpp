@@ -489,17 +489,27 @@ std::size_t threadCount() {
 }
 
 TEST_F(WorkflowRunnerTest, BudgetsShareOneTimerThread) {
-    const std::size_t before = threadCount();
-    std::size_t most = before;
+    bool counting = false;
+    std::size_t most = 0;
     WorkflowRunner runner(
-        harness.driver, [&](const RunEvent&) { most = std::max(most, threadCount()); },
+        harness.driver,
+        [&](const RunEvent&) {
+            if (counting) most = std::max(most, threadCount());
+        },
         standardStepHandlers());
     std::string steps = "[";
     for (int i = 0; i < 50; ++i)
         steps += std::string(i ? "," : "") + R"({"type":"comment","timeoutMs":1000})";
     steps += "]";
-    EXPECT_EQ(testsupport::outcomeText(runner.run(workflowFromJSON(steps))), "completed");
+    const Workflow workflow = workflowFromJSON(steps);
+    // A first run lets the libraries (a sanitizer's runtime, say) start whatever threads of their own
+    // they start once; the count is taken after it.
+    EXPECT_EQ(testsupport::outcomeText(runner.run(workflow)), "completed");
+    const std::size_t before = threadCount();
+    counting = true;
+    EXPECT_EQ(testsupport::outcomeText(runner.run(workflow)), "completed");
     EXPECT_LE(most, before + 1);
+    EXPECT_GT(most, 0u);
 }
 
 TEST_F(WorkflowRunnerTest, DeclaredVariables) {
