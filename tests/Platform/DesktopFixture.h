@@ -1,8 +1,9 @@
-// tests/Platform/DesktopFixture.h: a fake desktop with the inspector over it.
+// tests/Platform/DesktopFixture.h: a fake desktop with the inspector and the driver over it.
 #pragma once
 
 #include "Platform/AXInspector.h"
 #include "Platform/Fake/FakeDesktop.h"
+#include "Platform/MacDriver.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
@@ -45,8 +46,8 @@ inline std::string failureOf(const std::function<void()>& call) {
     return {};
 }
 
-/// A fake desktop with one editor application (pid 101) and its "Doc" window, the inspector over it,
-/// and a stop source for the run.
+/// A fake desktop with one editor application (pid 101) and its "Doc" window, the inspector and the
+/// driver over it, and a stop source for the run.
 class DesktopTest : public testing::Test {
 protected:
     static constexpr std::int32_t kEditorPid = 101;
@@ -83,6 +84,7 @@ protected:
     FakeApplication& editor;
     FakeElement& document;
     AXInspector inspector{fake.desktop()};
+    MacDriver driver{fake.desktop()};
     std::stop_source stopSource;
 };
 
