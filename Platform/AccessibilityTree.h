@@ -1,0 +1,133 @@
+// Platform/AccessibilityTree.h: the desktop's tree of user-interface elements, read and acted on by name.
+#pragma once
+
+#include "VantrelCore/Recording/Geometry.h"
+
+#include <cassert>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vantrel {
+
+/// A size in points, the value of `AXSize`.
+struct Size {
+    double width = 0;
+    double height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+/// What a backend keeps for one element. A backend derives from it and only ever receives its own
+/// elements back, so it may downcast.
+class AXElementData {
+public:
+    AXElementData() = default;
+    AXElementData(const AXElementData&) = delete;
+    AXElementData& operator=(const AXElementData&) = delete;
+    virtual ~AXElementData() = default;
+
+    /// True when both stand for the same user-interface element of the same application, also when
+    /// they were obtained separately. The default compares the objects.
+    [[nodiscard]] virtual bool isSameElement(const AXElementData& other) const { return this == &other; }
+};
+
+/// A reference to one element; copies refer to the same element. An element that has gone stays a
+/// valid reference whose reads are all absent. Equality is element identity (two references obtained
+/// separately to the same control are equal).
+class AXElement {
+public:
+    explicit AXElement(std::shared_ptr<const AXElementData> data)
+        : m_data(std::move(data)) {
+        assert(m_data && "an element reference always refers to something");
+    }
+
+    [[nodiscard]] const AXElementData& data() const { return *m_data; }
+    bool operator==(const AXElement& other) const {
+        return m_data == other.m_data || m_data->isSameElement(*other.m_data);
+    }
+
+private:
+    std::shared_ptr<const AXElementData> m_data;
+};
+
+using AXElementList = std::vector<AXElement>;
+
+/// The value of one attribute: text, a number, a flag, a position (`AXPosition`), a size (`AXSize`),
+/// an element or a list of elements.
+using AXAttributeValue = std::variant<std::string, double, bool, Point, Size, AXElement, AXElementList>;
+
+// Attribute names, as every platform Part reads and writes them.
+inline constexpr std::string_view kAXRole = "AXRole";
+inline constexpr std::string_view kAXSubrole = "AXSubrole";
+inline constexpr std::string_view kAXTitle = "AXTitle";
+inline constexpr std::string_view kAXIdentifier = "AXIdentifier";
+inline constexpr std::string_view kAXDescription = "AXDescription";
+inline constexpr std::string_view kAXValue = "AXValue";
+inline constexpr std::string_view kAXEnabled = "AXEnabled";
+inline constexpr std::string_view kAXPosition = "AXPosition";
+inline constexpr std::string_view kAXSize = "AXSize";
+inline constexpr std::string_view kAXChildren = "AXChildren";
+inline constexpr std::string_view kAXParent = "AXParent";
+inline constexpr std::string_view kAXWindow = "AXWindow";
+inline constexpr std::string_view kAXWindows = "AXWindows";
+inline constexpr std::string_view kAXMenuBar = "AXMenuBar";
+inline constexpr std::string_view kAXFocused = "AXFocused";
+inline constexpr std::string_view kAXMain = "AXMain";
+inline constexpr std::string_view kAXMinimized = "AXMinimized";
+inline constexpr std::string_view kAXSelected = "AXSelected";
+inline constexpr std::string_view kAXFocusedUIElement = "AXFocusedUIElement";
+inline constexpr std::string_view kAXFocusedApplication = "AXFocusedApplication";
+inline constexpr std::string_view kAXFocusedWindow = "AXFocusedWindow";
+// Action names.
+inline constexpr std::string_view kAXPress = "AXPress";
+inline constexpr std::string_view kAXRaise = "AXRaise";
+
+/// How long one request may take before it counts as failed: requests through the system-wide
+/// element (focus, element at a point) and requests to an application's elements. An application
+/// that hangs thus costs at most this much per request.
+inline constexpr std::chrono::milliseconds kSystemWideRequestTimeout{600};
+inline constexpr std::chrono::milliseconds kApplicationRequestTimeout{1000};
+
+/// The accessibility services of the desktop. Every request is bounded by the time-outs above; a
+/// request that fails or times out is reported as absent (reads), false (writes and actions) or
+/// nothing (settable query), never as an error. Thread: any; a backend serialises requests itself.
+class AccessibilityTree {
+public:
+    AccessibilityTree() = default;
+    AccessibilityTree(const AccessibilityTree&) = delete;
+    AccessibilityTree& operator=(const AccessibilityTree&) = delete;
+    virtual ~AccessibilityTree() = default;
+
+    /// The element that stands for the whole desktop: `AXFocusedUIElement` and `AXFocusedApplication`
+    /// are read from it.
+    [[nodiscard]] virtual AXElement systemWide() = 0;
+    /// The element of the application with the process id (a fresh reference, equal to earlier ones).
+    /// Never fails: a process that is not there gives an element whose reads are all absent.
+    [[nodiscard]] virtual AXElement applicationElement(std::int32_t pid) = 0;
+
+    /// The attribute's value; absent when the element has no such attribute, has gone, or its
+    /// application did not answer in time.
+    [[nodiscard]] virtual std::optional<AXAttributeValue> attribute(const AXElement& element,
+                                                                    std::string_view name) = 0;
+    /// Whether the attribute may be written; nothing when the query itself failed.
+    [[nodiscard]] virtual std::optional<bool> isSettable(const AXElement& element, std::string_view name) = 0;
+    /// Writes the attribute; false when the application refused it or did not answer.
+    virtual bool setAttribute(const AXElement& element, std::string_view name,
+                              const AXAttributeValue& value) = 0;
+    /// Performs the action (`AXPress`, `AXRaise`); false when refused or unanswered.
+    virtual bool performAction(const AXElement& element, std::string_view action) = 0;
+
+    /// The deepest element at the screen point, asked through the system-wide element; absent when
+    /// there is none or the application under the point did not answer.
+    [[nodiscard]] virtual std::optional<AXElement> elementAt(Point point) = 0;
+    /// The process that owns the element, known without asking the application; 0 when unknown.
+    [[nodiscard]] virtual std::int32_t processId(const AXElement& element) = 0;
+};
+
+} // namespace vantrel

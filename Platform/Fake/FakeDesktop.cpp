@@ -1,0 +1,485 @@
+// Platform/Fake/FakeDesktop.cpp: the fake desktop's services, applications, workspace, clock and log.
+#include "Platform/Fake/FakeDesktop.h"
+
+#include "Platform/Clipboard.h"
+#include "Platform/ScreenCapture.h"
+#include "VantrelCore/Support/Cancellation.h"
+#include "VantrelCore/Support/Numbers.h"
+#include "VantrelCore/Support/StepFailure.h"
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+
+namespace vantrel {
+
+namespace {
+
+[[nodiscard]] std::string pointText(Point point) {
+    return numberText(point.x) + "," + numberText(point.y);
+}
+
+[[nodiscard]] std::string permissionName(Permission permission) {
+    switch (permission) {
+    case Permission::accessibility:
+        return "accessibility";
+    case Permission::inputMonitoring:
+        return "input monitoring";
+    case Permission::screenRecording:
+        return "screen recording";
+    }
+    return "accessibility";
+}
+
+} // namespace
+
+// Every service of the desktop in one object; each call goes to the desktop's state.
+class FakeDesktop::Services final : public AccessibilityTree,
+                                    public Workspace,
+                                    public Clipboard,
+                                    public Screens,
+                                    public InputSink,
+                                    public InputSource,
+                                    public ScreenCapture,
+                                    public TextRecognizer,
+                                    public SecretStore,
+                                    public PermissionChecks,
+                                    public Clock {
+public:
+    explicit Services(FakeDesktop& desktop)
+        : m_desktop(desktop) {}
+
+    // The desktop made every element it hands out, and keeps them all as mutable elements.
+    static FakeElement& node(const AXElement& element) {
+        return const_cast<FakeElement&>(static_cast<const FakeElement&>(element.data()));
+    }
+
+    AXElement systemWide() override { return m_desktop.m_systemWide->handle(); }
+    AXElement applicationElement(std::int32_t pid) override {
+        if (FakeApplication* application = m_desktop.findApplication(pid))
+            return application->element().handle();
+        return m_desktop.m_nowhere->handle();
+    }
+    std::optional<AXAttributeValue> attribute(const AXElement& element, std::string_view name) override {
+        return m_desktop.attribute(node(element), name);
+    }
+    std::optional<bool> isSettable(const AXElement& element, std::string_view name) override {
+        return m_desktop.isSettable(node(element), name);
+    }
+    bool setAttribute(const AXElement& element, std::string_view name,
+                      const AXAttributeValue& value) override {
+        return m_desktop.setAttribute(node(element), name, value);
+    }
+    bool performAction(const AXElement& element, std::string_view action) override {
+        return m_desktop.performAction(node(element), action);
+    }
+    std::optional<AXElement> elementAt(Point point) override { return m_desktop.elementAt(point); }
+    std::int32_t processId(const AXElement& element) override {
+        const FakeApplication* application = node(element).application();
+        return application != nullptr ? application->pid() : 0;
+    }
+
+    std::vector<RunningApplication> runningApplications() override {
+        std::vector<RunningApplication> running;
+        for (auto& application : m_desktop.m_applications) {
+            application->settle();
+            if (application->isRunning()) running.push_back(application->info());
+        }
+        return running;
+    }
+    std::optional<RunningApplication> application(std::int32_t pid) override {
+        FakeApplication* application = m_desktop.findApplication(pid);
+        if (application == nullptr) return std::nullopt;
+        for (auto& each : m_desktop.m_applications)
+            each->settle();
+        return application->info();
+    }
+    std::int32_t ownProcessId() override { return m_desktop.m_ownPid; }
+    std::optional<std::int32_t> processAt(Point point) override {
+        const FakeElement* window = m_desktop.windowAt(point);
+        if (window == nullptr) return std::nullopt;
+        return window->application()->pid();
+    }
+    std::optional<std::int32_t> focusedProcess() override {
+        for (auto& application : m_desktop.m_applications)
+            application->settle();
+        const FakeApplication* active = m_desktop.activeApplication();
+        if (active == nullptr) return std::nullopt;
+        return active->pid();
+    }
+    bool activate(std::int32_t pid) override {
+        m_desktop.logDesktop("activate " + std::to_string(pid));
+        FakeApplication* application = m_desktop.findApplication(pid);
+        if (application == nullptr || !application->isRunning()) return false;
+        if (application->m_activationDelay) {
+            application->m_activatesAt = m_desktop.m_elapsed + *application->m_activationDelay;
+        }
+        application->settle();
+        return true;
+    }
+    void unhide(std::int32_t pid) override {
+        m_desktop.logDesktop("unhide " + std::to_string(pid));
+        if (FakeApplication* application = m_desktop.findApplication(pid))
+            application->m_info.isHidden = false;
+    }
+    bool terminate(std::int32_t pid) override {
+        m_desktop.logDesktop("terminate " + std::to_string(pid));
+        FakeApplication* application = m_desktop.findApplication(pid);
+        if (application == nullptr || !application->isRunning()) return false;
+        if (application->m_quitsWhenAsked) {
+            application->m_quitsAt = m_desktop.m_elapsed + application->m_quitDelay;
+        }
+        application->settle();
+        return true;
+    }
+    bool forceTerminate(std::int32_t pid) override {
+        m_desktop.logDesktop("force terminate " + std::to_string(pid));
+        FakeApplication* application = m_desktop.findApplication(pid);
+        if (application == nullptr || !application->isRunning()) return false;
+        application->end();
+        return true;
+    }
+    std::optional<std::string> applicationLocation(std::string_view bundleId) override {
+        const auto found = m_desktop.m_locations.find(std::string(bundleId));
+        if (found == m_desktop.m_locations.end()) return std::nullopt;
+        return found->second;
+    }
+    RunningApplication openApplication(const std::string& location, const std::vector<std::string>& arguments,
+                                       bool activates) override {
+        std::string what = "open application " + location;
+        for (const std::string& argument : arguments)
+            what += " " + argument;
+        m_desktop.logDesktop(what);
+        if (const auto failing = m_desktop.m_failingInstalls.find(location);
+            failing != m_desktop.m_failingInstalls.end()) {
+            throw StepFailure(failing->second);
+        }
+        const auto installed = m_desktop.m_installed.find(location);
+        if (installed == m_desktop.m_installed.end()) {
+            throw StepFailure("The application “" + location + "” cannot be opened.");
+        }
+        FakeApplication* application = m_desktop.findApplication(installed->second.pid);
+        if (application == nullptr || !application->isRunning()) {
+            if (application != nullptr) {
+                application->m_info.isTerminated = false;
+                application->m_quitsAt.reset();
+            } else {
+                application = &m_desktop.addApplication(installed->second);
+            }
+        }
+        if (activates) m_desktop.makeActive(application->pid());
+        return application->info();
+    }
+    bool openURL(std::string_view url) override {
+        m_desktop.logDesktop("open URL " + std::string(url));
+        const std::string_view scheme = url.substr(0, url.find(':'));
+        return scheme.size() < url.size() &&
+               std::find(m_desktop.m_urlSchemes.begin(), m_desktop.m_urlSchemes.end(), scheme) !=
+                   m_desktop.m_urlSchemes.end();
+    }
+
+    std::optional<std::string> text() override { return m_desktop.m_clipboard; }
+    void setText(std::string_view text) override {
+        m_desktop.logDesktop("set clipboard \"" + std::string(text) + "\"");
+        m_desktop.m_clipboard = std::string(text);
+    }
+
+    std::vector<ScreenInfo> screens() override { return m_desktop.m_screens; }
+    std::optional<ScreenInfo> mainScreen() override {
+        if (m_desktop.m_screens.empty()) return std::nullopt;
+        const std::size_t index = m_desktop.m_mainScreen.value_or(0);
+        return m_desktop.m_screens[index < m_desktop.m_screens.size() ? index : 0];
+    }
+
+    PostResult post(const InputEvent& event) override { return m_desktop.post(event); }
+    void releaseAll() override { m_desktop.releaseAll(); }
+
+    std::unique_ptr<InputListening> listen(std::function<void(const ObservedInput&)> handler) override;
+
+    bool capture(const Rect& area, const std::string& pngPath) override {
+        m_desktop.logDesktop("capture " + pointText({area.x, area.y}) + " " + numberText(area.width) + "x" +
+                             numberText(area.height) + " to " + pngPath);
+        if (!m_desktop.m_captureSucceeds) return false;
+        std::ofstream file(pngPath, std::ios::binary | std::ios::trunc);
+        file << m_desktop.m_captureBytes;
+        return static_cast<bool>(file);
+    }
+
+    std::optional<std::vector<RecognizedLine>> recognize(const std::string& imagePath,
+                                                         std::string_view language) override {
+        m_desktop.logDesktop("recognize " + imagePath + " " + std::string(language));
+        const auto found = m_desktop.m_recognized.find(imagePath);
+        if (found == m_desktop.m_recognized.end()) return std::nullopt;
+        return found->second;
+    }
+
+    SecretResult find(SecretLookup lookup, std::string_view name) override {
+        const auto found = m_desktop.m_secrets.find({lookup, std::string(name)});
+        if (found == m_desktop.m_secrets.end()) return {};
+        return found->second;
+    }
+
+    bool isGranted(Permission permission) override { return m_desktop.m_permissions[permission]; }
+    void request(Permission permission) override {
+        m_desktop.logDesktop("request " + permissionName(permission));
+    }
+    void openSettings(Permission permission) override {
+        m_desktop.logDesktop("open settings " + permissionName(permission));
+    }
+
+    TimePoint now() override { return TimePoint(m_desktop.m_elapsed); }
+    void sleep(Duration duration, const std::stop_token& stop) override { m_desktop.sleep(duration, stop); }
+
+private:
+    FakeDesktop& m_desktop;
+};
+
+// A listen on the fake desktop: removes its handler when it ends. It must end before its desktop.
+class FakeDesktop::Listening final : public InputListening {
+public:
+    Listening(FakeDesktop& desktop, int id)
+        : m_desktop(desktop)
+        , m_id(id) {}
+    ~Listening() override {
+        std::erase_if(m_desktop.m_listeners, [this](const auto& listener) { return listener.first == m_id; });
+    }
+
+private:
+    FakeDesktop& m_desktop;
+    int m_id;
+};
+
+std::unique_ptr<InputListening>
+FakeDesktop::Services::listen(std::function<void(const ObservedInput&)> handler) {
+    if (!m_desktop.m_permissions[Permission::inputMonitoring]) return nullptr;
+    const int id = m_desktop.m_nextListener++;
+    m_desktop.m_listeners.emplace_back(id, std::move(handler));
+    return std::make_unique<Listening>(m_desktop, id);
+}
+
+FakeApplication::FakeApplication(FakeDesktop& desktop, RunningApplication info)
+    : m_desktop(desktop)
+    , m_info(std::move(info)) {
+    m_info.isActive = false;
+    m_info.isTerminated = false;
+    m_element = std::make_shared<FakeElement>(desktop, this, nullptr, "AXApplication");
+    if (m_info.name) m_element->title(*m_info.name);
+}
+
+FakeElement& FakeApplication::addWindow(std::string_view title, const Rect& frame) {
+    return m_element->addChild("AXWindow").title(title).frame(frame);
+}
+
+FakeElement& FakeApplication::addMenuBar() {
+    return m_element->addChild("AXMenuBar");
+}
+
+FakeApplication& FakeApplication::hang(Duration from, Duration until) {
+    m_hangs.emplace_back(from, until);
+    return *this;
+}
+
+FakeApplication& FakeApplication::focus(FakeElement& element) {
+    assert(element.application() == this && "an application focuses its own elements");
+    m_focused = &element;
+    return *this;
+}
+
+FakeApplication& FakeApplication::activationDelay(std::optional<Duration> delay) {
+    m_activationDelay = delay;
+    return *this;
+}
+
+FakeApplication& FakeApplication::quitsWhenAsked(bool quits, Duration after) {
+    m_quitsWhenAsked = quits;
+    m_quitDelay = after;
+    return *this;
+}
+
+FakeApplication& FakeApplication::finishLaunchingAt(Duration at) {
+    m_info.isFinishedLaunching = false;
+    m_finishesLaunchingAt = at;
+    return *this;
+}
+
+FakeApplication& FakeApplication::hidden(bool hidden) {
+    m_info.isHidden = hidden;
+    return *this;
+}
+
+void FakeApplication::end() {
+    m_info.isTerminated = true;
+    m_quitsAt.reset();
+    m_activatesAt.reset();
+    if (m_desktop.m_activePid == m_info.pid) m_desktop.m_activePid.reset();
+}
+
+bool FakeApplication::isRunning() const {
+    return !m_info.isTerminated && !(m_quitsAt && *m_quitsAt <= m_desktop.m_elapsed);
+}
+
+bool FakeApplication::isHungNow() const {
+    const Duration now = m_desktop.m_elapsed;
+    return std::any_of(m_hangs.begin(), m_hangs.end(),
+                       [now](const auto& hang) { return hang.first <= now && now < hang.second; });
+}
+
+void FakeApplication::settle() {
+    const Duration now = m_desktop.m_elapsed;
+    if (m_quitsAt && *m_quitsAt <= now) end();
+    if (m_activatesAt && *m_activatesAt <= now) {
+        m_activatesAt.reset();
+        m_info.isHidden = false;
+        m_desktop.m_activePid = m_info.pid;
+    }
+    if (m_finishesLaunchingAt && *m_finishesLaunchingAt <= now) {
+        m_finishesLaunchingAt.reset();
+        m_info.isFinishedLaunching = true;
+    }
+}
+
+RunningApplication FakeApplication::info() const {
+    RunningApplication info = m_info;
+    info.isTerminated = !isRunning();
+    info.isActive = !info.isTerminated && m_desktop.m_activePid == m_info.pid;
+    if (m_finishesLaunchingAt && *m_finishesLaunchingAt <= m_desktop.m_elapsed)
+        info.isFinishedLaunching = true;
+    return info;
+}
+
+FakeDesktop::FakeDesktop()
+    : m_services(std::make_unique<Services>(*this)) {
+    m_systemWide = std::make_shared<FakeElement>(*this, nullptr, nullptr, "AXSystemWide");
+    m_nowhere = std::make_shared<FakeElement>(*this, nullptr, nullptr, "");
+    m_nowhere->disappearAt(Duration::zero());
+    m_screens = {{Rect{0, 0, 1920, 1080}, Rect{0, 32, 1920, 1048}}};
+    m_mainScreen = 0;
+    m_permissions = {{Permission::accessibility, true},
+                     {Permission::inputMonitoring, true},
+                     {Permission::screenRecording, true}};
+}
+
+FakeDesktop::~FakeDesktop() = default;
+
+Desktop FakeDesktop::desktop() {
+    Services& services = *m_services;
+    return Desktop{services, services, services, services, services, services,
+                   services, services, services, services, services};
+}
+
+FakeApplication& FakeDesktop::addApplication(RunningApplication info) {
+    assert(findApplication(info.pid) == nullptr && "each fake application has a process of its own");
+    m_applications.push_back(std::make_unique<FakeApplication>(*this, std::move(info)));
+    return *m_applications.back();
+}
+
+FakeApplication& FakeDesktop::app(std::int32_t pid) {
+    FakeApplication* application = findApplication(pid);
+    assert(application != nullptr && "the application was added");
+    return *application;
+}
+
+FakeApplication* FakeDesktop::findApplication(std::int32_t pid) const {
+    for (const auto& application : m_applications) {
+        if (application->pid() == pid) return application.get();
+    }
+    return nullptr;
+}
+
+void FakeDesktop::focus(FakeElement& element) {
+    assert(element.application() != nullptr && "the system-wide element cannot take the focus");
+    element.application()->focus(element);
+    m_activePid = element.application()->pid();
+}
+
+void FakeDesktop::makeActive(std::optional<std::int32_t> pid) {
+    m_activePid = pid;
+}
+
+void FakeDesktop::stopAt(Duration at, std::stop_source source) {
+    m_stop.emplace(at, std::move(source));
+}
+
+void FakeDesktop::advance(Duration duration) {
+    m_elapsed = duration > Duration::max() - m_elapsed ? Duration::max() : m_elapsed + duration;
+    if (m_stop && m_stop->first <= m_elapsed) {
+        m_stop->second.request_stop();
+        m_stop.reset();
+    }
+}
+
+void FakeDesktop::sleep(Duration duration, const std::stop_token& stop) {
+    throwIfStopped(stop);
+    if (duration <= Duration::zero()) return;
+    FakeLogEntry entry;
+    entry.kind = FakeLogEntry::Kind::wait;
+    entry.at = m_elapsed;
+    entry.duration = duration;
+    addLog(std::move(entry));
+    throwIfStopped(stop);
+    const Duration end = duration > Duration::max() - m_elapsed ? Duration::max() : m_elapsed + duration;
+    if (m_stop && m_stop->first <= end) {
+        m_elapsed = std::max(m_elapsed, m_stop->first);
+        m_stop->second.request_stop();
+        m_stop.reset();
+        throwIfStopped(stop);
+    }
+    m_elapsed = end;
+}
+
+void FakeDesktop::addLog(FakeLogEntry entry) {
+    m_log.push_back(std::move(entry));
+    if (onLog) {
+        // A copy: the hook may add entries of its own.
+        const FakeLogEntry added = m_log.back();
+        onLog(added);
+    }
+}
+
+void FakeDesktop::logDesktop(std::string text) {
+    FakeLogEntry entry;
+    entry.kind = FakeLogEntry::Kind::desktop;
+    entry.at = m_elapsed;
+    entry.text = std::move(text);
+    addLog(std::move(entry));
+}
+
+void FakeDesktop::setScreens(std::vector<ScreenInfo> screens, std::optional<std::size_t> mainScreen) {
+    m_screens = std::move(screens);
+    m_mainScreen = mainScreen;
+}
+
+void FakeDesktop::setPermission(Permission permission, bool granted) {
+    m_permissions[permission] = granted;
+}
+
+void FakeDesktop::addSecret(SecretLookup lookup, std::string name, SecretResult result) {
+    m_secrets[{lookup, std::move(name)}] = std::move(result);
+}
+
+void FakeDesktop::addRecognizedImage(std::string path, std::vector<RecognizedLine> lines) {
+    m_recognized[std::move(path)] = std::move(lines);
+}
+
+void FakeDesktop::setCaptureResult(bool succeeds, std::string bytes) {
+    m_captureSucceeds = succeeds;
+    m_captureBytes = std::move(bytes);
+}
+
+void FakeDesktop::installApplication(std::string location, RunningApplication launched) {
+    m_installed[std::move(location)] = std::move(launched);
+}
+
+void FakeDesktop::installFailingApplication(std::string location, std::string message) {
+    m_failingInstalls[std::move(location)] = std::move(message);
+}
+
+void FakeDesktop::setApplicationLocation(std::string bundleId, std::string location) {
+    m_locations[std::move(bundleId)] = std::move(location);
+}
+
+void FakeDesktop::acceptURLScheme(std::string scheme) {
+    m_urlSchemes.push_back(std::move(scheme));
+}
+
+} // namespace vantrel

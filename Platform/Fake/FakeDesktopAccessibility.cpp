@@ -1,0 +1,195 @@
+// Platform/Fake/FakeDesktopAccessibility.cpp: how the fake desktop's applications answer accessibility
+// requests.
+#include "Platform/Fake/FakeDesktop.h"
+#include "VantrelCore/Support/Numbers.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+namespace {
+
+[[nodiscard]] std::string valueText(const AXAttributeValue& value) {
+    struct Visitor {
+        std::string operator()(const std::string& text) const { return "\"" + text + "\""; }
+        std::string operator()(double number) const { return numberText(number); }
+        std::string operator()(bool flag) const { return flag ? "true" : "false"; }
+        std::string operator()(const Point& point) const {
+            return numberText(point.x) + "," + numberText(point.y);
+        }
+        std::string operator()(const Size& size) const {
+            return numberText(size.width) + "x" + numberText(size.height);
+        }
+        std::string operator()(const AXElement& element) const {
+            return static_cast<const FakeElement&>(element.data()).logName();
+        }
+        std::string operator()(const AXElementList& list) const {
+            return "[" + std::to_string(list.size()) + " elements]";
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+[[nodiscard]] std::optional<Rect> frameNow(const FakeElement& element) {
+    const auto position = element.current(kAXPosition);
+    const auto size = element.current(kAXSize);
+    if (!position || !size) return std::nullopt;
+    const auto* origin = std::get_if<Point>(&*position);
+    const auto* extent = std::get_if<Size>(&*size);
+    if (origin == nullptr || extent == nullptr) return std::nullopt;
+    return Rect{origin->x, origin->y, extent->width, extent->height};
+}
+
+} // namespace
+
+bool FakeDesktop::answers(const FakeElement* element, FakeApplication* application, Duration timeout) {
+    if (application == nullptr) return true;
+    ++application->m_requests;
+    ++m_requests;
+    if (application->pid() == m_ownPid || application->isHungNow() ||
+        (element != nullptr && element->isHungNow())) {
+        advance(timeout);
+        return false;
+    }
+    return application->isRunning();
+}
+
+FakeApplication* FakeDesktop::activeApplication() const {
+    if (!m_activePid) return nullptr;
+    FakeApplication* application = findApplication(*m_activePid);
+    return application != nullptr && application->isRunning() ? application : nullptr;
+}
+
+std::optional<AXAttributeValue> FakeDesktop::attribute(const FakeElement& element, std::string_view name) {
+    if (&element == m_systemWide.get()) {
+        // The desktop knows the focused application itself; the focused element it must ask for.
+        for (auto& application : m_applications)
+            application->settle();
+        FakeApplication* active = activeApplication();
+        if (name == kAXFocusedApplication) {
+            if (active == nullptr) return std::nullopt;
+            return active->element().handle();
+        }
+        if (name == kAXFocusedUIElement) {
+            if (active == nullptr || !answers(nullptr, active, kSystemWideRequestTimeout))
+                return std::nullopt;
+            const FakeElement* focused = active->m_focused;
+            if (focused == nullptr || !focused->isPresent()) return std::nullopt;
+            return focused->handle();
+        }
+        return element.current(name);
+    }
+    if (!answers(&element, element.m_application, kApplicationRequestTimeout) || !element.isPresent())
+        return std::nullopt;
+    if (const FakeElement::Attribute* scripted = element.explicitAttribute(name)) ++scripted->reads;
+    return element.current(name);
+}
+
+std::optional<bool> FakeDesktop::isSettable(const FakeElement& element, std::string_view name) {
+    if (!answers(&element, element.m_application, kApplicationRequestTimeout) || !element.isPresent())
+        return std::nullopt;
+    switch (element.writability(name)) {
+    case FakeElement::Writability::settable:
+    case FakeElement::Writability::refused:
+        return true;
+    case FakeElement::Writability::notSettable:
+        return false;
+    case FakeElement::Writability::queryFails:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool FakeDesktop::setAttribute(FakeElement& element, std::string_view name, const AXAttributeValue& value) {
+    const std::string what =
+        "set " + std::string(name) + " of " + element.logName() + " = " + valueText(value);
+    if (!answers(&element, element.m_application, kApplicationRequestTimeout)) {
+        logDesktop(what + " (no answer)");
+        return false;
+    }
+    if (!element.isPresent()) {
+        logDesktop(what + " (gone)");
+        return false;
+    }
+    if (element.writability(name) != FakeElement::Writability::settable) {
+        logDesktop(what + " (refused)");
+        return false;
+    }
+    const auto* flag = std::get_if<bool>(&value);
+    if (name == kAXFocused && flag != nullptr && element.m_application != nullptr) {
+        // Focus is the application's, not the element's own value.
+        if (*flag) {
+            element.m_application->m_focused = &element;
+        } else if (element.m_application->m_focused == &element) {
+            element.m_application->m_focused = nullptr;
+        }
+    } else {
+        element.set(name, value);
+        if (name == kAXMain && flag != nullptr && *flag && element.isWindow()) bringToFront(element);
+    }
+    logDesktop(what);
+    return true;
+}
+
+bool FakeDesktop::performAction(FakeElement& element, std::string_view action) {
+    const std::string what = std::string(action) + " " + element.logName();
+    if (!answers(&element, element.m_application, kApplicationRequestTimeout)) {
+        logDesktop(what + " (no answer)");
+        return false;
+    }
+    if (!element.isPresent()) {
+        logDesktop(what + " (gone)");
+        return false;
+    }
+    FakeElement::Action* scripted = element.action(action);
+    if (scripted != nullptr && scripted->refused) {
+        logDesktop(what + " (refused)");
+        return false;
+    }
+    logDesktop(what);
+    if (action == kAXRaise && element.isWindow()) bringToFront(element);
+    if (scripted != nullptr && scripted->effect) {
+        // A copy: the effect may script this element's actions anew.
+        const FakeElement::Effect effect = scripted->effect;
+        effect(element);
+    }
+    return true;
+}
+
+FakeElement* FakeDesktop::windowAt(Point point) const {
+    for (FakeElement* window : m_stacking) {
+        if (!window->isPresent() || window->m_application->m_info.isHidden) continue;
+        const auto minimized = window->current(kAXMinimized);
+        if (minimized && std::get_if<bool>(&*minimized) != nullptr && std::get<bool>(*minimized)) continue;
+        const auto frame = frameNow(*window);
+        if (frame && frame->contains(point)) return window;
+    }
+    return nullptr;
+}
+
+std::optional<AXElement> FakeDesktop::elementAt(Point point) {
+    FakeElement* deepest = windowAt(point);
+    if (deepest == nullptr || !answers(nullptr, deepest->m_application, kSystemWideRequestTimeout))
+        return std::nullopt;
+    // Later children lie in front of earlier ones.
+    for (bool descended = true; descended;) {
+        descended = false;
+        for (auto child = deepest->m_children.rbegin(); child != deepest->m_children.rend(); ++child) {
+            if (!(*child)->isPresent()) continue;
+            const auto frame = frameNow(**child);
+            if (frame && frame->contains(point)) {
+                deepest = child->get();
+                descended = true;
+                break;
+            }
+        }
+    }
+    return deepest->handle();
+}
+
+void FakeDesktop::bringToFront(FakeElement& window) {
+    std::erase(m_stacking, &window);
+    m_stacking.insert(m_stacking.begin(), &window);
+}
+
+} // namespace vantrel

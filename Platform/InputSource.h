@@ -1,0 +1,58 @@
+// Platform/InputSource.h: listening to the user's input without taking it (recording, the Esc watch).
+#pragma once
+
+#include "Platform/InputSink.h"
+#include "VantrelCore/Recording/Geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vantrel {
+
+/// One input event seen on the desktop: a button or key going down, or a scroll.
+struct ObservedInput {
+    enum class Kind { mouseDown, keyDown, scrollWheel };
+    Kind kind = Kind::mouseDown;
+    Point location;                         // the pointer, for every kind
+    MouseButton button = MouseButton::left; // mouseDown
+    int clickCount = 1;                     // mouseDown
+    std::uint16_t keyCode = 0;              // keyDown, the document model's key code (0 when it has none)
+    std::optional<std::string> characters;  // keyDown, the text the key makes
+    InputModifiers modifiers;               // keyDown
+    std::int32_t lineDeltaX = 0;            // scrollWheel, in lines
+    std::int32_t lineDeltaY = 0;
+    double pointDeltaX = 0; // scrollWheel, in points
+    double pointDeltaY = 0;
+    std::int64_t marker = 0; // `vantrelEventMarker` when the program posted it, else 0
+    bool operator==(const ObservedInput&) const = default;
+};
+
+/// A running listen; listening ends when it is destroyed (and the handler is not called after that).
+class InputListening {
+public:
+    InputListening() = default;
+    InputListening(const InputListening&) = delete;
+    InputListening& operator=(const InputListening&) = delete;
+    virtual ~InputListening() = default;
+};
+
+/// The desktop's input, seen without being held up or changed. Thread: any; each listen calls its
+/// handler on a thread of its own (a backend's listening thread), never while holding a lock of the
+/// caller's.
+class InputSource {
+public:
+    InputSource() = default;
+    InputSource(const InputSource&) = delete;
+    InputSource& operator=(const InputSource&) = delete;
+    virtual ~InputSource() = default;
+
+    /// Starts listening to every button press, key press and scroll, the program's own included
+    /// (they carry the marker). Nothing when the desktop does not allow listening.
+    [[nodiscard]] virtual std::unique_ptr<InputListening>
+    listen(std::function<void(const ObservedInput&)> handler) = 0;
+};
+
+} // namespace vantrel

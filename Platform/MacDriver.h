@@ -1,0 +1,135 @@
+// Platform/MacDriver.h: the platform's automation driver: synthetic input, element lookup and element
+// operations.
+#pragma once
+
+#include "Platform/AXInspector.h"
+#include "Platform/AccessibilityTree.h"
+#include "Platform/Clock.h"
+#include "Platform/Desktop.h"
+#include "Platform/InputSink.h"
+#include "VantrelCore/Runner/AutomationDriver.h"
+
+#include <chrono>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+/// The `AutomationDriver` of the desktop, over the platform facade. Input is posted through the
+/// desktop's input sink with the waits that applications need to see separate events; elements are
+/// found by the inspector's scored search, polled until a deadline. Every wait goes through the
+/// desktop's clock and ends with `Cancelled` when the stop token is stopped.
+///
+/// An operation never leaves a button or key held: when it ends early (a Stop, a failed post) after
+/// something went down, it lets go of everything the input sink holds before the error leaves it.
+///
+/// Thread: the run worker that calls it, or the application model's task that types recorded text;
+/// it keeps nothing between calls but references to the desktop's services, and the operations of one
+/// run never overlap.
+class MacDriver final : public AutomationDriver {
+public:
+    /// Time between two searches of a lookup.
+    static constexpr std::chrono::milliseconds kPollInterval{250};
+
+    explicit MacDriver(const Desktop& desktop);
+
+    // Synthetic input. Points are checked first: one that is not finite fails with "The target point
+    // is off the screen."; a finite one outside every screen moves to the nearest point of the nearest
+    // screen (its last pixel row and column included, its far edges not), as the pointer itself would.
+    // A post fails the operation with "The display connection was lost." when the input sink is
+    // unusable; an event that cannot be made is skipped.
+
+    /// Moves the pointer, then waits 50 ms.
+    void move(Point to, std::stop_token stop) override;
+    /// Moves there, then presses and releases the button (twice, with click states 1 and 2, for a
+    /// double click), 20 ms after each button event and 50 ms after each click of a double click.
+    void click(Point at, MouseButton button, bool doubleClick, std::stop_token stop) override;
+    /// Types each user-perceived character as itself, line breaks (LF, CR, CR LF) as Enter and tabs
+    /// as Tab, waiting the delay (at least 4 ms) after each.
+    void type(std::string_view text, double perCharacterDelay, std::stop_token stop) override;
+    /// Key down and up with the chord's modifiers (command and control as Control, option as Alt,
+    /// shift as Shift; function has no counterpart), 15 ms after each and 50 ms after the chord.
+    /// Fails with "Unknown key “<key>”." before posting anything when the key has no key code.
+    void press(const KeyChord& chord, std::stop_token stop) override;
+    /// Moves to the point unless it is exactly (0, 0), then scrolls in steps of at most 20 pixels,
+    /// 12 ms apart, and waits 100 ms. At least 1 pixel; a remaining fraction is not scrolled. "up",
+    /// "left" and "right" scroll that way; every other word scrolls down. Fails with "Scroll amount
+    /// must be a finite number." for an infinite or NaN amount.
+    void scroll(Point at, std::string_view direction, double pixels, std::stop_token stop) override;
+    /// Left-button drag: move to the start, press, move in steps of about 16 ms (at least 2) over
+    /// max(duration, 50 ms) to the end, release, wait 100 ms. A duration outside 0 to 60 s (NaN
+    /// included) is brought into that range.
+    void drag(Point from, Point to, double duration, std::stop_token stop) override;
+
+    // Element lookup.
+
+    /// Searches until the deadline (now plus the time-out, at least 0), pausing 250 ms after each
+    /// failed search; the deadline is tested only after a pause, so a miss always includes one pause.
+    /// The target's frame is where the element is now; its focus action may be called at any time
+    /// and tells whether the element took the focus.
+    std::optional<ResolvedTarget> resolve(const ElementSnapshot& element, double timeout,
+                                          std::stop_token stop) override;
+    /// As `resolve`, but a time-out of 0 or less (or NaN) searches once without pausing.
+    [[nodiscard]] std::optional<FoundElement> findElement(const ElementSnapshot& element, double timeout,
+                                                          std::stop_token stop);
+    /// `findElement`, failing with "Could not find <label>[ in <application>]." when nothing was found
+    /// and with "Control is disabled." when its `AXEnabled` is false.
+    [[nodiscard]] AXElement requireElement(const ElementSnapshot& element, double timeout,
+                                           std::stop_token stop);
+
+    // Element operations; the time-out applies to finding the element only.
+
+    /// The element's details, the value withheld (and never read) for a secure field; absent when the
+    /// element is not found. A disabled element is reported, not refused.
+    std::optional<ElementInfo> elementInfo(const ElementSnapshot& element, double timeout,
+                                           std::stop_token stop) override;
+    /// Writes `AXValue` as text. Fails with "Control does not accept a value. Use Type instead." when
+    /// it is not settable and with "The control refused the value." when the write is refused.
+    void setValue(const ElementSnapshot& element, std::string_view value, double timeout,
+                  std::stop_token stop) override;
+    /// Presses the control up to three times, 150 ms apart, until its numeric `AXValue` (1 checked,
+    /// any other number unchecked) is the requested state. Fails with "Control is not a checkbox or
+    /// switch." when it has no numeric value and with "Control did not reach the requested checked
+    /// state." when the state still differs after the third pass.
+    void setChecked(const ElementSnapshot& element, bool checked, double timeout,
+                    std::stop_token stop) override;
+    /// Opens pop-up buttons, combo boxes and menu buttons first (press, 300 ms), then selects the one
+    /// item below the control (12 levels, 3000 elements) whose title, text value or description,
+    /// trimmed of spaces and tabs, equals the item text exactly. Fails with "Select Item requires
+    /// exactly one matching item." or "No item named “<item>” was found.", after pressing Escape when
+    /// the control was opened first.
+    void selectItem(const ElementSnapshot& element, std::string_view item, double timeout,
+                    std::stop_token stop) override;
+
+    // Applications, windows, URLs, the clipboard and messages come with their own operations later;
+    // until then each fails with "<what> is not available here.".
+
+    bool activate(const std::optional<std::string>& bundleId, const std::optional<std::string>& appName,
+                  std::stop_token stop) override;
+    void openApplication(std::string_view application, const std::vector<std::string>& arguments,
+                         std::stop_token stop) override;
+    void closeApplication(const std::optional<std::string>& processName,
+                          const std::optional<std::string>& windowTitle, bool force,
+                          std::stop_token stop) override;
+    bool activateWindow(std::string_view title, std::string_view match, std::stop_token stop) override;
+    bool windowExists(std::string_view title, std::string_view match, std::stop_token stop) override;
+    void openURL(std::string_view url, std::stop_token stop) override;
+    std::string clipboardText() override;
+    void setClipboardText(std::string_view text) override;
+    void showMessage(std::string_view title, std::string_view message, std::stop_token stop) override;
+
+private:
+    /// Posts one event: true when posted, false when it could not be made; throws when the sink is lost.
+    bool post(const InputEvent& event);
+    /// The point on a screen (see the synthetic input above).
+    [[nodiscard]] Point onScreen(Point point);
+    void wait(Clock::Duration duration, const std::stop_token& stop);
+
+    Desktop m_desktop;
+    AXInspector m_inspector;
+};
+
+} // namespace vantrel
