@@ -73,7 +73,15 @@ void RunHistoryStore::add(RunRecord record) {
     // in memory for a later addition instead.
     if (!setAsideUnreadableFile()) return;
 
-    std::string text = "[";
+    // One allocation for the whole file: Base64 is 4/3 of the bytes, and about one character in 64
+    // of it is a "/" written as two.
+    std::size_t estimate = 2;
+    for (const RunRecord& record : m_records)
+        estimate +=
+            record.workflow.size() / 3 * 4 * 65 / 64 + record.name.size() + record.status.size() + 160;
+    std::string text;
+    text.reserve(estimate);
+    text += '[';
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         if (i > 0) text += ',';
         m_records[i].appendJSON(text);

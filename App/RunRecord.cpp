@@ -65,39 +65,40 @@ constexpr std::array<unsigned char, 256> base64Values() {
 }
 constexpr std::array<unsigned char, 256> kBase64Values = base64Values();
 
-// Appends the bytes in standard Base64 with padding, each "/" written "\/" as the file's strings have
+// Appends the bytes in standard Base64 with padding, each "/" written "\\/" as the file's strings have
 // it. The history holds up to 50 whole workflows, so this runs over tens of megabytes at every
-// addition: one pass, no intermediate text.
+// addition: one pass through a small buffer, without zero-filling or reallocating the output.
 void appendBase64Escaped(std::string& out, std::string_view bytes) {
-    const std::size_t start = out.size();
-    out.resize(start + (bytes.size() + 2) / 3 * 8); // room for every character escaped
-    char* next = out.data() + start;
-    const auto put = [&next](unsigned value) {
+    constexpr std::size_t kChunk = 4096;
+    char chunk[kChunk + 16];
+    char* next = chunk;
+    const auto put = [](char* at, unsigned value) {
         const char c = kBase64Alphabet[value & 0x3F];
-        if (c == '/') *next++ = '\\';
-        *next++ = c;
+        if (c == '/') *at++ = '\\';
+        *at++ = c;
+        return at;
     };
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const unsigned triple = (unsigned{data[i]} << 16) | (unsigned{data[i + 1]} << 8) | data[i + 2];
-        put(triple >> 18);
-        put(triple >> 12);
-        put(triple >> 6);
-        put(triple);
+        next = put(next, triple >> 18);
+        next = put(next, triple >> 12);
+        next = put(next, triple >> 6);
+        next = put(next, triple);
+        if (next >= chunk + kChunk) {
+            out.append(chunk, static_cast<std::size_t>(next - chunk));
+            next = chunk;
+        }
     }
     if (const std::size_t left = bytes.size() - i; left > 0) {
         const unsigned triple = (unsigned{data[i]} << 16) | (left == 2 ? unsigned{data[i + 1]} << 8 : 0u);
-        put(triple >> 18);
-        put(triple >> 12);
-        if (left == 2) {
-            put(triple >> 6);
-        } else {
-            *next++ = '=';
-        }
+        next = put(next, triple >> 18);
+        next = put(next, triple >> 12);
+        next = left == 2 ? put(next, triple >> 6) : (*next = '=', next + 1);
         *next++ = '=';
     }
-    out.resize(static_cast<std::size_t>(next - out.data()));
+    out.append(chunk, static_cast<std::size_t>(next - chunk));
 }
 
 // Standard Base64 with padding, nothing else (no white space, no other alphabet); nothing otherwise.
