@@ -4,8 +4,9 @@
 #include "App/AppResources.h"
 #include "VantrelCore/Support/Numbers.h"
 
-#include <QByteArray>
-#include <QFile>
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+
 #include <algorithm>
 #include <utility>
 

@@ -4,7 +4,8 @@
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Document/JSONValue.h"
 
-#include <QString>
+#include <QtCore/QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

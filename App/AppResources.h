@@ -1,7 +1,7 @@
 // App/AppResources.h: where the resources compiled into the application are found.
 #pragma once
 
-#include <QString>
+#include <QtCore/QString>
 
 namespace vantrel::AppResources {
 

@@ -3,7 +3,8 @@
 
 #include "App/RunRecord.h"
 
-#include <QObject>
+#include <QtCore/QObject>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

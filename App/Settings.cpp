@@ -4,11 +4,12 @@
 #include "App/VantrelPaths.h"
 #include "VantrelCore/Support/Numbers.h"
 
-#include <QMetaType>
-#include <QSettings>
-#include <QString>
-#include <QStringList>
-#include <QVariant>
+#include <QtCore/QMetaType>
+#include <QtCore/QSettings>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
 #include <array>
 #include <cassert>
 #include <utility>

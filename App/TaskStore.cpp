@@ -8,12 +8,12 @@
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UUID.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
 #include <sys/stat.h>
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>

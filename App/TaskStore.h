@@ -4,8 +4,9 @@
 #include "App/AppResources.h"
 #include "VantrelCore/Document/Workflow.h"
 
-#include <QObject>
-#include <QString>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>

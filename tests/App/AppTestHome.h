@@ -5,12 +5,12 @@
 #include "support/EnvironmentValue.h"
 #include "support/TemporaryFolder.h"
 
+#include <QtCore/QSettings>
+#include <QtCore/QString>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QSettings>
-#include <QString>
 #include <filesystem>
 #include <fstream>
 #include <memory>

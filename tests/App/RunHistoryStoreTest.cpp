@@ -6,9 +6,9 @@
 #include "VantrelCore/Document/Workflow.h"
 
 #include "AppTestHome.h"
+#include <QtCore/QByteArray>
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "App/Settings.h"
 
 #include "AppTestHome.h"
+#include <QtCore/QSettings>
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <functional>
 #include <string>
 #include <variant>
@@ -201,8 +201,8 @@ TEST(SettingsTest, TheUserStoreIsAnINIFileWrittenAtOnce) {
     const AppTestHome home;
     Settings settings(Settings::openUserStore());
     settings.setEditorView("pro");
-    EXPECT_NE(apptest::readText(home / "config/Orvo Vantrel/settings.ini").find("editorView=pro"),
-              std::string::npos);
+    const std::string line = std::string(Settings::name(SettingKey::editorView)) + "=pro";
+    EXPECT_NE(apptest::readText(home / "config/Orvo Vantrel/settings.ini").find(line), std::string::npos);
 }
 
 } // namespace

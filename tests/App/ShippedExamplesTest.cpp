@@ -9,11 +9,11 @@
 #include "support/ToolProcess.h"
 
 #include "AppTestHome.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <filesystem>
 #include <set>
 #include <string>
