@@ -1,6 +1,7 @@
 # Fails when a file of a VantrelCore/ folder includes a folder that its layer may not use, or when a
 cmake_minimum_required(VERSION 3.25)
-# folder is not a layer at all. Run as: cmake -P scripts/check-layers.cmake (from anywhere).
+# folder is not a layer at all, or when a file of App/ includes a Qt Gui or Widgets header. Run as:
+# cmake -P scripts/check-layers.cmake (from anywhere).
 get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include(${root}/VantrelCore/Layers.cmake)
 
@@ -30,6 +31,36 @@ foreach(folder IN LISTS folders)
     if(toolkit)
       file(RELATIVE_PATH shown ${root} ${file})
       list(APPEND failures "${shown} includes a Qt header")
+    endif()
+  endforeach()
+endforeach()
+
+# The application's model and stores (App/) use Qt Core only: no header of Qt Gui or Qt Widgets, by
+# module path (<QtGui/...>, <QtWidgets>) or by class header (<QColor>, <QWidget>, <qimage.h>). The class
+# headers are the files of those modules' include folders; the list below stands in when Qt is not
+# installed where the script looks.
+set(toolkit_modules QtGui QtWidgets)
+set(toolkit_headers QAction QApplication QBrush QClipboard QColor QCursor QDesktopServices QFont QFontMetrics
+    QGuiApplication QIcon QImage QKeyEvent QKeySequence QMouseEvent QPainter QPaintEvent QPalette QPen QPixmap
+    QScreen QStandardItemModel QValidator QWidget QWindow)
+file(GLOB qt_include_roots LIST_DIRECTORIES true /usr/include/qt6 /usr/include/*/qt6 /usr/lib/qt6/include)
+foreach(qt_root IN LISTS qt_include_roots)
+  foreach(module IN LISTS toolkit_modules)
+    file(GLOB module_headers RELATIVE ${qt_root}/${module} ${qt_root}/${module}/*)
+    list(APPEND toolkit_headers ${module_headers})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES toolkit_headers)
+file(GLOB_RECURSE app_files ${root}/App/*.h ${root}/App/*.cpp)
+foreach(file IN LISTS app_files)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" included "${line}")
+    string(REGEX MATCH "^([^/]+)" first "${included}")
+    get_filename_component(name "${included}" NAME)
+    if(first IN_LIST toolkit_modules OR (NOT included MATCHES "/" AND name IN_LIST toolkit_headers))
+      file(RELATIVE_PATH shown ${root} ${file})
+      list(APPEND failures "${shown} includes <${included}>, a Qt Gui or Widgets header (App/ uses Qt Core only)")
     endif()
   endforeach()
 endforeach()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups (all of them when none is named); installs nothing
 # that is present. Groups:
-#   build    compiler, CMake, Ninja and the libraries the core links; GoogleTest and Google Benchmark
+#   build    compiler, CMake, Ninja, the libraries the core links, Qt 6 for the application;
+#            GoogleTest and Google Benchmark
 #   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus
@@ -9,7 +10,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="build-essential cmake ninja-build pkg-config git
+  [build]="build-essential cmake ninja-build pkg-config git qt6-base-dev
            libgtest-dev libgmock-dev libbenchmark-dev
            libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev"
   [test]="libcpp-httplib-dev libssl-dev zlib1g-dev

@@ -1,0 +1,66 @@
+// App/RunHistoryStore.h: the run history, newest first, mirrored to one JSON file in the data folder.
+#pragma once
+
+#include "App/RunRecord.h"
+
+#include <QtCore/QObject>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+/// The history of finished runs: at most `kLimit` records after each addition, newest first, kept in
+/// memory and written whole to "run-history.json" in the data folder after every addition. Nothing
+/// here is ever reported to the user: a file that cannot be written leaves the records in memory until
+/// the next write succeeds.
+///
+/// Reading is forgiving: of a file that holds a JSON array every record that decodes is kept and a
+/// malformed one is skipped; a file that is not a JSON array at all (or too large to read) is kept as
+/// "run-history.unreadable.json" (replacing an older one) before the next addition writes a new file,
+/// so a damaged history is never overwritten unseen.
+///
+/// Thread: GUI thread.
+class RunHistoryStore : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::size_t kLimit = 50;
+    /// A history file above this size is not read; it is set aside as unreadable.
+    static constexpr std::uint64_t kLargestHistoryFile = std::uint64_t{256} << 20;
+
+    /// Creates the data folder when missing (mode 0700; a failure is ignored) and loads its history
+    /// file. A missing or unreadable file gives an empty history.
+    explicit RunHistoryStore(const std::string& dataFolder, QObject* parent = nullptr);
+    RunHistoryStore(const RunHistoryStore&) = delete;
+    RunHistoryStore& operator=(const RunHistoryStore&) = delete;
+
+    /// The records, newest first. A file holding more than `kLimit` is read whole and cut at the next
+    /// addition.
+    [[nodiscard]] const std::vector<RunRecord>& records() const { return m_records; }
+    /// The history file.
+    [[nodiscard]] const std::string& url() const { return m_url; }
+    /// Where a history file that cannot be read is kept.
+    [[nodiscard]] std::string unreadableURL() const;
+    [[nodiscard]] std::size_t limit() const { return kLimit; }
+
+    /// Puts the record first, drops the oldest beyond `kLimit` and rewrites the file atomically. A
+    /// failed write is ignored.
+    void add(RunRecord record);
+
+Q_SIGNALS:
+    void recordsChanged();
+
+private:
+    void loadFile();
+    [[nodiscard]] bool setAsideUnreadableFile();
+
+    std::string m_url;
+    std::vector<RunRecord> m_records;
+    /// The file on disk is not a history this store can read; it is moved away before the first write.
+    bool m_fileIsUnreadable = false;
+};
+
+} // namespace vantrel

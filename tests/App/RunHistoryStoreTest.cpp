@@ -1,0 +1,321 @@
+// Tests of the run history over a real data folder: adding and trimming, the file's form, dates, and
+// histories that are damaged in part or in whole.
+#include "App/RunHistoryStore.h"
+
+#include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Document/Workflow.h"
+
+#include "AppTestHome.h"
+#include <QtCore/QByteArray>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::AppTestHome;
+using apptest::readText;
+using apptest::writeText;
+using Clock = std::chrono::system_clock;
+
+Clock::time_point at(std::int64_t second, std::int64_t milliseconds = 0) {
+    return Clock::time_point(std::chrono::seconds(second) + std::chrono::milliseconds(milliseconds));
+}
+
+RunRecord record(std::string name, std::int64_t second = 1'714'555'800) {
+    RunRecord made;
+    made.name = std::move(name);
+    made.startedAt = at(second, 750);
+    made.status = "Completed";
+    made.durationMs = 1234;
+    made.workflow = Workflow(made.name).encoded();
+    return made;
+}
+
+// One record object of the file, as JSON text with the given members replaced or removed.
+std::string recordText(const std::string& name,
+                       const std::vector<std::pair<std::string, std::string>>& changes = {}) {
+    std::vector<std::pair<std::string, std::string>> members = {
+        {"id", "\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\""},
+        {"name", "\"" + name + "\""},
+        {"startedAt", "\"2024-05-01T09:30:00Z\""},
+        {"status", "\"Completed\""},
+        {"durationMs", "1500"},
+        {"workflow", "\"e30=\""}, // {}
+    };
+    for (const auto& [key, value] : changes) {
+        for (auto& member : members) {
+            if (member.first == key) member.second = value;
+        }
+    }
+    std::string text = "{";
+    for (const auto& [key, value] : members) {
+        if (value.empty()) continue; // removed
+        if (text.size() > 1) text += ",";
+        text += "\"" + key + "\":" + value;
+    }
+    return text + "}";
+}
+
+std::vector<std::string> names(const std::vector<RunRecord>& records) {
+    std::vector<std::string> result;
+    for (const RunRecord& r : records)
+        result.push_back(r.name);
+    return result;
+}
+
+class RunHistoryStoreTest : public testing::Test {
+protected:
+    const AppTestHome home;
+    const std::string data = home / "data/Orvo Vantrel";
+    const std::string file = data + "/run-history.json";
+};
+
+TEST_F(RunHistoryStoreTest, StartsEmptyAndWritesTheFileAtTheFirstAddition) {
+    const apptest::UmaskGuard umask(022);
+    RunHistoryStore store(data);
+    EXPECT_EQ(apptest::modeOf(data), 0700);
+    EXPECT_EQ(apptest::modeOf(home / "data"), 0700);
+    EXPECT_TRUE(store.records().empty());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(store.url(), file);
+    EXPECT_EQ(store.limit(), 50u);
+
+    store.add(record("First"));
+    ASSERT_TRUE(fs::exists(file));
+    const JSONValue written = JSONValue::parse(readText(file));
+    ASSERT_TRUE(written.isArray());
+    EXPECT_EQ(written.asArray()->size(), 1u);
+}
+
+TEST_F(RunHistoryStoreTest, ARecordReadsBackWithItsStartInWholeSeconds) {
+    RunRecord original = record("Payroll/Export");
+    original.status = "Failed";
+    original.durationMs = 98765;
+    {
+        RunHistoryStore store(data);
+        store.add(original);
+    }
+    const RunHistoryStore again(data);
+    ASSERT_EQ(again.records().size(), 1u);
+    const RunRecord& read = again.records()[0];
+    EXPECT_EQ(read.id, original.id);
+    EXPECT_EQ(read.name, "Payroll/Export");
+    EXPECT_EQ(read.status, "Failed");
+    EXPECT_EQ(read.durationMs, 98765);
+    EXPECT_EQ(read.workflow, original.workflow);
+    EXPECT_EQ(read.startedAt, std::chrono::floor<std::chrono::seconds>(original.startedAt));
+}
+
+TEST_F(RunHistoryStoreTest, TheFileIsACompactArrayInFieldOrderWithEscapedSlashes) {
+    RunRecord made = record("a/b");
+    made.id = "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D";
+    made.startedAt = at(1'714'555'800, 999); // 2024-05-01T09:30:00.999Z
+    made.durationMs = 1500;
+    made.workflow = "\xfb\xff"; // Base64 "+/8="
+    RunHistoryStore store(data);
+    store.add(made);
+    EXPECT_EQ(readText(file), R"([{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":"a\/b",)"
+                              R"("startedAt":"2024-05-01T09:30:00Z","status":"Completed","durationMs":1500,)"
+                              R"("workflow":"+\/8="}])");
+}
+
+// The workflow copy is Base64 in the file: checked against Qt's codec for every tail length and every
+// byte value.
+TEST_F(RunHistoryStoreTest, WorkflowBytesOfEveryLengthAreWrittenAsStandardBase64AndReadBack) {
+    std::string allBytes;
+    for (int i = 0; i < 256; ++i)
+        allBytes += static_cast<char>(i);
+    for (std::size_t length : {0, 1, 2, 3, 4, 5, 6, 255, 256}) {
+        SCOPED_TRACE(length);
+        RunRecord made = record("Bytes");
+        made.workflow = allBytes.substr(0, length);
+        std::string text;
+        made.appendJSON(text);
+        const JSONValue object = JSONValue::parse(text);
+        const QByteArray reference =
+            QByteArray(made.workflow.data(), static_cast<qsizetype>(length)).toBase64();
+        EXPECT_EQ(*object["workflow"]->asString(), reference.toStdString());
+        const std::optional<RunRecord> back = RunRecord::fromJSON(object);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->workflow, made.workflow);
+    }
+    for (const char* bad : {"e30", "e3=0", "====", "e30=e30=", "e30 ", "e-0="}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(RunRecord::fromJSON(
+            JSONValue::parse(recordText("Bad", {{"workflow", std::string("\"") + bad + "\""}}))));
+    }
+}
+
+TEST_F(RunHistoryStoreTest, NewIdsAreCanonicalUpperCaseUUIDs) {
+    const RunRecord made;
+    ASSERT_EQ(made.id.size(), 36u);
+    for (std::size_t i = 0; i < made.id.size(); ++i) {
+        const char c = made.id[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            EXPECT_EQ(c, '-');
+        } else {
+            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << made.id;
+        }
+    }
+    EXPECT_NE(made.id, RunRecord().id);
+}
+
+TEST_F(RunHistoryStoreTest, TheFiftyFirstAdditionDropsTheOldest) {
+    RunHistoryStore store(data);
+    int changes = 0;
+    QObject::connect(&store, &RunHistoryStore::recordsChanged, [&] { ++changes; });
+    for (int i = 1; i <= 51; ++i)
+        store.add(record("Run " + std::to_string(i)));
+    ASSERT_EQ(store.records().size(), 50u);
+    EXPECT_EQ(store.records().front().name, "Run 51");
+    EXPECT_EQ(store.records().back().name, "Run 2");
+    EXPECT_EQ(changes, 52); // one per addition, one more for the trim
+    EXPECT_EQ(JSONValue::parse(readText(file)).asArray()->size(), 50u);
+}
+
+TEST_F(RunHistoryStoreTest, ALongerFileIsReadWholeAndCutAtTheNextAddition) {
+    fs::create_directories(data);
+    std::string text = "[";
+    for (int i = 1; i <= 60; ++i)
+        text += (i > 1 ? "," : "") + recordText("Old " + std::to_string(i));
+    writeText(file, text + "]");
+
+    RunHistoryStore store(data);
+    EXPECT_EQ(store.records().size(), 60u);
+    store.add(record("New"));
+    ASSERT_EQ(store.records().size(), 50u);
+    EXPECT_EQ(store.records()[0].name, "New");
+    EXPECT_EQ(store.records()[1].name, "Old 1");
+    EXPECT_EQ(store.records()[49].name, "Old 49");
+    EXPECT_EQ(JSONValue::parse(readText(file)).asArray()->size(), 50u);
+}
+
+// A damaged record costs only itself; the records around it load.
+TEST_F(RunHistoryStoreTest, MalformedRecordsAreSkippedAndTheOthersKept) {
+    struct Case {
+        std::string name;
+        std::string element;
+    };
+    const std::vector<Case> cases = {
+        {"MissingDuration", recordText("Bad", {{"durationMs", ""}})},
+        {"MissingId", recordText("Bad", {{"id", ""}})},
+        {"MissingWorkflow", recordText("Bad", {{"workflow", ""}})},
+        {"NullName", recordText("Bad", {{"name", "null"}})},
+        {"IdNotAUUID", recordText("Bad", {{"id", "\"run-1\""}})},
+        {"DateWithoutZone", recordText("Bad", {{"startedAt", "\"2024-05-01T09:30:00\""}})},
+        {"DateNotReal", recordText("Bad", {{"startedAt", "\"2024-02-30T09:30:00Z\""}})},
+        {"DurationFraction", recordText("Bad", {{"durationMs", "1.5"}})},
+        {"DurationText", recordText("Bad", {{"durationMs", "\"1500\""}})},
+        {"WorkflowNotBase64", recordText("Bad", {{"workflow", "\"***\""}})},
+        {"NotAnObject", "42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AppTestHome own;
+        const std::string folder = own / "data";
+        fs::create_directories(folder);
+        writeText(folder + "/run-history.json",
+                  "[" + recordText("First") + "," + c.element + "," +
+                      recordText("Third", {{"id", "\"6f9619ff-8b86-d011-b42d-00cf4fc964fe\""}}) + "]");
+        const RunHistoryStore store(folder);
+        EXPECT_EQ(names(store.records()), (std::vector<std::string>{"First", "Third"}));
+        EXPECT_EQ(store.records()[1].id, "6F9619FF-8B86-D011-B42D-00CF4FC964FE");
+    }
+}
+
+TEST_F(RunHistoryStoreTest, AFileThatIsNotAnArrayIsSetAsideBeforeTheNextWrite) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"NotJSON", "this is not JSON"},
+        {"Object", "{\"records\":[]}"},
+        {"Truncated", "[" + recordText("Cut")},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const AppTestHome own;
+        const std::string folder = own / "data";
+        fs::create_directories(folder);
+        writeText(folder + "/run-history.json", text);
+        writeText(folder + "/run-history.unreadable.json", "an older unreadable history");
+
+        RunHistoryStore store(folder);
+        EXPECT_TRUE(store.records().empty());
+        EXPECT_EQ(readText(folder + "/run-history.json"), text); // loading touches nothing
+        store.add(record("After"));
+        EXPECT_EQ(readText(folder + "/run-history.unreadable.json"), text);
+        EXPECT_EQ(names(store.records()), std::vector<std::string>{"After"});
+        EXPECT_EQ(JSONValue::parse(readText(folder + "/run-history.json")).asArray()->size(), 1u);
+        // Only the first write sets the old file aside.
+        store.add(record("Later"));
+        EXPECT_EQ(readText(folder + "/run-history.unreadable.json"), text);
+    }
+}
+
+TEST_F(RunHistoryStoreTest, DatesWithFractionsAndOffsetsAreReadAsUTC) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::optional<Clock::time_point> expected;
+    };
+    const std::int64_t nineThirty = 1'714'555'800; // 2024-05-01T09:30:00Z
+    const std::vector<Case> cases = {
+        {"Zulu", "2024-05-01T09:30:00Z", at(nineThirty)},
+        {"LowerCase", "2024-05-01t09:30:00z", at(nineThirty)},
+        {"Milliseconds", "2024-05-01T09:30:00.250Z", at(nineThirty, 250)},
+        {"Nanoseconds", "2024-05-01T09:30:00.000000001Z", at(nineThirty) + std::chrono::nanoseconds(1)},
+        {"OffsetEast", "2024-05-01T11:30:00+02:00", at(nineThirty)},
+        {"OffsetWest", "2024-05-01T04:00:00.5-05:30", at(nineThirty, 500)},
+        {"OffsetWithoutColon", "2024-05-01T11:30:00+0200", at(nineThirty)},
+        {"OffsetHoursOnly", "2024-05-01T10:30:00+01", at(nineThirty)},
+        {"AcrossMidnight", "2024-05-01T00:30:00+09:00", at(nineThirty - 18 * 3600)},
+        {"LeapDay", "2024-02-29T00:00:00Z", at(1'709'164'800)},
+        {"NoZone", "2024-05-01T09:30:00", std::nullopt},
+        {"SpaceForT", "2024-05-01 09:30:00Z", std::nullopt},
+        {"NoSeconds", "2024-05-01T09:30Z", std::nullopt},
+        {"EmptyFraction", "2024-05-01T09:30:00.Z", std::nullopt},
+        {"Hour24", "2024-05-01T24:00:00Z", std::nullopt},
+        {"NotALeapYear", "2023-02-29T00:00:00Z", std::nullopt},
+        {"OffsetOutOfRange", "2024-05-01T09:30:00+24:00", std::nullopt},
+        {"TrailingText", "2024-05-01T09:30:00Zx", std::nullopt},
+        {"Empty", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseInternetDateTime(c.text), c.expected);
+    }
+}
+
+TEST_F(RunHistoryStoreTest, AReadOffsetIsWrittenBackInWholeSecondsWithZ) {
+    fs::create_directories(data);
+    writeText(file, "[" + recordText("Offset", {{"startedAt", "\"2024-05-01T11:30:00.75+02:00\""}}) + "]");
+    RunHistoryStore store(data);
+    ASSERT_EQ(store.records().size(), 1u);
+    store.add(record("Next"));
+    EXPECT_NE(readText(file).find(R"("startedAt":"2024-05-01T09:30:00Z")"), std::string::npos)
+        << readText(file);
+    EXPECT_EQ(internetDateTimeText(at(-1, 500)), "1969-12-31T23:59:59Z");
+}
+
+TEST_F(RunHistoryStoreTest, AFailedWriteKeepsTheRecordInMemory) {
+    fs::create_directories(file); // a folder where the file goes: nothing can be written, even as root
+    RunHistoryStore store(data);
+    EXPECT_TRUE(store.records().empty());
+    store.add(record("Kept"));
+    EXPECT_EQ(names(store.records()), std::vector<std::string>{"Kept"});
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(RunHistoryStoreTest, ADataFolderThatCannotBeMadeGivesAnEmptyHistory) {
+    writeText(home / "plain", "a file");
+    RunHistoryStore store(home / "plain/data");
+    EXPECT_TRUE(store.records().empty());
+    store.add(record("Nowhere"));
+    EXPECT_EQ(store.records().size(), 1u);
+}
+
+} // namespace
+} // namespace vantrel
