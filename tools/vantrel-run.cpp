@@ -10,13 +10,17 @@
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/StepFailure.h"
+#include "VantrelCore/Support/Text.h"
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -92,7 +96,7 @@ Line eventLine(const RunEvent& event) {
             } else if constexpr (std::is_same_v<Event, LogEvent>) {
                 return Line{{"type", "log"}, {"level", std::string(logLevelText(e.level))}, {"text", e.text}};
             } else {
-                return Line{{"type", "variable"}, {"name", e.name}, {"value", e.value}};
+                return Line{{"type", "variable"}, {"name", e.name}, {"value", e.value.text()}};
             }
         },
         event);
@@ -127,6 +131,126 @@ void printLine(const Line& fields) {
     std::fflush(stdout);
 }
 
+// Standard output through one buffer kept for the whole run, for lines that carry a variable's value:
+// a value (a whole table, say) is written into it piece by piece as JSON string text, never copied whole.
+class ValueLineWriter {
+public:
+    void put(std::string_view text) {
+        if (kCapacity - m_size < text.size()) flush();
+        if (text.size() > kCapacity) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            return;
+        }
+        std::memcpy(m_buffer.get() + m_size, text.data(), text.size());
+        m_size += text.size();
+    }
+
+    /// Writes the piece as the inside of a JSON string, exactly as the JSON writer writes string text
+    /// (malformed UTF-8 repaired with U+FFFD; a value's pieces hold whole characters).
+    void putEscaped(std::string_view piece) {
+        if (!isValidUTF8(piece)) {
+            putValidEscaped(decodeUTF8Lossy(piece));
+        } else {
+            putValidEscaped(piece);
+        }
+    }
+
+    void endLine() {
+        put("\n");
+        flush();
+        std::fflush(stdout);
+    }
+
+private:
+    static constexpr std::size_t kCapacity = std::size_t{1} << 16;
+    // The longest escape, \u00XX, is six bytes.
+    static constexpr std::size_t kEscapeBytes = 6;
+
+    void putValidEscaped(std::string_view text) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        while (!text.empty()) {
+            const std::size_t take = std::min(text.size(), kCapacity / kEscapeBytes);
+            char* const start = room(take * kEscapeBytes);
+            char* out = start;
+            for (const char c : text.substr(0, take)) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte >= 0x20 && c != '"' && c != '\\') {
+                    *out++ = c;
+                    continue;
+                }
+                *out++ = '\\';
+                switch (byte) {
+                case '"':
+                    *out++ = '"';
+                    break;
+                case '\\':
+                    *out++ = '\\';
+                    break;
+                case '\n':
+                    *out++ = 'n';
+                    break;
+                case '\r':
+                    *out++ = 'r';
+                    break;
+                case '\t':
+                    *out++ = 't';
+                    break;
+                case '\b':
+                    *out++ = 'b';
+                    break;
+                case '\f':
+                    *out++ = 'f';
+                    break;
+                default:
+                    *out++ = 'u';
+                    *out++ = '0';
+                    *out++ = '0';
+                    *out++ = kHex[byte >> 4];
+                    *out++ = kHex[byte & 0x0F];
+                }
+            }
+            m_size += static_cast<std::size_t>(out - start);
+            text.remove_prefix(take);
+        }
+    }
+
+    // Room for `count` more bytes (at most kCapacity), flushing what the buffer holds when it lacks it.
+    char* room(std::size_t count) {
+        if (kCapacity - m_size < count) flush();
+        return m_buffer.get() + m_size;
+    }
+
+    void flush() {
+        std::fwrite(m_buffer.get(), 1, m_size, stdout);
+        m_size = 0;
+    }
+
+    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(kCapacity);
+    std::size_t m_size = 0;
+};
+
+// The line of a variable event, fields in the order of the other lines' format.
+void printVariableLine(const VariableEvent& event) {
+    static ValueLineWriter writer;
+    writer.put(R"({"type":"variable","name":)");
+    writer.put(JSONValue(event.name).jsonText());
+    writer.put(R"(,"value":")");
+    (void)event.value.write([](std::string_view piece) {
+        writer.putEscaped(piece);
+        return true;
+    });
+    writer.put("\"}");
+    writer.endLine();
+}
+
+void printEvent(const RunEvent& event) {
+    if (const auto* variable = std::get_if<VariableEvent>(&event)) {
+        printVariableLine(*variable);
+    } else {
+        printLine(eventLine(event));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -158,7 +282,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     HeadlessDriver driver;
-    WorkflowRunner runner(driver, [](const RunEvent& event) { printLine(eventLine(event)); });
+    WorkflowRunner runner(driver, printEvent);
     runner.workflowFolder = parentPath(path);
 
     std::atomic<bool> finished = false;

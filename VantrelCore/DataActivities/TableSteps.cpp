@@ -1,7 +1,6 @@
 // DataActivities/TableSteps.cpp: the datatable_ steps: create, add a row, read a row or a cell, set a cell,
 // filter and sort.
 #include "VantrelCore/DataActivities/DataTable.h"
-#include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/Conditions.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Numbers.h"
@@ -63,22 +62,6 @@ int compareKeys(const SortKey& a, const SortKey& b) {
     return 0;
 }
 
-// The text of `result`, a table made of rows of `loaded` in the given order: the row texts are taken
-// from the kept pieces when there are some, rather than written again.
-TablePieces piecesOfRows(const LoadedTable& loaded, const DataTable& result,
-                         const std::vector<std::size_t>& order) {
-    if (!loaded.attachment) return tablePieces(result);
-    return loaded.attachment->pieces.ofRows(order);
-}
-
-// The text of `result`, which is `loaded` with one row changed (or, at the row count, appended).
-TablePieces piecesWithRow(const LoadedTable& loaded, const DataTable& result, std::size_t row) {
-    if (!loaded.attachment) return tablePieces(result);
-    std::string rowText;
-    const bool exact = appendRowJSON(rowText, result, row);
-    return loaded.attachment->pieces.withRow(row, rowText, exact);
-}
-
 } // namespace
 
 void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
@@ -111,8 +94,8 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
     }
 
     const std::string tableName = required(step, "tableVariable", scope);
-    const LoadedTable loaded = loadTable(tableName, scope);
-    const DataTable& table = *loaded.table;
+    const std::shared_ptr<const DataTable> loaded = readTable(tableName, scope);
+    const DataTable& table = *loaded;
 
     auto rowIndex = [&] {
         const std::string text = scope.variables->resolve(raw(step, "rowIndex").value_or("0"));
@@ -141,17 +124,9 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         }
         auto changed = std::make_shared<DataTable>(table);
         changed->addRow(std::move(row));
-        TablePieces pieces = piecesWithRow(loaded, *changed, changed->rowCount() - 1);
-        storeTablePieces(*this, tableName, std::move(changed), std::move(pieces), scope);
+        storeTable(*this, tableName, std::move(changed), scope);
     } else if (type == "datatable_get_row") {
-        const std::size_t row = rowIndex();
-        std::string text;
-        if (loaded.attachment) {
-            text = loaded.attachment->pieces.row(row);
-        } else {
-            (void)appendRowJSON(text, table, row);
-        }
-        (void)output(step, std::move(text), scope);
+        (void)output(step, std::string(table.rowText(rowIndex())), scope);
     } else if (type == "datatable_get_cell") {
         const std::size_t row = rowIndex();
         const std::size_t column = requireColumn(table, required(step, "columnName", scope));
@@ -162,8 +137,7 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         std::string value = text(step, "value", scope);
         auto changed = std::make_shared<DataTable>(table);
         changed->setCell(row, column, JSONValue(std::move(value)));
-        TablePieces pieces = piecesWithRow(loaded, *changed, row);
-        storeTablePieces(*this, tableName, std::move(changed), std::move(pieces), scope);
+        storeTable(*this, tableName, std::move(changed), scope);
     } else if (type == "datatable_filter") {
         const std::size_t column = requireColumn(table, required(step, "column", scope));
         std::string op = text(step, "operator", scope, "equals");
@@ -186,8 +160,7 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         const std::string target = required(step, "saveToVariable", scope);
         auto filtered = std::make_shared<DataTable>(table);
         filtered->reorderRows(kept);
-        TablePieces pieces = piecesOfRows(loaded, *filtered, kept);
-        storeTablePieces(*this, target, std::move(filtered), std::move(pieces), scope);
+        storeTable(*this, target, std::move(filtered), scope);
     } else if (type == "datatable_sort") {
         const std::size_t column = requireColumn(table, required(step, "column", scope));
         const std::string direction = text(step, "direction", scope, "asc");
@@ -208,8 +181,7 @@ void WorkflowRunner::executeTable(const Activity& step, const RunScope& scope) {
         });
         auto sorted = std::make_shared<DataTable>(table);
         sorted->reorderRows(order);
-        TablePieces pieces = piecesOfRows(loaded, *sorted, order);
-        storeTablePieces(*this, tableName, std::move(sorted), std::move(pieces), scope);
+        storeTable(*this, tableName, std::move(sorted), scope);
     } else {
         throw StepFailure("Unknown DataTable activity.");
     }

@@ -3,8 +3,10 @@
 #include "VantrelCore/DataActivities/DataTable.h"
 
 #include "VantrelCore/DataActivities/DataTableInternal.h"
+#include "VantrelCore/DataActivities/TableText.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Support/StepFailure.h"
+#include "support/PiecesForm.h"
 
 #include "DataActivities/DataStepHarness.h"
 #include <gtest/gtest.h>
@@ -165,9 +167,10 @@ TEST_F(DataTableStoreTest, AnyOtherWriteDropsTheKeptTable) {
     EXPECT_EQ(readTable("People", harness.scope)->columns(), std::vector<std::string>{"Other"});
 }
 
-TEST_F(DataTableStoreTest, AnAttachmentOfAnotherKindIsNotTakenForATable) {
-    harness.scope.variables->setWithAttachment("People", R"({"columns":["x"],"rows":[]})",
-                                               std::make_shared<const int>(7));
+TEST_F(DataTableStoreTest, AKeptFormOfAnotherKindIsNotTakenForATable) {
+    harness.scope.variables->set("People",
+                                 VariableValue::kept(std::make_shared<const testsupport::PiecesForm>(
+                                     std::string(R"({"columns":["x"],"rows":[]})"))));
     EXPECT_EQ(readTable("People", harness.scope)->columns(), std::vector<std::string>{"x"});
 }
 
@@ -203,8 +206,8 @@ TEST_F(DataTableStoreTest, ATableWithAnUnwritableCellIsKeptOnlyAsItsText) {
 }
 
 // A table written in one piece with its row positions (as the database step writes its result) is kept
-// in pieces cut from that text, and the next table steps read and change it as if it had been parsed.
-TEST_F(DataTableStoreTest, ATableWrittenInOnePieceIsKeptInPieces) {
+// together with that text, and the next table steps read and change it as if it had been parsed.
+TEST_F(DataTableStoreTest, ATableWrittenInOnePieceIsKeptWithItsText) {
     auto large = std::make_shared<DataTable>(std::vector<std::string>{"a", "b"});
     for (int i = 0; i < 600; ++i)
         large->addRow({static_cast<double>(i), "v" + std::to_string(i)});
@@ -241,8 +244,8 @@ TEST(DataTableTest, ChangingACopyLeavesTheOriginal) {
     EXPECT_EQ(copy.json(), R"({"columns":["a"],"rows":[{"a":"y"}]})");
 }
 
-// Tables of several hundred rows hold them in several shared chunks: a change to a copy, at a chunk's
-// edge or past the last full chunk, must leave every other copy as it was.
+// Tables of several hundred rows hold them in several shared nodes: a change to a copy, at a node's
+// edge or past the last full node, must leave every other copy as it was.
 TEST(DataTableTest, CopiesOfLargeTablesStayIndependent) {
     auto numbered = [](std::size_t count) {
         DataTable table({"n"});

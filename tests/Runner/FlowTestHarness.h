@@ -90,7 +90,8 @@ public:
     [[nodiscard]] std::vector<std::pair<std::string, std::string>> variableEvents() const {
         std::vector<std::pair<std::string, std::string>> found;
         for (const RunEvent& event : events()) {
-            if (const auto* v = std::get_if<VariableEvent>(&event)) found.emplace_back(v->name, v->value);
+            if (const auto* v = std::get_if<VariableEvent>(&event))
+                found.emplace_back(v->name, v->value.text());
         }
         return found;
     }

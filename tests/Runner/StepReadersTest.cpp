@@ -1,5 +1,6 @@
 // tests/Runner/StepReadersTest.cpp: how handlers read properties, store results and mask values.
 #include "VantrelCore/Runner/WorkflowRunner.h"
+#include "support/PiecesForm.h"
 #include "support/RunHarness.h"
 
 #include <gtest/gtest.h>
@@ -145,11 +146,11 @@ TEST_F(StepReadersTest, OutputGivesBackTheClearValue) {
     }
 }
 
-TEST_F(StepReadersTest, OutputWithAttachment) {
+TEST_F(StepReadersTest, OutputKeepsAKeptForm) {
     const Activity step = RunHarness::step(R"({"type":"x","properties":{"saveToVariable":"t"}})");
-    auto parsed = std::make_shared<const int>(1);
-    harness.runner.output(step, "[]", parsed, scope);
-    EXPECT_EQ(scope.variables->getWithAttachment("t")->second, parsed);
+    auto parsed = std::make_shared<const testsupport::PiecesForm>(std::string("[]"));
+    harness.runner.output(step, VariableValue::kept(parsed), scope);
+    EXPECT_EQ(scope.variables->value("t")->form(), parsed);
 }
 
 TEST_F(StepReadersTest, StoreMasksSensitiveNamesInEventsOnly) {
