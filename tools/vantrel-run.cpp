@@ -14,6 +14,10 @@
 
 #include <pthread.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -131,8 +135,25 @@ void printLine(const Line& fields) {
     std::fflush(stdout);
 }
 
+// What follows the reverse solidus in the escape of each byte, exactly as the JSON writer escapes string
+// text: 0 for a byte written as it is, 'u' for \u00XX.
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> table{};
+    for (std::size_t c = 0; c < 0x20; ++c)
+        table[c] = 'u';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    return table;
+}();
+
 // Standard output through one buffer kept for the whole run, for lines that carry a variable's value:
 // a value (a whole table, say) is written into it piece by piece as JSON string text, never copied whole.
+// Thread: the run worker.
 class ValueLineWriter {
 public:
     void put(std::string_view text) {
@@ -148,11 +169,17 @@ public:
     /// Writes the piece as the inside of a JSON string, exactly as the JSON writer writes string text
     /// (malformed UTF-8 repaired with U+FFFD; a value's pieces hold whole characters).
     void putEscaped(std::string_view piece) {
-        if (!isValidUTF8(piece)) {
-            putValidEscaped(decodeUTF8Lossy(piece));
-        } else {
-            putValidEscaped(piece);
+        if (piece.size() > kChunk) {
+            putChecked(piece);
+            return;
         }
+        // A piece that fits one chunk (a table row, say) is written first and checked only when it holds
+        // bytes beyond ASCII; malformed, it is taken back and written repaired.
+        (void)room(piece.size() * kEscapeBytes + kBlockSpill);
+        const std::size_t mark = m_size;
+        if (!escape(piece) || isValidUTF8(piece)) return;
+        m_size = mark;
+        putChecked(decodeUTF8Lossy(piece));
     }
 
     void endLine() {
@@ -163,55 +190,80 @@ public:
 
 private:
     static constexpr std::size_t kCapacity = std::size_t{1} << 16;
-    // The longest escape, \u00XX, is six bytes.
+    // The longest escape, \u00XX, is six bytes, and a block of sixteen is written whole before it is
+    // known how much of it counts: a chunk of text always fits the buffer escaped.
     static constexpr std::size_t kEscapeBytes = 6;
+    static constexpr std::size_t kBlockSpill = 16;
+    static constexpr std::size_t kChunk = (kCapacity - kBlockSpill) / kEscapeBytes;
 
-    void putValidEscaped(std::string_view text) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        while (!text.empty()) {
-            const std::size_t take = std::min(text.size(), kCapacity / kEscapeBytes);
-            char* const start = room(take * kEscapeBytes);
-            char* out = start;
-            for (const char c : text.substr(0, take)) {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte >= 0x20 && c != '"' && c != '\\') {
-                    *out++ = c;
-                    continue;
-                }
-                *out++ = '\\';
-                switch (byte) {
-                case '"':
-                    *out++ = '"';
-                    break;
-                case '\\':
-                    *out++ = '\\';
-                    break;
-                case '\n':
-                    *out++ = 'n';
-                    break;
-                case '\r':
-                    *out++ = 'r';
-                    break;
-                case '\t':
-                    *out++ = 't';
-                    break;
-                case '\b':
-                    *out++ = 'b';
-                    break;
-                case '\f':
-                    *out++ = 'f';
-                    break;
-                default:
-                    *out++ = 'u';
-                    *out++ = '0';
-                    *out++ = '0';
-                    *out++ = kHex[byte >> 4];
-                    *out++ = kHex[byte & 0x0F];
-                }
-            }
-            m_size += static_cast<std::size_t>(out - start);
-            text.remove_prefix(take);
+    void putChecked(std::string_view text) {
+        if (!isValidUTF8(text)) {
+            putChecked(decodeUTF8Lossy(text));
+            return;
         }
+        for (; !text.empty(); text.remove_prefix(std::min(text.size(), kChunk))) {
+            (void)room(kChunk * kEscapeBytes + kBlockSpill);
+            (void)escape(text.substr(0, kChunk));
+        }
+    }
+
+    // Escapes text of at most kChunk bytes into the room made for it; tells whether any byte lies beyond
+    // ASCII.
+    bool escape(std::string_view text) {
+        char* out = m_buffer.get() + m_size;
+        const char* in = text.data();
+        const char* const end = in + text.size();
+        bool beyondASCII = false;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: a block without a byte to escape is copied whole; otherwise it is
+        // copied anyway, and the output moves on only past the bytes before the first one to escape.
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i lastControl = _mm_set1_epi8(0x1F);
+        while (end - in >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                             _mm_cmpeq_epi8(_mm_max_epu8(block, lastControl), lastControl));
+            const int mask = _mm_movemask_epi8(special);
+            beyondASCII = beyondASCII || _mm_movemask_epi8(block) != 0;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            if (mask == 0) {
+                in += 16;
+                out += 16;
+                continue;
+            }
+            const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+            in += plain;
+            out += plain;
+            out = escapeByte(*in++, out);
+        }
+#endif
+        for (; in != end; ++in) {
+            beyondASCII = beyondASCII || static_cast<unsigned char>(*in) >= 0x80;
+            out = escapeByte(*in, out);
+        }
+        m_size = static_cast<std::size_t>(out - m_buffer.get());
+        return beyondASCII;
+    }
+
+    static char* escapeByte(char c, char* out) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const auto byte = static_cast<unsigned char>(c);
+        const char code = kEscapes[byte];
+        if (code == 0) {
+            *out = c;
+            return out + 1;
+        }
+        out[0] = '\\';
+        if (code != 'u') {
+            out[1] = code;
+            return out + 2;
+        }
+        std::memcpy(out + 1, "u00", 3);
+        out[4] = kHex[byte >> 4];
+        out[5] = kHex[byte & 0x0F];
+        return out + 6;
     }
 
     // Room for `count` more bytes (at most kCapacity), flushing what the buffer holds when it lacks it.

@@ -465,6 +465,20 @@ std::string_view DataTable::rowText(std::size_t row) const {
     return entryText(entry(row));
 }
 
+bool DataTable::visitNode(const Node& node, unsigned level,
+                          const std::function<bool(std::string_view)>& visit) const {
+    if (level == 0) {
+        return std::all_of(node.rows.begin(), node.rows.end(),
+                           [&](const auto& row) { return visit(entryText(*row)); });
+    }
+    return std::all_of(node.children.begin(), node.children.end(),
+                       [&](const auto& child) { return visitNode(*child, level - 1, visit); });
+}
+
+bool DataTable::visitRowTexts(const std::function<bool(std::string_view)>& visit) const {
+    return !m_root || visitNode(*m_root, m_height, visit);
+}
+
 std::string DataTable::json() const {
     const Columns& columns = *m_columns;
     std::string out = columns.textHead;

@@ -5,6 +5,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ public:
     /// As `rowJSON`, written the first time any copy of the table asks for that row and kept with the
     /// row; the text lives as long as the row does in any copy.
     [[nodiscard]] std::string_view rowText(std::size_t row) const;
+    /// Calls `visit` with each row's `rowText`, in row order, until it gives false; gives false when it
+    /// stopped early. Walks the rows once, rather than finding each row from the top.
+    bool visitRowTexts(const std::function<bool(std::string_view)>& visit) const;
     /// What `json` starts with, before the first row: {"columns":[...],"rows":[
     [[nodiscard]] const std::string& textHead() const { return m_columns->textHead; }
     /// False when some cell holds what JSON text cannot (a NaN, an infinity, nesting deeper than JSON
@@ -92,6 +96,8 @@ private:
     [[nodiscard]] const Entry& entry(std::size_t index) const;
     [[nodiscard]] const std::shared_ptr<const Entry>& sharedEntry(std::size_t index) const;
     [[nodiscard]] std::string_view entryText(const Entry& entry) const;
+    bool visitNode(const Node& node, unsigned level,
+                   const std::function<bool(std::string_view)>& visit) const;
     // The place of the row in the tree, every node on its path copied first when another table shares it.
     std::shared_ptr<const Entry>& ownSlot(std::size_t index);
     void appendEntry(std::shared_ptr<const Entry> entry);

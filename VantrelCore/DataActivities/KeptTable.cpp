@@ -19,27 +19,32 @@ KeptTable::KeptTable(std::shared_ptr<const DataTable> table)
 bool KeptTable::write(const VariableValue::PieceSink& sink) const {
     const DataTable& table = *m_table;
     if (!sink(table.textHead())) return false;
-    for (std::size_t r = 0; r < table.rowCount(); ++r) {
-        if (r > 0 && !sink(",")) return false;
-        if (!sink(table.rowText(r))) return false;
-    }
-    return sink("]}");
+    bool first = true;
+    const bool whole = table.visitRowTexts([&](std::string_view row) {
+        if (!first && !sink(",")) return false;
+        first = false;
+        return sink(row);
+    });
+    return whole && sink("]}");
 }
 
 std::string KeptTable::text() const {
     const DataTable& table = *m_table;
-    const std::size_t rows = table.rowCount();
     // The first pass writes (and keeps) every row's text and counts; the second copies once.
-    std::size_t size = table.textHead().size() + 2 + (rows > 0 ? rows - 1 : 0);
-    for (std::size_t r = 0; r < rows; ++r)
-        size += table.rowText(r).size();
+    std::size_t size = table.textHead().size() + 2;
+    (void)table.visitRowTexts([&size](std::string_view row) {
+        size += row.size() + 1;
+        return true;
+    });
     std::string out;
     out.reserve(size);
     out += table.textHead();
-    for (std::size_t r = 0; r < rows; ++r) {
-        if (r > 0) out += ',';
-        out += table.rowText(r);
-    }
+    (void)table.visitRowTexts([&out](std::string_view row) {
+        out += row;
+        out += ',';
+        return true;
+    });
+    if (table.rowCount() > 0) out.pop_back();
     out += "]}";
     return out;
 }
