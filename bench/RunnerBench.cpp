@@ -131,9 +131,10 @@ void BM_TextOfLargeValue(benchmark::State& state) {
 BENCHMARK(BM_TextOfLargeValue)->Range(1 << 10, 16 << 20)->Unit(benchmark::kMicrosecond);
 
 // A workflow that marks every row of a table of `rows` rows x 5 columns done: for_each_row over the
-// table, whose body sets one cell of the current row. The table is the declared variable's value; the
-// first set_cell keeps it parsed, and every later one changes one row of the kept table.
-Workflow markEachRow(std::int64_t rows) {
+// table, whose body sets one cell of the current row (or, for the baseline, is one comment step). The
+// table is the declared variable's value; the first set_cell keeps it parsed, and every later one
+// changes one row of the kept table.
+Workflow markEachRow(std::int64_t rows, bool setCell) {
     static const char* const kCities[] = {"Oslo", "Lima", "Hanoi", "Quito"};
     std::string table = R"({"columns":["id","name","city","score","done"],"rows":[)";
     for (std::int64_t r = 0; r < rows; ++r) {
@@ -143,21 +144,23 @@ Workflow markEachRow(std::int64_t rows) {
     }
     table += "]}";
     Activity loop("for_each_row", "", JSONObject{{"tableVariable", "T"}});
-    loop.setChildren("activities", {Activity("datatable_set_cell", "",
-                                             JSONObject{{"tableVariable", "T"},
-                                                        {"rowIndex", "{{RowIndex}}"},
-                                                        {"columnName", "done"},
-                                                        {"value", "yes"}})});
+    const JSONObject mark{
+        {"tableVariable", "T"}, {"rowIndex", "{{RowIndex}}"}, {"columnName", "done"}, {"value", "yes"}};
+    loop.setChildren("activities", {setCell ? Activity("datatable_set_cell", "", mark)
+                                            : Activity("comment", "", JSONObject{})});
     Workflow workflow("Bench", {loop});
     workflow.raw.set("variables",
                      JSONValue(JSONValue::Array{JSONObject{{"name", "T"}, {"value", std::move(table)}}}));
     return workflow;
 }
 
-// CPU time of the whole process per row (the loop's pause of 1 ms per row is wall time, not CPU time):
-// it stays flat as the table grows when no step does work in proportion to the table's size.
+// CPU time of the whole process per row, through `run` with a callback that counts events. The loop's
+// pause of 1 ms per row is wall time, yet each timed wait also costs the process some CPU time in the
+// kernel; the baseline (a comment step for a body) shows what the loop and its pauses cost without the
+// table step. range(1): 1 sets a cell per row, 0 is the baseline.
 void BM_SetCellPerRow(benchmark::State& state) {
-    const Workflow workflow = markEachRow(state.range(0));
+    const bool setCell = state.range(1) != 0;
+    const Workflow workflow = markEachRow(state.range(0), setCell);
     NoDesktop driver;
     std::int64_t events = 0;
     WorkflowRunner runner(driver, [&events](const RunEvent&) { ++events; });
@@ -168,9 +171,9 @@ void BM_SetCellPerRow(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(events);
     const std::string text = runner.variables()->get("T").value_or("");
-    if (text.find(R"("done":"no")") != std::string::npos || !text.ends_with(R"("done":"yes"}]})"))
-        state.SkipWithError("not every row was marked");
-    state.counters["rows"] = static_cast<double>(state.range(0));
+    const bool marked = text.find(R"("done":"no")") == std::string::npos;
+    if (marked != setCell || !text.ends_with(setCell ? R"("done":"yes"}]})" : R"("done":"no"}]})"))
+        state.SkipWithError("the rows were not marked as asked");
     // Inverted rate: CPU seconds per row.
     state.counters["cpu_per_row"] =
         benchmark::Counter(static_cast<double>(state.range(0)),
@@ -178,15 +181,29 @@ void BM_SetCellPerRow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 // Each run pauses 1 ms per row, so the iterations are fixed rather than grown to a minimum time.
-BENCHMARK(BM_SetCellPerRow)->Arg(1000)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetCellPerRow)
-    ->Arg(10000)
+    ->Args({1000, 1})
+    ->Iterations(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetCellPerRow)
+    ->Args({10000, 1})
     ->Iterations(2)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetCellPerRow)
-    ->Arg(100000)
+    ->Args({100000, 1})
     ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetCellPerRow)
+    ->Args({1000, 0})
+    ->Iterations(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetCellPerRow)
+    ->Args({10000, 0})
+    ->Iterations(2)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
