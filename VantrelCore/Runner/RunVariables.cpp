@@ -96,9 +96,9 @@ std::string RunVariables::key(std::string_view name) {
 }
 
 std::optional<std::string> RunVariables::get(std::string_view name) const {
-    auto found = value(name);
-    if (!found) return std::nullopt;
-    return found->text();
+    std::string text;
+    if (!appendText(name, text)) return std::nullopt;
+    return text;
 }
 
 std::optional<VariableValue> RunVariables::value(std::string_view name) const {
@@ -107,6 +107,25 @@ std::optional<VariableValue> RunVariables::value(std::string_view name) const {
     const auto found = m_entries.find(k);
     if (found == m_entries.end()) return std::nullopt;
     return found->second.value;
+}
+
+bool RunVariables::appendText(std::string_view name, std::string& out) const {
+    const std::string k = key(name);
+    VariableValue kept;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_entries.find(k);
+        if (found == m_entries.end()) return false;
+        // A text there already is copied under the lock, as `get` copies it; a kept form is written
+        // outside it.
+        if (found->second.value.hasText()) {
+            out += found->second.value.text();
+            return true;
+        }
+        kept = found->second.value;
+    }
+    out += kept.text();
+    return true;
 }
 
 void RunVariables::set(std::string_view name, VariableValue value) {
@@ -203,9 +222,7 @@ std::string RunVariables::resolve(std::string_view text) const {
     while (const auto placeholder = findPlaceholder(text, position)) {
         result.append(text.substr(position, placeholder->begin - position));
         // Looked up one at a time: the lock is not held across the whole text.
-        if (const auto found = value(placeholder->name)) {
-            result += found->text();
-        } else {
+        if (!appendText(placeholder->name, result)) {
             result.append(text.substr(placeholder->begin, placeholder->end - placeholder->begin));
         }
         position = placeholder->end;

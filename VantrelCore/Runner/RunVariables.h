@@ -67,6 +67,8 @@ private:
         std::string displayName;
         VariableValue value;
     };
+    // Appends the text of the name's value to `out`; false when the name has none.
+    bool appendText(std::string_view name, std::string& out) const;
 
     mutable std::mutex m_mutex;
     // Hashed by key so that a lookup costs the same with ten or ten thousand variables; `all` sorts.

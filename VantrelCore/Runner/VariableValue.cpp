@@ -19,8 +19,6 @@ struct VariableValue::State {
 
 namespace {
 
-const std::string kEmpty;
-
 bool isContinuationByte(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
@@ -40,7 +38,10 @@ VariableValue::VariableValue(std::shared_ptr<const State> state)
     : m_state(std::move(state)) {}
 
 VariableValue::VariableValue(std::string text) {
-    if (text.empty()) return;
+    if (text.size() <= kInlineBytes) {
+        m_text = std::move(text);
+        return;
+    }
     auto state = std::make_shared<State>();
     state->text = std::move(text);
     state->written.store(true, std::memory_order_relaxed); // published by the shared_ptr hand-over
@@ -67,7 +68,7 @@ VariableValue VariableValue::kept(std::shared_ptr<const Form> form, std::string 
 }
 
 const std::string& VariableValue::text() const {
-    if (!m_state) return kEmpty;
+    if (!m_state) return m_text;
     const State& state = *m_state;
     if (!state.written.load(std::memory_order_acquire)) {
         std::lock_guard lock(state.mutex);
@@ -79,8 +80,12 @@ const std::string& VariableValue::text() const {
     return state.text;
 }
 
+bool VariableValue::hasText() const {
+    return !m_state || m_state->written.load(std::memory_order_acquire);
+}
+
 bool VariableValue::write(const PieceSink& sink) const {
-    if (!m_state) return true;
+    if (!m_state) return m_text.empty() || sink(m_text);
     if (m_state->written.load(std::memory_order_acquire)) return sink(m_state->text);
     return m_state->form->write(sink);
 }
@@ -109,7 +114,7 @@ const std::shared_ptr<const VariableValue::Form>& VariableValue::form() const {
 }
 
 bool operator==(const VariableValue& a, const VariableValue& b) {
-    if (a.m_state == b.m_state) return true;
+    if (a.m_state && a.m_state == b.m_state) return true;
     return a.text() == b.text();
 }
 

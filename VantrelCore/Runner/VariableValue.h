@@ -14,7 +14,8 @@ namespace vantrel {
 /// Either a text, or a parsed form kept in place of the text (a data table, say): a later step reads the
 /// form without parsing, and the text is written from it the first time something reads the text, then
 /// kept. Values can be whole tables of many megabytes, so copies share one immutable state: a copy costs
-/// one reference count, whatever the size.
+/// one reference count, whatever the size. A short text (the most common value: a count, an index, a
+/// flag) is held in the value itself instead, where copying it costs no allocation either.
 /// Thread: any; every function may be called from several threads at once. The text of a kept form is
 /// written at most once; the mutex of the shared state guards that one write.
 class VariableValue {
@@ -55,7 +56,7 @@ public:
     [[nodiscard]] static VariableValue kept(std::shared_ptr<const Form> form, std::string text);
 
     /// The text; for a kept form written on the first call (by whichever thread comes first) and kept.
-    /// The reference lives as long as any copy of this value.
+    /// The reference lives as long as this value does (and, when the text is shared, as any copy).
     [[nodiscard]] const std::string& text() const;
     /// Hands the text to `sink` in pieces that each hold whole UTF-8 characters: the kept text in one
     /// piece once it is written, else straight from the form without keeping the whole text. Gives false
@@ -64,6 +65,9 @@ public:
     /// At most the first `maxBytes` bytes of the text, cut back to the start of a UTF-8 character that
     /// would not fit whole. A kept form writes only as much of its text as the preview needs.
     [[nodiscard]] Preview preview(std::size_t maxBytes) const;
+
+    /// Whether the text is there to read without writing it: a plain text, or a kept form read already.
+    [[nodiscard]] bool hasText() const;
 
     /// The kept form, null for a plain text.
     [[nodiscard]] const std::shared_ptr<const Form>& form() const;
@@ -79,7 +83,11 @@ private:
     struct State;
     explicit VariableValue(std::shared_ptr<const State> state);
 
-    std::shared_ptr<const State> m_state; // null: the empty text
+    // Texts up to this size fit the standard library's short-string buffer: copying them allocates nothing.
+    static constexpr std::size_t kInlineBytes = 15;
+
+    std::string m_text;                   // the text when there is no shared state
+    std::shared_ptr<const State> m_state; // a longer text or a kept form, shared by every copy
 };
 
 } // namespace vantrel
