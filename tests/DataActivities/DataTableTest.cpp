@@ -1,11 +1,12 @@
-// tests/DataActivities/DataTableTest.cpp: the table value, its JSON text, reading it and keeping it beside
-// variables.
+// tests/DataActivities/DataTableTest.cpp: the table value, its JSON text, reading it and keeping it as a
+// variable's value.
 #include "VantrelCore/DataActivities/DataTable.h"
 
 #include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/DataActivities/TableText.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Support/StepFailure.h"
+#include "VantrelCore/Support/Text.h"
 #include "support/PiecesForm.h"
 
 #include "DataActivities/DataStepHarness.h"
@@ -233,6 +234,27 @@ TEST_F(DataTableStoreTest, ATableWrittenInOnePieceIsKeptWithItsText) {
     EXPECT_EQ(harness.get("R"), R"({"a":599,"b":"v599"})");
 }
 
+// A preview of a kept table is the start of its text, cut between characters, and writes only the rows
+// it shows: the whole text is still unwritten afterwards.
+TEST(DataTableTest, APreviewOfAKeptTableIsTheStartOfItsText) {
+    auto table = std::make_shared<DataTable>(std::vector<std::string>{"name"});
+    for (int i = 0; i < 5000; ++i)
+        table->addRow({"\u00e9t\u00e9 " + std::to_string(i)});
+    const std::string text = table->json();
+    const VariableValue value = tableValue(table);
+    ASSERT_NE(value.form(), nullptr);
+    for (const std::size_t bound : {0u, 1u, 30u, 31u, 32u, 33u, 100u}) {
+        SCOPED_TRACE(bound);
+        const auto preview = value.preview(bound);
+        EXPECT_TRUE(preview.cut);
+        EXPECT_TRUE(text.starts_with(preview.text));
+        EXPECT_TRUE(isValidUTF8(preview.text));
+        EXPECT_GE(preview.text.size() + 1, bound); // an é is two bytes: at most one is left out
+    }
+    EXPECT_FALSE(value.hasText());
+    EXPECT_EQ(value.preview(text.size()), (VariableValue::Preview{text, false}));
+}
+
 TEST(DataTableTest, ChangingACopyLeavesTheOriginal) {
     DataTable original({"a"});
     original.addRow({"x"});
@@ -267,7 +289,7 @@ TEST(DataTableTest, CopiesOfLargeTablesStayIndependent) {
     EXPECT_EQ(changed.json(), expected.json());
     EXPECT_EQ(changed.rowCount(), 601u);
 
-    DataTable full = numbered(512); // two full chunks: the next row starts a third
+    DataTable full = numbered(512); // sixteen full bottom nodes: the next row starts another
     const DataTable fullCopy = full;
     full.addRow({"next"});
     EXPECT_EQ(fullCopy.rowCount(), 512u);

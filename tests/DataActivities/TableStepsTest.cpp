@@ -267,7 +267,8 @@ TEST(TableStepsWriteTest, WritesBackUnderTheNameReadAndReportsIt) {
     EXPECT_EQ(harness.scope.variables->all().front().first, "People"); // the display name stays
 }
 
-// Each step that writes a table keeps it beside the text, so the next table step reads it without a parse.
+// Each step that writes a table keeps it as the variable's value, so the next table step reads it without a
+// parse.
 TEST(TableStepsWriteTest, EveryWrittenTableIsKept) {
     testing_data::DataStepHarness harness;
     const std::vector<std::pair<std::string, JSONObject>> steps = {
@@ -334,9 +335,9 @@ TEST(TableStepsWriteTest, KeptTablesGiveTheSameTextsAsParsedOnes) {
     EXPECT_EQ(kept.get("Row"), parsed.get("Row"));
 }
 
-// The same agreement on a table of several hundred rows, whose kept text is held in chunks of rows:
-// changes at the first and last row of a chunk, rows added into a partly filled chunk and into a new
-// one, and rows read from either side of a chunk's edge.
+// The same agreement on a table of several hundred rows, kept in several shared nodes of rows: changes at
+// the first and last row of a node, rows added into a partly filled node and into a new one, and rows
+// read from either side of a node's edge.
 TEST(TableStepsWriteTest, LargeKeptTablesGiveTheSameTextsAsParsedOnes) {
     std::string table = R"({"columns":["n","s"],"rows":[)";
     for (int i = 0; i < 700; ++i) {
@@ -356,7 +357,7 @@ TEST(TableStepsWriteTest, LargeKeptTablesGiveTheSameTextsAsParsedOnes) {
         steps.push_back({"datatable_get_row",
                          props({{"tableVariable", "T"}, {"rowIndex", row}, {"saveToVariable", "Row"}})});
     }
-    for (int i = 0; i < 70; ++i) // 700 rows fill two chunks and part of a third; 768 start a fourth
+    for (int i = 0; i < 70; ++i) // 700 rows end inside a node; 768 start another
         steps.push_back({"datatable_add_row",
                          props({{"tableVariable", "T"}, {"rowData", R"({"n":)" + std::to_string(i) + "}"}})});
     steps.push_back(
