@@ -215,28 +215,52 @@ private:
         const char* const end = in + text.size();
         bool beyondASCII = false;
 #if defined(__SSE2__)
-        // Sixteen bytes at a time: a block without a byte to escape is copied whole; otherwise it is
-        // copied anyway, and the output moves on only past the bytes before the first one to escape.
+        // Sixteen bytes at a time. A block without a byte to escape is copied whole. In a block with some
+        // (a table's text has a quotation mark every few bytes), the runs between them are copied sixteen
+        // bytes at a time from the input, each overwritten in part by the next escape: no byte-by-byte
+        // loop, and no wait on one run before the next.
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i backslash = _mm_set1_epi8('\\');
         const __m128i lastControl = _mm_set1_epi8(0x1F);
+        const auto load = [](const char* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        const auto store = [](char* at, __m128i bytes) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+        };
         while (end - in >= 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i block = load(in);
             const __m128i special =
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
                              _mm_cmpeq_epi8(_mm_max_epu8(block, lastControl), lastControl));
-            const int mask = _mm_movemask_epi8(special);
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
             beyondASCII = beyondASCII || _mm_movemask_epi8(block) != 0;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
             if (mask == 0) {
+                store(out, block);
                 in += 16;
                 out += 16;
                 continue;
             }
-            const int plain = __builtin_ctz(static_cast<unsigned>(mask));
-            in += plain;
-            out += plain;
-            out = escapeByte(*in++, out);
+            if (end - in < 32) {
+                // Runs are read sixteen bytes at a time: near the end only up to the first escape.
+                store(out, block);
+                const int plain = __builtin_ctz(mask);
+                in += plain;
+                out += plain;
+                out = escapeByte(*in++, out);
+                continue;
+            }
+            int from = 0;
+            do {
+                const int at = __builtin_ctz(mask);
+                mask &= mask - 1;
+                store(out, load(in + from));
+                out = escapeByte(in[at], out + (at - from));
+                from = at + 1;
+            } while (mask != 0);
+            store(out, load(in + from));
+            out += 16 - from;
+            in += 16;
         }
 #endif
         for (; in != end; ++in) {
