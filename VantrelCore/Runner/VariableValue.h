@@ -16,8 +16,9 @@ namespace vantrel {
 /// kept. Values can be whole tables of many megabytes, so copies share one immutable state: a copy costs
 /// one reference count, whatever the size. A short text (the most common value: a count, an index, a
 /// flag) is held in the value itself instead, where copying it costs no allocation either.
-/// Thread: any; every function may be called from several threads at once. The text of a kept form is
-/// written at most once; the mutex of the shared state guards that one write.
+/// Thread: any; the const functions may be called on one value, and on its copies, from several threads
+/// at once. The text of a kept form is written at most once; the mutex of the shared state guards that
+/// one write.
 class VariableValue {
 public:
     /// Takes the next piece of a text; gives false to stop the writing early.
