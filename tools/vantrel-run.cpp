@@ -12,13 +12,21 @@
 #include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/ProcessSetup.h"
 #include "VantrelCore/Support/StepFailure.h"
+#include "VantrelCore/Support/Text.h"
 
 #include <pthread.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -94,7 +102,7 @@ Line eventLine(const RunEvent& event) {
             } else if constexpr (std::is_same_v<Event, LogEvent>) {
                 return Line{{"type", "log"}, {"level", std::string(logLevelText(e.level))}, {"text", e.text}};
             } else {
-                return Line{{"type", "variable"}, {"name", e.name}, {"value", e.value}};
+                return Line{{"type", "variable"}, {"name", e.name}, {"value", e.value.text()}};
             }
         },
         event);
@@ -129,6 +137,198 @@ void printLine(const Line& fields) {
     std::fflush(stdout);
 }
 
+// What follows the reverse solidus in the escape of each byte, exactly as the JSON writer escapes string
+// text: 0 for a byte written as it is, 'u' for \u00XX.
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> table{};
+    for (std::size_t c = 0; c < 0x20; ++c)
+        table[c] = 'u';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    return table;
+}();
+
+// Standard output through one buffer kept for the whole run, for lines that carry a variable's value:
+// a value (a whole table, say) is written into it piece by piece as JSON string text, never copied whole.
+// Thread: the run worker.
+class ValueLineWriter {
+public:
+    void put(std::string_view text) {
+        if (kCapacity - m_size < text.size()) flush();
+        if (text.size() > kCapacity) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            return;
+        }
+        std::memcpy(m_buffer.get() + m_size, text.data(), text.size());
+        m_size += text.size();
+    }
+
+    /// Writes the piece as the inside of a JSON string, exactly as the JSON writer writes string text
+    /// (malformed UTF-8 repaired with U+FFFD; a value's pieces hold whole characters).
+    void putEscaped(std::string_view piece) {
+        if (piece.size() > kChunk) {
+            putChecked(piece);
+            return;
+        }
+        // A piece that fits one chunk (a table row, say) is written first and checked only when it holds
+        // bytes beyond ASCII; malformed, it is taken back and written repaired.
+        (void)room(piece.size() * kEscapeBytes + kBlockSpill);
+        const std::size_t mark = m_size;
+        if (!escape(piece) || isValidUTF8(piece)) return;
+        m_size = mark;
+        putChecked(decodeUTF8Lossy(piece));
+    }
+
+    void endLine() {
+        put("\n");
+        flush();
+        std::fflush(stdout);
+    }
+
+private:
+    static constexpr std::size_t kCapacity = std::size_t{1} << 16;
+    // The longest escape, \u00XX, is six bytes, and a block of sixteen is written whole before it is
+    // known how much of it counts: a chunk of text always fits the buffer escaped.
+    static constexpr std::size_t kEscapeBytes = 6;
+    static constexpr std::size_t kBlockSpill = 16;
+    static constexpr std::size_t kChunk = (kCapacity - kBlockSpill) / kEscapeBytes;
+
+    void putChecked(std::string_view text) {
+        if (!isValidUTF8(text)) {
+            putChecked(decodeUTF8Lossy(text));
+            return;
+        }
+        for (; !text.empty(); text.remove_prefix(std::min(text.size(), kChunk))) {
+            (void)room(kChunk * kEscapeBytes + kBlockSpill);
+            (void)escape(text.substr(0, kChunk));
+        }
+    }
+
+    // Escapes text of at most kChunk bytes into the room made for it; tells whether any byte lies beyond
+    // ASCII.
+    bool escape(std::string_view text) {
+        char* out = m_buffer.get() + m_size;
+        const char* in = text.data();
+        const char* const end = in + text.size();
+        bool beyondASCII = false;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time. A block without a byte to escape is copied whole. In a block with some
+        // (a table's text has a quotation mark every few bytes), the runs between them are copied sixteen
+        // bytes at a time from the input, each overwritten in part by the next escape: no byte-by-byte
+        // loop, and no wait on one run before the next.
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i lastControl = _mm_set1_epi8(0x1F);
+        const auto load = [](const char* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        const auto store = [](char* at, __m128i bytes) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+        };
+        while (end - in >= 16) {
+            const __m128i block = load(in);
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                             _mm_cmpeq_epi8(_mm_max_epu8(block, lastControl), lastControl));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+            beyondASCII = beyondASCII || _mm_movemask_epi8(block) != 0;
+            if (mask == 0) {
+                store(out, block);
+                in += 16;
+                out += 16;
+                continue;
+            }
+            if (end - in < 32) {
+                // Runs are read sixteen bytes at a time: near the end only up to the first escape.
+                store(out, block);
+                const int plain = __builtin_ctz(mask);
+                in += plain;
+                out += plain;
+                out = escapeByte(*in++, out);
+                continue;
+            }
+            int from = 0;
+            do {
+                const int at = __builtin_ctz(mask);
+                mask &= mask - 1;
+                store(out, load(in + from));
+                out = escapeByte(in[at], out + (at - from));
+                from = at + 1;
+            } while (mask != 0);
+            store(out, load(in + from));
+            out += 16 - from;
+            in += 16;
+        }
+#endif
+        for (; in != end; ++in) {
+            beyondASCII = beyondASCII || static_cast<unsigned char>(*in) >= 0x80;
+            out = escapeByte(*in, out);
+        }
+        m_size = static_cast<std::size_t>(out - m_buffer.get());
+        return beyondASCII;
+    }
+
+    static char* escapeByte(char c, char* out) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const auto byte = static_cast<unsigned char>(c);
+        const char code = kEscapes[byte];
+        if (code == 0) {
+            *out = c;
+            return out + 1;
+        }
+        out[0] = '\\';
+        if (code != 'u') {
+            out[1] = code;
+            return out + 2;
+        }
+        std::memcpy(out + 1, "u00", 3);
+        out[4] = kHex[byte >> 4];
+        out[5] = kHex[byte & 0x0F];
+        return out + 6;
+    }
+
+    // Room for `count` more bytes (at most kCapacity), flushing what the buffer holds when it lacks it.
+    char* room(std::size_t count) {
+        if (kCapacity - m_size < count) flush();
+        return m_buffer.get() + m_size;
+    }
+
+    void flush() {
+        std::fwrite(m_buffer.get(), 1, m_size, stdout);
+        m_size = 0;
+    }
+
+    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(kCapacity);
+    std::size_t m_size = 0;
+};
+
+// The line of a variable event, fields in the order of the other lines' format.
+void printVariableLine(const VariableEvent& event) {
+    static ValueLineWriter writer;
+    writer.put(R"({"type":"variable","name":)");
+    writer.put(JSONValue(event.name).jsonText());
+    writer.put(R"(,"value":")");
+    (void)event.value.write([](std::string_view piece) {
+        writer.putEscaped(piece);
+        return true;
+    });
+    writer.put("\"}");
+    writer.endLine();
+}
+
+void printEvent(const RunEvent& event) {
+    if (const auto* variable = std::get_if<VariableEvent>(&event)) {
+        printVariableLine(*variable);
+    } else {
+        printLine(eventLine(event));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -161,8 +361,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     HeadlessDriver driver;
-    WorkflowRunner runner(
-        driver, [](const RunEvent& event) { printLine(eventLine(event)); }, standardStepHandlers());
+    WorkflowRunner runner(driver, printEvent, standardStepHandlers());
     RunSettings settings;
     settings.workflowFolder = parentPath(path);
 

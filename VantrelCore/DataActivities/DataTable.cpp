@@ -2,11 +2,7 @@
 // variables.
 #include "VantrelCore/DataActivities/DataTable.h"
 
-#include "VantrelCore/DataActivities/DataTableInternal.h"
-#include "VantrelCore/Document/Activity.h"
-#include "VantrelCore/Runner/RunVariables.h"
-#include "VantrelCore/Runner/WorkflowRunner.h"
-#include "VantrelCore/Support/Numbers.h"
+#include "VantrelCore/DataActivities/TableText.h"
 #include "VantrelCore/Support/StepFailure.h"
 #include "VantrelCore/Support/Text.h"
 
@@ -15,7 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <cstring>
+#include <cmath>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -29,23 +26,11 @@ constexpr const char* kColumnsMessage = "Table columns must be nonempty and uniq
 constexpr const char* kRowMessage = "Each table row must contain exactly its declared columns.";
 // simdjson counts the document itself as a level: document, table object, rows array, row object.
 constexpr std::size_t kFlatDepth = 4;
-
-// A kept table is recognised by the deleter type of its control block, so an attachment that another
-// step family stored beside a variable is never mistaken for one.
-struct TableAttachmentDeleter {
-    void operator()(const TableAttachment* attachment) const { delete attachment; }
-};
-
-std::shared_ptr<const TableAttachment> asTableAttachment(const std::shared_ptr<const void>& attachment) {
-    if (!attachment || std::get_deleter<TableAttachmentDeleter>(attachment) == nullptr) return nullptr;
-    return std::shared_ptr<const TableAttachment>(attachment,
-                                                  static_cast<const TableAttachment*>(attachment.get()));
-}
-
-std::shared_ptr<const void> makeAttachment(std::shared_ptr<const DataTable> table, TablePieces pieces) {
-    auto* attachment = new TableAttachment{std::move(table), std::move(pieces)};
-    return std::shared_ptr<const TableAttachment>(attachment, TableAttachmentDeleter{});
-}
+// The rows hang in a tree whose nodes hold up to 1 << kBits entries: a change copies about
+// (depth x 32) pointers, so changing one row of 100,000 costs about what it costs in a table of 1,000.
+constexpr unsigned kBits = 5;
+constexpr std::size_t kBranch = std::size_t{1} << kBits;
+constexpr std::size_t kMask = kBranch - 1;
 
 void checkColumns(const std::vector<std::string>& columns) {
     if (columns.empty()) throw StepFailure(kColumnsMessage);
@@ -216,6 +201,38 @@ std::optional<DataTable> parseFlat(std::string_view text) {
     return table;
 }
 
+// Whether the JSON writer can write the value: it refuses NaN, infinities and nesting deeper than
+// kMaxJSONDepth, counted as it counts them.
+bool isWritable(const JSONValue& value, int depth) {
+    if (const auto number = value.asNumber()) return std::isfinite(*number);
+    if (const JSONValue::Array* array = value.asArray()) {
+        if (depth + 1 > kMaxJSONDepth) return false;
+        return std::all_of(array->begin(), array->end(),
+                           [depth](const JSONValue& element) { return isWritable(element, depth + 1); });
+    }
+    if (const JSONObject* object = value.asObject()) {
+        if (depth + 1 > kMaxJSONDepth) return false;
+        return std::all_of(object->begin(), object->end(),
+                           [depth](const auto& member) { return isWritable(member.second, depth + 1); });
+    }
+    return true;
+}
+
+bool isWritableRow(const DataTable::Row& row) {
+    return std::all_of(row.begin(), row.end(), [](const JSONValue& cell) { return isWritable(cell, 0); });
+}
+
+// The node, copied first when another table shares it, so that it may be changed.
+template <typename Node> Node& own(std::shared_ptr<Node>& node) {
+    if (node.use_count() != 1) {
+        node = std::make_shared<Node>(*node);
+    } else {
+        // Whatever another table did with the node before letting it go happens before this change.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *node;
+}
+
 // Printable ASCII other than the quotation mark and the reverse solidus: the JSON string is the text
 // between quotes, exactly as the general writer would write it.
 bool isPlainJSONText(std::string_view text) {
@@ -304,83 +321,184 @@ std::vector<std::string> rowMemberPrefixes(const std::vector<std::string>& colum
 
 // ---- DataTable ----
 
-DataTable::DataTable(std::vector<std::string> columns)
-    : m_columns(std::move(columns)) {}
+struct DataTable::Entry {
+    explicit Entry(Row row)
+        : cells(std::move(row))
+        , writable(isWritableRow(cells)) {}
+    Row cells;
+    bool writable;
+    // The row's JSON text, written once by whichever thread asks first. Every table that shares the
+    // entry has the same columns (only copies and reorderings share rows), so one text serves them all.
+    mutable std::once_flag textOnce;
+    mutable std::atomic<bool> textReady = false;
+    mutable std::string text;
+};
 
-DataTable::Chunk& DataTable::ownChunk(std::size_t index) {
-    std::shared_ptr<Chunk>& chunk = m_chunks[index];
-    if (chunk.use_count() != 1) {
-        chunk = std::make_shared<Chunk>(*chunk);
-    } else {
-        // Whatever another table did with the chunk before letting it go happens before this change.
-        std::atomic_thread_fence(std::memory_order_acquire);
+struct DataTable::Node {
+    std::vector<std::shared_ptr<Node>> children;    // above the bottom level
+    std::vector<std::shared_ptr<const Entry>> rows; // at the bottom level
+};
+
+DataTable::DataTable()
+    : DataTable(std::vector<std::string>{}) {}
+
+DataTable::DataTable(std::vector<std::string> columns) {
+    auto made = std::make_shared<Columns>();
+    made->memberPrefixes = rowMemberPrefixes(columns);
+    made->textHead = tableTextHead(columns);
+    made->names = std::move(columns);
+    m_columns = std::move(made);
+}
+
+const std::shared_ptr<const DataTable::Entry>& DataTable::sharedEntry(std::size_t index) const {
+    assert(index < m_rowCount && "row outside the table");
+    const Node* node = m_root.get();
+    for (unsigned level = m_height; level > 0; --level)
+        node = node->children[(index >> (kBits * level)) & kMask].get();
+    return node->rows[index & kMask];
+}
+
+const DataTable::Entry& DataTable::entry(std::size_t index) const {
+    return *sharedEntry(index);
+}
+
+std::shared_ptr<const DataTable::Entry>& DataTable::ownSlot(std::size_t index) {
+    Node* node = &own(m_root);
+    for (unsigned level = m_height; level > 0; --level)
+        node = &own(node->children[(index >> (kBits * level)) & kMask]);
+    return node->rows[index & kMask];
+}
+
+void DataTable::appendEntry(std::shared_ptr<const Entry> entry) {
+    const std::size_t index = m_rowCount;
+    if (!m_root) {
+        m_root = std::make_shared<Node>();
+        m_root->rows.reserve(kBranch);
+        m_height = 0;
+    } else if ((index >> (kBits * (m_height + 1))) != 0) {
+        // Every level is full: the tree grows a new top.
+        auto top = std::make_shared<Node>();
+        top->children.reserve(kBranch);
+        top->children.push_back(std::move(m_root));
+        m_root = std::move(top);
+        ++m_height;
     }
-    return *chunk;
+    Node* node = &own(m_root);
+    for (unsigned level = m_height; level > 0; --level) {
+        const std::size_t slot = (index >> (kBits * level)) & kMask;
+        if (slot == node->children.size()) {
+            auto child = std::make_shared<Node>();
+            if (level > 1) {
+                child->children.reserve(kBranch);
+            } else {
+                child->rows.reserve(kBranch);
+            }
+            node->children.push_back(std::move(child));
+        }
+        node = &own(node->children[slot]);
+    }
+    node->rows.push_back(std::move(entry));
+    ++m_rowCount;
+}
+
+const DataTable::Row& DataTable::row(std::size_t index) const {
+    return entry(index).cells;
 }
 
 const JSONValue& DataTable::cell(std::size_t row, std::size_t column) const {
-    assert(row < m_rowCount && column < m_columns.size() && "cell outside the table");
-    return this->row(row)[column];
+    assert(row < m_rowCount && column < m_columns->names.size() && "cell outside the table");
+    return entry(row).cells[column];
 }
 
 std::optional<std::size_t> DataTable::columnIndex(std::string_view name) const {
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i] == name) return i;
+    const auto& names = m_columns->names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) return i;
     }
     return std::nullopt;
 }
 
 void DataTable::addRow(Row row) {
-    row.resize(m_columns.size());
-    auto shared = std::make_shared<const Row>(std::move(row));
-    if (m_rowCount % kChunkRows == 0) {
-        auto chunk = std::make_shared<Chunk>();
-        chunk->reserve(kChunkRows);
-        m_chunks.push_back(std::move(chunk));
-    }
-    ownChunk(m_chunks.size() - 1).push_back(std::move(shared));
-    ++m_rowCount;
+    row.resize(m_columns->names.size());
+    auto added = std::make_shared<const Entry>(std::move(row));
+    if (!added->writable) ++m_unwritableRows;
+    appendEntry(std::move(added));
 }
 
 void DataTable::setCell(std::size_t row, std::size_t column, JSONValue value) {
-    assert(row < m_rowCount && column < m_columns.size() && "cell outside the table");
-    Row changed = this->row(row);
-    changed[column] = std::move(value);
-    ownChunk(row / kChunkRows)[row % kChunkRows] = std::make_shared<const Row>(std::move(changed));
+    assert(row < m_rowCount && column < m_columns->names.size() && "cell outside the table");
+    std::shared_ptr<const Entry>& slot = ownSlot(row);
+    Row cells = slot->cells;
+    cells[column] = std::move(value);
+    auto changed = std::make_shared<const Entry>(std::move(cells));
+    if (!slot->writable) --m_unwritableRows;
+    if (!changed->writable) ++m_unwritableRows;
+    slot = std::move(changed);
 }
 
 void DataTable::reorderRows(const std::vector<std::size_t>& order) {
-    std::vector<std::shared_ptr<Chunk>> chunks;
-    chunks.reserve((order.size() + kChunkRows - 1) / kChunkRows);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        assert(order[i] < m_rowCount && "row outside the table");
-        if (i % kChunkRows == 0) {
-            chunks.push_back(std::make_shared<Chunk>());
-            chunks.back()->reserve(std::min(kChunkRows, order.size() - i));
-        }
-        chunks.back()->push_back((*m_chunks[order[i] / kChunkRows])[order[i] % kChunkRows]);
+    std::vector<std::shared_ptr<const Entry>> picked;
+    picked.reserve(order.size());
+    for (const std::size_t index : order)
+        picked.push_back(sharedEntry(index));
+    m_root.reset();
+    m_height = 0;
+    m_rowCount = 0;
+    m_unwritableRows = 0;
+    for (auto& entry : picked) {
+        if (!entry->writable) ++m_unwritableRows;
+        appendEntry(std::move(entry));
     }
-    m_chunks = std::move(chunks);
-    m_rowCount = order.size();
+}
+
+std::string_view DataTable::entryText(const Entry& entry) const {
+    if (!entry.textReady.load(std::memory_order_acquire)) {
+        std::call_once(entry.textOnce, [&] {
+            (void)appendRow(entry.text, m_columns->memberPrefixes, entry.cells);
+            entry.textReady.store(true, std::memory_order_release);
+        });
+    }
+    return entry.text;
+}
+
+std::string_view DataTable::rowText(std::size_t row) const {
+    return entryText(entry(row));
+}
+
+bool DataTable::visitNode(const Node& node, unsigned level,
+                          const std::function<bool(std::string_view)>& visit) const {
+    if (level == 0) {
+        return std::all_of(node.rows.begin(), node.rows.end(),
+                           [&](const auto& row) { return visit(entryText(*row)); });
+    }
+    return std::all_of(node.children.begin(), node.children.end(),
+                       [&](const auto& child) { return visitNode(*child, level - 1, visit); });
+}
+
+bool DataTable::visitRowTexts(const std::function<bool(std::string_view)>& visit) const {
+    return !m_root || visitNode(*m_root, m_height, visit);
 }
 
 std::string DataTable::json() const {
-    const auto prefixes = rowMemberPrefixes(m_columns);
-    std::string out = tableTextHead(m_columns);
+    const Columns& columns = *m_columns;
+    std::string out = columns.textHead;
     // One reservation of about the final size: a large table would otherwise be copied at each growth.
-    out.reserve(out.size() + estimatedRowBytes(*this, prefixes, 0, m_rowCount) + 2);
+    out.reserve(out.size() + estimatedRowBytes(*this, columns.memberPrefixes, 0, m_rowCount) + 2);
     for (std::size_t r = 0; r < m_rowCount; ++r) {
         if (r > 0) out += ',';
-        (void)appendRow(out, prefixes, row(r));
+        const Entry& row = entry(r);
+        if (row.textReady.load(std::memory_order_acquire)) {
+            out += row.text;
+        } else {
+            (void)appendRow(out, columns.memberPrefixes, row.cells);
+        }
     }
     out += "]}";
     return out;
 }
 
 std::string DataTable::rowJSON(std::size_t row) const {
-    std::string out;
-    (void)appendRowJSON(out, *this, row);
-    return out;
+    return std::string(rowText(row));
 }
 
 DataTable DataTable::parse(std::string_view text) {
@@ -389,11 +507,11 @@ DataTable DataTable::parse(std::string_view text) {
 }
 
 bool operator==(const DataTable& a, const DataTable& b) {
-    if (a.m_columns != b.m_columns || a.m_rowCount != b.m_rowCount) return false;
+    if (a.columns() != b.columns() || a.m_rowCount != b.m_rowCount) return false;
     for (std::size_t i = 0; i < a.m_rowCount; ++i) {
-        const DataTable::Row& left = a.row(i);
-        const DataTable::Row& right = b.row(i);
-        if (&left != &right && left != right) return false;
+        const DataTable::Entry& left = a.entry(i);
+        const DataTable::Entry& right = b.entry(i);
+        if (&left != &right && left.cells != right.cells) return false;
     }
     return true;
 }
@@ -402,228 +520,6 @@ std::string cellText(const JSONValue& cell) {
     if (const std::string* text = cell.asString()) return *text;
     if (cell.isNull()) return {};
     return cell.jsonText();
-}
-
-// ---- table text in pieces ----
-
-std::string_view TablePieces::row(std::size_t index) const {
-    assert(index < rowCount && "row outside the table");
-    const Chunk& chunk = *chunks[index / kChunkRows];
-    const std::size_t inChunk = index % kChunkRows;
-    const std::size_t start = chunk.starts[inChunk];
-    const std::size_t end =
-        inChunk + 1 < chunk.starts.size() ? chunk.starts[inChunk + 1] - 1 : chunk.text.size();
-    return std::string_view(chunk.text).substr(start, end - start);
-}
-
-std::string TablePieces::joined() const {
-    std::string out;
-    out.reserve(size);
-    out += head;
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-        if (c > 0) out += ',';
-        out += chunks[c]->text;
-    }
-    out += "]}";
-    assert(out.size() == size && "pieces miscounted");
-    return out;
-}
-
-bool TablePieces::spells(std::string_view text) const {
-    if (text.size() != size || !text.starts_with(head) || !text.ends_with("]}")) return false;
-    std::size_t at = head.size();
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-        if (c > 0) {
-            if (text[at] != ',') return false;
-            ++at;
-        }
-        const std::string& piece = chunks[c]->text;
-        if (text.compare(at, piece.size(), piece) != 0) return false;
-        at += piece.size();
-    }
-    return at + 2 == text.size();
-}
-
-namespace {
-
-// The size of the whole text made of `head` and these chunks.
-std::size_t piecesSize(const TablePieces& pieces) {
-    std::size_t size = pieces.head.size() + 2;
-    for (std::size_t c = 0; c < pieces.chunks.size(); ++c)
-        size += pieces.chunks[c]->text.size() + (c > 0 ? 1 : 0);
-    return size;
-}
-
-void appendToChunk(TablePieces::Chunk& chunk, std::string_view rowText) {
-    if (!chunk.starts.empty()) chunk.text += ',';
-    chunk.starts.push_back(chunk.text.size());
-    chunk.text += rowText;
-}
-
-} // namespace
-
-TablePieces TablePieces::withRow(std::size_t index, std::string_view rowText, bool rowExact) const {
-    assert(index <= rowCount && "row outside the table");
-    TablePieces result;
-    result.head = head;
-    result.chunks = chunks;
-    result.rowCount = std::max(rowCount, index + 1);
-    result.exact = exact && rowExact;
-    const std::size_t chunkIndex = index / kChunkRows;
-    auto chunk = std::make_shared<Chunk>();
-    if (chunkIndex < chunks.size()) {
-        const Chunk& old = *chunks[chunkIndex];
-        const std::size_t inChunk = index % kChunkRows;
-        const std::size_t rows = std::max(old.starts.size(), inChunk + 1);
-        chunk->text.reserve(old.text.size() + rowText.size() + 1);
-        chunk->starts.reserve(rows);
-        for (std::size_t r = 0; r < rows; ++r) {
-            if (r == inChunk) {
-                appendToChunk(*chunk, rowText);
-            } else {
-                appendToChunk(*chunk, row(chunkIndex * kChunkRows + r));
-            }
-        }
-        result.chunks[chunkIndex] = std::move(chunk);
-    } else {
-        appendToChunk(*chunk, rowText);
-        result.chunks.push_back(std::move(chunk));
-    }
-    result.size = piecesSize(result);
-    return result;
-}
-
-TablePieces TablePieces::ofRows(const std::vector<std::size_t>& order) const {
-    TablePieces result;
-    result.head = head;
-    result.rowCount = order.size();
-    result.exact = exact;
-    result.chunks.reserve((order.size() + kChunkRows - 1) / kChunkRows);
-    for (std::size_t begin = 0; begin < order.size(); begin += kChunkRows) {
-        const std::size_t end = std::min(order.size(), begin + kChunkRows);
-        std::size_t bytes = 0;
-        for (std::size_t i = begin; i < end; ++i)
-            bytes += row(order[i]).size() + 1;
-        auto chunk = std::make_shared<Chunk>();
-        chunk->text.reserve(bytes);
-        chunk->starts.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i)
-            appendToChunk(*chunk, row(order[i]));
-        result.chunks.push_back(std::move(chunk));
-    }
-    result.size = piecesSize(result);
-    return result;
-}
-
-TablePieces tablePieces(const DataTable& table) {
-    TablePieces pieces;
-    pieces.head = tableTextHead(table.columns());
-    pieces.rowCount = table.rowCount();
-    const auto prefixes = rowMemberPrefixes(table.columns());
-    for (std::size_t begin = 0; begin < table.rowCount(); begin += TablePieces::kChunkRows) {
-        const std::size_t end = std::min(table.rowCount(), begin + TablePieces::kChunkRows);
-        auto chunk = std::make_shared<TablePieces::Chunk>();
-        chunk->text.reserve(estimatedRowBytes(table, prefixes, begin, end));
-        chunk->starts.reserve(end - begin);
-        for (std::size_t r = begin; r < end; ++r) {
-            if (r > begin) chunk->text += ',';
-            chunk->starts.push_back(chunk->text.size());
-            pieces.exact = appendRow(chunk->text, prefixes, table.row(r)) && pieces.exact;
-        }
-        pieces.chunks.push_back(std::move(chunk));
-    }
-    pieces.size = piecesSize(pieces);
-    return pieces;
-}
-
-bool appendRowJSON(std::string& out, const DataTable& table, std::size_t row) {
-    return appendRow(out, rowMemberPrefixes(table.columns()), table.row(row));
-}
-
-// ---- variables ----
-
-LoadedTable loadTable(std::string_view name, const RunScope& scope) {
-    if (auto attachment = asTableAttachment(scope.variables->attachment(name))) {
-        auto table = attachment->table;
-        return {std::move(table), std::move(attachment)};
-    }
-    auto text = scope.variables->get(name);
-    if (!text) throw StepFailure("Table variable '" + std::string(name) + "' does not exist.");
-    return {std::make_shared<const DataTable>(DataTable::parse(*text)), nullptr};
-}
-
-std::shared_ptr<const DataTable> readTable(std::string_view name, const RunScope& scope) {
-    return loadTable(name, scope).table;
-}
-
-std::shared_ptr<const DataTable> tableFromText(std::string_view rawProperty, std::string_view resolvedText,
-                                               const RunScope& scope) {
-    // Only a property that is one placeholder and nothing else can spell a variable's text exactly.
-    const auto placeholder = RunVariables::findPlaceholder(rawProperty, 0);
-    if (placeholder && placeholder->begin == 0 && placeholder->end == rawProperty.size()) {
-        auto attachment = asTableAttachment(scope.variables->attachment(placeholder->name));
-        if (attachment && attachment->pieces.spells(resolvedText)) return attachment->table;
-    }
-    return std::make_shared<const DataTable>(DataTable::parse(resolvedText));
-}
-
-void storeTablePieces(WorkflowRunner& runner, std::string_view name, std::shared_ptr<const DataTable> table,
-                      TablePieces pieces, const RunScope& scope) {
-    std::string text = pieces.joined();
-    if (!pieces.exact) {
-        runner.store(name, std::move(text), scope);
-        return;
-    }
-    runner.store(name, std::move(text), makeAttachment(std::move(table), std::move(pieces)), scope);
-}
-
-void outputTablePieces(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
-                       TablePieces pieces, const RunScope& scope) {
-    std::string text = pieces.joined();
-    if (!pieces.exact) {
-        (void)runner.output(step, std::move(text), scope);
-        return;
-    }
-    (void)runner.output(step, std::move(text), makeAttachment(std::move(table), std::move(pieces)), scope);
-}
-
-void outputTableText(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
-                     TableText text, const RunScope& scope) {
-    if (!text.exact || text.rowStarts.size() != table->rowCount()) {
-        (void)runner.output(step, std::move(text.text), scope);
-        return;
-    }
-    // The text keeps its one piece for the variable; the pieces kept beside it are cut from it.
-    TablePieces pieces;
-    const std::size_t rowsEnd = text.text.size() - 2;
-    pieces.head = text.text.substr(0, text.rowStarts.empty() ? rowsEnd : text.rowStarts.front());
-    pieces.rowCount = text.rowStarts.size();
-    for (std::size_t begin = 0; begin < pieces.rowCount; begin += TablePieces::kChunkRows) {
-        const std::size_t end = std::min(pieces.rowCount, begin + TablePieces::kChunkRows);
-        const std::size_t from = text.rowStarts[begin];
-        const std::size_t to = end < pieces.rowCount ? text.rowStarts[end] - 1 : rowsEnd;
-        auto chunk = std::make_shared<TablePieces::Chunk>();
-        chunk->text = text.text.substr(from, to - from);
-        chunk->starts.reserve(end - begin);
-        for (std::size_t r = begin; r < end; ++r)
-            chunk->starts.push_back(text.rowStarts[r] - from);
-        pieces.chunks.push_back(std::move(chunk));
-    }
-    pieces.size = text.text.size();
-    (void)runner.output(step, std::move(text.text), makeAttachment(std::move(table), std::move(pieces)),
-                        scope);
-}
-
-void storeTable(WorkflowRunner& runner, std::string_view name, std::shared_ptr<const DataTable> table,
-                const RunScope& scope) {
-    auto pieces = tablePieces(*table);
-    storeTablePieces(runner, name, std::move(table), std::move(pieces), scope);
-}
-
-void outputTable(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
-                 const RunScope& scope) {
-    auto pieces = tablePieces(*table);
-    outputTablePieces(runner, step, std::move(table), std::move(pieces), scope);
 }
 
 } // namespace vantrel

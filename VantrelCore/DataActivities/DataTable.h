@@ -5,6 +5,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,26 +19,28 @@ class WorkflowRunner;
 struct RunScope;
 
 /// A table of named columns whose rows hold one JSON cell per column, in column order.
-/// A regular value: copies are independent. Rows are shared immutable vectors, held in chunks of
-/// consecutive rows that copies share too, so copying a table of any size costs a few hundred pointer
-/// copies and every version of a table kept in run variables shares the rows it did not change;
-/// changing a row copies the one chunk it lies in (when another copy shares it) and replaces that row.
-/// Thread: any; a table is not changed while another thread reads it.
+/// A regular value: copies are independent. The rows are shared immutable records in a tree of nodes of
+/// up to 32 entries, which copies share too: copying a table of any size costs two reference counts,
+/// and changing or appending a row copies only the few nodes on that row's path (when another copy
+/// shares them), so every version of a table kept in run variables shares the rows it did not change.
+/// Each row keeps its JSON text once something has asked for it, so a version that differs in one row
+/// writes its whole text again by joining kept texts and writing that one row.
+/// Thread: any; a table is not changed while another thread reads it. The kept row texts are written
+/// once, whichever thread asks first.
 class DataTable {
 public:
     /// The cells of one row, in column order.
     using Row = std::vector<JSONValue>;
 
-    DataTable() = default;
+    /// A table without columns or rows.
+    DataTable();
     /// A table with these columns and no rows. The names are not checked here.
     explicit DataTable(std::vector<std::string> columns);
 
-    [[nodiscard]] const std::vector<std::string>& columns() const { return m_columns; }
+    [[nodiscard]] const std::vector<std::string>& columns() const { return m_columns->names; }
     [[nodiscard]] std::size_t rowCount() const { return m_rowCount; }
     /// The row at the zero-based index (asserted in range).
-    [[nodiscard]] const Row& row(std::size_t index) const {
-        return *(*m_chunks[index / kChunkRows])[index % kChunkRows];
-    }
+    [[nodiscard]] const Row& row(std::size_t index) const;
     /// The cell of the row in the column (both asserted in range).
     [[nodiscard]] const JSONValue& cell(std::size_t row, std::size_t column) const;
     /// The position of the column with exactly this name (case-sensitive); nothing when there is none.
@@ -53,10 +56,22 @@ public:
 
     /// The table as compact JSON text: {"columns":[...],"rows":[{...},...]} with every row's members in
     /// column order, each a JSON string key, ":" and the cell's compact JSON text; a cell that cannot be
-    /// encoded is written as null. No white space between tokens.
+    /// encoded is written as null. No white space between tokens. Uses the row texts kept so far but keeps
+    /// none of its own.
     [[nodiscard]] std::string json() const;
     /// The JSON text of one row, exactly as it stands inside `json`.
     [[nodiscard]] std::string rowJSON(std::size_t row) const;
+    /// As `rowJSON`, written the first time any copy of the table asks for that row and kept with the
+    /// row; the text lives as long as the row does in any copy.
+    [[nodiscard]] std::string_view rowText(std::size_t row) const;
+    /// Calls `visit` with each row's `rowText`, in row order, until it gives false; gives false when it
+    /// stopped early. Walks the rows once, rather than finding each row from the top.
+    bool visitRowTexts(const std::function<bool(std::string_view)>& visit) const;
+    /// What `json` starts with, before the first row: {"columns":[...],"rows":[
+    [[nodiscard]] const std::string& textHead() const { return m_columns->textHead; }
+    /// False when some cell holds what JSON text cannot (a NaN, an infinity, nesting deeper than JSON
+    /// allows), which `json` writes as null; the text then no longer describes the table exactly.
+    [[nodiscard]] bool isWritable() const { return m_unwritableRows == 0; }
 
     /// Reads table JSON text and checks it: valid JSON object with `columns` and `rows` arrays, column
     /// names nonempty (after trimming spaces and tabs) and unique, every row an object with exactly the
@@ -69,15 +84,29 @@ public:
     friend bool operator==(const DataTable& a, const DataTable& b);
 
 private:
-    static constexpr std::size_t kChunkRows = 256;
-    using Chunk = std::vector<std::shared_ptr<const Row>>;
-    // The chunk, copied first when another table shares it, so that it may be changed.
-    Chunk& ownChunk(std::size_t index);
+    // The column names and the texts made of them, shared by every copy: the columns never change.
+    struct Columns {
+        std::vector<std::string> names;
+        std::vector<std::string> memberPrefixes; // "{" or "," then the name's JSON text and ":"
+        std::string textHead;
+    };
+    struct Entry; // one row, its kept text and whether it can be written exactly
+    struct Node;  // up to 32 child nodes or, at the bottom, up to 32 rows
 
-    std::vector<std::string> m_columns;
-    // Every chunk holds kChunkRows rows but the last, which is never empty. Shared between copies.
-    std::vector<std::shared_ptr<Chunk>> m_chunks;
+    [[nodiscard]] const Entry& entry(std::size_t index) const;
+    [[nodiscard]] const std::shared_ptr<const Entry>& sharedEntry(std::size_t index) const;
+    [[nodiscard]] std::string_view entryText(const Entry& entry) const;
+    bool visitNode(const Node& node, unsigned level,
+                   const std::function<bool(std::string_view)>& visit) const;
+    // The place of the row in the tree, every node on its path copied first when another table shares it.
+    std::shared_ptr<const Entry>& ownSlot(std::size_t index);
+    void appendEntry(std::shared_ptr<const Entry> entry);
+
+    std::shared_ptr<const Columns> m_columns;
+    std::shared_ptr<Node> m_root; // null without rows
+    unsigned m_height = 0;        // levels of nodes above the bottom one
     std::size_t m_rowCount = 0;
+    std::size_t m_unwritableRows = 0;
 };
 
 /// The text of a cell as table steps read it: a string itself, null the empty text, any other value
@@ -86,7 +115,7 @@ private:
 
 /// Loads the table held in the variable `name` of the scope's variables (names ignore letter case).
 /// When the variable was last written by a table writer (`storeTable`, `outputTable`), the table kept
-/// beside its text is returned without parsing. Throws StepFailure "Table variable '<name>' does not
+/// in its value is returned without parsing. Throws StepFailure "Table variable '<name>' does not
 /// exist." or the messages of `DataTable::parse`.
 [[nodiscard]] std::shared_ptr<const DataTable> readTable(std::string_view name, const RunScope& scope);
 
@@ -97,13 +126,14 @@ private:
 [[nodiscard]] std::shared_ptr<const DataTable>
 tableFromText(std::string_view rawProperty, std::string_view resolvedText, const RunScope& scope);
 
-/// Stores the table's JSON text under `name` through `WorkflowRunner::store` (variable event
-/// included), keeping the table beside the text so the next table step need not parse it.
+/// Stores the table under `name` through `WorkflowRunner::store` (variable event included), kept as
+/// the table itself: its JSON text is written only when something reads it, and the next table step
+/// need not parse it. A table that its text would not describe exactly is stored as that text.
 void storeTable(WorkflowRunner& runner, std::string_view name, std::shared_ptr<const DataTable> table,
                 const RunScope& scope);
 
-/// Hands the table's JSON text to `WorkflowRunner::output` (the step's `saveToVariable`), keeping the
-/// table beside the text. Stores nothing when `saveToVariable` is blank.
+/// Hands the table to `WorkflowRunner::output` (the step's `saveToVariable`), kept as `storeTable`
+/// keeps it. Stores nothing when `saveToVariable` is blank.
 void outputTable(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
                  const RunScope& scope);
 

@@ -1,7 +1,6 @@
 // DataActivities/ForEachRow.cpp: the for_each_row loop over the rows of a data table.
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/DataTable.h"
-#include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/LoopIteration.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
@@ -23,8 +22,8 @@ public:
         : m_variables(variables)
         , m_rowName(std::move(rowName))
         , m_indexName(std::move(indexName))
-        , m_row(variables.getWithAttachment(m_rowName))
-        , m_index(variables.getWithAttachment(m_indexName)) {}
+        , m_row(variables.value(m_rowName))
+        , m_index(variables.value(m_indexName)) {}
     ~RestoreVariables() {
         restore(m_rowName, m_row);
         restore(m_indexName, m_index);
@@ -33,22 +32,19 @@ public:
     RestoreVariables& operator=(const RestoreVariables&) = delete;
 
 private:
-    using Saved = std::optional<std::pair<std::string, std::shared_ptr<const void>>>;
-    void restore(const std::string& name, Saved& saved) {
-        if (!saved) {
-            m_variables.remove(name);
-        } else if (saved->second) {
-            m_variables.setWithAttachment(name, std::move(saved->first), std::move(saved->second));
+    void restore(const std::string& name, std::optional<VariableValue>& saved) {
+        if (saved) {
+            m_variables.set(name, std::move(*saved));
         } else {
-            m_variables.set(name, std::move(saved->first));
+            m_variables.remove(name);
         }
     }
 
     RunVariables& m_variables;
     std::string m_rowName;
     std::string m_indexName;
-    Saved m_row;
-    Saved m_index;
+    std::optional<VariableValue> m_row;
+    std::optional<VariableValue> m_index;
 };
 
 } // namespace
@@ -56,8 +52,8 @@ private:
 void executeForEachRow(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const std::string tableName = runner.required(step, "tableVariable", scope);
     // Loaded once: the body may change the table variable without changing the rows visited.
-    const LoadedTable loaded = loadTable(tableName, scope);
-    const DataTable& table = *loaded.table;
+    const std::shared_ptr<const DataTable> loaded = readTable(tableName, scope);
+    const DataTable& table = *loaded;
     const std::string rowVariable = runner.text(step, "rowVariable", scope, "CurrentRow");
     const std::string indexVariable = runner.text(step, "indexVariable", scope, "RowIndex");
 
@@ -77,13 +73,7 @@ void executeForEachRow(WorkflowRunner& runner, const Activity& step, const RunSc
 
     for (std::size_t index = 0; index < table.rowCount(); ++index) {
         throwIfStopped(runner.stopToken());
-        std::string rowText;
-        if (loaded.attachment) {
-            rowText = loaded.attachment->pieces.row(index);
-        } else {
-            (void)appendRowJSON(rowText, table, index);
-        }
-        runner.store(rowVariable, std::move(rowText), scope);
+        runner.store(rowVariable, std::string(table.rowText(index)), scope);
         runner.store(indexVariable, std::to_string(index), scope);
         if (!runLoopPass(runner, body, bodyScope)) return;
         runner.sleep(std::chrono::milliseconds(1));

@@ -2,7 +2,6 @@
 // filter and sort.
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/DataTable.h"
-#include "VantrelCore/DataActivities/DataTableInternal.h"
 #include "VantrelCore/Runner/Conditions.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Numbers.h"
@@ -64,22 +63,6 @@ int compareKeys(const SortKey& a, const SortKey& b) {
     return 0;
 }
 
-// The text of `result`, a table made of rows of `loaded` in the given order: the row texts are taken
-// from the kept pieces when there are some, rather than written again.
-TablePieces piecesOfRows(const LoadedTable& loaded, const DataTable& result,
-                         const std::vector<std::size_t>& order) {
-    if (!loaded.attachment) return tablePieces(result);
-    return loaded.attachment->pieces.ofRows(order);
-}
-
-// The text of `result`, which is `loaded` with one row changed (or, at the row count, appended).
-TablePieces piecesWithRow(const LoadedTable& loaded, const DataTable& result, std::size_t row) {
-    if (!loaded.attachment) return tablePieces(result);
-    std::string rowText;
-    const bool exact = appendRowJSON(rowText, result, row);
-    return loaded.attachment->pieces.withRow(row, rowText, exact);
-}
-
 } // namespace
 
 void executeTable(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
@@ -112,8 +95,8 @@ void executeTable(WorkflowRunner& runner, const Activity& step, const RunScope& 
     }
 
     const std::string tableName = runner.required(step, "tableVariable", scope);
-    const LoadedTable loaded = loadTable(tableName, scope);
-    const DataTable& table = *loaded.table;
+    const std::shared_ptr<const DataTable> loaded = readTable(tableName, scope);
+    const DataTable& table = *loaded;
 
     auto rowIndex = [&] {
         const std::string text =
@@ -143,17 +126,9 @@ void executeTable(WorkflowRunner& runner, const Activity& step, const RunScope& 
         }
         auto changed = std::make_shared<DataTable>(table);
         changed->addRow(std::move(row));
-        TablePieces pieces = piecesWithRow(loaded, *changed, changed->rowCount() - 1);
-        storeTablePieces(runner, tableName, std::move(changed), std::move(pieces), scope);
+        storeTable(runner, tableName, std::move(changed), scope);
     } else if (type == "datatable_get_row") {
-        const std::size_t row = rowIndex();
-        std::string text;
-        if (loaded.attachment) {
-            text = loaded.attachment->pieces.row(row);
-        } else {
-            (void)appendRowJSON(text, table, row);
-        }
-        (void)runner.output(step, std::move(text), scope);
+        (void)runner.output(step, std::string(table.rowText(rowIndex())), scope);
     } else if (type == "datatable_get_cell") {
         const std::size_t row = rowIndex();
         const std::size_t column = requireColumn(table, runner.required(step, "columnName", scope));
@@ -164,8 +139,7 @@ void executeTable(WorkflowRunner& runner, const Activity& step, const RunScope& 
         std::string value = runner.text(step, "value", scope);
         auto changed = std::make_shared<DataTable>(table);
         changed->setCell(row, column, JSONValue(std::move(value)));
-        TablePieces pieces = piecesWithRow(loaded, *changed, row);
-        storeTablePieces(runner, tableName, std::move(changed), std::move(pieces), scope);
+        storeTable(runner, tableName, std::move(changed), scope);
     } else if (type == "datatable_filter") {
         const std::size_t column = requireColumn(table, runner.required(step, "column", scope));
         std::string op = runner.text(step, "operator", scope, "equals");
@@ -188,8 +162,7 @@ void executeTable(WorkflowRunner& runner, const Activity& step, const RunScope& 
         const std::string target = runner.required(step, "saveToVariable", scope);
         auto filtered = std::make_shared<DataTable>(table);
         filtered->reorderRows(kept);
-        TablePieces pieces = piecesOfRows(loaded, *filtered, kept);
-        storeTablePieces(runner, target, std::move(filtered), std::move(pieces), scope);
+        storeTable(runner, target, std::move(filtered), scope);
     } else if (type == "datatable_sort") {
         const std::size_t column = requireColumn(table, runner.required(step, "column", scope));
         const std::string direction = runner.text(step, "direction", scope, "asc");
@@ -210,8 +183,7 @@ void executeTable(WorkflowRunner& runner, const Activity& step, const RunScope& 
         });
         auto sorted = std::make_shared<DataTable>(table);
         sorted->reorderRows(order);
-        TablePieces pieces = piecesOfRows(loaded, *sorted, order);
-        storeTablePieces(runner, tableName, std::move(sorted), std::move(pieces), scope);
+        storeTable(runner, tableName, std::move(sorted), scope);
     } else {
         throw StepFailure("Unknown DataTable activity.");
     }

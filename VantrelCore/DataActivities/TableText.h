@@ -30,7 +30,8 @@ struct TableText {
 [[nodiscard]] std::vector<std::string> rowMemberPrefixes(const std::vector<std::string>& columns);
 
 /// Hands text written in one piece for `*table` (exactly `DataTable::json`, with its row positions) to
-/// `WorkflowRunner::output`, keeping the table beside it when the text is exact.
+/// `WorkflowRunner::output`, as a value that keeps the table together with that text when the text is
+/// exact.
 void outputTableText(WorkflowRunner& runner, const Activity& step, std::shared_ptr<const DataTable> table,
                      TableText text, const RunScope& scope);
 

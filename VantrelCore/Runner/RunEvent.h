@@ -1,6 +1,8 @@
 // Runner/RunEvent.h: what a run reports while it runs and how it ends.
 #pragma once
 
+#include "VantrelCore/Runner/VariableValue.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,9 +59,11 @@ struct LogEvent {
     LogLevel level = LogLevel::info;
     bool operator==(const LogEvent&) const = default;
 };
+/// A variable was stored. `value` is the stored value itself, shared with the variable store (its text is
+/// written only when read, and at most once), or the masked text for a sensitive name.
 struct VariableEvent {
     std::string name;
-    std::string value;
+    VariableValue value;
     bool operator==(const VariableEvent&) const = default;
 };
 

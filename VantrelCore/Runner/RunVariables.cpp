@@ -96,6 +96,12 @@ std::string RunVariables::key(std::string_view name) {
 }
 
 std::optional<std::string> RunVariables::get(std::string_view name) const {
+    std::string text;
+    if (!appendText(name, text)) return std::nullopt;
+    return text;
+}
+
+std::optional<VariableValue> RunVariables::value(std::string_view name) const {
     const std::string k = key(name);
     std::lock_guard lock(m_mutex);
     const auto found = m_entries.find(k);
@@ -103,39 +109,31 @@ std::optional<std::string> RunVariables::get(std::string_view name) const {
     return found->second.value;
 }
 
-void RunVariables::store(std::string_view name, std::string value, std::shared_ptr<const void> attachment) {
+bool RunVariables::appendText(std::string_view name, std::string& out) const {
+    const std::string k = key(name);
+    VariableValue kept;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_entries.find(k);
+        if (found == m_entries.end()) return false;
+        // A text there already is copied under the lock, as `get` copies it; a kept form is written
+        // outside it.
+        if (found->second.value.hasText()) {
+            out += found->second.value.text();
+            return true;
+        }
+        kept = found->second.value;
+    }
+    out += kept.text();
+    return true;
+}
+
+void RunVariables::set(std::string_view name, VariableValue value) {
     std::string k = key(name);
     std::lock_guard lock(m_mutex);
     auto [entry, inserted] = m_entries.try_emplace(std::move(k));
     if (inserted) entry->second.displayName = std::string(name);
     entry->second.value = std::move(value);
-    entry->second.attachment = std::move(attachment);
-}
-
-void RunVariables::set(std::string_view name, std::string value) {
-    store(name, std::move(value), nullptr);
-}
-
-void RunVariables::setWithAttachment(std::string_view name, std::string value,
-                                     std::shared_ptr<const void> attachment) {
-    store(name, std::move(value), std::move(attachment));
-}
-
-std::optional<std::pair<std::string, std::shared_ptr<const void>>>
-RunVariables::getWithAttachment(std::string_view name) const {
-    const std::string k = key(name);
-    std::lock_guard lock(m_mutex);
-    const auto found = m_entries.find(k);
-    if (found == m_entries.end()) return std::nullopt;
-    return std::make_pair(found->second.value, found->second.attachment);
-}
-
-std::shared_ptr<const void> RunVariables::attachment(std::string_view name) const {
-    const std::string k = key(name);
-    std::lock_guard lock(m_mutex);
-    const auto found = m_entries.find(k);
-    if (found == m_entries.end()) return nullptr;
-    return found->second.attachment;
 }
 
 void RunVariables::remove(std::string_view name) {
@@ -163,17 +161,25 @@ bool RunVariables::isSensitive(std::string_view name) const {
 }
 
 std::vector<std::string> RunVariables::sensitiveValues() const {
+    std::vector<VariableValue> found;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& k : m_sensitive) {
+            if (const auto entry = m_entries.find(k); entry != m_entries.end())
+                found.push_back(entry->second.value);
+        }
+    }
+    // Texts are written outside the lock: a kept form may take a while.
     std::vector<std::string> values;
-    std::lock_guard lock(m_mutex);
-    for (const auto& k : m_sensitive) {
-        const auto found = m_entries.find(k);
-        if (found != m_entries.end() && !found->second.value.empty()) values.push_back(found->second.value);
+    values.reserve(found.size());
+    for (const VariableValue& value : found) {
+        if (!value.text().empty()) values.push_back(value.text());
     }
     return values;
 }
 
 std::vector<std::pair<std::string, std::string>> RunVariables::all() const {
-    std::vector<std::tuple<std::string, std::string, std::string>> rows;
+    std::vector<std::tuple<std::string, std::string, VariableValue>> rows;
     {
         std::lock_guard lock(m_mutex);
         rows.reserve(m_entries.size());
@@ -185,8 +191,9 @@ std::vector<std::pair<std::string, std::string>> RunVariables::all() const {
               [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
     std::vector<std::pair<std::string, std::string>> result;
     result.reserve(rows.size());
+    // Texts are written outside the lock: a kept form may take a while.
     for (auto& row : rows)
-        result.emplace_back(std::move(std::get<1>(row)), std::move(std::get<2>(row)));
+        result.emplace_back(std::move(std::get<1>(row)), std::get<2>(row).text());
     return result;
 }
 
@@ -215,9 +222,7 @@ std::string RunVariables::resolve(std::string_view text) const {
     while (const auto placeholder = findPlaceholder(text, position)) {
         result.append(text.substr(position, placeholder->begin - position));
         // Looked up one at a time: the lock is not held across the whole text.
-        if (const auto value = get(placeholder->name)) {
-            result += *value;
-        } else {
+        if (!appendText(placeholder->name, result)) {
             result.append(text.substr(placeholder->begin, placeholder->end - placeholder->begin));
         }
         position = placeholder->end;

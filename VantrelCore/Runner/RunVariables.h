@@ -1,9 +1,10 @@
 // Runner/RunVariables.h: the variable store of one run, and placeholder resolution.
 #pragma once
 
+#include "VantrelCore/Runner/VariableValue.h"
+
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -15,28 +16,24 @@
 
 namespace vantrel {
 
-/// Text values under names that ignore letter case (Unicode lower-case key), their display names
-/// (first spelling stored), and the names whose values are masked when shown.
-/// Thread: any; `m_mutex` guards every field. No operation calls another under the lock.
+/// Values under names that ignore letter case (Unicode lower-case key), their display names (first
+/// spelling stored), and the names whose values are masked when shown. A value may be kept as a parsed
+/// form (`VariableValue`); every operation that gives text gives exactly the text it stands for.
+/// Thread: any; `m_mutex` guards every field. No operation calls another under the lock, and no text of
+/// a kept form is written under it.
 class RunVariables {
 public:
     explicit RunVariables(const std::map<std::string, std::string>& initial = {});
     RunVariables(const RunVariables&) = delete;
     RunVariables& operator=(const RunVariables&) = delete;
 
+    /// The text of the name's value (a kept form's text written first, when nobody has read it yet).
     [[nodiscard]] std::optional<std::string> get(std::string_view name) const;
-    /// Stores the value; the first spelling of a key becomes its display name. Drops any attachment.
-    void set(std::string_view name, std::string value);
-    /// Stores the value together with a parsed form of exactly that text (shared, immutable), so a
-    /// later step that reads the same text need not parse it again.
-    void setWithAttachment(std::string_view name, std::string value, std::shared_ptr<const void> attachment);
-    /// The value and the attachment stored with it (null when the last write had none).
-    [[nodiscard]] std::optional<std::pair<std::string, std::shared_ptr<const void>>>
-    getWithAttachment(std::string_view name) const;
-    /// The attachment stored with the name's current value, without copying the value's text; null
-    /// when the name has no value or its last write had none. Every write without an attachment drops
-    /// the old one, so a non-null attachment always describes the value the name holds now.
-    [[nodiscard]] std::shared_ptr<const void> attachment(std::string_view name) const;
+    /// The name's value itself, shared and not copied: a kept form stays available to the caller.
+    [[nodiscard]] std::optional<VariableValue> value(std::string_view name) const;
+    /// Stores the value; the first spelling of a key becomes its display name. A value stored as plain
+    /// text replaces any kept form, so a kept form always describes the value the name holds now.
+    void set(std::string_view name, VariableValue value);
     /// Removes the value and the display name (not the sensitive mark).
     void remove(std::string_view name);
     [[nodiscard]] bool contains(std::string_view name) const;
@@ -68,10 +65,10 @@ public:
 private:
     struct Entry {
         std::string displayName;
-        std::string value;
-        std::shared_ptr<const void> attachment; // parsed form of exactly `value`; shared, immutable
+        VariableValue value;
     };
-    void store(std::string_view name, std::string value, std::shared_ptr<const void> attachment);
+    // Appends the text of the name's value to `out`; false when the name has none.
+    bool appendText(std::string_view name, std::string& out) const;
 
     mutable std::mutex m_mutex;
     // Hashed by key so that a lookup costs the same with ten or ten thousand variables; `all` sorts.

@@ -57,43 +57,20 @@ std::string WorkflowRunner::numberText(double value) {
     return vantrel::numberText(value);
 }
 
-std::string WorkflowRunner::output(const Activity& step, std::string value, const RunScope& scope) {
-    return output(step, std::move(value), nullptr, scope);
-}
-
-std::string WorkflowRunner::output(const Activity& step, std::string value,
-                                   std::shared_ptr<const void> attachment, const RunScope& scope) {
+VariableValue WorkflowRunner::output(const Activity& step, VariableValue value, const RunScope& scope) {
     const auto name = raw(step, "saveToVariable");
     if (!name || trimSpaces(*name).empty()) return value;
-    return storeValue(*name, std::move(value), std::move(attachment), scope, true);
+    store(*name, value, scope);
+    return value;
 }
 
-void WorkflowRunner::store(std::string_view name, std::string value, const RunScope& scope) {
-    (void)storeValue(name, std::move(value), nullptr, scope, false);
-}
-
-void WorkflowRunner::store(std::string_view name, std::string value, std::shared_ptr<const void> attachment,
-                           const RunScope& scope) {
-    (void)storeValue(name, std::move(value), std::move(attachment), scope, false);
-}
-
-std::string WorkflowRunner::storeValue(std::string_view name, std::string value,
-                                       std::shared_ptr<const void> attachment, const RunScope& scope,
-                                       bool giveBack) {
-    // Values can be whole tables of many megabytes: the event's text is the one copy made here.
+void WorkflowRunner::store(std::string_view name, VariableValue value, const RunScope& scope) {
+    // The masked text is one value shared by every masked event.
+    static const VariableValue kMasked{std::string(maskedValue)};
     RunVariables& variables = *scope.variables;
-    const bool sensitive = variables.isSensitive(name);
-    std::string kept = sensitive && giveBack ? value : std::string();
-    RunEvent event = VariableEvent{std::string(name), sensitive ? std::string(maskedValue) : value};
-    if (attachment) {
-        variables.setWithAttachment(name, std::move(value), std::move(attachment));
-    } else {
-        variables.set(name, std::move(value));
-    }
+    const RunEvent event = VariableEvent{std::string(name), variables.isSensitive(name) ? kMasked : value};
+    variables.set(name, std::move(value));
     send(event);
-    if (!giveBack || sensitive) return kept;
-    // The owner has seen the event by now; its clear text is the value itself.
-    return std::move(std::get<VariableEvent>(event).value);
 }
 
 std::vector<std::pair<std::string, std::string>>

@@ -148,17 +148,12 @@ public:
     [[nodiscard]] static std::string plainText(const JSONValue& value);
     /// Integer digits for whole numbers below 1e15 in magnitude, else the shortest round-trip text.
     [[nodiscard]] static std::string numberText(double value);
-    /// Stores the value under the step's `saveToVariable` (when set) and returns it. The value text is
-    /// copied once, for the variable event, and that copy is what comes back.
-    std::string output(const Activity& step, std::string value, const RunScope& scope);
-    /// As `output`, keeping a parsed form of the value beside it (see RunVariables::setWithAttachment).
-    std::string output(const Activity& step, std::string value, std::shared_ptr<const void> attachment,
-                       const RunScope& scope);
-    /// Sets the variable and sends its variable event (masked when sensitive). The value moves into the
-    /// store; the event's text is its only copy.
-    void store(std::string_view name, std::string value, const RunScope& scope);
-    void store(std::string_view name, std::string value, std::shared_ptr<const void> attachment,
-               const RunScope& scope);
+    /// Stores the value under the step's `saveToVariable` (when set) and returns it. The value is shared
+    /// with the store and the variable event, not copied, so a kept form costs the same as a short text.
+    VariableValue output(const Activity& step, VariableValue value, const RunScope& scope);
+    /// Sets the variable and sends its variable event (masked when sensitive). The store and the event
+    /// share the one value; its text is written only when someone reads it.
+    void store(std::string_view name, VariableValue value, const RunScope& scope);
     /// The scope's variables, sorted, sensitive values masked.
     [[nodiscard]] std::vector<std::pair<std::string, std::string>>
     visibleVariables(const RunScope& scope) const;
@@ -172,9 +167,6 @@ private:
     [[nodiscard]] bool isStopRequested() const { return stopToken().stop_requested(); }
     // Sends the event as it is; for texts already masked.
     void send(const RunEvent& event);
-    // `store`, also giving the value back when asked (moved out of its variable event when shown in clear).
-    std::string storeValue(std::string_view name, std::string value, std::shared_ptr<const void> attachment,
-                           const RunScope& scope, bool giveBack);
 
     AutomationDriver& m_driver;
     EventCallback m_onEvent;

@@ -138,7 +138,7 @@ TEST_F(CSVOperationTest, ReadsATableOfStrings) {
     EXPECT_EQ(readFile("a,a \n1,2"), R"({"columns":["a","a "],"rows":[{"a":"1","a ":"2"}]})");
     EXPECT_EQ(readFile("h\n\xFF"), "{\"columns\":[\"h\"],\"rows\":[{\"h\":\"\xEF\xBF\xBD\"}]}");
     EXPECT_EQ(harness.variableEvents().back().first, "T");
-    // What the step stored is kept beside its text: reading it twice gives the same table object.
+    // What the step stored is kept as the variable's value: reading it twice gives the same table object.
     EXPECT_EQ(readTable("T", harness.scope()), readTable("T", harness.scope()));
 }
 

@@ -1,11 +1,14 @@
-// tests/DataActivities/DataTableTest.cpp: the table value, its JSON text, reading it and keeping it beside
-// variables.
+// tests/DataActivities/DataTableTest.cpp: the table value, its JSON text, reading it and keeping it as a
+// variable's value.
 #include "VantrelCore/DataActivities/DataTable.h"
 
+#include "TestSupport/PiecesForm.h"
 #include "TestSupport/RunHarness.h"
 #include "VantrelCore/DataActivities/DataTableInternal.h"
+#include "VantrelCore/DataActivities/TableText.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Support/StepFailure.h"
+#include "VantrelCore/Support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -165,9 +168,10 @@ TEST_F(DataTableStoreTest, AnyOtherWriteDropsTheKeptTable) {
     EXPECT_EQ(readTable("People", harness.scope())->columns(), std::vector<std::string>{"Other"});
 }
 
-TEST_F(DataTableStoreTest, AnAttachmentOfAnotherKindIsNotTakenForATable) {
-    harness.scope().variables->setWithAttachment("People", R"({"columns":["x"],"rows":[]})",
-                                                 std::make_shared<const int>(7));
+TEST_F(DataTableStoreTest, AKeptFormOfAnotherKindIsNotTakenForATable) {
+    harness.scope().variables->set("People",
+                                   VariableValue::kept(std::make_shared<const testsupport::PiecesForm>(
+                                       std::string(R"({"columns":["x"],"rows":[]})"))));
     EXPECT_EQ(readTable("People", harness.scope())->columns(), std::vector<std::string>{"x"});
 }
 
@@ -204,8 +208,8 @@ TEST_F(DataTableStoreTest, ATableWithAnUnwritableCellIsKeptOnlyAsItsText) {
 }
 
 // A table written in one piece with its row positions (as the database step writes its result) is kept
-// in pieces cut from that text, and the next table steps read and change it as if it had been parsed.
-TEST_F(DataTableStoreTest, ATableWrittenInOnePieceIsKeptInPieces) {
+// together with that text, and the next table steps read and change it as if it had been parsed.
+TEST_F(DataTableStoreTest, ATableWrittenInOnePieceIsKeptWithItsText) {
     auto large = std::make_shared<DataTable>(std::vector<std::string>{"a", "b"});
     for (int i = 0; i < 600; ++i)
         large->addRow({static_cast<double>(i), "v" + std::to_string(i)});
@@ -231,6 +235,27 @@ TEST_F(DataTableStoreTest, ATableWrittenInOnePieceIsKeptInPieces) {
     EXPECT_EQ(harness.value("R"), R"({"a":599,"b":"v599"})");
 }
 
+// A preview of a kept table is the start of its text, cut between characters, and writes only the rows
+// it shows: the whole text is still unwritten afterwards.
+TEST(DataTableTest, APreviewOfAKeptTableIsTheStartOfItsText) {
+    auto table = std::make_shared<DataTable>(std::vector<std::string>{"name"});
+    for (int i = 0; i < 5000; ++i)
+        table->addRow({"\u00e9t\u00e9 " + std::to_string(i)});
+    const std::string text = table->json();
+    const VariableValue value = tableValue(table);
+    ASSERT_NE(value.form(), nullptr);
+    for (const std::size_t bound : {0u, 1u, 30u, 31u, 32u, 33u, 100u}) {
+        SCOPED_TRACE(bound);
+        const auto preview = value.preview(bound);
+        EXPECT_TRUE(preview.cut);
+        EXPECT_TRUE(text.starts_with(preview.text));
+        EXPECT_TRUE(isValidUTF8(preview.text));
+        EXPECT_GE(preview.text.size() + 1, bound); // an é is two bytes: at most one is left out
+    }
+    EXPECT_FALSE(value.hasText());
+    EXPECT_EQ(value.preview(text.size()), (VariableValue::Preview{text, false}));
+}
+
 TEST(DataTableTest, ChangingACopyLeavesTheOriginal) {
     DataTable original({"a"});
     original.addRow({"x"});
@@ -242,8 +267,8 @@ TEST(DataTableTest, ChangingACopyLeavesTheOriginal) {
     EXPECT_EQ(copy.json(), R"({"columns":["a"],"rows":[{"a":"y"}]})");
 }
 
-// Tables of several hundred rows hold them in several shared chunks: a change to a copy, at a chunk's
-// edge or past the last full chunk, must leave every other copy as it was.
+// Tables of several hundred rows hold them in several shared nodes: a change to a copy, at a node's
+// edge or past the last full node, must leave every other copy as it was.
 TEST(DataTableTest, CopiesOfLargeTablesStayIndependent) {
     auto numbered = [](std::size_t count) {
         DataTable table({"n"});
@@ -265,7 +290,7 @@ TEST(DataTableTest, CopiesOfLargeTablesStayIndependent) {
     EXPECT_EQ(changed.json(), expected.json());
     EXPECT_EQ(changed.rowCount(), 601u);
 
-    DataTable full = numbered(512); // two full chunks: the next row starts a third
+    DataTable full = numbered(512); // sixteen full bottom nodes: the next row starts another
     const DataTable fullCopy = full;
     full.addRow({"next"});
     EXPECT_EQ(fullCopy.rowCount(), 512u);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vantrel {
@@ -265,7 +267,8 @@ TEST(TableStepsWriteTest, WritesBackUnderTheNameReadAndReportsIt) {
     EXPECT_EQ(harness.scope().variables->all().front().first, "People"); // the display name stays
 }
 
-// Each step that writes a table keeps it beside the text, so the next table step reads it without a parse.
+// Each step that writes a table keeps it as the variable's value, so the next table step reads it without a
+// parse.
 TEST(TableStepsWriteTest, EveryWrittenTableIsKept) {
     testsupport::RunHarness harness;
     const std::vector<std::pair<std::string, JSONObject>> steps = {
@@ -332,9 +335,9 @@ TEST(TableStepsWriteTest, KeptTablesGiveTheSameTextsAsParsedOnes) {
     EXPECT_EQ(kept.value("Row"), parsed.value("Row"));
 }
 
-// The same agreement on a table of several hundred rows, whose kept text is held in chunks of rows:
-// changes at the first and last row of a chunk, rows added into a partly filled chunk and into a new
-// one, and rows read from either side of a chunk's edge.
+// The same agreement on a table of several hundred rows, kept in several shared nodes of rows: changes at
+// the first and last row of a node, rows added into a partly filled node and into a new one, and rows
+// read from either side of a node's edge.
 TEST(TableStepsWriteTest, LargeKeptTablesGiveTheSameTextsAsParsedOnes) {
     std::string table = R"({"columns":["n","s"],"rows":[)";
     for (int i = 0; i < 700; ++i) {
@@ -354,7 +357,7 @@ TEST(TableStepsWriteTest, LargeKeptTablesGiveTheSameTextsAsParsedOnes) {
         steps.push_back({"datatable_get_row",
                          props({{"tableVariable", "T"}, {"rowIndex", row}, {"saveToVariable", "Row"}})});
     }
-    for (int i = 0; i < 70; ++i) // 700 rows fill two chunks and part of a third; 768 start a fourth
+    for (int i = 0; i < 70; ++i) // 700 rows end inside a node; 768 start another
         steps.push_back({"datatable_add_row",
                          props({{"tableVariable", "T"}, {"rowData", R"({"n":)" + std::to_string(i) + "}"}})});
     steps.push_back(
@@ -390,6 +393,125 @@ TEST(TableStepsWriteTest, LargeKeptTablesGiveTheSameTextsAsParsedOnes) {
         ASSERT_EQ(kept.value("Row"), parsed.value("Row"));
     }
     EXPECT_EQ(readTable("T", kept.scope())->rowCount(), 470u);
+}
+
+// A table built from scratch, row by row, from the cells it should hold.
+DataTable tableOf(const std::vector<std::string>& columns, const std::vector<DataTable::Row>& rows) {
+    DataTable table(columns);
+    for (const auto& row : rows)
+        table.addRow(row);
+    return table;
+}
+
+struct KeptTextCase {
+    std::string name;
+    std::size_t rows; // of the table kept before the steps
+    // "set": datatable_set_cell on that row; "add": datatable_add_row, which becomes that row.
+    std::vector<std::pair<std::string, std::size_t>> changes;
+};
+
+// Row counts at the edges of the nodes that kept tables hold their rows in (32 rows, 32 nodes of
+// those, and so on): changes on either side of an edge, and rows added into a full tree.
+const KeptTextCase kKeptTextCases[] = {
+    {"EmptyTable", 0, {{"add", 0}, {"add", 1}, {"set", 1}, {"add", 2}, {"set", 0}}},
+    {"OneRow", 1, {{"set", 0}, {"add", 1}, {"set", 0}}},
+    {"BottomNodeEdges", 64, {{"set", 0}, {"set", 31}, {"set", 32}, {"set", 63}, {"add", 64}, {"set", 64}}},
+    {"FullBottomNodeGrowsATop", 32, {{"add", 32}, {"set", 32}, {"set", 31}, {"set", 0}}},
+    {"FullTwoLevelsGrowATop",
+     1024,
+     {{"set", 1023}, {"add", 1024}, {"set", 1024}, {"set", 512}, {"add", 1025}}},
+    {"ThreeLevelsGrowAFourth",
+     32768,
+     {{"set", 32767}, {"add", 32768}, {"set", 32768}, {"set", 0}, {"set", 16384}}},
+};
+
+class KeptTableTextTest : public testing::TestWithParam<KeptTextCase> {};
+
+// After set_cell and add_row on a kept table, its text (read from the variable, from the event and row by
+// row) is exactly the text of the same table built from scratch. Once with the text read after every
+// step, so that each version joins row texts kept by the one before; once read only at the end.
+TEST_P(KeptTableTextTest, IsTheTextOfTheSameTableBuiltFromScratch) {
+    const KeptTextCase& c = GetParam();
+    const std::vector<std::string> columns = {"n", "s"};
+    for (const bool readBetween : {true, false}) {
+        SCOPED_TRACE(readBetween ? "read after every step" : "read at the end");
+        std::vector<DataTable::Row> rows;
+        for (std::size_t i = 0; i < c.rows; ++i)
+            rows.push_back({static_cast<double>(i), "row \"" + std::to_string(i) + "\" \u00e9"});
+        testsupport::RunHarness harness;
+        storeTable(harness.runner, "T", std::make_shared<const DataTable>(tableOf(columns, rows)),
+                   harness.scope());
+        if (readBetween) (void)harness.value("T");
+        for (const auto& [change, row] : c.changes) {
+            SCOPED_TRACE(change + " " + std::to_string(row));
+            if (change == "add") {
+                harness.execute(
+                    "datatable_add_row",
+                    props({{"tableVariable", "T"}, {"rowData", R"({"n":)" + std::to_string(row) + "}"}}));
+                rows.push_back({static_cast<double>(row), nullptr});
+            } else {
+                const std::string value = "set \u00e9 " + std::to_string(row);
+                harness.execute("datatable_set_cell", props({{"tableVariable", "T"},
+                                                             {"rowIndex", std::to_string(row)},
+                                                             {"columnName", "s"},
+                                                             {"value", value}}));
+                rows[row][1] = JSONValue(value);
+            }
+            if (readBetween) {
+                ASSERT_EQ(harness.value("T"), tableOf(columns, rows).json());
+            }
+        }
+        const DataTable expected = tableOf(columns, rows);
+        EXPECT_EQ(harness.variableEvents().back().second, expected.json());
+        EXPECT_EQ(harness.value("T"), expected.json());
+        EXPECT_EQ(*readTable("T", harness.scope()), expected);
+        for (const auto& [change, row] : c.changes) {
+            harness.execute(
+                "datatable_get_row",
+                props({{"tableVariable", "T"}, {"rowIndex", std::to_string(row)}, {"saveToVariable", "R"}}));
+            EXPECT_EQ(harness.value("R"), expected.rowJSON(row));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TableSteps, KeptTableTextTest, testing::ValuesIn(kKeptTextCases),
+                         [](const auto& info) { return info.param.name; });
+
+// A step that fails on a kept table leaves the variable holding the very value it held: no other text,
+// no event, and the same kept table for the next step.
+TEST(TableStepsWriteTest, AFailedStepLeavesTheKeptValueAsItWas) {
+    testsupport::RunHarness harness;
+    harness.execute("datatable_create", props({{"columns", "a, b"}, {"saveToVariable", "T"}}));
+    for (int i = 0; i < 40; ++i)
+        harness.execute("datatable_add_row",
+                        props({{"tableVariable", "T"}, {"rowData", R"({"a":)" + std::to_string(i) + "}"}}));
+    const VariableValue before = *harness.scope().variables->value("T");
+    const std::string text = before.text();
+    ASSERT_NE(before.form(), nullptr);
+    const std::vector<std::tuple<std::string, JSONObject, std::string>> failing = {
+        {"datatable_set_cell", props({{"tableVariable", "T"}, {"rowIndex", "40"}, {"columnName", "a"}}),
+         kRowIndex},
+        {"datatable_set_cell", props({{"tableVariable", "T"}, {"rowIndex", "3"}, {"columnName", "c"}}),
+         "Unknown table column 'c'."},
+        {"datatable_set_cell", props({{"tableVariable", "T"}, {"rowIndex", "3"}}),
+         "datatable_set_cell: columnName is required."},
+        {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", R"({"c":1})"}}),
+         "Row contains an undeclared column."},
+        {"datatable_add_row", props({{"tableVariable", "T"}, {"rowData", "[1]"}}),
+         "Row data must be a JSON object."},
+        {"datatable_sort", props({{"tableVariable", "T"}, {"column", "a"}, {"direction", "up"}}),
+         "Unknown sort direction."},
+        {"datatable_filter",
+         props({{"tableVariable", "T"}, {"column", "z"}, {"operator", "greater"}, {"saveToVariable", "T"}}),
+         "Unknown table column 'z'."},
+    };
+    for (const auto& [type, properties, message] : failing) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(harness.failure(type, properties), message);
+        const VariableValue after = *harness.scope().variables->value("T");
+        EXPECT_EQ(after.form(), before.form());
+        EXPECT_EQ(after.text(), text);
+    }
 }
 
 } // namespace

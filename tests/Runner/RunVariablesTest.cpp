@@ -3,6 +3,7 @@
 
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UnicodeString.h"
+#include "TestSupport/PiecesForm.h"
 
 #include <gtest/gtest.h>
 #include <unicode/regex.h>
@@ -185,36 +186,51 @@ TEST(RunVariablesTest, AllIsSortedByKey) {
                                    {"Apple", "2"}, {"banana", "1"}, {"cherry", "3"}}));
 }
 
-TEST(RunVariablesTest, AttachmentTravelsWithExactValueOnly) {
+TEST(RunVariablesTest, AKeptFormTravelsWithItsValueOnly) {
     RunVariables variables;
-    auto parsed = std::make_shared<const int>(42);
-    variables.setWithAttachment("table", "[1]", parsed);
-    auto stored = variables.getWithAttachment("TABLE");
+    const auto form = std::make_shared<const testsupport::PiecesForm>(std::vector<std::string>{"[", "1]"});
+    variables.set("table", VariableValue::kept(form));
+    auto stored = variables.value("TABLE");
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->first, "[1]");
-    EXPECT_EQ(stored->second, parsed);
+    EXPECT_EQ(stored->text(), "[1]");
+    EXPECT_EQ(stored->form(), form);
     variables.set("table", "[2]");
-    stored = variables.getWithAttachment("table");
+    stored = variables.value("table");
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->first, "[2]");
-    EXPECT_EQ(stored->second, nullptr);
-    EXPECT_EQ(variables.getWithAttachment("missing"), std::nullopt);
+    EXPECT_EQ(stored->text(), "[2]");
+    EXPECT_EQ(stored->form(), nullptr);
+    EXPECT_FALSE(variables.value("missing").has_value());
 }
 
-TEST(RunVariablesTest, AttachmentAloneFollowsTheCurrentValue) {
+TEST(RunVariablesTest, AKeptFormFollowsTheCurrentValue) {
     RunVariables variables;
-    auto parsed = std::make_shared<const int>(7);
-    EXPECT_EQ(variables.attachment("table"), nullptr);
-    variables.setWithAttachment("Table", "[1]", parsed);
-    EXPECT_EQ(variables.attachment("TABLE"), parsed);
+    const auto form = std::make_shared<const testsupport::PiecesForm>(std::string("[1]"));
+    EXPECT_FALSE(variables.value("table").has_value());
+    variables.set("Table", VariableValue::kept(form));
+    EXPECT_EQ(variables.value("TABLE")->form(), form);
     variables.set("table", "[1]"); // the same text written without its parsed form
-    EXPECT_EQ(variables.attachment("table"), nullptr);
-    variables.setWithAttachment("table", "[1]", parsed);
+    EXPECT_EQ(variables.value("table")->form(), nullptr);
+    variables.set("table", VariableValue::kept(form));
     variables.remove("table");
-    EXPECT_EQ(variables.attachment("table"), nullptr);
-    variables.setWithAttachment("table", "[2]", parsed);
+    EXPECT_FALSE(variables.value("table").has_value());
+    variables.set("table", VariableValue::kept(form));
     variables.set("other", "x");
-    EXPECT_EQ(variables.attachment("table"), parsed);
+    EXPECT_EQ(variables.value("table")->form(), form);
+}
+
+// Every way of reading a variable gives a kept form's text, exactly as if the text had been stored.
+TEST(RunVariablesTest, EveryReaderSeesTheTextOfAKeptForm) {
+    RunVariables variables;
+    variables.set("Table", VariableValue::kept(std::make_shared<const testsupport::PiecesForm>(
+                               std::vector<std::string>{"{\"a\":", "1}"})));
+    variables.set("pin",
+                  VariableValue::kept(std::make_shared<const testsupport::PiecesForm>(std::string("42"))));
+    variables.markSensitive("pin");
+    EXPECT_EQ(variables.get("table"), R"({"a":1})");
+    EXPECT_EQ(variables.resolve("t={{ table }}!"), R"(t={"a":1}!)");
+    EXPECT_EQ(variables.all(),
+              (std::vector<std::pair<std::string, std::string>>{{"pin", "42"}, {"Table", R"({"a":1})"}}));
+    EXPECT_EQ(variables.sensitiveValues(), std::vector<std::string>{"42"});
 }
 
 TEST(RunVariablesTest, ConcurrentWritersAndResolvers) {

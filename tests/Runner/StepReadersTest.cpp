@@ -1,4 +1,5 @@
 // tests/Runner/StepReadersTest.cpp: how handlers read properties, store results and mask values.
+#include "TestSupport/PiecesForm.h"
 #include "TestSupport/RunHarness.h"
 #include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
@@ -147,11 +148,11 @@ TEST_F(StepReadersTest, OutputGivesBackTheClearValue) {
     }
 }
 
-TEST_F(StepReadersTest, OutputWithAttachment) {
+TEST_F(StepReadersTest, OutputKeepsAKeptForm) {
     const Activity step = stepFromJSON(R"({"type":"x","properties":{"saveToVariable":"t"}})");
-    auto parsed = std::make_shared<const int>(1);
-    harness.runner.output(step, "[]", parsed, scope);
-    EXPECT_EQ(scope.variables->getWithAttachment("t")->second, parsed);
+    auto parsed = std::make_shared<const testsupport::PiecesForm>(std::string("[]"));
+    harness.runner.output(step, VariableValue::kept(parsed), scope);
+    EXPECT_EQ(scope.variables->value("t")->form(), parsed);
 }
 
 TEST_F(StepReadersTest, StoreMasksSensitiveNamesInEventsOnly) {

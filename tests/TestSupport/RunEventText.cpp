@@ -24,7 +24,7 @@ std::string eventText(const RunEvent& event) {
             } else if constexpr (std::is_same_v<Event, LogEvent>) {
                 return "log " + std::string(logLevelText(e.level)) + ": " + e.text;
             } else {
-                return "var " + e.name + "=" + e.value;
+                return "var " + e.name + "=" + e.value.text();
             }
         },
         event);

@@ -97,7 +97,7 @@ std::vector<std::pair<std::string, std::string>> RunHarness::variableEvents() co
     std::vector<std::pair<std::string, std::string>> found;
     for (const RunEvent& event : events()) {
         if (const auto* variable = std::get_if<VariableEvent>(&event))
-            found.emplace_back(variable->name, variable->value);
+            found.emplace_back(variable->name, variable->value.text());
     }
     return found;
 }

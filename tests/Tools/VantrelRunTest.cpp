@@ -2,6 +2,7 @@
 #include "TestSupport/TemporaryFolder.h"
 #include "TestSupport/ToolCheck.h"
 #include "TestSupport/ToolProcess.h"
+#include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/JSONValue.h"
 
 #include <fcntl.h>
@@ -84,6 +85,61 @@ TEST(VantrelRunTest, RunsAWorkflowFileEndToEnd) {
         R"({"type":"outcome","outcome":"completed"})",
     };
     EXPECT_EQ(result.lines, expected);
+}
+
+// A variable's value goes into its line piece by piece, yet the line is exactly what the JSON writer
+// makes of the value: wherever the bytes to escape fall (inside and across blocks of sixteen bytes), and
+// for a table's text, written row by row.
+TEST(VantrelRunTest, VariableLinesAreWhatTheJSONWriterWrites) {
+    std::vector<std::string> texts;
+    for (const std::string special : {"\"", "\\", "\n", "\t", "\x01", "\x1f", "\x7f", "/", "\xC3\xA9",
+                                      "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        for (const std::size_t at : {0, 1, 15, 16, 17, 31, 32, 33, 47})
+            texts.push_back(std::string(at, 'a') + special + std::string(40, 'b') + special);
+    }
+    texts.push_back(std::string(70, '"'));
+    texts.push_back("x\"y\\z\n" + std::string(100, 'q') + "\"\"\r\b\f\"");
+    texts.push_back("");
+
+    JSONValue::Array steps;
+    std::vector<std::string> expected;
+    const auto variableLine = [](const std::string& name, const std::string& value) {
+        return R"({"type":"variable","name":)" + JSONValue(name).jsonText() + R"(,"value":)" +
+               JSONValue(value).jsonText() + "}";
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string name = "v" + std::to_string(i);
+        steps.push_back(JSONObject{{"id", name},
+                                   {"type", "set_variable"},
+                                   {"properties", JSONObject{{"variableName", name}, {"value", texts[i]}}}});
+        expected.push_back(variableLine(name, texts[i]));
+    }
+    steps.push_back(JSONObject{{"id", "t"},
+                               {"type", "datatable_create"},
+                               {"properties", JSONObject{{"columns", "a, b"}, {"saveToVariable", "T"}}}});
+    DataTable table({"a", "b"});
+    expected.push_back(variableLine("T", table.json()));
+    for (int r = 0; r < 40; ++r) {
+        const std::string cell = "row \"" + std::to_string(r) + "\" \\ \xC3\xA9\t" + std::string(r, 'x');
+        const std::string rowData = JSONValue(JSONObject{{"a", cell}, {"b", r}}).jsonText();
+        steps.push_back(JSONObject{{"id", "r" + std::to_string(r)},
+                                   {"type", "datatable_add_row"},
+                                   {"properties", JSONObject{{"tableVariable", "T"}, {"rowData", rowData}}}});
+        table.addRow({cell, r});
+        expected.push_back(variableLine("T", table.json()));
+    }
+
+    const TempFolder folder;
+    const ToolResult result =
+        runTool(folder.write("escapes.vantrel.json", workflowFile(JSONValue(std::move(steps)).jsonText())));
+    EXPECT_EQ(result.exitCode, 0);
+    std::vector<std::string> variableLines;
+    for (const std::string& line : result.lines) {
+        if (line.starts_with(R"({"type":"variable",)")) variableLines.push_back(line);
+    }
+    ASSERT_EQ(variableLines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(variableLines[i], expected[i]) << "line " << i;
 }
 
 TEST(VantrelRunTest, FailedRunNamesTheStep) {
