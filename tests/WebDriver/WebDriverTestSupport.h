@@ -77,6 +77,7 @@ inline std::string shellQuoted(std::string_view text) {
     return out + "'";
 }
 
+#ifdef VANTREL_FAKE_WEBDRIVER
 /// Makes `folder/name`: a script that runs the fake driver program with the options and then the
 /// arguments it is launched with. Gives its path.
 inline std::string makeFakeDriver(const Folder& folder, std::string_view name,
@@ -89,6 +90,7 @@ inline std::string makeFakeDriver(const Folder& folder, std::string_view name,
     writeFile(path, script, 0755);
     return path;
 }
+#endif
 
 /// The process ids a fake driver noted in its pid file, in order.
 inline std::vector<pid_t> notedPids(const std::string& path) {
