@@ -7,6 +7,7 @@
 #include "VantrelCore/Support/StepFailure.h"
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/WebDriver/BrowserProfile.h"
+#include "VantrelCore/WebDriver/ListeningSockets.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -92,12 +93,12 @@ JSONValue exchange(HTTPClient::Connection& connection, std::string_view base, st
     return reply;
 }
 
-// Polls the driver's /status until it answers with a "value" while it still runs. Throws the
-// did-not-start failure at the deadline or once the driver has ended, and Cancelled on stop; the
-// caller's handle of the driver ends it then.
-void waitUntilReady(HTTPClient::Connection& connection, const std::string& base,
-                    const ProcessTools::Child& driver, std::string_view program,
-                    std::chrono::milliseconds deadlineAfter, std::stop_token stop) {
+// Polls the driver's /status until it answers with a "value" while it still runs and holds the port.
+// Throws the did-not-start failure at the deadline or once the driver has ended, and Cancelled on stop;
+// the caller's handle of the driver ends it then.
+void waitUntilReady(HTTPClient::Connection& connection, int port, const ProcessTools::Child& driver,
+                    std::string_view program, std::chrono::milliseconds deadlineAfter, std::stop_token stop) {
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
     const Clock::time_point deadline = Clock::now() + deadlineAfter;
     const StepFailure didNotStart(std::string(program) + " did not start.");
     for (;;) {
@@ -110,9 +111,11 @@ void waitUntilReady(HTTPClient::Connection& connection, const std::string& base,
             // Not listening yet, or not answering as a driver: poll again.
         }
         // The port was only free a moment ago: once the launched driver has ended, whatever answers
-        // there is another program, and no session is opened with it.
+        // there is another program, and no session is opened with it. Nor while the driver runs but
+        // another program took the port first (the driver then cannot have it): only the driver's own
+        // answer counts.
         if (!driver.isRunning()) throw didNotStart;
-        if (answered) return;
+        if (answered && isPortHeldByGroup(port, driver.id()).value_or(true)) return;
         if (Clock::now() >= deadline) throw didNotStart;
         sleepFor(WebDriverSession::kReadinessPause, stop);
     }
@@ -162,7 +165,7 @@ std::unique_ptr<WebDriverSession> WebDriverSession::start(const Options& options
     ProcessTools::Child driver = ProcessTools::start(*choice.path, choice.driver->arguments(port));
     std::string base = "http://127.0.0.1:" + std::to_string(port);
     HTTPClient::Connection connection;
-    waitUntilReady(connection, base, driver, choice.driver->program, options.readinessDeadline, stop);
+    waitUntilReady(connection, port, driver, choice.driver->program, options.readinessDeadline, stop);
 
     const JSONObject capabilities = BrowserProfile::capabilities(
         choice.browser, options.incognito, options.headless, options.browserPath, downloads);

@@ -91,7 +91,7 @@ public:
     /// - StepFailure "Could not start '<path>': <reason>." when the driver cannot be launched;
     /// - StepFailure "<driver program> did not start." when the driver gives no /status reply with a
     ///   "value" before the readiness deadline, or ends, while it waits; a reply that comes once the
-    ///   launched driver has ended (from another program on the port) does not count;
+    ///   launched driver has ended, or while another program holds the port, does not count;
     /// - the failure of the new-session request, as `request` words it (the driver's first message line);
     /// - StepFailure "The browser did not start a session." for a reply without a session id;
     /// - `Cancelled` on stop.

@@ -4,7 +4,8 @@
 //   --mode=never-ready  answers /status, but never with a "value"
 //   --mode=exit         ends at once with status 3
 //   --mode=refuse       answers /status, refuses every new session with a two-line message
-//   --mode=stranger     leaves a server of another session on the port, then ends
+//   --mode=stranger     leaves a server of another session on the port (in its group), then ends
+//   --mode=squatter     has a server of another session (out of its group) take the port, and runs on
 //   --record=FILE       appends every request to FILE (see FakeWebDriverServer::recordTo)
 //   --pid-file=FILE     appends its process id, and those of the processes it starts, to FILE
 //   --with-child        starts a process of its group that ignores SIGTERM, as a browser's might
@@ -62,15 +63,16 @@ int serve(const Settings& settings, FakeWebDriverServer& server) {
     return 0;
 }
 
-// A server that a program outside the driver's group keeps running on the port after the driver ended:
-// a different program answering where the driver should.
-int leaveStranger(const Settings& settings) {
+// A server of another session on the port: a different program answering where the driver should. Either
+// the driver ends and the server stays in its group, or (`stay`) the driver runs on without the port and
+// the server is out of its group.
+int leaveStranger(const Settings& settings, bool stay) {
     int ready[2];
     if (::pipe(ready) != 0) return 2;
     const pid_t stranger = ::fork();
     if (stranger == 0) {
         ::close(ready[0]);
-        ::setsid();
+        if (stay) ::setsid();
         FakeWebDriverServer server(settings.port, "stranger-session");
         if (!settings.record.empty()) server.recordTo(settings.record);
         notePid(settings, ::getpid());
@@ -82,6 +84,8 @@ int leaveStranger(const Settings& settings) {
     ::close(ready[1]);
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(ready[0], &byte, 1);
+    while (stay)
+        ::pause();
     return 0;
 }
 
@@ -121,7 +125,8 @@ int main(int argc, char** argv) {
     if (settings.withChild) startChild(settings);
 
     if (settings.mode == "exit") return 3;
-    if (settings.mode == "stranger") return leaveStranger(settings);
+    if (settings.mode == "stranger" || settings.mode == "squatter")
+        return leaveStranger(settings, settings.mode == "squatter");
     try {
         const std::string session = "/session/session-" + std::to_string(::getpid());
         FakeWebDriverServer server(settings.port, session.substr(9));

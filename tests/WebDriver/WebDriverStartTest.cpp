@@ -256,14 +256,29 @@ TEST_F(WebDriverStartTest, DriverThatNeverAnswersOrEndsDidNotStart) {
 }
 
 TEST_F(WebDriverStartTest, NoSessionIsOpenedWithAStranger) {
-    // The driver ends at once, leaving another program answering on its port, out of its group.
+    // The driver ends at once, leaving another server (still of its group) answering on its port.
     EXPECT_EQ(failureOf(options(driver({"--mode=stranger"}))), "chromedriver did not start.");
     const std::vector<pid_t> pids = notedPids(m_pids);
     ASSERT_EQ(pids.size(), 2U);
-    const pid_t stranger = pids[1];
-    EXPECT_TRUE(webdrivertest::isAlive(stranger));
-    ::kill(stranger, SIGKILL);
+    // The failed start ended the whole group, the server included.
+    EXPECT_TRUE(nothingNotedIsLeft());
     for (const RecordedRequest& request : recorded())
+        EXPECT_EQ(request.line(), "GET /status");
+}
+
+TEST_F(WebDriverStartTest, NoSessionIsOpenedWithAProgramThatTookThePortFirst) {
+    // The driver runs on, but another program, out of its group, answers on its port.
+    WebDriverSession::Options asked = options(driver({"--mode=squatter"}));
+    asked.readinessDeadline = 800ms;
+    EXPECT_EQ(failureOf(asked), "chromedriver did not start.");
+    const std::vector<pid_t> pids = notedPids(m_pids);
+    ASSERT_EQ(pids.size(), 2U);
+    EXPECT_TRUE(webdrivertest::endsSoon(pids[0]));
+    EXPECT_TRUE(webdrivertest::isAlive(pids[1]));
+    ::kill(pids[1], SIGKILL);
+    const std::vector<RecordedRequest> requests = recorded();
+    EXPECT_FALSE(requests.empty());
+    for (const RecordedRequest& request : requests)
         EXPECT_EQ(request.line(), "GET /status");
 }
 
