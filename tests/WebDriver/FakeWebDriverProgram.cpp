@@ -57,12 +57,6 @@ void startChild(const Settings& settings) {
     if (child > 0) notePid(settings, child);
 }
 
-int serve(const Settings& settings, FakeWebDriverServer& server) {
-    if (!settings.record.empty()) server.recordTo(settings.record);
-    server.serveUntilStopped();
-    return 0;
-}
-
 // A server of another session on the port: a different program answering where the driver should. Either
 // the driver ends and the server stays in its group, or (`stay`) the driver runs on without the port and
 // the server is out of its group.
@@ -73,8 +67,9 @@ int leaveStranger(const Settings& settings, bool stay) {
     if (stranger == 0) {
         ::close(ready[0]);
         if (stay) ::setsid();
-        FakeWebDriverServer server(settings.port, "stranger-session");
-        if (!settings.record.empty()) server.recordTo(settings.record);
+        FakeWebDriverServer server(settings.port, "stranger-session", [&](FakeWebDriverServer& prepared) {
+            if (!settings.record.empty()) prepared.recordTo(settings.record);
+        });
         notePid(settings, ::getpid());
         [[maybe_unused]] const ssize_t written = ::write(ready[1], "1", 1);
         ::close(ready[1]);
@@ -127,29 +122,35 @@ int main(int argc, char** argv) {
     if (settings.mode == "exit") return 3;
     if (settings.mode == "stranger" || settings.mode == "squatter")
         return leaveStranger(settings, settings.mode == "squatter");
+    if (settings.mode != "serve" && settings.mode != "never-ready" && settings.mode != "refuse") {
+        std::fprintf(stderr, "fake driver: unknown mode\n");
+        return 2;
+    }
     try {
         const std::string session = "/session/session-" + std::to_string(::getpid());
-        FakeWebDriverServer server(settings.port, session.substr(9));
-        if (!settings.sessionReply.empty())
-            server.script("POST", "/session", Reply{200, settings.sessionReply});
-        if (settings.failTimeouts)
-            server.script(
-                "POST", session + "/timeouts",
-                Reply{500, R"({"value":{"error":"unknown command","message":"no time-outs here"}})"});
-        if (settings.hangDelete)
-            server.script("DELETE", session, Reply{200, R"({"value":null})", "application/json", true});
-        if (settings.mode == "never-ready") {
-            server.script("GET", "/status", Reply{200, R"({"ready":false})"});
-        } else if (settings.mode == "refuse") {
-            server.script(
-                "POST", "/session",
-                Reply{500, R"({"value":{"error":"session not created","message":)"
-                           R"("session not created: the browser did not start\nfrom the fake driver"}})"});
-        } else if (settings.mode != "serve") {
-            std::fprintf(stderr, "fake driver: unknown mode\n");
-            return 2;
-        }
-        return serve(settings, server);
+        // Scripted before it listens, so that even the first request gets its scripted answer.
+        FakeWebDriverServer server(settings.port, session.substr(9), [&](FakeWebDriverServer& prepared) {
+            if (!settings.record.empty()) prepared.recordTo(settings.record);
+            if (settings.mode == "never-ready")
+                prepared.script("GET", "/status", Reply{200, R"({"ready":false})"});
+            if (settings.mode == "refuse") {
+                prepared.script(
+                    "POST", "/session",
+                    Reply{500,
+                          R"({"value":{"error":"session not created","message":)"
+                          R"("session not created: the browser did not start\nfrom the fake driver"}})"});
+            }
+            if (!settings.sessionReply.empty())
+                prepared.script("POST", "/session", Reply{200, settings.sessionReply});
+            if (settings.failTimeouts)
+                prepared.script(
+                    "POST", session + "/timeouts",
+                    Reply{500, R"({"value":{"error":"unknown command","message":"no time-outs here"}})"});
+            if (settings.hangDelete)
+                prepared.script("DELETE", session, Reply{200, R"({"value":null})", "application/json", true});
+        });
+        server.serveUntilStopped();
+        return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fake driver: %s\n", error.what());
         return 1;

@@ -42,8 +42,10 @@ std::optional<std::string> RecordedRequest::header(const std::string& name) cons
     return std::nullopt;
 }
 
-FakeWebDriverServer::FakeWebDriverServer(int port, std::string sessionId)
+FakeWebDriverServer::FakeWebDriverServer(int port, std::string sessionId,
+                                         const std::function<void(FakeWebDriverServer&)>& prepare)
     : m_sessionId(std::move(sessionId)) {
+    if (prepare) prepare(*this);
     // One connection may carry every request of a test or a benchmark.
     m_server.set_keep_alive_max_count(100'000'000);
     m_server.set_keep_alive_timeout(60);

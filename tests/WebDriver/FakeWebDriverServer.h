@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -46,8 +47,10 @@ struct Reply {
 /// threads.
 class FakeWebDriverServer {
 public:
-    /// Listens on the port (0: any free port). Throws std::runtime_error when it cannot.
-    explicit FakeWebDriverServer(int port = 0, std::string sessionId = "fake-session");
+    /// Listens on the port (0: any free port), after `prepare` has scripted the server, so that even the
+    /// first request gets the scripted answer. Throws std::runtime_error when it cannot listen.
+    explicit FakeWebDriverServer(int port = 0, std::string sessionId = "fake-session",
+                                 const std::function<void(FakeWebDriverServer&)>& prepare = {});
     ~FakeWebDriverServer();
     FakeWebDriverServer(const FakeWebDriverServer&) = delete;
     FakeWebDriverServer& operator=(const FakeWebDriverServer&) = delete;

@@ -198,7 +198,8 @@ TEST_F(WebDriverLookupTest, DefaultIsChromeWithoutANotice) {
         std::filesystem::remove(m_record);
         auto session = start(options("", browser));
         session->close();
-        EXPECT_NE(recorded().at(1).body.find(R"("browserName":"chrome")"), std::string::npos);
+        EXPECT_NE(recorded().at(1).body.find(R"("browserName":"chrome")"), std::string::npos)
+            << testing::PrintToString(recordedLines());
     }
     EXPECT_TRUE(m_log.empty());
 }
