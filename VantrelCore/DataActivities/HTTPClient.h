@@ -16,8 +16,8 @@ namespace vantrel {
 
 /// Sends one request and waits for its whole response on the calling thread. `send` uses a fresh
 /// connection per call: nothing (cookies, connections, credentials) is kept between calls; a `Connection`
-/// keeps only its connection. Redirects are never
-/// followed, TLS peers and host names are always verified, compressed bodies are decoded.
+/// keeps only its connection. Redirects are never followed, TLS peers and host names are always verified,
+/// compressed bodies are decoded.
 /// Thread: any; the stop token may be requested from any thread.
 class HTTPClient {
 public:
