@@ -11,6 +11,7 @@
 //   --with-child        starts a process of its group that ignores SIGTERM, as a browser's might
 //   --ignore-term       ignores SIGTERM itself
 //   --session-reply=J   answers a new session with the JSON text J instead
+//   --status-reply=S,J  answers /status with the status S and the text J instead
 //   --fail-timeouts     refuses the session's time-outs
 //   --hang-delete       never answers the DELETE of the session
 // The session id is "session-" and the process id.
@@ -38,6 +39,8 @@ struct Settings {
     bool withChild = false;
     bool ignoreTerm = false;
     std::string sessionReply;
+    int statusCode = 0;
+    std::string statusReply;
     bool failTimeouts = false;
     bool hangDelete = false;
 };
@@ -106,6 +109,10 @@ int main(int argc, char** argv) {
             settings.ignoreTerm = true;
         } else if (argument.starts_with("--session-reply=")) {
             settings.sessionReply = argument.substr(16);
+        } else if (argument.starts_with("--status-reply=")) {
+            const std::string_view reply = argument.substr(15);
+            settings.statusCode = std::atoi(std::string(reply.substr(0, reply.find(','))).c_str());
+            settings.statusReply = reply.substr(reply.find(',') + 1);
         } else if (argument == "--fail-timeouts") {
             settings.failTimeouts = true;
         } else if (argument == "--hang-delete") {
@@ -140,6 +147,8 @@ int main(int argc, char** argv) {
                           R"({"value":{"error":"session not created","message":)"
                           R"("session not created: the browser did not start\nfrom the fake driver"}})"});
             }
+            if (settings.statusCode != 0)
+                prepared.script("GET", "/status", Reply{settings.statusCode, settings.statusReply});
             if (!settings.sessionReply.empty())
                 prepared.script("POST", "/session", Reply{200, settings.sessionReply});
             if (settings.failTimeouts)

@@ -232,6 +232,15 @@ TEST_F(WebDriverLookupTest, MissingDriversFallBackToChrome) {
     EXPECT_TRUE(nothingNotedIsLeft());
 }
 
+TEST_F(WebDriverLookupTest, FallbackDriverThatNeverAnswersIsNamed) {
+    (void)driver({"--mode=never-ready"}, "chromedriver");
+    WebDriverSession::Options asked = options("", "safari");
+    asked.readinessDeadline = 400ms;
+    EXPECT_EQ(failureOf(asked), "chromedriver did not start.");
+    EXPECT_EQ(m_log, Lines{"safaridriver is not installed; using Chrome instead."});
+    EXPECT_TRUE(nothingNotedIsLeft());
+}
+
 TEST_F(WebDriverStartTest, DriverThatNeverAnswersOrEndsDidNotStart) {
     struct Case {
         std::string name;
@@ -252,6 +261,28 @@ TEST_F(WebDriverStartTest, DriverThatNeverAnswersOrEndsDidNotStart) {
         WebDriverSession::Options asked = options(driver(c.options), c.browser);
         asked.readinessDeadline = 600ms;
         EXPECT_EQ(failureOf(asked), c.expected);
+    }
+    EXPECT_TRUE(nothingNotedIsLeft());
+}
+
+TEST_F(WebDriverStartTest, ReadyIsAStatusReplyWithAValue) {
+    struct Case {
+        std::string reply; // status code, then the body
+        bool ready;
+    };
+    const std::vector<Case> cases = {
+        {R"(200,{"value":{"ready":false,"message":"busy"}})", true}, // the value's content is not examined
+        {R"(200,{"value":null})", true},
+        {R"(200,{"ready":true})", false},
+        {R"(200,[{"value":1}])", false},
+        {"200,not json", false},
+        {R"(500,{"value":{"ready":true}})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        WebDriverSession::Options asked = options(driver({"--status-reply=" + c.reply}));
+        asked.readinessDeadline = 400ms;
+        EXPECT_EQ(failureOf(asked), c.ready ? "(no failure)" : "chromedriver did not start.");
     }
     EXPECT_TRUE(nothingNotedIsLeft());
 }
