@@ -184,11 +184,13 @@ public:
     // --- routing and steps ---
 
     /// Whether, inside Open Browser, the step goes to the browser rather than to the desktop: always for
-    /// navigate_url, browser_action, find_elements, extract_table, upload_file and wait_download; for the
-    /// element and input types (click, type, hotkey, read_text...) unless the step names the desktop (a
-    /// desktop shortcut in a hotkey's keys, a read_text source other than "element", a selector engine
-    /// other than "browser", "auto" or "selector", recorded selector parts, a "uia:" or "ax:" selector);
-    /// never for any other type. Reads the step only; never fails.
+    /// navigate_url, browser_action, find_elements, extract_table, upload_file and wait_download; never for
+    /// a type outside the element and input steps (click, type, hotkey, read_text, ...). An element or
+    /// input step goes to the desktop when its hotkey keys hold a desktop shortcut ("cmd+tab", "alt+tab",
+    /// "cmd+space", "win"), when its read_text source is not "element", or, unless its selector engine is
+    /// "browser", when the engine is other than "auto" or "selector", it has recorded selector parts, or
+    /// its selector starts with "uia:" or "ax:" in any case; otherwise to the browser. Reads the step only
+    /// (no variables); never fails.
     [[nodiscard]] static bool isBrowserTarget(const Activity& step);
 
     /// Runs one browser step in the session; gives the step's output text, if any. Throws StepFailure.
