@@ -140,14 +140,38 @@ bool HTTPClient::isAcceptableURL(std::string_view url) {
     return host && !host->empty() && !part(CURLUPART_USER) && !part(CURLUPART_PASSWORD);
 }
 
+struct HTTPClient::Connection::Handles {
+    MultiHandle multi;
+    EasyHandle easy;
+};
+
+HTTPClient::Connection::Connection() = default;
+HTTPClient::Connection::~Connection() = default;
+HTTPClient::Connection::Connection(Connection&&) noexcept = default;
+HTTPClient::Connection& HTTPClient::Connection::operator=(Connection&&) noexcept = default;
+
 HTTPClient::Response HTTPClient::send(const Request& request, std::stop_token stop) {
+    Connection connection;
+    return connection.send(request, stop);
+}
+
+HTTPClient::Response HTTPClient::Connection::send(const Request& request, std::stop_token stop) {
     initialiseOnce();
     throwIfStopped(stop);
 
-    EasyHandle easy(curl_easy_init());
-    MultiHandle multi(curl_multi_init());
-    if (!easy || !multi) throw StepFailure("The HTTP request could not be prepared.");
-    CURL* handle = easy.get();
+    // The multi handle holds the connection cache, so keeping it (with its one easy handle, whose
+    // options are reset for every exchange) keeps the connection.
+    if (!m_handles) {
+        auto handles = std::make_unique<Handles>();
+        handles->multi.reset(curl_multi_init());
+        handles->easy.reset(curl_easy_init());
+        if (!handles->multi || !handles->easy) throw StepFailure("The HTTP request could not be prepared.");
+        m_handles = std::move(handles);
+    } else {
+        curl_easy_reset(m_handles->easy.get());
+    }
+    CURLM* multi = m_handles->multi.get();
+    CURL* handle = m_handles->easy.get();
 
     Transfer transfer;
     transfer.limit = request.bodyLimit;
@@ -160,9 +184,13 @@ HTTPClient::Response HTTPClient::send(const Request& request, std::stop_token st
     setOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     setOption(handle, CURLOPT_NOSIGNAL, 1L);
-    // Every encoding libcurl can decode is offered and decoded, so the cap applies to the decoded body.
-    setOption(handle, CURLOPT_ACCEPT_ENCODING, "");
-    setOption(handle, CURLOPT_USERAGENT, "OrvoVantrel");
+    if (!request.ownFieldsOnly) {
+        // Every encoding libcurl can decode is offered and decoded, so the cap applies to the decoded body.
+        setOption(handle, CURLOPT_ACCEPT_ENCODING, "");
+        setOption(handle, CURLOPT_USERAGENT, "OrvoVantrel");
+    }
+    if (request.direct) setOption(handle, CURLOPT_NOPROXY, "*");
+    if (request.pathAsIs) setOption(handle, CURLOPT_PATH_AS_IS, 1L);
     setOption(handle, CURLOPT_ERRORBUFFER, errorText);
     setOption(handle, CURLOPT_WRITEFUNCTION, receiveBody);
     setOption(handle, CURLOPT_WRITEDATA, &transfer);
@@ -206,38 +234,44 @@ HTTPClient::Response HTTPClient::send(const Request& request, std::stop_token st
     }
     // A body is sent at once; waiting for "100 Continue" only adds a round trip.
     if (!hasExpect) addLine("Expect:");
+    if (request.ownFieldsOnly) addLine("Accept:");
     setOption(handle, CURLOPT_HTTPHEADER, headers.get());
 
-    if (curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
         throw StepFailure("The HTTP request could not be prepared.");
+    // Removing a handle whose transfer did not finish closes that transfer's connection, so a kept
+    // connection never carries the rest of an abandoned reply into the next exchange.
     struct Detach {
         CURLM* multi;
         CURL* easy;
         ~Detach() { curl_multi_remove_handle(multi, easy); }
-    } detach{multi.get(), handle};
-    std::stop_callback wake(stop, [target = multi.get()] { curl_multi_wakeup(target); });
+    } detach{multi, handle};
+    std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
 
     std::optional<CURLcode> outcome;
     bool timedOut = false;
-    transfer.lastActivity = Clock::now();
+    const Clock::time_point started = Clock::now();
+    transfer.lastActivity = started;
     while (!outcome) {
         int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
             throw StepFailure("The HTTP request could not be completed.");
         int pending = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending)) {
+        while (CURLMsg* message = curl_multi_info_read(multi, &pending)) {
             if (message->msg == CURLMSG_DONE) outcome = message->data.result;
         }
         if (outcome) break;
         if (stop.stop_requested() || transfer.cancelled) throw Cancelled{};
-        const auto idle = Clock::now() - transfer.lastActivity;
-        if (idle >= request.idleTimeout) {
+        const Clock::time_point now = Clock::now();
+        Clock::duration left = request.idleTimeout - (now - transfer.lastActivity);
+        if (request.totalTimeout)
+            left = std::min(left, Clock::duration(*request.totalTimeout - (now - started)));
+        if (left <= Clock::duration::zero()) {
             timedOut = true;
             break;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(request.idleTimeout - idle).count();
-        curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, 1000)),
-                        nullptr);
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::clamp<long long>(waitMs, 1, 1000)), nullptr);
     }
     if (stop.stop_requested() || transfer.cancelled) throw Cancelled{};
     if (timedOut || *outcome == CURLE_OPERATION_TIMEDOUT)

@@ -1,4 +1,5 @@
-// DataActivities/ProcessTools.cpp: program lookup and the child-process runner (posix_spawn, one poll loop).
+// DataActivities/ProcessTools.cpp: program lookup, the child-process runner (posix_spawn, one poll loop) and
+// long-lived children.
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
 #include "VantrelCore/Support/Cancellation.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace vantrel {
 
@@ -130,70 +132,6 @@ int openProcessDescriptor(pid_t pid) {
     return -1;
 }
 
-/// One started program. Until it has been reaped, destruction stops its whole process group
-/// (SIGTERM, SIGKILL after the grace) and reaps it, so no exit path leaves a child behind.
-class Child {
-public:
-    explicit Child(pid_t pid)
-        : m_pid(pid)
-        , m_processFd(openProcessDescriptor(pid)) {}
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        if (!m_reaped) stopGroup();
-    }
-
-    [[nodiscard]] int processFd() const { return m_processFd.get(); }
-
-    /// True once the program has ended; it stays unreaped (its id stays reserved) until `reap`.
-    [[nodiscard]] bool hasEnded() const {
-        siginfo_t info{};
-        return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == m_pid;
-    }
-
-    std::int32_t reap() {
-        int waitStatus = 0;
-        pid_t waited = -1;
-        do {
-            waited = ::waitpid(m_pid, &waitStatus, 0);
-        } while (waited < 0 && errno == EINTR);
-        m_reaped = true;
-        // Only when something else reaped the child (SIGCHLD ignored elsewhere) is the status unknown; it
-        // must not read as success.
-        return waited == m_pid ? statusFromWait(waitStatus) : -1;
-    }
-
-    void stopGroup() {
-        ::killpg(m_pid, SIGTERM);
-        waitForEnd(Clock::now() + kTerminationGrace);
-        // The unreaped leader keeps the group id reserved, so this cannot reach an unrelated group;
-        // it also ends members that ignored SIGTERM or outlived the leader.
-        ::killpg(m_pid, SIGKILL);
-        reap();
-    }
-
-private:
-    void waitForEnd(Clock::time_point until) const {
-        while (!hasEnded()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (left <= 0) return;
-            if (m_processFd.valid()) {
-                // A readable descriptor means the program has ended, even where waitid cannot see it
-                // (children reaped elsewhere); going round again would only spin.
-                pollfd entry{m_processFd.get(), POLLIN, 0};
-                if (::poll(&entry, 1, static_cast<int>(left)) == 1) return;
-            } else {
-                ::poll(nullptr, 0, static_cast<int>(std::min<long long>(left, 5)));
-            }
-        }
-    }
-
-    pid_t m_pid;
-    FileDescriptor m_processFd;
-    bool m_reaped = false;
-};
-
 /// posix_spawn attributes and file actions, destroyed on every exit.
 struct SpawnSetup {
     posix_spawnattr_t attributes{};
@@ -210,11 +148,54 @@ struct SpawnSetup {
     }
 };
 
-[[noreturn]] void throwLaunchFailure(const std::string& executable, const ProcessTools::Options& options,
-                                     int code) {
+[[noreturn]] void throwLaunchFailure(const std::string& executable,
+                                     const std::optional<std::string>& directory, int code) {
     std::string message = "Could not start '" + executable + "'";
-    if (options.directory) message += " in '" + *options.directory + "'";
+    if (directory) message += " in '" + *directory + "'";
     throw StepFailure(message + ": " + std::strerror(code) + ".");
+}
+
+/// Starts the program in a process group of its own, with default signal handling, no blocked signal
+/// and no descriptor of the application besides the three standard streams, which `actions` sets up.
+/// Throws StepFailure naming the path (and the folder) and the system's reason.
+pid_t spawnInOwnGroup(const std::string& executable, const std::vector<std::string>& arguments,
+                      SpawnSetup& setup, const std::optional<std::string>& directory,
+                      std::vector<std::string> environment) {
+    posix_spawn_file_actions_t* actions = &setup.actions;
+    if (directory) posix_spawn_file_actions_addchdir_np(actions, directory->c_str());
+    // Descriptors opened elsewhere without close-on-exec must not leak into the program either.
+    posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal :
+         {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGTTIN, SIGTTOU, SIGUSR1, SIGUSR2})
+        sigaddset(&defaults, signal);
+    sigset_t noneBlocked;
+    sigemptyset(&noneBlocked);
+    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+    posix_spawnattr_setsigmask(&setup.attributes, &noneBlocked);
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    posix_spawnattr_setflags(&setup.attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int spawnError =
+        ::posix_spawn(&pid, executable.c_str(), actions, &setup.attributes, argv.data(), envp.data());
+    if (spawnError != 0) throwLaunchFailure(executable, directory, spawnError);
+    return pid;
 }
 
 Clock::duration spanOf(double seconds) {
@@ -266,6 +247,89 @@ void ProcessTools::OutputCollector::append(std::string_view chunk, bool error) {
     if (m_output.size() + m_error.size() > m_limit) m_overflow = true;
 }
 
+ProcessTools::Child::Child(pid_t pid)
+    : m_pid(pid)
+    , m_processFd(openProcessDescriptor(pid))
+    , m_reaped(false) {}
+
+ProcessTools::Child::Child(Child&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1))
+    , m_processFd(std::move(other.m_processFd))
+    , m_reaped(std::exchange(other.m_reaped, true)) {}
+
+ProcessTools::Child& ProcessTools::Child::operator=(Child&& other) noexcept {
+    if (this != &other) {
+        if (!m_reaped) stop();
+        m_pid = std::exchange(other.m_pid, -1);
+        m_processFd = std::move(other.m_processFd);
+        m_reaped = std::exchange(other.m_reaped, true);
+    }
+    return *this;
+}
+
+ProcessTools::Child::~Child() {
+    if (!m_reaped) stop();
+}
+
+bool ProcessTools::Child::isRunning() const {
+    if (m_reaped) return false;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+        return info.si_pid != m_pid;
+    // Reaped elsewhere (SIGCHLD ignored by other code): the program is gone.
+    return errno != ECHILD;
+}
+
+void ProcessTools::Child::signalGroup(int signal) const {
+    // The unreaped leader keeps the group id reserved, so this cannot reach an unrelated group.
+    if (!m_reaped) ::killpg(m_pid, signal);
+}
+
+void ProcessTools::Child::stop() {
+    if (m_reaped) return;
+    signalGroup(SIGTERM);
+    waitForEnd(Clock::now() + kTerminationGrace);
+    // Also ends members that ignored SIGTERM or outlived the leader.
+    signalGroup(SIGKILL);
+    reap();
+}
+
+std::int32_t ProcessTools::Child::reap() {
+    if (m_reaped) return -1;
+    int waitStatus = 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(m_pid, &waitStatus, 0);
+    } while (waited < 0 && errno == EINTR);
+    m_reaped = true;
+    // Only when something else reaped the child (SIGCHLD ignored elsewhere) is the status unknown; it
+    // must not read as success.
+    return waited == m_pid ? statusFromWait(waitStatus) : -1;
+}
+
+void ProcessTools::Child::waitForEnd(Clock::time_point until) const {
+    while (isRunning()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return;
+        if (m_processFd.valid()) {
+            // A readable descriptor means the program has ended, even where waitid cannot see it
+            // (children reaped elsewhere); going round again would only spin.
+            pollfd entry{m_processFd.get(), POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(left)) == 1) return;
+        } else {
+            ::poll(nullptr, 0, static_cast<int>(std::min<long long>(left, 5)));
+        }
+    }
+}
+
+ProcessTools::Child ProcessTools::start(const std::string& executable,
+                                        const std::vector<std::string>& arguments) {
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    return Child(spawnInOwnGroup(executable, arguments, setup, std::nullopt, environmentSnapshot()));
+}
+
 std::string ProcessTools::childSearchPath() {
     return searchPathFrom(getEnvironment("PATH").value_or(""));
 }
@@ -302,41 +366,7 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
     }
     posix_spawn_file_actions_adddup2(actions, out.write.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions, err.write.get(), STDERR_FILENO);
-    if (options.directory) posix_spawn_file_actions_addchdir_np(actions, options.directory->c_str());
-    // Descriptors opened elsewhere without close-on-exec must not leak into the program either.
-    posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
-
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal :
-         {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGTTIN, SIGTTOU, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, signal);
-    sigset_t noneBlocked;
-    sigemptyset(&noneBlocked);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setsigmask(&setup.attributes, &noneBlocked);
-    posix_spawnattr_setpgroup(&setup.attributes, 0);
-    posix_spawnattr_setflags(&setup.attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 2);
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = childEnvironment(options);
-    std::vector<char*> envp;
-    envp.reserve(environment.size() + 1);
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int spawnError =
-        ::posix_spawn(&pid, executable.c_str(), actions, &setup.attributes, argv.data(), envp.data());
-    if (spawnError != 0) throwLaunchFailure(executable, options, spawnError);
-    Child child(pid);
+    Child child(spawnInOwnGroup(executable, arguments, setup, options.directory, childEnvironment(options)));
 
     // The output ends stay blocking: they are read only once poll says so, and this call is their only
     // reader, so a read never waits.
@@ -368,13 +398,13 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
     bool ended = false;
 
     for (;;) {
-        if (ended || (child.processFd() < 0 && child.hasEnded())) break;
+        if (ended || (child.processDescriptor() < 0 && !child.isRunning())) break;
         const bool stopped = stop.stop_requested();
         const bool late = !stopped && Clock::now() >= deadline;
         if (stopped || late || collector.overflow()) {
             // A program that has already ended gets its result, whatever arrived meanwhile: the exit is
             // looked at first, as on every round.
-            if (child.hasEnded()) break;
+            if (!child.isRunning()) break;
             if (stopped) throw Cancelled{}; // the Child guard stops the group
             if (late) throw StepFailure("Process timed out and was stopped.");
             throw StepFailure("Process output exceeds " + std::to_string(options.outputLimit / 1'048'576) +
@@ -395,7 +425,7 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
         const std::size_t inIndex = count;
         const bool watchIn = watch(input.get(), POLLOUT) != nullptr;
         const std::size_t processIndex = count;
-        const bool watchProcess = watch(child.processFd(), POLLIN) != nullptr;
+        const bool watchProcess = watch(child.processDescriptor(), POLLIN) != nullptr;
         watch(wake.get(), POLLIN);
 
         int waitMs = millisecondsUntil(deadline);

@@ -1,8 +1,13 @@
-// DataActivities/ProcessTools.h: finding outside programs and running them under a time-out, an output cap
-// and a stop.
+// DataActivities/ProcessTools.h: finding outside programs, running them under a time-out, an output cap
+// and a stop, and starting programs that outlive the call.
 #pragma once
 
+#include "VantrelCore/Support/FileDescriptor.h"
+
+#include <sys/types.h>
+
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,9 +20,51 @@
 namespace vantrel {
 
 /// The one place where the core finds outside programs and runs them. No state of its own.
-/// Thread: any; each call of `run` owns its child process, pipes and collector.
+/// Thread: any; each call of `run` owns its child process, pipes and collector; each `Child` has one owner.
 class ProcessTools {
 public:
+    /// One started program, the leader of a process group of its own. Until the program has been
+    /// reaped, destroying the handle stops the whole group (`stop`), so no way out of the owner leaves
+    /// the program, or anything it started in its group, running. Move-only; a moved-from handle holds
+    /// nothing. Thread: the owner's.
+    class Child {
+    public:
+        Child(Child&& other) noexcept;
+        Child& operator=(Child&& other) noexcept;
+        Child(const Child&) = delete;
+        Child& operator=(const Child&) = delete;
+        ~Child();
+
+        /// The program's process id, which is also its group id.
+        [[nodiscard]] pid_t id() const { return m_pid; }
+        /// True until the program has ended. An ended program stays unreaped (its id stays reserved)
+        /// until `reap` or `stop`.
+        [[nodiscard]] bool isRunning() const;
+        /// True once the program has been reaped; the handle then does nothing more.
+        [[nodiscard]] bool isReaped() const { return m_reaped; }
+        /// Sends the signal to every process of the program's group. Does nothing once the program has
+        /// been reaped: its group id may then belong to an unrelated program.
+        void signalGroup(int signal) const;
+        /// SIGTERM to the whole group, SIGKILL to the whole group after a short grace (also reaching
+        /// members that outlived the leader or ignored SIGTERM), then reaps the program. Does nothing
+        /// once reaped.
+        void stop();
+        /// Waits until the program ends and reaps it. Gives the status as `Result::status` does; -1 when
+        /// it was reaped already (here or elsewhere).
+        std::int32_t reap();
+        /// A descriptor that becomes readable when the program ends; -1 where the system has none.
+        [[nodiscard]] int processDescriptor() const { return m_processFd.get(); }
+
+    private:
+        friend class ProcessTools;
+        explicit Child(pid_t pid);
+        void waitForEnd(std::chrono::steady_clock::time_point until) const;
+
+        pid_t m_pid = -1;
+        FileDescriptor m_processFd;
+        bool m_reaped = true;
+    };
+
     /// A program that ended by itself.
     struct Result {
         /// The exit status; a program ended by a signal reports 128 + the signal number (never 0), and -1
@@ -82,6 +129,17 @@ public:
     /// only when the calling program ignores SIGPIPE (prepareProcess, Support/ProcessSetup.h).
     [[nodiscard]] static Result run(const std::string& executable, const std::vector<std::string>& arguments,
                                     const Options& options, std::stop_token stop);
+
+    /// Starts the executable (a literal path, never looked up) with the arguments as separate argv
+    /// entries, never through a shell, and returns at once with the running program, for a program that
+    /// lives as long as something of the application (a browser driver for its session). As for `run`,
+    /// the program runs in a process group of its own with default signal handling and inherits no
+    /// descriptor besides its three standard streams; here standard input is the application's and
+    /// standard output and standard error go to the null device, so no pipe has to be read. The
+    /// environment and the working folder are the application's, unchanged.
+    /// Throws StepFailure naming the path and the system's reason when the program cannot be started.
+    [[nodiscard]] static Child start(const std::string& executable,
+                                     const std::vector<std::string>& arguments);
 
     /// The output collector of one `run`: the bytes of the two streams and whether their sum passed the
     /// cap. Only the call's own thread touches it (the pipes are read inside the waiting loop), so it

@@ -40,4 +40,8 @@ void StepHandlers::set(StepFamily family, StepHandler handler) {
     m_handlers[static_cast<std::size_t>(family)] = std::move(handler);
 }
 
+void StepHandlers::setBrowserRouting(BrowserRouting routing) {
+    m_browserRouting = std::move(routing);
+}
+
 } // namespace vantrel

@@ -5,6 +5,7 @@
 #include "VantrelCore/DesktopActivities/DesktopSteps.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/WebDriver/BrowserSteps.h"
+#include "VantrelCore/WebDriver/WebDriverSession.h"
 
 namespace vantrel {
 
@@ -24,6 +25,7 @@ StepHandlers standardStepHandlers() {
     handlers.set(StepFamily::desktop, executeDesktop);
     handlers.set(StepFamily::browserScope, executeBrowserScope);
     handlers.set(StepFamily::browserSession, executeInBrowserSession);
+    handlers.setBrowserRouting(WebDriverSession::isBrowserTarget);
     handlers.set(StepFamily::navigateURL, executeNavigateURL);
     return handlers;
 }

@@ -4,13 +4,10 @@
 
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
-#include "VantrelCore/Support/Text.h"
+#include "VantrelCore/WebDriver/WebAddress.h"
 #include "VantrelCore/WebDriver/WebDriverSession.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <memory>
 
 namespace vantrel {
 
@@ -29,27 +26,12 @@ void sleepProperty(WorkflowRunner& runner, const Activity& step, std::string_vie
         runner.sleep(std::chrono::milliseconds(std::min(*delay, kLongestStepDelayMs)));
 }
 
-struct CurlURLDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
-
 } // namespace
 
 bool isWebAddress(const std::string& address) {
     if (address == "https://") return false;
-    const std::unique_ptr<CURLU, CurlURLDeleter> url(curl_url());
-    if (!url ||
-        curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-        return false;
-    }
-    char* schemeText = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &schemeText, 0) != CURLUE_OK) return false;
-    const std::unique_ptr<char, CurlTextDeleter> scheme(schemeText);
-    const std::string lower = lowercased(scheme.get());
-    return lower == "http" || lower == "https";
+    const std::optional<WebAddress> parsed = WebAddress::parse(address);
+    return parsed && parsed->isHTTP();
 }
 
 void executeInBrowserSession(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {

@@ -1,0 +1,167 @@
+// tests/WebDriver/FakeWebDriverProgram.cpp: a stand-in browser driver that the session tests launch. It takes
+// the port as a driver does ("--port=N" or "--port N") and behaves as its options say:
+//   --mode=serve        the fake WebDriver server on the port (default)
+//   --mode=never-ready  answers /status, but never with a "value"
+//   --mode=exit         ends at once with status 3
+//   --mode=refuse       answers /status, refuses every new session with a two-line message
+//   --mode=stranger     leaves a server of another session on the port (in its group), then ends
+//   --mode=squatter     has a server of another session (out of its group) take the port, and runs on
+//   --record=FILE       appends every request to FILE (see FakeWebDriverServer::recordTo)
+//   --pid-file=FILE     appends its process id, and those of the processes it starts, to FILE
+//   --with-child        starts a process of its group that ignores SIGTERM, as a browser's might
+//   --ignore-term       ignores SIGTERM itself
+//   --session-reply=J   answers a new session with the JSON text J instead
+//   --status-reply=S,J  answers /status with the status S and the text J instead
+//   --fail-timeouts     refuses the session's time-outs
+//   --hang-delete       never answers the DELETE of the session
+// The session id is "session-" and the process id.
+#include "WebDriver/FakeWebDriverServer.h"
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using vantrel::webdrivertest::FakeWebDriverServer;
+using vantrel::webdrivertest::Reply;
+
+struct Settings {
+    std::string mode = "serve";
+    int port = 0;
+    std::string record;
+    std::string pidFile;
+    bool withChild = false;
+    bool ignoreTerm = false;
+    std::string sessionReply;
+    int statusCode = 0;
+    std::string statusReply;
+    bool failTimeouts = false;
+    bool hangDelete = false;
+};
+
+void notePid(const Settings& settings, pid_t pid) {
+    if (!settings.pidFile.empty()) std::ofstream(settings.pidFile, std::ios::app) << pid << '\n';
+}
+
+// A member of the driver's group that outlives a SIGTERM, as a browser's helper processes can.
+void startChild(const Settings& settings) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGTERM, SIG_IGN);
+        for (;;)
+            ::pause();
+    }
+    if (child > 0) notePid(settings, child);
+}
+
+// A server of another session on the port: a different program answering where the driver should. Either
+// the driver ends and the server stays in its group, or (`stay`) the driver runs on without the port and
+// the server is out of its group.
+int leaveStranger(const Settings& settings, bool stay) {
+    int ready[2];
+    if (::pipe(ready) != 0) return 2;
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        ::close(ready[0]);
+        if (stay) ::setsid();
+        FakeWebDriverServer server(settings.port, "stranger-session", [&](FakeWebDriverServer& prepared) {
+            if (!settings.record.empty()) prepared.recordTo(settings.record);
+        });
+        notePid(settings, ::getpid());
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], "1", 1);
+        ::close(ready[1]);
+        server.serveUntilStopped();
+        std::_Exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    [[maybe_unused]] const ssize_t read = ::read(ready[0], &byte, 1);
+    while (stay)
+        ::pause();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument.starts_with("--mode=")) {
+            settings.mode = argument.substr(7);
+        } else if (argument.starts_with("--port=")) {
+            settings.port = std::atoi(argv[index] + 7);
+        } else if (argument == "--port" && index + 1 < argc) {
+            settings.port = std::atoi(argv[++index]);
+        } else if (argument.starts_with("--record=")) {
+            settings.record = argument.substr(9);
+        } else if (argument.starts_with("--pid-file=")) {
+            settings.pidFile = argument.substr(11);
+        } else if (argument == "--with-child") {
+            settings.withChild = true;
+        } else if (argument == "--ignore-term") {
+            settings.ignoreTerm = true;
+        } else if (argument.starts_with("--session-reply=")) {
+            settings.sessionReply = argument.substr(16);
+        } else if (argument.starts_with("--status-reply=")) {
+            const std::string_view reply = argument.substr(15);
+            settings.statusCode = std::atoi(std::string(reply.substr(0, reply.find(','))).c_str());
+            settings.statusReply = reply.substr(reply.find(',') + 1);
+        } else if (argument == "--fail-timeouts") {
+            settings.failTimeouts = true;
+        } else if (argument == "--hang-delete") {
+            settings.hangDelete = true;
+        } else {
+            std::fprintf(stderr, "fake driver: unknown argument %s\n", argv[index]);
+            return 2;
+        }
+    }
+    notePid(settings, ::getpid());
+    if (settings.ignoreTerm) ::signal(SIGTERM, SIG_IGN);
+    if (settings.withChild) startChild(settings);
+
+    if (settings.mode == "exit") return 3;
+    if (settings.mode == "stranger" || settings.mode == "squatter")
+        return leaveStranger(settings, settings.mode == "squatter");
+    if (settings.mode != "serve" && settings.mode != "never-ready" && settings.mode != "refuse") {
+        std::fprintf(stderr, "fake driver: unknown mode\n");
+        return 2;
+    }
+    try {
+        const std::string session = "/session/session-" + std::to_string(::getpid());
+        // Scripted before it listens, so that even the first request gets its scripted answer.
+        FakeWebDriverServer server(settings.port, session.substr(9), [&](FakeWebDriverServer& prepared) {
+            if (!settings.record.empty()) prepared.recordTo(settings.record);
+            if (settings.mode == "never-ready")
+                prepared.script("GET", "/status", Reply{200, R"({"ready":false})"});
+            if (settings.mode == "refuse") {
+                prepared.script(
+                    "POST", "/session",
+                    Reply{500,
+                          R"({"value":{"error":"session not created","message":)"
+                          R"("session not created: the browser did not start\nfrom the fake driver"}})"});
+            }
+            if (settings.statusCode != 0)
+                prepared.script("GET", "/status", Reply{settings.statusCode, settings.statusReply});
+            if (!settings.sessionReply.empty())
+                prepared.script("POST", "/session", Reply{200, settings.sessionReply});
+            if (settings.failTimeouts)
+                prepared.script(
+                    "POST", session + "/timeouts",
+                    Reply{500, R"({"value":{"error":"unknown command","message":"no time-outs here"}})"});
+            if (settings.hangDelete)
+                prepared.script("DELETE", session, Reply{200, R"({"value":null})", "application/json", true});
+        });
+        server.serveUntilStopped();
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "fake driver: %s\n", error.what());
+        return 1;
+    }
+}
