@@ -1,6 +1,7 @@
 // Recording/ElementSnapshot.cpp: element labels, selectors and the step-property form of a snapshot.
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
+#include "VantrelCore/Recording/TextPrefixInternal.h"
 #include "VantrelCore/Support/Text.h"
 
 #include <array>
@@ -130,7 +131,7 @@ std::string ElementSnapshot::label() const {
         if (!*candidate) continue;
         const std::string_view name = trimWhitespace(**candidate);
         if (name.empty()) continue;
-        return "\u201C" + graphemeSlice(name, 0, 40) + "\u201D " + friendlyRole(role);
+        return "\u201C" + recording::firstGraphemes(name, 40) + "\u201D " + friendlyRole(role);
     }
     return friendlyRole(role);
 }
@@ -140,8 +141,14 @@ std::vector<JSONValue> ElementSnapshot::selectorParts() const {
     for (const SelectorField& part : kParts) {
         const std::optional<std::string>& value = this->*part.field;
         if (!isPresent(value)) continue;
-        parts.emplace_back(JSONObject{
-            {"key", part.key}, {"value", *value}, {"enabled", part.enabled}, {"label", part.label}});
+        // Members in key order, so the object is built without sorting (recording makes many of these).
+        std::vector<JSONObject::Member> members;
+        members.reserve(4);
+        members.emplace_back("enabled", part.enabled);
+        members.emplace_back("key", part.key);
+        members.emplace_back("label", part.label);
+        members.emplace_back("value", *value);
+        parts.emplace_back(JSONObject::fromMembers(std::move(members)));
     }
     return parts;
 }
@@ -161,6 +168,11 @@ std::string ElementSnapshot::selectorString() const {
 
 void ElementSnapshot::apply(Activity& step, const std::optional<Point>& point) const {
     JSONObject properties = step.properties();
+    apply(properties, point);
+    step.setProperties(std::move(properties));
+}
+
+void ElementSnapshot::apply(JSONObject& properties, const std::optional<Point>& point) const {
     properties.set("platform", "macos");
     properties.set("selectorEngine", "auto");
     properties.set("selector", selectorString());
@@ -172,7 +184,6 @@ void ElementSnapshot::apply(Activity& step, const std::optional<Point>& point) c
         properties.set("x", std::round(point->x));
         properties.set("y", std::round(point->y));
     }
-    step.setProperties(std::move(properties));
 }
 
 std::optional<ElementSnapshot> ElementSnapshot::from(const Activity& step) {

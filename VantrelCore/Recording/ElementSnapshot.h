@@ -48,6 +48,8 @@ public:
     /// Writes the target properties into the step's "properties" (a non-object is replaced); keys
     /// this snapshot does not set stay as they were. A given point is stored rounded as "x" and "y".
     void apply(Activity& step, const std::optional<Point>& point = std::nullopt) const;
+    /// `apply` on a step's properties object, for a step still being built.
+    void apply(JSONObject& properties, const std::optional<Point>& point = std::nullopt) const;
     /// Rebuilds a snapshot from the step's "selectorParts" and "elementRect"; nothing when the parts
     /// are absent or empty or no "bundle_id" or "role" part was used.
     [[nodiscard]] static std::optional<ElementSnapshot> from(const Activity& step);

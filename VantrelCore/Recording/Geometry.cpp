@@ -1,4 +1,4 @@
-// Recording/Geometry.cpp: screen points and rectangles, their hashes and JSON forms.
+// Recording/Geometry.cpp: screen points and rectangles, their hashes and JSON forms; mouse button names.
 #include "VantrelCore/Recording/Geometry.h"
 
 #include <cmath>
@@ -84,6 +84,25 @@ std::optional<Rect> Rect::fromCodedJSON(const JSONValue& value) {
     const std::optional<double> rh = codedNumber(value, "height");
     if (!rx || !ry || !rw || !rh) return std::nullopt;
     return Rect{*rx, *ry, *rw, *rh};
+}
+
+std::string_view mouseButtonText(MouseButton button) {
+    switch (button) {
+    case MouseButton::left:
+        return "left";
+    case MouseButton::right:
+        return "right";
+    case MouseButton::middle:
+        return "middle";
+    }
+    return "left"; // unreachable: every button is named above
+}
+
+std::optional<MouseButton> mouseButtonFrom(std::string_view text) {
+    for (const MouseButton button : {MouseButton::left, MouseButton::right, MouseButton::middle}) {
+        if (mouseButtonText(button) == text) return button;
+    }
+    return std::nullopt;
 }
 
 } // namespace vantrel

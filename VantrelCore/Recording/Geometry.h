@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 namespace vantrel {
 
@@ -52,6 +53,12 @@ struct Rect {
     [[nodiscard]] static std::optional<Rect> fromCodedJSON(const JSONValue& value);
 };
 
+/// A mouse button of a recorded press or of a click to send.
 enum class MouseButton { left, right, middle };
+
+/// The text form of a button: "left", "right" or "middle".
+[[nodiscard]] std::string_view mouseButtonText(MouseButton button);
+/// The button whose text form is exactly `text`; nothing for any other text.
+[[nodiscard]] std::optional<MouseButton> mouseButtonFrom(std::string_view text);
 
 } // namespace vantrel

@@ -3,6 +3,7 @@
 
 #include "VantrelCore/Document/KeyChord.h"
 #include "VantrelCore/Recording/Geometry.h"
+#include "VantrelCore/Recording/OCRText.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,14 +58,6 @@ struct ScreenshotRegion {
     bool operator==(const ScreenshotRegion& other) const {
         return kind == other.kind && (kind != Kind::rect || area == other.area);
     }
-};
-
-/// One recognised word; the frame is in points of the image, origin at its top-left.
-struct OCRWord {
-    std::string text;
-    double confidence = 0; // 0 to 100
-    Rect frame;
-    bool operator==(const OCRWord&) const = default;
 };
 
 /// A dialog to show to the user.

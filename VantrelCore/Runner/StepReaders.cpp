@@ -1,5 +1,6 @@
 // Runner/StepReaders.cpp: how step handlers read properties, resolve placeholders, store results and
 // report to the owner.
+#include "VantrelCore/Runner/RunClock.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/Text.h"
@@ -146,7 +147,11 @@ std::stop_token WorkflowRunner::stopToken() const {
 }
 
 void WorkflowRunner::sleep(std::chrono::milliseconds delay) const {
-    sleepFor(delay, stopToken());
+    m_clock->sleep(delay, stopToken());
+}
+
+std::chrono::steady_clock::time_point WorkflowRunner::now() const {
+    return m_clock->now();
 }
 
 } // namespace vantrel

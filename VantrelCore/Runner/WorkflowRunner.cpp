@@ -2,6 +2,7 @@
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
 #include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/RunClock.h"
 #include "VantrelCore/Runner/RunTimer.h"
 #include "VantrelCore/Runner/SecureNamesInternal.h"
 #include "VantrelCore/Support/Numbers.h"
@@ -61,6 +62,7 @@ WorkflowRunner::StepRunFailure::StepRunFailure(std::string stepID, std::string n
 
 WorkflowRunner::WorkflowRunner(AutomationDriver& driver, EventCallback onEvent, StepHandlers handlers)
     : m_driver(driver)
+    , m_clock(&RunClock::system())
     , m_onEvent(std::move(onEvent))
     , m_handlers(std::move(handlers))
     , m_variables(std::make_shared<RunVariables>()) {}

@@ -29,6 +29,7 @@
 namespace vantrel {
 
 class AutomationDriver;
+class RunClock;
 class WebDriverSession;
 class RunTimer;
 
@@ -99,6 +100,9 @@ public:
     /// The store of the current (or last) run. Any thread (see the class comment).
     [[nodiscard]] std::shared_ptr<RunVariables> variables() const;
     [[nodiscard]] AutomationDriver& driver() const { return m_driver; }
+    /// Replaces the clock of `sleep` and `now` (`RunClock::system()` until then). The clock is observed,
+    /// not owned: it must outlive the runner. Call it on the owner's thread while no run is in progress.
+    void setClock(RunClock& clock) { m_clock = &clock; }
 
     /// Runs the steps in order. Throws only Cancelled, LoopSignal or StepRunFailure.
     void executeList(const std::vector<Activity>& steps, const RunScope& scope);
@@ -118,8 +122,11 @@ public:
     /// The stop token of the innermost running step (its budget's scope, else the run's). Every wait
     /// in a step handler takes it.
     [[nodiscard]] std::stop_token stopToken() const;
-    /// Sleeps on the current stop token; throws Cancelled when stopped.
+    /// Sleeps on the current stop token through the runner's clock; throws Cancelled when stopped.
     void sleep(std::chrono::milliseconds delay) const;
+    /// The current time of the runner's clock, for the waits and polls of step handlers. Budgets are
+    /// not measured with it.
+    [[nodiscard]] std::chrono::steady_clock::time_point now() const;
 
     /// Sends an event to the owner. Log texts and failure messages have every non-empty sensitive value
     /// masked; variable events are masked by name when they are made (`store`).
@@ -169,6 +176,7 @@ private:
     void send(const RunEvent& event);
 
     AutomationDriver& m_driver;
+    RunClock* m_clock; // never null; replaced only between runs
     EventCallback m_onEvent;
     StepHandlers m_handlers;
     double m_minimumStepGap = 0;         // of the run in progress; run worker only

@@ -8,6 +8,7 @@
 #include "VantrelCore/Support/StepFailure.h"
 
 #include <condition_variable>
+#include <fstream>
 
 namespace vantrel::testsupport {
 
@@ -46,6 +47,11 @@ std::vector<std::string> FakeDriver::calls() const {
     return m_calls;
 }
 
+void FakeDriver::appendCall(std::string line) {
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back(std::move(line));
+}
+
 std::vector<AutomationDriver::VariableList> FakeDriver::pausedVariables() const {
     std::lock_guard lock(m_mutex);
     return m_pausedVariables;
@@ -60,10 +66,7 @@ void FakeDriver::record(std::string_view operation, std::vector<std::string> arg
         line += arguments[i];
     }
     line += ')';
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::move(line));
-    }
+    appendCall(std::move(line));
     if (onCall) onCall(operation);
     if (const auto failure = failures.find(operation); failure != failures.end())
         throw StepFailure(failure->second);
@@ -85,14 +88,11 @@ std::optional<ResolvedTarget> FakeDriver::resolve(const ElementSnapshot& target,
 bool FakeDriver::activate(const std::optional<std::string>& bundleId,
                           const std::optional<std::string>& appName, std::stop_token stop) {
     record("activate", {optionalText(bundleId), optionalText(appName)}, stop);
-    return activateAnswer;
+    return takeFront(activateAnswers, activateAnswer);
 }
 
 void FakeDriver::click(Point at, MouseButton button, bool doubleClick, std::stop_token stop) {
-    const char* buttonName = button == MouseButton::left    ? "left"
-                             : button == MouseButton::right ? "right"
-                                                            : "middle";
-    record("click", {point(at), buttonName, boolean(doubleClick)}, stop);
+    record("click", {point(at), std::string(mouseButtonText(button)), boolean(doubleClick)}, stop);
 }
 
 void FakeDriver::move(Point to, std::stop_token stop) {
@@ -126,12 +126,12 @@ void FakeDriver::closeApplication(const std::optional<std::string>& processName,
 
 bool FakeDriver::activateWindow(std::string_view title, std::string_view match, std::stop_token stop) {
     record("activateWindow", {std::string(title), std::string(match)}, stop);
-    return activateWindowAnswer;
+    return takeFront(activateWindowAnswers, activateWindowAnswer);
 }
 
 bool FakeDriver::windowExists(std::string_view title, std::string_view match, std::stop_token stop) {
     record("windowExists", {std::string(title), std::string(match)}, stop);
-    return windowExistsAnswer;
+    return takeFront(windowExistsAnswers, windowExistsAnswer);
 }
 
 void FakeDriver::openURL(std::string_view url, std::stop_token stop) {
@@ -187,6 +187,10 @@ void FakeDriver::screenshot(const ScreenshotRegion& region, const std::string& p
                         : region.kind == ScreenshotRegion::Kind::fullscreen ? "fullscreen"
                                                                             : "activeWindow";
     record("screenshot", {std::move(where), path}, stop);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << kScreenshotBytes;
+    file.close();
+    if (!file) throw StepFailure("The fake screenshot could not be written to " + path + ".");
 }
 
 std::vector<OCRWord> FakeDriver::recognizeText(const std::string& imagePath, std::string_view language,

@@ -19,18 +19,23 @@ namespace vantrel::testsupport {
 /// script members as new steps need them. Thread: any; `m_mutex` guards `calls`.
 class FakeDriver : public AutomationDriver {
 public:
-    /// Operation name -> message of the StepFailure that the operation throws (after recording).
+    /// Operation name -> message of the StepFailure that the operation throws (after recording). A
+    /// failing "recognizeText" fails after a capture has been written, a failing "screenshot" before.
     std::map<std::string, std::string, std::less<>> failures;
     /// Operations that wait until the run's stop token is stopped and then throw Cancelled.
     std::set<std::string, std::less<>> blockUntilStopped;
     /// Called with the operation's name after the call is recorded, before failing or blocking.
     std::function<void(std::string_view operation)> onCall;
 
-    /// Answers used in order; once they run out: pause true, resolve/elementInfo absent, prompt "".
+    /// Answers used in order; once they run out: pause true, resolve/elementInfo absent, prompt "",
+    /// activate/activateWindow/windowExists the single answer below.
     std::deque<bool> pauseAnswers;
     std::deque<std::optional<ResolvedTarget>> resolveAnswers;
     std::deque<std::optional<ElementInfo>> elementInfoAnswers;
     std::deque<std::optional<std::string>> promptAnswers;
+    std::deque<bool> activateAnswers;
+    std::deque<bool> activateWindowAnswers;
+    std::deque<bool> windowExistsAnswers;
     bool activateAnswer = true;
     bool activateWindowAnswer = true;
     bool windowExistsAnswer = true;
@@ -38,8 +43,14 @@ public:
     std::map<std::string, Credential, std::less<>> credentials;
     std::vector<OCRWord> recognizedWords;
 
+    /// The bytes `screenshot` writes at the path it is given: the start of a PNG file.
+    static constexpr std::string_view kScreenshotBytes = "\x89PNG\r\n\x1a\n";
+
     /// The calls so far, in order.
     [[nodiscard]] std::vector<std::string> calls() const;
+    /// Adds a line to the calls as if it were one, so that waits and other happenings show in order
+    /// among the driver calls (TestClock adds "sleep(N)").
+    void appendCall(std::string line);
     /// The variables shown by each pause, in order.
     [[nodiscard]] std::vector<VariableList> pausedVariables() const;
 

@@ -29,7 +29,9 @@ RunHarness::RunHarness(Options options)
               m_events.push_back(event);
           },
           standardStepHandlers())
-    , m_options(std::move(options)) {}
+    , m_options(std::move(options)) {
+    if (m_options.testClock) runner.setClock(clock);
+}
 
 RunOutcome RunHarness::run(const std::vector<JSONValue>& steps, std::vector<JSONValue> variables) {
     return runner.run(workflowOf(steps, std::move(variables)), settings);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestSupport/FakeDriver.h"
+#include "TestSupport/TestClock.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
@@ -36,6 +37,8 @@ public:
         /// Where single steps store their output when their properties name no "saveToVariable";
         /// empty leaves such steps without one.
         std::string outputVariable;
+        /// Runs on `clock`: waits take no real time and show as "sleep(N)" among the driver's calls.
+        bool testClock = false;
     };
 
     RunHarness();
@@ -85,6 +88,8 @@ public:
     void clearEvents();
 
     FakeDriver driver;
+    /// The runner's clock when `Options::testClock` is set; logs its waits in `driver`.
+    TestClock clock{&driver};
     /// What `run` and `runJSON` pass: no gap; tests set the folder of relative workflow calls.
     RunSettings settings{.minimumStepGap = 0, .workflowFolder = {}};
     WorkflowRunner runner;
