@@ -187,6 +187,7 @@ TEST_F(AppModelEditingTest, BusyRefusesUndoRedoAndDeletingButNotEnabling) {
         model->undo(p);
         model->redo(p);
         model->deleteSelection(p);
+        model->groupSelection(p);
         EXPECT_EQ(task(p).workflow, before);
         EXPECT_TRUE(model->canUndo(p)); // the buttons' state ignores the run
         EXPECT_EQ(model->selectedStepIDs(), std::set<std::string>{"C"});

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,14 +28,17 @@ public:
 
     std::vector<std::string> chooseFilesToOpen(const OpenPanelRequest& request) override {
         calls.emplace_back(request);
+        whileShown();
         return next(openAnswers, std::vector<std::string>{});
     }
     std::optional<std::string> chooseFileToSave(const SavePanelRequest& request) override {
         calls.emplace_back(request);
+        whileShown();
         return next(saveAnswers, std::optional<std::string>{});
     }
     std::optional<std::size_t> showAlert(const AlertRequest& request) override {
         calls.emplace_back(request);
+        whileShown();
         return next(alertAnswers, std::optional<std::size_t>{});
     }
     void hideMainWindow() override { calls.emplace_back(HideWindow{}); }
@@ -47,8 +51,17 @@ public:
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<std::size_t>> alertAnswers;
     std::vector<Call> calls;
+    /// Runs while the next panel or alert is shown (once), as other work of the event loop would.
+    std::function<void()> duringNextModal;
 
 private:
+    void whileShown() {
+        if (!duringNextModal) return;
+        const std::function<void()> work = std::move(duringNextModal);
+        duringNextModal = nullptr;
+        work();
+    }
+
     template <typename T> static T next(std::deque<T>& answers, T cancel) {
         if (answers.empty()) return cancel;
         T answer = std::move(answers.front());
