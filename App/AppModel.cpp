@@ -7,6 +7,8 @@
 #include "App/VantrelPaths.h"
 
 #include <algorithm>
+#include <deque>
+#include <string_view>
 #include <utility>
 
 namespace vantrel {
@@ -27,22 +29,37 @@ namespace {
 
 // The ids of the step list that holds the step, in order; empty when no list does. The top-level list
 // is searched first, as `Workflow::siblings` does, and read in place: a click in a long flat project
-// must not copy every step.
-std::vector<std::string> siblingIds(const Workflow& workflow, const std::string& stepId) {
-    std::vector<std::string> ids;
-    const auto atTop =
-        std::find_if(workflow.activities.begin(), workflow.activities.end(), [&](const Activity& s) {
-            const JSONValue* id = s.raw().find("id");
-            const std::string* text = id ? id->asString() : nullptr;
-            return text ? *text == stepId : s.id() == stepId;
-        });
-    const std::vector<Activity> nested =
-        atTop == workflow.activities.end() ? workflow.siblings(stepId) : std::vector<Activity>{};
-    const std::vector<Activity>& list = atTop == workflow.activities.end() ? nested : workflow.activities;
-    ids.reserve(list.size());
-    for (const Activity& step : list)
-        ids.push_back(step.id());
+// must not copy every step or every id. The views point into the workflow or into `owned`.
+std::vector<std::string_view> siblingIds(const Workflow& workflow, const std::string& stepId,
+                                         std::vector<Activity>& nested, std::deque<std::string>& owned) {
+    const auto idOf = [&](const Activity& step) -> std::string_view {
+        const JSONValue* id = step.raw().find("id");
+        if (const std::string* text = id ? id->asString() : nullptr) return *text;
+        return owned.emplace_back(step.id()); // a number as id: its text form
+    };
+    // One pass over the top-level list both reads its ids and tells whether the step is there.
+    std::vector<std::string_view> ids;
+    ids.reserve(workflow.activities.size());
+    bool found = false;
+    for (const Activity& step : workflow.activities) {
+        ids.push_back(idOf(step));
+        found = found || ids.back() == stepId;
+    }
+    if (found) return ids;
+    ids.clear();
+    nested = workflow.siblings(stepId);
+    for (const Activity& step : nested)
+        ids.push_back(idOf(step));
     return ids;
+}
+
+// A set of the ids, built from sorted input so that each insertion lands at the end.
+std::set<std::string> idSet(std::vector<std::string_view> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::set<std::string> set;
+    for (std::string_view id : ids)
+        set.emplace_hint(set.end(), id);
+    return set;
 }
 
 } // namespace
@@ -61,6 +78,10 @@ AppModel::AppModel(Settings& settings, UiServices& ui, DesktopServices& desktop,
     m_runStarted = m_clock();
     m_store = store ? std::move(store) : std::make_unique<TaskStore>(TaskStore::defaultFolder(settings));
     if (!m_store->tasks().empty()) m_selection = m_store->tasks().front().id;
+    // A project changed by anything but the model's own edits is snapshotted afresh at its next edit.
+    connect(m_store.get(), &TaskStore::tasksChanged, this, [this] {
+        if (!m_savingEdit) m_current.clear();
+    });
     // The model is the context object: once it is gone the connection is, too.
     connect(&m_ui, &UiServices::applicationBecameActive, this, &AppModel::refreshPermissions);
 }
@@ -172,10 +193,18 @@ void AppModel::selectStep(const std::string& stepId, const std::string& taskId,
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const bool command = modifiers.testFlag(Qt::ControlModifier);
     const VantrelTask* task = storedTask(taskId);
-    const std::vector<std::string> siblings =
-        task ? siblingIds(task->workflow, stepId) : std::vector<std::string>{};
-    const auto position = [&](const std::string& id) {
+    std::vector<Activity> nested;
+    std::deque<std::string> owned;
+    const std::vector<std::string_view> siblings =
+        task ? siblingIds(task->workflow, stepId, nested, owned) : std::vector<std::string_view>{};
+    const auto position = [&](std::string_view id) {
         return std::find(siblings.begin(), siblings.end(), id);
+    };
+    const auto selectedSiblings = [&] {
+        std::vector<std::string_view> kept;
+        for (std::string_view id : siblings)
+            if (m_selectedStepIDs.contains(std::string(id))) kept.push_back(id);
+        return kept;
     };
 
     if (shift && m_selectionAnchor) {
@@ -183,28 +212,27 @@ void AppModel::selectStep(const std::string& stepId, const std::string& taskId,
         const auto clicked = position(stepId);
         if (anchor != siblings.end() && clicked != siblings.end()) {
             const auto [first, last] = std::minmax(anchor, clicked);
-            std::set<std::string> range(first, last + 1);
+            std::vector<std::string_view> range(first, last + 1);
             if (command) {
-                for (const std::string& id : siblings)
-                    if (m_selectedStepIDs.contains(id)) range.insert(id);
+                const std::vector<std::string_view> previous = selectedSiblings();
+                range.insert(range.end(), previous.begin(), previous.end());
             }
-            setStepSelection(std::move(range), m_selectionAnchor, stepId);
+            setStepSelection(idSet(std::move(range)), m_selectionAnchor, stepId);
             return;
         }
     }
     if (command) {
-        std::set<std::string> kept;
-        for (const std::string& id : siblings)
-            if (m_selectedStepIDs.contains(id)) kept.insert(id);
+        std::set<std::string> kept = idSet(selectedSiblings());
         if (!kept.erase(stepId)) kept.insert(stepId);
         std::optional<std::string> focused;
         if (kept.contains(stepId)) {
             focused = stepId;
         } else {
             // The first remaining selected step in sibling order, so the focus is the same every time.
-            const auto first = std::find_if(siblings.begin(), siblings.end(),
-                                            [&](const std::string& id) { return kept.contains(id); });
-            if (first != siblings.end()) focused = *first;
+            const auto first = std::find_if(siblings.begin(), siblings.end(), [&](std::string_view id) {
+                return kept.contains(std::string(id));
+            });
+            if (first != siblings.end()) focused = std::string(*first);
         }
         setStepSelection(std::move(kept), stepId, std::move(focused));
         return;

@@ -243,6 +243,8 @@ private:
     };
 
     [[nodiscard]] const VantrelTask* storedTask(const std::string& taskId) const;
+    /// The snapshot of the stored task's workflow, taken afresh when missing or out of date.
+    WorkflowSnapshot& currentCopy(const VantrelTask& task);
     void restore(const std::string& taskId, bool fromUndo);
     void setFocusedGroup(std::optional<std::string> groupId, std::vector<std::optional<std::string>> stack);
     void setStepSelection(std::set<std::string> ids, std::optional<std::string> anchor,
@@ -275,6 +277,11 @@ private:
     std::string m_currentStep;
     std::optional<std::string> m_notice;
     std::map<std::string, StackPair> m_stacks;
+    /// Edits compare the changed workflow with this, never with a full copy of the project, and the
+    /// undo snapshot they push is this, so the steps are shared.
+    /// Cleared whenever the store's list changes other than through the model's own saves.
+    std::map<std::string, WorkflowSnapshot> m_current;
+    bool m_savingEdit = false;
     /// None stands for the distant past: the next changing edit always takes a snapshot.
     std::optional<TimePoint> m_lastUndoPush;
 

@@ -10,30 +10,45 @@
 
 namespace vantrel {
 
+WorkflowSnapshot& AppModel::currentCopy(const VantrelTask& task) {
+    const auto found = m_current.find(task.id);
+    if (found != m_current.end()) return found->second;
+    // Made against the latest undo snapshot, so the two share what they have in common.
+    const auto stacks = m_stacks.find(task.id);
+    const WorkflowSnapshot* latest =
+        stacks != m_stacks.end() && !stacks->second.undo.empty() ? &stacks->second.undo.back() : nullptr;
+    return m_current.emplace(task.id, WorkflowSnapshot::make(task.workflow, latest)).first->second;
+}
+
 void AppModel::update(const std::string& taskId, const Mutation& mutation) {
-    const VantrelTask* before = storedTask(taskId);
-    if (!before) return;
-    VantrelTask after = *before;
-    mutation(after.workflow);
-    if (after.workflow == before->workflow) return;
+    const VantrelTask* stored = storedTask(taskId);
+    if (!stored) return;
+    const WorkflowSnapshot before = currentCopy(*stored); // shares every part: no copy of the project
+    std::optional<WorkflowSnapshot> after;
+    m_savingEdit = true;
+    // The store's own copy is edited in place; the snapshot of it, made against `before`, reuses every
+    // equal step, so it shares all of `before`'s parts exactly when nothing changed.
+    const TaskStore::EditOutcome outcome = m_store->edit(
+        taskId,
+        [&](Workflow& workflow) {
+            mutation(workflow);
+            after = WorkflowSnapshot::make(workflow, &before);
+            return !after->sharesAll(before);
+        },
+        [&](Workflow& workflow) { workflow = before.workflow(); });
+    m_savingEdit = false;
+    if (outcome != TaskStore::EditOutcome::saved) return; // a failed save leaves the history as it was
 
     const TimePoint now = m_clock();
     StackPair& stacks = m_stacks[taskId];
     // An interval of 0.8 s exactly still coalesces, and so does a negative one after a clock change.
     const bool coalesce =
         m_lastUndoPush && now - *m_lastUndoPush <= kCoalescingInterval && !stacks.undo.empty();
-    std::optional<WorkflowSnapshot> snapshot;
     if (!coalesce) {
-        snapshot =
-            WorkflowSnapshot::make(before->workflow, stacks.undo.empty() ? nullptr : &stacks.undo.back());
-    }
-    // `before` points into the store's list, which the update replaces: nothing reads it after this.
-    if (!m_store->update(std::move(after))) return; // the store says why; the history stays as it was
-
-    if (snapshot) {
-        stacks.undo.push_back(std::move(*snapshot));
+        stacks.undo.push_back(before);
         if (stacks.undo.size() > kUndoLimit) stacks.undo.erase(stacks.undo.begin());
     }
+    m_current.insert_or_assign(taskId, std::move(*after));
     m_lastUndoPush = now;
     stacks.redo.clear();
     Q_EMIT undoStateChanged(QString::fromStdString(taskId));
@@ -85,12 +100,14 @@ void AppModel::restore(const std::string& taskId, bool fromUndo) {
     const VantrelTask* current = storedTask(taskId);
     if (!current) return;
 
-    const WorkflowSnapshot& restored = source.back();
-    WorkflowSnapshot kept = WorkflowSnapshot::make(current->workflow, &restored);
-    VantrelTask task = *current;
-    task.workflow = restored.workflow();
-    if (!m_store->update(std::move(task))) return; // both stacks stay as they were
+    WorkflowSnapshot kept = currentCopy(*current);
+    m_savingEdit = true;
+    const bool saved =
+        m_store->update({current->id, current->url, source.back().workflow(), current->modified});
+    m_savingEdit = false;
+    if (!saved) return; // both stacks stay as they were
 
+    m_current.insert_or_assign(taskId, source.back());
     source.pop_back();
     target.push_back(std::move(kept)); // not capped: only edits trim the history
     m_lastUndoPush.reset();

@@ -220,6 +220,21 @@ bool TaskStore::update(VantrelTask copy) {
     return true;
 }
 
+TaskStore::EditOutcome TaskStore::edit(std::string_view id, const std::function<bool(Workflow&)>& change,
+                                       const std::function<void(Workflow&)>& restore) {
+    const auto stored =
+        std::find_if(m_tasks.begin(), m_tasks.end(), [&](const VantrelTask& t) { return t.id == id; });
+    if (stored == m_tasks.end()) return EditOutcome::notFound;
+    if (!change(stored->workflow)) return EditOutcome::unchanged;
+    if (!write(*stored)) {
+        restore(stored->workflow);
+        return EditOutcome::failed;
+    }
+    stored->modified = modificationTime(stored->url);
+    Q_EMIT tasksChanged();
+    return EditOutcome::saved;
+}
+
 void TaskStore::remove(const VantrelTask& task) {
     QFile file(QString::fromStdString(task.url));
     if (!file.moveToTrash()) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,15 @@ public:
     /// its place. False, with nothing written or changed, when no stored task has the id; false, with
     /// the stored task kept, when the write failed.
     bool update(VantrelTask task);
+    /// How `edit` ended.
+    enum class EditOutcome { notFound, unchanged, saved, failed };
+    /// Edits the stored task's workflow in place and writes it, without copying the project (the
+    /// model's undo history keeps what it needs to restore it). `change` edits the workflow and says
+    /// whether it changed it; when it did not, nothing is written and it must have left the workflow
+    /// as it was. When the write fails, `restore` must put the previous workflow back; `lastError` says
+    /// why and the task keeps its modification time.
+    EditOutcome edit(std::string_view id, const std::function<bool(Workflow&)>& change,
+                     const std::function<void(Workflow&)>& restore);
     /// Moves the task's file to the trash and drops every task with its id. On failure sets
     /// `lastError` to "Could not move “name” to the Trash: " and the reason, and changes nothing.
     void remove(const VantrelTask& task);

@@ -15,11 +15,55 @@ const std::string* rawId(const Activity& step) {
     return id ? id->asString() : nullptr;
 }
 
+bool sameValue(const JSONValue& a, const JSONValue& b, int depth);
+
+// The same answer as JSON equality, recursive and without a work list: a step is a shallow tree, and
+// comparing every step of a large project is most of the cost of an edit. Deep values go to the
+// iterative comparison, which no depth exhausts.
+bool sameObject(const JSONObject& a, const JSONObject& b, int depth) {
+    if (a.size() != b.size()) return false;
+    for (auto ai = a.begin(), bi = b.begin(); ai != a.end(); ++ai, ++bi) {
+        if (ai->first != bi->first || !sameValue(ai->second, bi->second, depth + 1)) return false;
+    }
+    return true;
+}
+
+bool sameValue(const JSONValue& a, const JSONValue& b, int depth) {
+    constexpr int kDeepest = 32;
+    if (depth > kDeepest) return a == b;
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+    case JSONValue::Kind::string:
+        return *a.asString() == *b.asString();
+    case JSONValue::Kind::number:
+        return *a.asNumber() == *b.asNumber(); // 0 == -0, NaN != NaN, as JSON equality says
+    case JSONValue::Kind::boolean:
+        return *a.asBool() == *b.asBool();
+    case JSONValue::Kind::object:
+        return sameObject(*a.asObject(), *b.asObject(), depth);
+    case JSONValue::Kind::array: {
+        const JSONValue::Array& l = *a.asArray();
+        const JSONValue::Array& r = *b.asArray();
+        if (l.size() != r.size()) return false;
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (!sameValue(l[i], r[i], depth + 1)) return false;
+        return true;
+    }
+    case JSONValue::Kind::null:
+        return true;
+    }
+    return false;
+}
+
+bool sameStep(const Activity& a, const Activity& b) {
+    return sameObject(a.raw(), b.raw(), 0);
+}
+
 } // namespace
 
 WorkflowSnapshot WorkflowSnapshot::make(const Workflow& workflow, const WorkflowSnapshot* previous) {
     WorkflowSnapshot snapshot;
-    snapshot.m_raw = previous && *previous->m_raw == workflow.raw
+    snapshot.m_raw = previous && sameObject(*previous->m_raw, workflow.raw, 0)
                          ? previous->m_raw
                          : std::make_shared<const JSONObject>(workflow.raw);
     const std::vector<Activity>& steps = workflow.activities;
@@ -35,35 +79,44 @@ WorkflowSnapshot WorkflowSnapshot::make(const Workflow& workflow, const Workflow
     };
     auto reusable = [&](std::size_t index) -> Step {
         const Activity& step = steps[index];
-        if (const Step* same = previousStep(index); same && **same == step) return *same;
-        if (!previous) return nullptr;
+        const std::string* id = rawId(step);
+        if (const Step* same = previousStep(index)) {
+            if (sameStep(**same, step)) return *same;
+            // The same step, changed: nothing earlier to reuse. Only a step that moved is looked up.
+            const std::string* sameId = rawId(**same);
+            if (id && sameId && *id == *sameId) return nullptr;
+        }
+        if (!previous || !id) return nullptr;
         if (!byIdBuilt) {
             for (const auto& chunk : previous->m_chunks)
                 for (const Step& old : *chunk)
-                    if (const std::string* id = rawId(*old)) byId.emplace(*id, &old);
+                    if (const std::string* oldId = rawId(*old)) byId.emplace(*oldId, &old);
             byIdBuilt = true;
         }
-        const std::string* id = rawId(step);
-        if (!id) return nullptr;
         const auto found = byId.find(*id);
-        if (found != byId.end() && **found->second == step) return *found->second;
+        if (found != byId.end() && sameStep(**found->second, step)) return *found->second;
         return nullptr;
     };
 
     for (std::size_t start = 0; start < steps.size(); start += kChunkSize) {
         const std::size_t end = std::min(steps.size(), start + kChunkSize);
+        const std::size_t number = start / kChunkSize;
+        // Most chunks are untouched: compared in place and shared whole, with no pointer copied.
+        const auto& old =
+            previous && number < previous->m_chunks.size() ? previous->m_chunks[number] : nullptr;
+        if (old && old->size() == end - start &&
+            std::equal(old->begin(), old->end(), steps.begin() + static_cast<std::ptrdiff_t>(start),
+                       [](const Step& kept, const Activity& step) { return sameStep(*kept, step); })) {
+            snapshot.m_chunks.push_back(old);
+            continue;
+        }
         Chunk chunk;
         chunk.reserve(end - start);
         for (std::size_t index = start; index < end; ++index) {
             Step step = reusable(index);
             chunk.push_back(step ? std::move(step) : std::make_shared<const Activity>(steps[index]));
         }
-        const std::size_t number = start / kChunkSize;
-        if (previous && number < previous->m_chunks.size() && *previous->m_chunks[number] == chunk) {
-            snapshot.m_chunks.push_back(previous->m_chunks[number]); // same pointers: share the chunk too
-        } else {
-            snapshot.m_chunks.push_back(std::make_shared<const Chunk>(std::move(chunk)));
-        }
+        snapshot.m_chunks.push_back(std::make_shared<const Chunk>(std::move(chunk)));
     }
     return snapshot;
 }
@@ -78,12 +131,16 @@ Workflow WorkflowSnapshot::workflow() const {
     return workflow;
 }
 
+bool WorkflowSnapshot::sharesAll(const WorkflowSnapshot& other) const {
+    return m_raw == other.m_raw && m_stepCount == other.m_stepCount && m_chunks == other.m_chunks;
+}
+
 bool WorkflowSnapshot::sameAs(const Workflow& workflow) const {
-    if (m_stepCount != workflow.activities.size() || *m_raw != workflow.raw) return false;
+    if (m_stepCount != workflow.activities.size() || !sameObject(*m_raw, workflow.raw, 0)) return false;
     std::size_t index = 0;
     for (const auto& chunk : m_chunks)
         for (const Step& step : *chunk)
-            if (!(*step == workflow.activities[index++])) return false;
+            if (!sameStep(*step, workflow.activities[index++])) return false;
     return true;
 }
 

@@ -24,8 +24,11 @@ public:
     /// A workflow equal to the one the snapshot was made of.
     [[nodiscard]] Workflow workflow() const;
     [[nodiscard]] std::size_t stepCount() const { return m_stepCount; }
-    /// True when both hold the same raw object and the same steps (shared parts compare at once).
+    /// True when it holds a workflow equal to this one (step by step).
     [[nodiscard]] bool sameAs(const Workflow& workflow) const;
+    /// True when it holds the very parts of `other`, as a snapshot made against `other` of an equal
+    /// workflow does: telling whether an edit changed anything costs no second comparison.
+    [[nodiscard]] bool sharesAll(const WorkflowSnapshot& other) const;
 
 private:
     using Step = std::shared_ptr<const Activity>;

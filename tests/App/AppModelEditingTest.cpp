@@ -262,6 +262,20 @@ TEST_F(AppModelEditingTest, AFailedSaveLeavesTheUndoHistoryAsItWas) {
     EXPECT_EQ(model->undoDepth(p), 2u);
 }
 
+TEST_F(AppModelEditingTest, AnEditAfterASaveByAnotherRoadUndoesToWhatWasStored) {
+    rename(p, "A", "one");
+    VantrelTask changed = task(p);
+    modifyStep(changed.workflow.activities, "B", [](Activity& step) { step.setName("elsewhere"); });
+    ASSERT_TRUE(model->store().update(changed));
+    advance(1);
+    rename(p, "C", "two");
+    model->undo(p);
+    EXPECT_EQ(task(p).workflow, changed.workflow);
+    model->undo(p);
+    EXPECT_EQ(nameOf(p, "A"), "A");
+    EXPECT_EQ(nameOf(p, "B"), "B");
+}
+
 TEST(WorkflowSnapshotTest, RestoresTheWorkflowAndComparesWithIt) {
     Workflow workflow =
         Workflow::decode(workflowJSON("S", stepsJSON({"A", "B"}) + "," + stepJSON("L", stepJSON("X"))));
