@@ -10,6 +10,45 @@
 
 namespace vantrel {
 
+namespace {
+
+// Marks the model's own save for the life of the object, so the store's change signal is not taken
+// for a change by another road.
+class SavingEdit {
+public:
+    explicit SavingEdit(bool& flag)
+        : m_flag(flag) {
+        m_flag = true;
+    }
+    ~SavingEdit() { m_flag = false; }
+    SavingEdit(const SavingEdit&) = delete;
+    SavingEdit& operator=(const SavingEdit&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// Puts the workflow of the snapshot back into the stored copy unless dismissed.
+class PutBack {
+public:
+    PutBack(Workflow& workflow, const WorkflowSnapshot& snapshot)
+        : m_workflow(workflow)
+        , m_snapshot(snapshot) {}
+    ~PutBack() {
+        if (m_armed) m_workflow = m_snapshot.workflow();
+    }
+    PutBack(const PutBack&) = delete;
+    PutBack& operator=(const PutBack&) = delete;
+    void dismiss() const { m_armed = false; }
+
+private:
+    Workflow& m_workflow;
+    const WorkflowSnapshot& m_snapshot;
+    mutable bool m_armed = true;
+};
+
+} // namespace
+
 WorkflowSnapshot& AppModel::currentCopy(const VantrelTask& task) {
     const auto found = m_current.find(task.id);
     if (found != m_current.end()) return found->second;
@@ -25,18 +64,19 @@ void AppModel::update(const std::string& taskId, const Mutation& mutation) {
     if (!stored) return;
     const WorkflowSnapshot before = currentCopy(*stored); // shares every part: no copy of the project
     std::optional<WorkflowSnapshot> after;
-    m_savingEdit = true;
+    const SavingEdit saving(m_savingEdit);
     // The store's own copy is edited in place; the snapshot of it, made against `before`, reuses every
     // equal step, so it shares all of `before`'s parts exactly when nothing changed.
     const TaskStore::EditOutcome outcome = m_store->edit(
         taskId,
         [&](Workflow& workflow) {
+            const PutBack putBack(workflow, before); // a mutation that throws leaves the project as it was
             mutation(workflow);
             after = WorkflowSnapshot::make(workflow, &before);
+            putBack.dismiss();
             return !after->sharesAll(before);
         },
         [&](Workflow& workflow) { workflow = before.workflow(); });
-    m_savingEdit = false;
     if (outcome != TaskStore::EditOutcome::saved) return; // a failed save leaves the history as it was
 
     const TimePoint now = m_clock();
@@ -101,10 +141,11 @@ void AppModel::restore(const std::string& taskId, bool fromUndo) {
     if (!current) return;
 
     WorkflowSnapshot kept = currentCopy(*current);
-    m_savingEdit = true;
-    const bool saved =
-        m_store->update({current->id, current->url, source.back().workflow(), current->modified});
-    m_savingEdit = false;
+    bool saved = false;
+    {
+        const SavingEdit saving(m_savingEdit);
+        saved = m_store->update({current->id, current->url, source.back().workflow(), current->modified});
+    }
     if (!saved) return; // both stacks stay as they were
 
     m_current.insert_or_assign(taskId, source.back());

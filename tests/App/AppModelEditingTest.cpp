@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,22 @@ TEST_F(AppModelEditingTest, AnEditAfterASaveByAnotherRoadUndoesToWhatWasStored) 
     model->undo(p);
     EXPECT_EQ(nameOf(p, "A"), "A");
     EXPECT_EQ(nameOf(p, "B"), "B");
+}
+
+TEST_F(AppModelEditingTest, AMutationThatThrowsChangesNothing) {
+    const Workflow before = task(p).workflow;
+    EXPECT_THROW(model->update(p,
+                               [](Workflow& workflow) {
+                                   workflow.activities.clear();
+                                   throw std::runtime_error("broken edit");
+                               }),
+                 std::runtime_error);
+    EXPECT_EQ(task(p).workflow, before);
+    EXPECT_EQ(onDisk(p), before);
+    EXPECT_FALSE(model->canUndo(p));
+    rename(p, "A", "after");
+    model->undo(p);
+    EXPECT_EQ(task(p).workflow, before);
 }
 
 TEST(WorkflowSnapshotTest, RestoresTheWorkflowAndComparesWithIt) {
