@@ -7,6 +7,8 @@
 #include "App/VantrelPaths.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string_view>
 #include <utility>
@@ -53,11 +55,28 @@ std::vector<std::string_view> siblingIds(const Workflow& workflow, const std::st
     return ids;
 }
 
-// A set of the ids, built from sorted input so that each insertion lands at the end.
-std::set<std::string> idSet(std::vector<std::string_view> ids) {
-    std::sort(ids.begin(), ids.end());
-    std::set<std::string> set;
+// The first eight bytes of an id as one number that orders as the text does (zero-padded when shorter,
+// so equal numbers still need the texts compared).
+std::uint64_t idPrefix(std::string_view id) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, id.data(), std::min<std::size_t>(8, id.size()));
+    std::uint64_t prefix = 0;
+    for (unsigned char byte : bytes)
+        prefix = prefix << 8 | byte;
+    return prefix;
+}
+
+// A set of the ids, built from sorted input so that each insertion lands at the end. A long range
+// holds thousands of ids: they are sorted by a number taken from each once, not by reaching into
+// every text at each comparison.
+std::set<std::string> idSet(const std::vector<std::string_view>& ids) {
+    std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
+    keyed.reserve(ids.size());
     for (std::string_view id : ids)
+        keyed.emplace_back(idPrefix(id), id);
+    std::sort(keyed.begin(), keyed.end());
+    std::set<std::string> set;
+    for (const auto& [prefix, id] : keyed)
         set.emplace_hint(set.end(), id);
     return set;
 }
@@ -217,7 +236,7 @@ void AppModel::selectStep(const std::string& stepId, const std::string& taskId,
                 const std::vector<std::string_view> previous = selectedSiblings();
                 range.insert(range.end(), previous.begin(), previous.end());
             }
-            setStepSelection(idSet(std::move(range)), m_selectionAnchor, stepId);
+            setStepSelection(idSet(range), m_selectionAnchor, stepId);
             return;
         }
     }
