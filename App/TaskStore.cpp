@@ -81,8 +81,10 @@ bool isProjectName(std::string_view name) {
     return name.ends_with(kProjectSuffix); // exact: ".VANTREL.JSON" or ".json" alone is no project
 }
 
+} // namespace
+
 // The workflow name made into a base name that is safe and short enough for any file system.
-std::string safeBaseName(std::string_view name) {
+std::string TaskStore::safeBaseName(std::string_view name) {
     // Blanks and tabs at the ends go first, so a tab there is trimmed rather than made a "-".
     std::string trimmed(trimSpaces(decodeUTF8Lossy(name)));
     // Every character replaced is ASCII, and no byte of a longer UTF-8 sequence is below 0x80. Control
@@ -106,8 +108,6 @@ std::string safeBaseName(std::string_view name) {
     if (end == 0) return "Task"; // one character longer than 200 bytes
     return trimmed.substr(0, end);
 }
-
-} // namespace
 
 TaskStore::TaskStore(std::string folder, QString examplesFolder, QObject* parent)
     : QObject(parent)
@@ -209,16 +209,30 @@ bool TaskStore::write(const VantrelTask& task) {
     return false;
 }
 
-bool TaskStore::update(const VantrelTask& task) {
+bool TaskStore::update(VantrelTask copy) {
     const auto stored =
-        std::find_if(m_tasks.begin(), m_tasks.end(), [&](const VantrelTask& t) { return t.id == task.id; });
+        std::find_if(m_tasks.begin(), m_tasks.end(), [&](const VantrelTask& t) { return t.id == copy.id; });
     if (stored == m_tasks.end()) return false;
-    VantrelTask copy = task;
     if (!write(copy)) return false;
     copy.modified = modificationTime(copy.url);
     *stored = std::move(copy);
     Q_EMIT tasksChanged();
     return true;
+}
+
+TaskStore::EditOutcome TaskStore::edit(std::string_view id, const std::function<bool(Workflow&)>& change,
+                                       const std::function<void(Workflow&)>& restore) {
+    const auto stored =
+        std::find_if(m_tasks.begin(), m_tasks.end(), [&](const VantrelTask& t) { return t.id == id; });
+    if (stored == m_tasks.end()) return EditOutcome::notFound;
+    if (!change(stored->workflow)) return EditOutcome::unchanged;
+    if (!write(*stored)) {
+        restore(stored->workflow);
+        return EditOutcome::failed;
+    }
+    stored->modified = modificationTime(stored->url);
+    Q_EMIT tasksChanged();
+    return EditOutcome::saved;
 }
 
 void TaskStore::remove(const VantrelTask& task) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ public:
     /// name and ".vantrel.json", or the base name, a blank and 2, 3, … when taken. Only the disk is
     /// consulted.
     [[nodiscard]] std::string uniqueURL(std::string_view name) const;
+    /// The base name `uniqueURL` makes of a name (the same rule for every file the user is offered a
+    /// name for): reserved and control characters made "-", trimmed, "Task" when empty, cut to length.
+    [[nodiscard]] static std::string safeBaseName(std::string_view name);
 
     /// Writes the workflow to a new file and puts its task first; nothing when writing failed (then
     /// `lastError` says why and `tasks` is unchanged).
@@ -89,7 +93,16 @@ public:
     /// Writes an edited copy of a stored task (same id) and replaces the stored task with it, keeping
     /// its place. False, with nothing written or changed, when no stored task has the id; false, with
     /// the stored task kept, when the write failed.
-    bool update(const VantrelTask& task);
+    bool update(VantrelTask task);
+    /// How `edit` ended.
+    enum class EditOutcome { notFound, unchanged, saved, failed };
+    /// Edits the stored task's workflow in place and writes it, without copying the project (the
+    /// model's undo history keeps what it needs to restore it). `change` edits the workflow and says
+    /// whether it changed it; when it did not, nothing is written and it must have left the workflow
+    /// as it was. When the write fails, `restore` must put the previous workflow back; `lastError` says
+    /// why and the task keeps its modification time.
+    EditOutcome edit(std::string_view id, const std::function<bool(Workflow&)>& change,
+                     const std::function<void(Workflow&)>& restore);
     /// Moves the task's file to the trash and drops every task with its id. On failure sets
     /// `lastError` to "Could not move “name” to the Trash: " and the reason, and changes nothing.
     void remove(const VantrelTask& task);

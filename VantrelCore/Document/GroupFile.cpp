@@ -326,7 +326,7 @@ void Workflow::importGroup(const Workflow& file, bool createMissing, int maximum
 Workflow readGroupFile(std::string_view path) {
     std::optional<std::string> bytes = readRegularFile(path, kMaxGroupFileBytes);
     if (!bytes) throw VisualGroupError("Choose an exported Vantrel group file.");
-    if (bytes->size() > kMaxGroupFileBytes) throw VisualGroupError("The group file is larger than 5 MB.");
+    if (bytes->size() > kMaxGroupFileBytes) throw VisualGroupError("Group file exceeds 5 MiB.");
     return Workflow::decodeGroupFile(*bytes);
 }
 

@@ -13,7 +13,7 @@ inline constexpr std::size_t kMaxGroupFileBytes = 5 * 1024 * 1024;
 
 /// Reads and checks the group file at the path (`Workflow::decodeGroupFile`). A path that is not a
 /// readable regular file throws VisualGroupError "Choose an exported Vantrel group file."; a file
-/// larger than `kMaxGroupFileBytes` throws VisualGroupError "The group file is larger than 5 MB.";
+/// larger than `kMaxGroupFileBytes` throws VisualGroupError "Group file exceeds 5 MiB.";
 /// otherwise throws as `decodeGroupFile`.
 [[nodiscard]] Workflow readGroupFile(std::string_view path);
 

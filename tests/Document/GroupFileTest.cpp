@@ -461,7 +461,7 @@ TEST_F(GroupFileReadTest, ReadsAGroupFileWithABound) {
         out << bytes;
         out << std::string(kMaxGroupFileBytes + 1 - bytes.size(), ' ');
     }
-    expectGroupError([&] { (void)readGroupFile(big.string()); }, "The group file is larger than 5 MB.");
+    expectGroupError([&] { (void)readGroupFile(big.string()); }, "Group file exceeds 5 MiB.");
 
     const auto fifo = m_folder / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -1,0 +1,42 @@
+// App/WorkflowSnapshot.h: an immutable copy of a workflow that shares unchanged steps with another.
+#pragma once
+
+#include "VantrelCore/Document/Workflow.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace vantrel {
+
+/// A workflow kept for undo or redo. The top-level steps are held as shared immutable values, in
+/// chunks of `kChunkSize`; a snapshot made against an earlier one reuses that one's value for every
+/// equal step, and its whole chunk when every step in it is reused. So a hundred snapshots of a large
+/// project that differ in a step each cost little more than one copy of the project.
+/// A plain value; copying shares the parts.
+class WorkflowSnapshot {
+public:
+    static constexpr std::size_t kChunkSize = 64;
+
+    /// A snapshot of the workflow sharing what it can with `previous` (none: a full copy).
+    [[nodiscard]] static WorkflowSnapshot make(const Workflow& workflow, const WorkflowSnapshot* previous);
+
+    /// A workflow equal to the one the snapshot was made of.
+    [[nodiscard]] Workflow workflow() const;
+    [[nodiscard]] std::size_t stepCount() const { return m_stepCount; }
+    /// True when it holds a workflow equal to this one (step by step).
+    [[nodiscard]] bool sameAs(const Workflow& workflow) const;
+    /// True when it holds the very parts of `other`, as a snapshot made against `other` of an equal
+    /// workflow does: telling whether an edit changed anything costs no second comparison.
+    [[nodiscard]] bool sharesAll(const WorkflowSnapshot& other) const;
+
+private:
+    using Step = std::shared_ptr<const Activity>;
+    using Chunk = std::vector<Step>;
+
+    std::shared_ptr<const JSONObject> m_raw;
+    std::vector<std::shared_ptr<const Chunk>> m_chunks;
+    std::size_t m_stepCount = 0;
+};
+
+} // namespace vantrel
