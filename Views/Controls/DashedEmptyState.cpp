@@ -70,7 +70,7 @@ DashedEmptyState::DashedEmptyState(std::string_view symbol, const QString& title
 
     auto* detailLabel = new MutedText(detail, palette, 12, this);
     detailLabel->setAlignment(Qt::AlignHCenter);
-    detailLabel->setMaximumWidth(260);
+    setWrapWidth(*detailLabel, 260);
     layout->addWidget(detailLabel, 0, Qt::AlignHCenter);
 
     setMinimumHeight(minHeight);

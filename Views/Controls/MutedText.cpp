@@ -3,6 +3,8 @@
 
 #include "Views/Theme/ThemeFonts.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 MutedText::MutedText(const QString& text, const Palette& palette, int pixelSize, QWidget* parent)
@@ -24,6 +26,15 @@ void setLabelColor(QLabel& label, const QColor& color) {
         colors.setColor(group, QPalette::Text, color);
     }
     label.setPalette(colors);
+}
+
+void setWrapWidth(QLabel& label, int maximumWidth) {
+    int widest = 0;
+    for (const QString& line : label.text().split(QLatin1Char('\n'))) {
+        widest = std::max(widest, label.fontMetrics().horizontalAdvance(line));
+    }
+    label.setMaximumWidth(maximumWidth);
+    label.setMinimumWidth(std::min(maximumWidth, widest + 1));
 }
 
 } // namespace vantrel

@@ -19,5 +19,8 @@ public:
 
 /// Colours a label's text.
 void setLabelColor(QLabel& label, const QColor& color);
+/// Lets a wrapping label be as wide as its text up to `maximumWidth`, wrapping beyond it (a wrapping
+/// label otherwise asks for a narrow, tall shape).
+void setWrapWidth(QLabel& label, int maximumWidth);
 
 } // namespace vantrel

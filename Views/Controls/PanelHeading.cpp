@@ -102,7 +102,7 @@ HelpPopover::HelpPopover(const QString& text, const Palette& palette, QWidget* p
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(uiFont(12));
     setLabelColor(*label, palette.text);
-    label->setMaximumWidth(kPopoverMaximumWidth - 2 * kPopoverPadding);
+    setWrapWidth(*label, kPopoverMaximumWidth - 2 * kPopoverPadding);
     layout->addWidget(label);
     setMaximumWidth(kPopoverMaximumWidth);
 }

@@ -29,8 +29,31 @@ std::int64_t integerOf(const Activity& activity, std::string_view key, std::int6
     return value->intValue().value_or(fallback);
 }
 
-// Each word's first letter upper case and the rest lower case, by Unicode word boundaries.
+bool isASCIILetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Each word's first letter upper case and the rest lower case, by Unicode word boundaries. Button names
+// are short ASCII words ("right", "double"), which take a direct path; anything else goes through ICU.
 std::string capitalised(std::string_view text) {
+    bool simple = true;
+    for (const char c : text)
+        simple = simple && (isASCIILetter(c) || c == ' ');
+    if (simple) {
+        std::string result(text);
+        bool wordStart = true;
+        for (char& c : result) {
+            if (c == ' ') {
+                wordStart = true;
+                continue;
+            }
+            const bool upper = c >= 'A' && c <= 'Z';
+            if (wordStart && !upper) c = static_cast<char>(c - 'a' + 'A');
+            if (!wordStart && upper) c = static_cast<char>(c - 'A' + 'a');
+            wordStart = false;
+        }
+        return result;
+    }
     icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
     unicode.toTitle(nullptr, icu::Locale::getRoot());
@@ -78,10 +101,9 @@ std::optional<std::string> firstText(const Activity& activity, std::initializer_
 } // namespace
 
 std::optional<std::string> text(const Activity& activity) {
-    const std::optional<ElementSnapshot> element = ElementSnapshot::from(activity);
     const std::string type = activity.type();
-
-    if (type == "click") return clickSummary(activity, element);
+    // Only clicks and hovers show their recorded element; rebuilding it is the costly part.
+    if (type == "click") return clickSummary(activity, ElementSnapshot::from(activity));
     if (type == "type") return typeSummary(activity);
     if (type == "hotkey") return hotkeySummary(activity);
     if (type == "scroll") {
@@ -90,6 +112,7 @@ std::optional<std::string> text(const Activity& activity) {
         return *direction + ", " + std::to_string(integerOf(activity, "amount", 3)) + " lines";
     }
     if (type == "hover") {
+        const std::optional<ElementSnapshot> element = ElementSnapshot::from(activity);
         if (!element) return std::nullopt;
         return element->label();
     }

@@ -98,18 +98,36 @@ IconFile iconForSymbolOrPuzzle(std::string_view symbol) {
     return iconForSymbol(symbol).value_or(IconFile{"puzzle.svg"});
 }
 
-void paintGlyph(QPainter& painter, const QPointF& origin, qreal size, const GlyphLook& look) {
+QPixmap glyphPixmap(const GlyphLook& look, qreal size, qreal devicePixelRatio) {
+    // Lists draw the same few dozen glyphs over and over; each is rendered once, tile and symbol.
+    static std::unordered_map<CacheKey, QPixmap, CacheKeyHash> cache;
+    const CacheKey key{look.icon.file, look.icon.filled, look.color.rgba(),
+                       static_cast<int>(std::lround(size * 64)), devicePixelRatio};
+    if (const auto found = cache.find(key); found != cache.end()) return found->second;
+
     const GlyphLayout layout = layoutGlyph(size);
-    QColor tint = look.color;
-    tint.setAlphaF(static_cast<float>(kGlyphTintOpacity * look.color.alphaF()));
-    painter.save();
-    painter.translate(origin);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawRoundedRect(layout.tile, layout.radius, layout.radius);
-    paintIcon(painter, layout.symbol, look.icon, look.color);
-    painter.restore();
+    const int pixels = static_cast<int>(std::ceil(size * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        QColor tint = look.color;
+        tint.setAlphaF(static_cast<float>(kGlyphTintOpacity * look.color.alphaF()));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(layout.tile, layout.radius, layout.radius);
+        paintIcon(painter, layout.symbol, look.icon, look.color);
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    cache.emplace(key, pixmap);
+    return pixmap;
+}
+
+void paintGlyph(QPainter& painter, const QPointF& origin, qreal size, const GlyphLook& look) {
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(origin, glyphPixmap(look, size, ratio));
 }
 
 } // namespace vantrel

@@ -27,6 +27,9 @@ namespace vantrel {
 void paintIcon(QPainter& painter, const QRectF& target, const IconFile& icon, const QColor& color);
 /// The icon of a symbol that a view names; "puzzle.svg" for a symbol outside the table.
 [[nodiscard]] IconFile iconForSymbolOrPuzzle(std::string_view symbol);
+/// An activity glyph rendered at `size` and the ratio: the tinted tile and the symbol, as `layoutGlyph`
+/// places them; cached like the icons. GUI thread only.
+[[nodiscard]] QPixmap glyphPixmap(const GlyphLook& look, qreal size, qreal devicePixelRatio);
 /// An activity glyph painted at `origin`: the tinted tile and the symbol, as `layoutGlyph` places them.
 void paintGlyph(QPainter& painter, const QPointF& origin, qreal size, const GlyphLook& look);
 

@@ -53,6 +53,11 @@ public:
         m_layout->addWidget(control, 0, Qt::AlignLeft | Qt::AlignTop);
         return control;
     }
+    /// Adds a control that takes the whole width.
+    template <class Control> Control* addStretched(Control* control) {
+        m_layout->addWidget(control);
+        return control;
+    }
     QWidget& window() { return m_window; }
     void show() {
         m_window.show();
@@ -334,19 +339,21 @@ TEST(ControlsTest, PanelHeadingHelpPopover) {
 TEST(ControlsTest, EmptyStateCardTextAndLogo) {
     const Palette& palette = darkPalette();
     Stage stage(palette);
-    auto* empty = stage.add(
+    auto* empty = stage.addStretched(
         new DashedEmptyState("folder", QStringLiteral("No projects yet"),
                              QStringLiteral("Record a task or start from an empty project."), palette));
-    auto* circled = stage.add(new DashedEmptyState("clock.arrow.circlepath", QStringLiteral("No runs yet"),
-                                                   QStringLiteral("Runs show here."), palette, 120, true));
-    auto* card = stage.add(new Card(palette, 16, 10, true));
+    auto* circled =
+        stage.addStretched(new DashedEmptyState("clock.arrow.circlepath", QStringLiteral("No runs yet"),
+                                                QStringLiteral("Runs show here."), palette, 120, true));
+    auto* card = stage.addStretched(new Card(palette, 16, 10, true));
     card->addContent(
         new MutedText(QStringLiteral("Muted text that wraps onto as many lines as it needs."), palette));
     auto* logo = stage.add(new BrandLogo(36));
     stage.window().resize(420, 560);
     stage.show();
     // The empty state fills the width it is given and is at least its minimum height.
-    empty->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    EXPECT_EQ(empty->width(), 400);
+    EXPECT_EQ(card->width(), 400);
     EXPECT_GE(empty->height(), 216);
     EXPECT_GE(circled->height(), 120);
     EXPECT_EQ(dashedBorderStyle(false).dash, 4);
