@@ -8,6 +8,7 @@
 #include "Views/Icons/ActivityGlyph.h"
 #include "Views/Theme/ThemeLogic.h"
 
+#include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QHBoxLayout>
 #include <gtest/gtest.h>
@@ -106,6 +107,30 @@ void expectGlyphPixels(const GlyphLook& look, qreal size, const std::string& scr
     EXPECT_EQ(strayPixels, 0);
 }
 
+// Glyphs in rows of twelve.
+class GlyphSheet : public QWidget {
+public:
+    explicit GlyphSheet(std::vector<GlyphLook> looks)
+        : m_looks(std::move(looks)) {
+        const int rows = static_cast<int>((m_looks.size() + 11) / 12);
+        resize(12 * 48 + 8, rows * 48 + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), darkPalette().background);
+        for (std::size_t i = 0; i < m_looks.size(); ++i) {
+            paintGlyph(painter,
+                       QPointF(8 + static_cast<qreal>(i % 12) * 48, 8 + static_cast<qreal>(i / 12) * 48), 40,
+                       m_looks[i]);
+        }
+    }
+
+private:
+    std::vector<GlyphLook> m_looks;
+};
+
 TEST(IconRendererTest, GlyphOfAMissingTypeIsCodeInTheFallbackColour) {
     const GlyphLook look = glyphLookForType(ActivityCatalog::shared(), "no_such_type");
     EXPECT_EQ(look.icon.file, "code.svg");
@@ -126,6 +151,13 @@ TEST(IconRendererTest, ShippedCatalogGlyphsUseTheirEntries) {
     }
     const CatalogEntry& first = catalog.all().front();
     expectGlyphPixels(glyphLookForType(catalog, first.type), 24, "glyph-" + first.type);
+
+    // Every catalog glyph at 40 on the dark background, for people to look over.
+    std::vector<GlyphLook> looks;
+    for (const CatalogEntry& entry : catalog.all())
+        looks.push_back(glyphLookForType(catalog, entry.type));
+    GlyphSheet sheet(std::move(looks));
+    grabScreen(sheet, "glyphs-catalog");
 }
 
 TEST(IconRendererTest, CacheGivesTheSamePixmapForTheSameKey) {
