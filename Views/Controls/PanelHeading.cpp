@@ -105,6 +105,9 @@ HelpPopover::HelpPopover(const QString& text, const Palette& palette, QWidget* p
     setWrapWidth(*label, kPopoverMaximumWidth - 2 * kPopoverPadding);
     layout->addWidget(label);
     setMaximumWidth(kPopoverMaximumWidth);
+    // A press outside closes the popover and is not passed on: pressing the help icon again closes
+    // it rather than closing and reopening it.
+    setAttribute(Qt::WA_NoMouseReplay);
 }
 
 void HelpPopover::paintEvent(QPaintEvent*) {

@@ -154,6 +154,32 @@ TEST(ControlsTest, ButtonKindsAndSizesOnScreen) {
     }
 }
 
+TEST(ControlsTest, GhostButtonFillsOnlyWhileHovered) {
+    const Palette& palette = lightPalette();
+    Stage stage(palette);
+    auto* button =
+        stage.add(new VantrelButton(QStringLiteral("More"), palette, ButtonKind::ghost, ButtonSize::small));
+    stage.window().resize(200, 80);
+    stage.show();
+    const QPointF inside = button->geometry().topLeft() + QPointF(4, button->height() / 2.0);
+    const QColor resting = pixelAt(grabScreen(stage.window(), "button-ghost-resting"), inside);
+    EXPECT_TRUE(closeColors(resting, palette.background)) << argbText(resting);
+
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(button, &enter);
+    ASSERT_TRUE(button->isHovering());
+    EXPECT_DOUBLE_EQ(button->currentOpacity(), 0.85);
+    // The secondary fill, painted with the whole button at 0.85.
+    const QColor hovered = pixelAt(grabScreen(stage.window(), "button-ghost-hovered"), inside);
+    EXPECT_TRUE(closeColors(hovered, blend(palette.background, palette.secondary, 0.85)))
+        << argbText(hovered);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_FALSE(button->isHovering());
+    EXPECT_DOUBLE_EQ(button->currentOpacity(), 1.0);
+}
+
 TEST(ControlsTest, TextFieldCommitsOnReturnAndOnFocusLoss) {
     const Palette& palette = darkPalette();
     for (const TextFieldAxis axis : {TextFieldAxis::horizontal, TextFieldAxis::vertical}) {
