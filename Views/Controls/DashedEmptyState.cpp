@@ -24,6 +24,10 @@ public:
         // 4 of padding below the icon.
         setFixedSize(side, side + 4);
     }
+    void setViewPalette(const Palette& palette) {
+        m_palette = palette;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -55,26 +59,34 @@ DashedEmptyState::DashedEmptyState(std::string_view symbol, const QString& title
                                    const Palette& palette, int minHeight, bool circled, QWidget* parent)
     : QWidget(parent)
     , m_palette(palette)
-    , m_circled(circled) {
+    , m_circled(circled)
+    , m_icon(new EmptyStateIcon(iconForSymbolOrPuzzle(symbol), palette, circled, this))
+    , m_title(new QLabel(title, this))
+    , m_detail(new MutedText(detail, palette, 12, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(8);
     layout->setAlignment(Qt::AlignCenter);
-    layout->addWidget(new EmptyStateIcon(iconForSymbolOrPuzzle(symbol), palette, circled, this), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
 
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(uiFont(14, QFont::Medium));
-    setLabelColor(*titleLabel, circled ? palette.muted : palette.text);
-    layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(uiFont(14, QFont::Medium));
+    layout->addWidget(m_title, 0, Qt::AlignHCenter);
 
-    auto* detailLabel = new MutedText(detail, palette, 12, this);
-    detailLabel->setAlignment(Qt::AlignHCenter);
-    setWrapWidth(*detailLabel, 260);
-    layout->addWidget(detailLabel, 0, Qt::AlignHCenter);
+    m_detail->setAlignment(Qt::AlignHCenter);
+    setWrapWidth(*m_detail, 260);
+    layout->addWidget(m_detail, 0, Qt::AlignHCenter);
+    setViewPalette(palette);
 
     setMinimumHeight(minHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void DashedEmptyState::setViewPalette(const Palette& palette) {
+    m_palette = palette;
+    static_cast<EmptyStateIcon*>(m_icon)->setViewPalette(palette);
+    setLabelColor(*m_title, m_circled ? palette.muted : palette.text);
+    setLabelColor(*m_detail, palette.muted);
+    update();
 }
 
 void DashedEmptyState::paintEvent(QPaintEvent*) {

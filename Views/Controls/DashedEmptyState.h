@@ -31,12 +31,18 @@ public:
                      const Palette& palette, int minHeight = 216, bool circled = false,
                      QWidget* parent = nullptr);
 
+    /// Recolours the icon, texts and border.
+    void setViewPalette(const Palette& palette);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Palette m_palette;
     bool m_circled;
+    QWidget* m_icon;
+    QLabel* m_title;
+    QLabel* m_detail;
 };
 
 } // namespace vantrel

@@ -27,6 +27,10 @@ public:
         , m_color(color) {
         setFixedSize(22, 22);
     }
+    void setColor(const QColor& color) {
+        m_color = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -46,6 +50,7 @@ PanelHeading::PanelHeading(std::string_view symbol, const QString& title, std::o
                            QWidget* parent)
     : QWidget(parent)
     , m_icon(new HeadingIcon(iconForSymbolOrPuzzle(symbol), palette.accent, this))
+    , m_title(new QLabel(title, this))
     , m_help(std::move(help))
     , m_palette(palette) {
     auto* row = new QHBoxLayout(this);
@@ -55,11 +60,10 @@ PanelHeading::PanelHeading(std::string_view symbol, const QString& title, std::o
     connect(m_icon, &QAbstractButton::clicked, this, &PanelHeading::toggleHelp);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
 
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(uiFont(14, QFont::Medium));
-    setLabelColor(*titleLabel, palette.text);
-    row->addWidget(titleLabel, 0, Qt::AlignVCenter);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(uiFont(14, QFont::Medium));
+    setLabelColor(*m_title, palette.text);
+    row->addWidget(m_title, 0, Qt::AlignVCenter);
 
     if (count) {
         m_count = new QLabel(QString::number(*count), this);
@@ -89,6 +93,17 @@ void PanelHeading::toggleHelp() {
     const QPoint iconBottom = m_icon->mapToGlobal(QPoint(m_icon->width() / 2, m_icon->height()));
     m_popover->move(iconBottom - QPoint(m_popover->width() / 2, -4));
     m_popover->show();
+}
+
+void PanelHeading::setViewPalette(const Palette& palette) {
+    m_palette = palette;
+    static_cast<HeadingIcon*>(m_icon)->setColor(palette.accent);
+    setLabelColor(*m_title, palette.text);
+    if (m_count != nullptr) setLabelColor(*m_count, palette.muted);
+    if (m_popover != nullptr) {
+        m_popover->deleteLater();
+        m_popover = nullptr;
+    }
 }
 
 HelpPopover::HelpPopover(const QString& text, const Palette& palette, QWidget* parent)

@@ -33,9 +33,12 @@ public:
     [[nodiscard]] QWidget* helpPopover() const;
     /// Shows the popover when help text is present and it is hidden; hides it when shown.
     void toggleHelp();
+    /// Recolours the row; a popover shown later takes the new palette.
+    void setViewPalette(const Palette& palette);
 
 private:
     QAbstractButton* m_icon;
+    QLabel* m_title;
     QLabel* m_count = nullptr;
     std::optional<QString> m_help;
     Palette m_palette;

@@ -3,6 +3,7 @@
 
 #include "Views/Controls/FieldLogic.h"
 #include "Views/Theme/ThemeFonts.h"
+#include "Views/Theme/ThemeLogic.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -27,16 +28,28 @@ FieldFrame::FieldFrame(const Palette& palette, QWidget* parent)
 
 void FieldFrame::adoptEditor(QWidget& editor) {
     m_editor = &editor;
-    QPalette colors = editor.palette();
+    colorEditor();
+    editor.installEventFilter(this);
+    layout()->addWidget(&editor);
+}
+
+void FieldFrame::setViewPalette(const Palette& palette) {
+    m_palette = palette;
+    colorEditor();
+    update();
+}
+
+void FieldFrame::colorEditor() {
+    if (m_editor == nullptr) return;
+    QPalette colors = m_editor->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colors.setColor(group, QPalette::Base, Qt::transparent);
         colors.setColor(group, QPalette::Text, m_palette.text);
         colors.setColor(group, QPalette::PlaceholderText, m_palette.muted);
         colors.setColor(group, QPalette::Highlight, m_palette.accent);
+        colors.setColor(group, QPalette::HighlightedText, accentText(m_palette));
     }
-    editor.setPalette(colors);
-    editor.installEventFilter(this);
-    layout()->addWidget(&editor);
+    m_editor->setPalette(colors);
 }
 
 bool FieldFrame::eventFilter(QObject* watched, QEvent* event) {

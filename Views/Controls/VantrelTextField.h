@@ -19,6 +19,8 @@ public:
     FieldFrame(const Palette& palette, QWidget* parent);
     [[nodiscard]] bool isFieldFocused() const { return m_focused; }
     [[nodiscard]] const Palette& viewPalette() const { return m_palette; }
+    /// Repaints the frame and recolours the editor in another palette.
+    void setViewPalette(const Palette& palette);
 
 protected:
     /// Colours the editor and watches its focus.
@@ -31,6 +33,8 @@ protected:
 private:
     Palette m_palette;
     QWidget* m_editor = nullptr;
+    void colorEditor();
+
     bool m_focused = false;
 };
 

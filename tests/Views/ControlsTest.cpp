@@ -180,6 +180,29 @@ TEST(ControlsTest, GhostButtonFillsOnlyWhileHovered) {
     EXPECT_DOUBLE_EQ(button->currentOpacity(), 1.0);
 }
 
+TEST(ControlsTest, ControlsRepaintInAnotherPalette) {
+    Stage stage(darkPalette());
+    auto* button = stage.add(new VantrelButton(QStringLiteral("Run"), darkPalette(), ButtonKind::primary));
+    auto* field = stage.add(new VantrelTextField(QStringLiteral("Name"), darkPalette()));
+    stage.window().resize(300, 120);
+    stage.show();
+    const auto fills = [&](const std::string& screen) {
+        const QImage image = grabScreen(stage.window(), screen);
+        return std::pair{pixelAt(image, button->geometry().topLeft() + QPointF(4, 18)),
+                         pixelAt(image, field->geometry().topLeft() + QPointF(4, field->height() / 2.0))};
+    };
+    const auto [darkButton, darkField] = fills("repaint-dark");
+    EXPECT_TRUE(closeColors(darkButton, darkPalette().accent)) << argbText(darkButton);
+    EXPECT_TRUE(closeColors(darkField, darkPalette().background)) << argbText(darkField);
+
+    const Palette sage = paletteNamed("sage");
+    button->setViewPalette(sage);
+    field->setViewPalette(sage);
+    const auto [sageButton, sageField] = fills("repaint-sage");
+    EXPECT_TRUE(closeColors(sageButton, sage.accent)) << argbText(sageButton);
+    EXPECT_TRUE(closeColors(sageField, sage.background)) << argbText(sageField);
+}
+
 TEST(ControlsTest, TextFieldCommitsOnReturnAndOnFocusLoss) {
     const Palette& palette = darkPalette();
     for (const TextFieldAxis axis : {TextFieldAxis::horizontal, TextFieldAxis::vertical}) {
