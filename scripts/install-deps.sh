@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups (all of them when none is named); installs nothing
 # that is present. Groups:
-#   build    compiler, CMake, Ninja, the libraries the core links, Qt 6 for the application;
+#   build    compiler, CMake, Ninja, the libraries the core links, Qt 6 (with SVG) for the application
+#            and its fonts (DejaVu, and Droid Sans Fallback for the full-width plus the labels use);
 #            GoogleTest and Google Benchmark
 #   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
 #   browser  Chromium and its WebDriver
@@ -10,7 +11,8 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="build-essential cmake ninja-build pkg-config git qt6-base-dev
+  [build]="build-essential cmake ninja-build pkg-config git qt6-base-dev qt6-svg-dev
+           fonts-dejavu-core fonts-droid-fallback
            libgtest-dev libgmock-dev libbenchmark-dev
            libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev"
   [test]="libcpp-httplib-dev libssl-dev zlib1g-dev

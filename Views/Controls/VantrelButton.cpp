@@ -1,0 +1,86 @@
+// Views/Controls/VantrelButton.cpp: painting and pointer state of the text button.
+#include "Views/Controls/VantrelButton.h"
+
+#include "Views/Theme/ThemeFonts.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace vantrel {
+
+VantrelButton::VantrelButton(const QString& text, const Palette& palette, ButtonKind kind, ButtonSize size,
+                             QWidget* parent)
+    : QAbstractButton(parent)
+    , m_palette(palette)
+    , m_kind(kind)
+    , m_size(size) {
+    setText(text);
+    setFont(uiFont(buttonMetrics(size).fontPixelSize, QFont::Medium));
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedHeight(buttonMetrics(size).height);
+}
+
+void VantrelButton::setViewPalette(const Palette& palette) {
+    m_palette = palette;
+    update();
+}
+
+double VantrelButton::currentOpacity() const {
+    return buttonOpacity(isEnabled(), isDown(), m_hovering);
+}
+
+ButtonLayout VantrelButton::currentLayout() const {
+    return layoutButton(width(), m_size);
+}
+
+QSize VantrelButton::sizeHint() const {
+    return {buttonWidth(fontMetrics().horizontalAdvance(text()), m_size), buttonMetrics(m_size).height};
+}
+
+QSize VantrelButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void VantrelButton::paintEvent(QPaintEvent*) {
+    const ButtonLayout layout = currentLayout();
+    const ButtonColors colors = buttonColors(m_kind, m_palette, m_hovering);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(currentOpacity());
+    if (colors.fill) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*colors.fill);
+        painter.drawRoundedRect(layout.shape, layout.radius, layout.radius);
+    }
+    if (colors.border) {
+        painter.setPen(QPen(*colors.border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(layout.border, layout.radius - 0.5, layout.radius - 0.5);
+    }
+    painter.setPen(colors.label);
+    painter.setFont(font());
+    painter.drawText(layout.label, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void VantrelButton::enterEvent(QEnterEvent* event) {
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void VantrelButton::leaveEvent(QEvent* event) {
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+bool VantrelButton::hitButton(const QPoint& position) const {
+    const ButtonLayout layout = currentLayout();
+    QPainterPath shape;
+    shape.addRoundedRect(layout.shape, layout.radius, layout.radius);
+    return shape.contains(position);
+}
+
+} // namespace vantrel

@@ -1,0 +1,45 @@
+// Views/Controls/VantrelButton.h: the application's text button in its four kinds and three sizes.
+#pragma once
+
+#include "Views/Controls/ButtonStyleLogic.h"
+#include "Views/Theme/Palette.h"
+
+#include <QtWidgets/QAbstractButton>
+
+namespace vantrel {
+
+/// A one-line text button drawn by kind and size from the palette, with hover, press and disabled
+/// opacity. Clicking emits `clicked`. GUI thread.
+class VantrelButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    VantrelButton(const QString& text, const Palette& palette, ButtonKind kind = ButtonKind::outline,
+                  ButtonSize size = ButtonSize::regular, QWidget* parent = nullptr);
+
+    [[nodiscard]] ButtonKind kind() const { return m_kind; }
+    [[nodiscard]] ButtonSize buttonSize() const { return m_size; }
+    [[nodiscard]] bool isHovering() const { return m_hovering; }
+    void setViewPalette(const Palette& palette);
+    /// The opacity the button paints with now.
+    [[nodiscard]] double currentOpacity() const;
+    /// The layout the button paints from at its current width.
+    [[nodiscard]] ButtonLayout currentLayout() const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
+private:
+    Palette m_palette;
+    ButtonKind m_kind;
+    ButtonSize m_size;
+    bool m_hovering = false;
+};
+
+} // namespace vantrel

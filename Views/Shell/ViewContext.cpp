@@ -1,0 +1,35 @@
+// Views/Shell/ViewContext.cpp: the palette and hover help fed from the settings.
+#include "Views/Shell/ViewContext.h"
+
+#include "App/Settings.h"
+#include "App/TaskStore.h"
+#include "Views/Theme/ThemeLogic.h"
+
+namespace vantrel {
+
+ViewContext::ViewContext(Settings& settings, TaskStore& store, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_store(store)
+    , m_palette(paletteNamed(settings.theme()))
+    , m_hoverHelp(settings.hoverHelp()) {}
+
+void ViewContext::setTheme(std::string_view key) {
+    m_settings.setTheme(key);
+    reloadSettings();
+}
+
+void ViewContext::setHoverHelp(bool on) {
+    m_settings.setHoverHelp(on);
+    m_hoverHelp.setOn(on);
+}
+
+void ViewContext::reloadSettings() {
+    m_hoverHelp.setOn(m_settings.hoverHelp());
+    const Palette palette = paletteNamed(m_settings.theme());
+    if (palette == m_palette) return;
+    m_palette = palette;
+    Q_EMIT paletteChanged();
+}
+
+} // namespace vantrel

@@ -1,0 +1,55 @@
+// Views/Shell/ViewContext.h: what every editor and shell view is given when it is made.
+#pragma once
+
+#include "Views/Controls/HoverHelp.h"
+#include "Views/Theme/Palette.h"
+
+#include <QtCore/QObject>
+
+#include <string_view>
+
+namespace vantrel {
+
+class Settings;
+class TaskStore;
+
+/// The services a view reads and edits through, handed to its constructor: the settings, the task
+/// store, the current palette and the hover-help switch. Settings has no change signals of its own, so
+/// the view layer changes the theme and hover help through this object, which writes the setting and
+/// tells the views. The model joins it when it exists. The settings and the store outlive the context.
+///
+/// Thread: GUI thread.
+class ViewContext : public QObject {
+    Q_OBJECT
+
+public:
+    /// A context whose palette and hover help start from the stored `theme` and `hoverHelp`.
+    ViewContext(Settings& settings, TaskStore& store, QObject* parent = nullptr);
+    ViewContext(const ViewContext&) = delete;
+    ViewContext& operator=(const ViewContext&) = delete;
+
+    [[nodiscard]] Settings& settings() const { return m_settings; }
+    [[nodiscard]] TaskStore& store() const { return m_store; }
+    /// The palette of the current theme.
+    [[nodiscard]] const Palette& palette() const { return m_palette; }
+    /// The switch every hover-help tooltip follows.
+    [[nodiscard]] const HoverHelp& hoverHelp() const { return m_hoverHelp; }
+
+    /// Stores the theme key and, when the palette changes, emits `paletteChanged`.
+    void setTheme(std::string_view key);
+    /// Stores the hover-help setting and switches every hover-help tooltip at once.
+    void setHoverHelp(bool on);
+    /// Reads both settings again (another writer may have changed them) and tells the views.
+    void reloadSettings();
+
+Q_SIGNALS:
+    void paletteChanged();
+
+private:
+    Settings& m_settings;
+    TaskStore& m_store;
+    Palette m_palette;
+    HoverHelp m_hoverHelp;
+};
+
+} // namespace vantrel
