@@ -7,6 +7,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QImageReader>
@@ -31,6 +32,12 @@ bool isStopped(void* stop, int) {
 }
 
 } // namespace
+
+void runWithSingleThreadedOpenMP(char** argv) {
+    if (std::getenv("OMP_THREAD_LIMIT") != nullptr) return;
+    if (setenv("OMP_THREAD_LIMIT", "1", 1) != 0) return;
+    execv("/proc/self/exe", argv);
+}
 
 TesseractRecognizer::TesseractRecognizer(std::string dataFolder)
     : m_dataFolder(std::move(dataFolder)) {

@@ -10,6 +10,11 @@ namespace vantrel {
 
 /// Recognises text with Tesseract's LSTM engine and the language data installed for it. Images are
 /// read by Qt; frames are in pixels of the image. Thread: any; each call has an engine of its own.
+///
+/// The engine's OpenMP loops spin while they wait, which on a busy machine makes a recognition many
+/// times slower; OpenMP reads its settings when it is loaded, so a program that recognizes text runs
+/// with `OMP_THREAD_LIMIT=1` in its environment (`runWithSingleThreadedOpenMP`).
+
 class TesseractRecognizer final : public TextRecognizer {
 public:
     /// Images with more pixels than this are refused before they are decoded.
@@ -28,5 +33,9 @@ public:
 private:
     std::string m_dataFolder;
 };
+
+/// Starts the program again with `OMP_THREAD_LIMIT=1` unless it is set already; returns only then (or
+/// when the program cannot be started again). Call it first thing in `main`.
+void runWithSingleThreadedOpenMP(char** argv);
 
 } // namespace vantrel

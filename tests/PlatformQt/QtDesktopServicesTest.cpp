@@ -56,7 +56,8 @@ Answer typeThenPress(std::string text, std::string title) {
     return [text = std::move(text), title = std::move(title)](QDialog& dialog) {
         auto* line = dialog.findChild<QLineEdit*>("alertField");
         ASSERT_NE(line, nullptr);
-        EXPECT_TRUE(line->hasFocus());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(dialog.focusWidget(), line);
         line->selectAll();
         QTest::keyClicks(line, QString::fromStdString(text));
         press(title)(dialog);
