@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     vantrel::runWithSingleThreadedOpenMP(argv);
     vantrel::prepareProcess();
     testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Without a display (test discovery outside the session) the tests skip; Qt still needs a platform.
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }
