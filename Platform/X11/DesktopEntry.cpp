@@ -1,8 +1,13 @@
 // Platform/X11/DesktopEntry.cpp: the desktop-entry key file and Exec rules.
 #include "Platform/X11/DesktopEntry.h"
 
+#include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Support/Files.h"
+#include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/Text.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace vantrel {
 
@@ -164,6 +169,38 @@ DesktopEntry::launchArguments(const std::vector<std::string>& arguments) const {
     if (argv.empty() || argv.front().empty()) return std::nullopt;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
+}
+
+const DesktopEntry* matchingEntry(const std::vector<DesktopEntry>& entries, std::string_view wmClass,
+                                  const std::string& executable) {
+    for (const DesktopEntry& entry : entries) {
+        if (!wmClass.empty() && entry.startupWMClass == wmClass) return &entry;
+    }
+    for (const DesktopEntry& entry : entries) {
+        const auto argv = entry.launchArguments({});
+        if (!argv) continue;
+        std::optional<std::string> program = argv->front();
+        if (program->find('/') == std::string::npos) program = ProcessTools::find(*program);
+        std::error_code error;
+        if (program && !executable.empty() && std::filesystem::equivalent(*program, executable, error))
+            return &entry;
+    }
+    return nullptr;
+}
+
+ApplicationIdentity applicationIdentity(const std::vector<DesktopEntry>& entries, std::string_view wmClass,
+                                        const std::string& executable,
+                                        const std::optional<std::string>& accessibilityName) {
+    if (const DesktopEntry* entry = matchingEntry(entries, wmClass, executable))
+        return {entry->id, entry->name};
+    ApplicationIdentity identity;
+    identity.bundleId = std::string(wmClass);
+    if (accessibilityName && !accessibilityName->empty()) {
+        identity.name = *accessibilityName;
+    } else {
+        identity.name = lastPathComponent(executable);
+    }
+    return identity;
 }
 
 } // namespace vantrel

@@ -35,4 +35,22 @@ struct DesktopEntry {
     launchArguments(const std::vector<std::string>& arguments) const;
 };
 
+/// What the workspace reports of a running application: its bundle identifier and shown name.
+struct ApplicationIdentity {
+    std::string bundleId;
+    std::string name;
+    bool operator==(const ApplicationIdentity&) const = default;
+};
+
+/// The entry that describes a running application: the first whose StartupWMClass equals the window's
+/// `WM_CLASS` class, else the first whose Exec program is the process's executable. Absent when none.
+[[nodiscard]] const DesktopEntry* matchingEntry(const std::vector<DesktopEntry>& entries,
+                                                std::string_view wmClass, const std::string& executable);
+
+/// The bundle identifier is the matching entry's id, else the `WM_CLASS` class; the name is the
+/// entry's Name, else the accessibility name (when known and not empty), else the executable's name.
+[[nodiscard]] ApplicationIdentity applicationIdentity(const std::vector<DesktopEntry>& entries,
+                                                      std::string_view wmClass, const std::string& executable,
+                                                      const std::optional<std::string>& accessibilityName);
+
 } // namespace vantrel

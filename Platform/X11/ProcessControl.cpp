@@ -1,7 +1,9 @@
 // Platform/X11/ProcessControl.cpp: pidfd targets and detached, reaped launches.
 #include "Platform/X11/ProcessControl.h"
 
+#include "Platform/X11/DesktopEntry.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Support/Paths.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -82,6 +84,22 @@ std::optional<std::int32_t> launchDetached(const std::vector<std::string>& argv)
         }
     }).detach();
     return static_cast<std::int32_t>(pid);
+}
+
+std::optional<std::int32_t> launchApplication(const std::string& location,
+                                              const std::vector<std::string>& arguments) {
+    if (location.ends_with(".desktop")) {
+        std::string id = lastPathComponent(location);
+        id.resize(id.size() - std::string_view(".desktop").size());
+        const auto entry = DesktopEntry::read(location, id);
+        if (!entry) return std::nullopt;
+        const auto argv = entry->launchArguments(arguments);
+        if (!argv) return std::nullopt;
+        return launchDetached(*argv);
+    }
+    std::vector<std::string> argv{location};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return launchDetached(argv);
 }
 
 } // namespace vantrel

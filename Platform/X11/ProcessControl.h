@@ -42,4 +42,10 @@ private:
 /// be started.
 [[nodiscard]] std::optional<std::int32_t> launchDetached(const std::vector<std::string>& argv);
 
+/// Starts the application at the location: a desktop entry (".desktop") by its Exec line with the
+/// arguments appended, or an executable with the arguments; detached and reaped as `launchDetached`.
+/// Nothing when the entry cannot be read or its Exec line is not valid, or the program cannot start.
+[[nodiscard]] std::optional<std::int32_t> launchApplication(const std::string& location,
+                                                            const std::vector<std::string>& arguments);
+
 } // namespace vantrel

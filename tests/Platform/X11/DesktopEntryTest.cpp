@@ -1,6 +1,8 @@
 // tests/Platform/X11/DesktopEntryTest.cpp: desktop-entry files and their Exec lines as argv, never a shell.
 #include "Platform/X11/DesktopEntry.h"
 
+#include "VantrelCore/DataActivities/ProcessTools.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -66,6 +68,42 @@ TEST(DesktopEntryTest, ExecBecomesArgvWithoutAShell) {
         entry.path = "/apps/v.desktop";
         entry.exec = c.exec;
         EXPECT_EQ(entry.launchArguments(c.arguments), c.expected);
+    }
+}
+
+TEST(DesktopEntryTest, ApplicationIdentity) {
+    const auto sleepProgram = ProcessTools::find("sleep");
+    ASSERT_TRUE(sleepProgram);
+    DesktopEntry byClass;
+    byClass.id = "org.example.Editor";
+    byClass.name = "Text Editor";
+    byClass.exec = "editor %U";
+    byClass.startupWMClass = "Editor";
+    DesktopEntry byExec;
+    byExec.id = "org.example.Sleeper";
+    byExec.name = "Sleeper";
+    byExec.exec = "sleep 5";
+    const std::vector<DesktopEntry> entries = {byExec, byClass};
+    struct Case {
+        std::string name;
+        std::string wmClass;
+        std::string executable;
+        std::optional<std::string> accessibilityName;
+        ApplicationIdentity expected;
+    };
+    const std::vector<Case> cases = {
+        {"ClassBeforeExec", "Editor", *sleepProgram, std::nullopt, {"org.example.Editor", "Text Editor"}},
+        {"ExecProgram", "sleep", *sleepProgram, "ignored", {"org.example.Sleeper", "Sleeper"}},
+        {"NoEntryAccessibilityName",
+         "Viewer",
+         "/opt/viewer/bin/viewer",
+         "Image Viewer",
+         {"Viewer", "Image Viewer"}},
+        {"NoEntryExecutableName", "Viewer", "/opt/viewer/bin/viewer", "", {"Viewer", "viewer"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(applicationIdentity(entries, c.wmClass, c.executable, c.accessibilityName), c.expected);
     }
 }
 

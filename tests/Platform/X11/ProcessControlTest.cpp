@@ -2,6 +2,8 @@
 // targets held by pidfd and never the program, init or an ended process.
 #include "Platform/X11/ProcessControl.h"
 
+#include "TestSupport/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -60,6 +63,34 @@ TEST(ProcessControlTest, LaunchedProgramsHaveTheirOwnSessionAndAreReaped) {
     EXPECT_TRUE(disappears(*quick));
     EXPECT_FALSE(launchDetached({"no-such-program-anywhere"}));
     EXPECT_FALSE(launchDetached({}));
+}
+
+/// The process's arguments, one entry each.
+std::vector<std::string> commandLine(std::int32_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> argv;
+    std::string argument;
+    while (std::getline(file, argument, '\0'))
+        argv.push_back(argument);
+    return argv;
+}
+
+TEST(ProcessControlTest, DesktopEntryLaunchAppendsTheArguments) {
+    testsupport::TemporaryFolder folder;
+    const std::string entry = folder.path() + "/org.example.Sleeper.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nName=Sleeper\nExec=sleep %U\n";
+    const auto pid = launchApplication(entry, {"30"});
+    ASSERT_TRUE(pid);
+    // The program may still be between fork and exec: its command line is the new one once it runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (commandLine(*pid) != std::vector<std::string>{"sleep", "30"} &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(commandLine(*pid), (std::vector<std::string>{"sleep", "30"}));
+    ASSERT_TRUE(ProcessHandle::open(*pid)->signal(SIGKILL));
+    EXPECT_TRUE(disappears(*pid));
+    std::ofstream(folder.path() + "/bad.desktop") << "[Desktop Entry]\nName=Bad\nExec=tool %z\n";
+    EXPECT_FALSE(launchApplication(folder.path() + "/bad.desktop", {}));
 }
 
 TEST(ProcessControlTest, TargetsAreNeverTheProgramInitOrGone) {
