@@ -13,5 +13,10 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 # (VantrelCore/Layers.cmake), headers that no source compiles included.
 cmake -P scripts/check-layers.cmake
 
-cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# Tests labelled x11 need a display, a session bus and a keyring: they run inside a private session
+# that ends with them; every other test runs outside it.
+status=0
+(cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -LE x11) || status=$?
+tests/TestSupport/desktop-session.sh ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -L x11 ||
+  status=$?
+exit "$status"

@@ -6,6 +6,7 @@ namespace vantrel {
 class AccessibilityTree;
 class Clipboard;
 class Clock;
+class Dialogs;
 class InputSink;
 class InputSource;
 class PermissionChecks;
@@ -29,6 +30,7 @@ struct Desktop {
     SecretStore& secrets;
     PermissionChecks& permissions;
     Clock& clock;
+    Dialogs& dialogs;
 };
 
 } // namespace vantrel

@@ -1,15 +1,17 @@
-// Platform/MacDriver.h: the platform's automation driver: synthetic input, element lookup and element
-// operations.
+// Platform/MacDriver.h: the platform's automation driver: input, elements, applications, windows, capture,
+// recognition, credentials and dialogs.
 #pragma once
 
 #include "Platform/AXInspector.h"
 #include "Platform/AccessibilityTree.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/Dialogs.h"
 #include "Platform/InputSink.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -104,22 +106,98 @@ public:
     void selectItem(const ElementSnapshot& element, std::string_view item, double timeout,
                     std::stop_token stop) override;
 
-    // Applications, windows, URLs, the clipboard and messages come with their own operations later;
-    // until then each fails with "<what> is not available here.".
+    // Applications and windows. Only applications other than the program itself are acted on.
 
+    /// Brings the first running application with the bundle id (without one: with exactly that name)
+    /// to the front, unhiding it first, and polls its active state every 50 ms, at most 20 times. True
+    /// at once when it is already active; false when no application matches. A stop does not end the
+    /// polls early: they go on without pausing to their answer.
     bool activate(const std::optional<std::string>& bundleId, const std::optional<std::string>& appName,
                   std::stop_token stop) override;
+    /// Where the application is installed: an existing absolute path (a leading "~" expanded) as it
+    /// is, else the location of the application with that id, else of the application shown under
+    /// that name, else the program of that name on the search path; absent when none matches.
+    [[nodiscard]] std::optional<std::string> applicationURL(std::string_view application);
+    /// Starts the application with the arguments and waits until it has finished launching and shows
+    /// a window (checked every 100 ms, at most 100 times; an application that never shows one is no
+    /// failure), then activates it. Fails with "Could not find the app “<application>”." when
+    /// `applicationURL` finds nothing; the desktop's own failure to start it passes through.
     void openApplication(std::string_view application, const std::vector<std::string>& arguments,
                          std::stop_token stop) override;
+    /// Asks (or forces) every running application with that name (ignoring case), bundle id (exactly)
+    /// or executable name (ignoring case) to quit; without a name, the application of every window
+    /// whose title contains the window title. The program itself and processes 1 and below are never
+    /// targets. Fails with "No running app matches “<name or title>”." when no target is left; waits
+    /// for the targets to end, checked every 100 ms at most 50 times, and ends without failure after.
     void closeApplication(const std::optional<std::string>& processName,
                           const std::optional<std::string>& windowTitle, bool force,
                           std::stop_token stop) override;
+    /// Raises the first matching window and activates its application; the activation's answer, or
+    /// false when no window matches.
     bool activateWindow(std::string_view title, std::string_view match, std::stop_token stop) override;
     bool windowExists(std::string_view title, std::string_view match, std::stop_token stop) override;
+    /// Acts on the first window whose title contains the title (whatever the step's match mode).
+    /// Fails with "No window matching “<title>”." before the action word is looked at, then with
+    /// "Unknown window action." for a word other than "minimize", "restore", "maximize" (to the usable
+    /// part of the main screen), "move" (the frame's origin) or "resize" (its size, at least 50 × 50).
+    /// A window that refuses is no failure.
+    void windowAction(std::string_view title, std::string_view action, const Rect& frame,
+                      std::stop_token stop) override;
+
+    // URLs, the clipboard and messages.
+
+    /// Opens the URL with its default application, then waits 500 ms for it to come forward. Fails
+    /// with "Could not open <url>." when the desktop refuses it.
     void openURL(std::string_view url, std::stop_token stop) override;
+    /// The clipboard's text; "" when it holds none.
     std::string clipboardText() override;
+    /// Replaces the clipboard's contents; the empty text leaves an empty text.
     void setClipboardText(std::string_view text) override;
+    /// An alert with the title, the message and one "OK" button, the program brought forward first;
+    /// returns when it is closed. A stop closes it with `Cancelled`.
     void showMessage(std::string_view title, std::string_view message, std::stop_token stop) override;
+
+    // Screen capture, text recognition and credentials.
+
+    /// Writes a PNG image of the region: the given rectangle (standardized, its numbers truncated
+    /// toward zero), every screen, or the active window's frame. The image goes to a hidden file
+    /// ".orvo-<UUID>.png" in the destination's folder (created when missing), then is renamed onto
+    /// the destination; the hidden file never stays behind. Fails with "Screenshots and OCR need an
+    /// X11 display." when there is no screen, "Active window bounds are unavailable." and "The screen
+    /// could not be captured."; a failed rename passes the file system's error through.
+    void screenshot(const ScreenshotRegion& region, const std::string& path, std::stop_token stop) override;
+    /// The words of the image, line by line in reading order, with their frames in image pixels and
+    /// their line's confidence (0 to 100). A language code of the table (`kRecognitionLanguages`, any
+    /// letter case) selects that language and fails with "Text recognition for “<code>” is not
+    /// installed." without its data; any other code selects every table language that is installed.
+    /// Only table codes ever reach the engine. Fails with "The image could not be read.".
+    std::vector<OCRWord> recognizeText(const std::string& imagePath, std::string_view language,
+                                       std::stop_token stop) override;
+    /// The user and password stored under the name: items whose service, then whose server, then
+    /// whose label equals it; an item whose secret is not UTF-8 counts as none. Fails with "Access to
+    /// the keyring item was not allowed." as soon as a look-up is refused, and with "Credential
+    /// “<name>” was not found in the keyring. …" when none matched. Nothing is ever written.
+    Credential credential(std::string_view name, std::stop_token stop) override;
+
+    // Dialogs.
+
+    /// A dialog: for "message" one button per value (titled "OK", "Cancel", "Yes", "No" or the value
+    /// with its words capitalised), answering the pressed value (the last one when the alert ended
+    /// otherwise; nothing without buttons). Other kinds add a field and "Submit" and "Stop run": the
+    /// field's content on Submit, nothing on Stop run; a number that does not read as a finite number
+    /// is asked for again with "Enter a number." after the message. A stop closes it with `Cancelled`.
+    std::optional<std::string> prompt(const DialogRequest& request, std::stop_token stop) override;
+    /// The breakpoint alert "Paused: <step>" with the prompt and up to 20 variables (values cut to 80
+    /// characters and "…"); true for Continue, false for Stop run. A stop closes it with `Cancelled`.
+    bool pause(std::string_view stepName, std::string_view prompt, const VariableList& variables,
+               std::stop_token stop) override;
+    /// Runs the alert above every other window with the program brought forward, then hides the
+    /// program again when it was hidden before (also when a stop closed the alert).
+    AlertAnswer presentModal(Alert alert, std::stop_token stop);
+
+    /// The step language codes that select a recognition language.
+    static constexpr std::string_view kRecognitionLanguages[] = {
+        "eng", "deu", "fra", "spa", "ita", "por", "rus", "ukr", "chi_sim", "chi_tra", "jpn", "kor"};
 
 private:
     /// Posts one event: true when posted, false when it could not be made; throws when the sink is lost.
@@ -127,6 +205,8 @@ private:
     /// The point on a screen (see the synthetic input above).
     [[nodiscard]] Point onScreen(Point point);
     void wait(Clock::Duration duration, const std::stop_token& stop);
+    /// The running application with the process id now; absent when it is gone.
+    [[nodiscard]] std::optional<RunningApplication> runningApplication(std::int32_t pid);
 
     Desktop m_desktop;
     AXInspector m_inspector;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,10 @@ public:
     virtual ~SecretStore() = default;
 
     /// The first item whose attribute of the look-up's kind equals the name exactly; `denied` when
-    /// the user or the keyring refused access.
-    [[nodiscard]] virtual SecretResult find(SecretLookup lookup, std::string_view name) = 0;
+    /// the user or the keyring refused access. A locked keyring may be unlocked through the desktop's
+    /// own prompt; a stop closes that prompt and throws `Cancelled`.
+    [[nodiscard]] virtual SecretResult find(SecretLookup lookup, std::string_view name,
+                                            std::stop_token stop) = 0;
 };
 
 } // namespace vantrel

@@ -4,6 +4,7 @@
 #include "VantrelCore/Recording/Geometry.h"
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ struct RecognizedLine {
     bool operator==(const RecognizedLine&) const = default;
 };
 
-/// A text recognition engine. Thread: any; one recognition at a time per call, not cancellable.
+/// A text recognition engine. Thread: any.
 class TextRecognizer {
 public:
     TextRecognizer() = default;
@@ -32,11 +33,14 @@ public:
     TextRecognizer& operator=(const TextRecognizer&) = delete;
     virtual ~TextRecognizer() = default;
 
-    /// The lines of the image in reading order. `language` is an engine language code ("eng"); the
-    /// empty code lets the engine choose. Nothing when the image cannot be read; throws `StepFailure`
-    /// with the engine's own message when recognition fails.
-    [[nodiscard]] virtual std::optional<std::vector<RecognizedLine>> recognize(const std::string& imagePath,
-                                                                               std::string_view language) = 0;
+    /// Whether the engine has the data of the language code ("eng").
+    [[nodiscard]] virtual bool hasLanguage(std::string_view language) = 0;
+    /// The lines of the image in reading order. `language` is one engine language code or several
+    /// joined with "+" ("eng+deu"); the empty code lets the engine choose. Nothing when the image
+    /// cannot be read; throws `StepFailure` with the engine's own message when recognition fails and
+    /// `Cancelled` when the token is stopped while it runs.
+    [[nodiscard]] virtual std::optional<std::vector<RecognizedLine>>
+    recognize(const std::string& imagePath, std::string_view language, std::stop_token stop) = 0;
 };
 
 } // namespace vantrel

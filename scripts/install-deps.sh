@@ -6,7 +6,8 @@
 #            GoogleTest and Google Benchmark
 #   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
 #   browser  Chromium and its WebDriver
-#   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus
+#   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus,
+#            the keyring, Tesseract's English data and a font for rendered test text
 # Usage: scripts/install-deps.sh [build] [test] [browser] [desktop]
 set -euo pipefail
 
@@ -14,13 +15,16 @@ declare -A groups=(
   [build]="build-essential cmake ninja-build pkg-config git qt6-base-dev qt6-svg-dev
            fonts-dejavu-core fonts-droid-fallback
            libgtest-dev libgmock-dev libbenchmark-dev
-           libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev"
+           libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev
+           qt6-base-dev libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libsecret-1-dev
+           libtesseract-dev libleptonica-dev"
   [test]="libcpp-httplib-dev libssl-dev zlib1g-dev
           zip unzip curl zsh bash python3
           python3-xlsxwriter python3-openpyxl python3-aiosmtpd
           dovecot-imapd openssl libsaxonhe-java default-jre-headless"
   [browser]="chromium chromium-driver"
-  [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth"
+  [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth gnome-keyring libsecret-tools
+             tesseract-ocr-eng fonts-dejavu-core"
 )
 order=(build test browser desktop)
 

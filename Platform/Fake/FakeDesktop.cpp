@@ -31,6 +31,18 @@ namespace {
     return "accessibility";
 }
 
+[[nodiscard]] std::string secretLookupName(SecretLookup lookup) {
+    switch (lookup) {
+    case SecretLookup::service:
+        return "service";
+    case SecretLookup::server:
+        return "server";
+    case SecretLookup::label:
+        return "label";
+    }
+    return "service";
+}
+
 } // namespace
 
 // Every service of the desktop in one object; each call goes to the desktop's state.
@@ -44,7 +56,8 @@ class FakeDesktop::Services final : public AccessibilityTree,
                                     public TextRecognizer,
                                     public SecretStore,
                                     public PermissionChecks,
-                                    public Clock {
+                                    public Clock,
+                                    public Dialogs {
 public:
     explicit Services(FakeDesktop& desktop)
         : m_desktop(desktop) {}
@@ -144,6 +157,11 @@ public:
         if (found == m_desktop.m_locations.end()) return std::nullopt;
         return found->second;
     }
+    std::optional<std::string> applicationLocationNamed(std::string_view name) override {
+        const auto found = m_desktop.m_namedLocations.find(std::string(name));
+        if (found == m_desktop.m_namedLocations.end()) return std::nullopt;
+        return found->second;
+    }
     RunningApplication openApplication(const std::string& location, const std::vector<std::string>& arguments,
                                        bool activates) override {
         std::string what = "open application " + location;
@@ -199,21 +217,28 @@ public:
     bool capture(const Rect& area, const std::string& pngPath) override {
         m_desktop.logDesktop("capture " + pointText({area.x, area.y}) + " " + numberText(area.width) + "x" +
                              numberText(area.height) + " to " + pngPath);
-        if (!m_desktop.m_captureSucceeds) return false;
+        if (!m_desktop.m_captureSucceeds && m_desktop.m_captureBytes.empty()) return false;
         std::ofstream file(pngPath, std::ios::binary | std::ios::trunc);
         file << m_desktop.m_captureBytes;
-        return static_cast<bool>(file);
+        return m_desktop.m_captureSucceeds && static_cast<bool>(file);
     }
 
-    std::optional<std::vector<RecognizedLine>> recognize(const std::string& imagePath,
-                                                         std::string_view language) override {
+    bool hasLanguage(std::string_view language) override {
+        const auto& languages = m_desktop.m_languages;
+        return std::find(languages.begin(), languages.end(), language) != languages.end();
+    }
+    std::optional<std::vector<RecognizedLine>>
+    recognize(const std::string& imagePath, std::string_view language, std::stop_token stop) override {
         m_desktop.logDesktop("recognize " + imagePath + " " + std::string(language));
+        throwIfStopped(stop);
         const auto found = m_desktop.m_recognized.find(imagePath);
         if (found == m_desktop.m_recognized.end()) return std::nullopt;
         return found->second;
     }
 
-    SecretResult find(SecretLookup lookup, std::string_view name) override {
+    SecretResult find(SecretLookup lookup, std::string_view name, std::stop_token stop) override {
+        m_desktop.logDesktop("find secret " + secretLookupName(lookup) + " " + std::string(name));
+        throwIfStopped(stop);
         const auto found = m_desktop.m_secrets.find({lookup, std::string(name)});
         if (found == m_desktop.m_secrets.end()) return {};
         return found->second;
@@ -225,6 +250,32 @@ public:
     }
     void openSettings(Permission permission) override {
         m_desktop.logDesktop("open settings " + permissionName(permission));
+    }
+
+    bool isProgramHidden() override { return m_desktop.m_programHidden; }
+    void activateProgram() override { m_desktop.logDesktop("activate program"); }
+    void hideProgram() override {
+        m_desktop.logDesktop("hide program");
+        m_desktop.m_programHidden = true;
+    }
+    AlertAnswer runAlert(const Alert& alert, std::stop_token stop) override {
+        throwIfStopped(stop);
+        m_desktop.m_alerts.push_back(alert);
+        m_desktop.logDesktop("alert \u201C" + alert.title + "\u201D" + (alert.floating ? " floating" : ""));
+        AlertAnswer answer;
+        if (m_desktop.answerAlert) {
+            answer = m_desktop.answerAlert(alert);
+        } else {
+            answer.button = alert.buttons.empty() ? -1 : 0;
+            if (alert.field) {
+                answer.value = alert.field->kind == AlertField::Kind::popUp
+                                   ? alert.field->selected.value_or("")
+                                   : alert.field->text;
+            }
+        }
+        // The user's answer came after the stop: the alert was closed by it.
+        throwIfStopped(stop);
+        return answer;
     }
 
     TimePoint now() override { return TimePoint(m_desktop.m_elapsed); }
@@ -364,7 +415,7 @@ FakeDesktop::~FakeDesktop() = default;
 Desktop FakeDesktop::desktop() {
     Services& services = *m_services;
     return Desktop{services, services, services, services, services, services,
-                   services, services, services, services, services};
+                   services, services, services, services, services, services};
 }
 
 FakeApplication& FakeDesktop::addApplication(RunningApplication info) {
@@ -476,6 +527,10 @@ void FakeDesktop::installFailingApplication(std::string location, std::string me
 
 void FakeDesktop::setApplicationLocation(std::string bundleId, std::string location) {
     m_locations[std::move(bundleId)] = std::move(location);
+}
+
+void FakeDesktop::setApplicationNamed(std::string name, std::string location) {
+    m_namedLocations[std::move(name)] = std::move(location);
 }
 
 void FakeDesktop::acceptURLScheme(std::string scheme) {

@@ -4,6 +4,7 @@
 #include "Platform/AccessibilityTree.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/Dialogs.h"
 #include "Platform/Fake/FakeElement.h"
 #include "Platform/InputSink.h"
 #include "Platform/InputSource.h"
@@ -166,15 +167,29 @@ public:
     void addSecret(SecretLookup lookup, std::string name, SecretResult result);
     void addRecognizedImage(std::string path, std::vector<RecognizedLine> lines);
     /// Whether captures succeed; a successful capture writes these bytes to its file.
+    /// A failing capture still leaves these bytes in its file when they are not empty, as a capture
+    /// that broke off half-way does.
     void setCaptureResult(bool succeeds, std::string bytes = "PNG");
+    /// Recognition data installed for the language code; "eng" is installed from the start.
+    void installLanguage(std::string code) { m_languages.push_back(std::move(code)); }
     /// An application that `openApplication` can start from the location (its pid new), or the message
     /// that starting it fails with.
     void installApplication(std::string location, RunningApplication launched);
     void installFailingApplication(std::string location, std::string message);
     /// Where the workspace finds the application with the bundle id.
     void setApplicationLocation(std::string bundleId, std::string location);
+    /// Where the workspace finds the application shown under the name.
+    void setApplicationNamed(std::string name, std::string location);
     /// URLs (by their scheme, "https") that the desktop opens; others are refused.
     void acceptURLScheme(std::string scheme);
+
+    // Dialogs.
+    /// Answers each alert when it is shown; unset, the first button is pressed with the field's
+    /// initial content. Each alert shown is logged as "alert “title”" and kept.
+    std::function<AlertAnswer(const Alert&)> answerAlert;
+    [[nodiscard]] const std::vector<Alert>& alerts() const { return m_alerts; }
+    void setProgramHidden(bool hidden) { m_programHidden = hidden; }
+    [[nodiscard]] bool isProgramHidden() const { return m_programHidden; }
 
     // The log.
     [[nodiscard]] const std::vector<FakeLogEntry>& log() const { return m_log; }
@@ -253,6 +268,10 @@ private:
     std::map<std::string, RunningApplication> m_installed;
     std::map<std::string, std::string> m_failingInstalls;
     std::map<std::string, std::string> m_locations;
+    std::map<std::string, std::string> m_namedLocations;
+    std::vector<std::string> m_languages{"eng"};
+    std::vector<Alert> m_alerts;
+    bool m_programHidden = false;
     std::vector<std::string> m_urlSchemes;
 };
 

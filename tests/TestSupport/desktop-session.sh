@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs a command inside a private desktop session for the tests that need a display: Xvfb on a free
+# display, a D-Bus session bus, openbox, and gnome-keyring with a fresh, unlocked login collection. Every
+# process it starts ends when the command ends; the command's exit status is the script's.
+# Usage: tests/TestSupport/desktop-session.sh COMMAND [ARGUMENT...]
+set -euo pipefail
+
+if (($# == 0)); then
+  echo "usage: $0 COMMAND [ARGUMENT...]" >&2
+  exit 2
+fi
+
+# Inside the D-Bus session (the script runs itself again under dbus-run-session).
+if [[ ${1-} == --inside-bus ]]; then
+  shift
+  started=()
+  finish() {
+    local pid
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  }
+  trap finish EXIT
+  trap 'exit 130' INT TERM
+
+  openbox --sm-disable >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
+  started+=($!)
+  # An empty password on standard input makes (or unlocks) the login collection.
+  printf '\n' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$XDG_RUNTIME_DIR/keyring.log" 2>&1 &
+  started+=($!)
+  for _ in $(seq 1 100); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
+      break
+    fi
+    sleep 0.1
+  done
+  "$@"
+  exit $?
+fi
+
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-session-XXXXXX")
+chmod 700 "$runtime"
+xvfb_pid=""
+finish() {
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$runtime"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display and writes its number to the descriptor once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 200); do
+  if [[ -s $runtime/display ]] && [[ $(tail -c 1 "$runtime/display" | od -An -c) == *'\n'* ]]; then break; fi
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    cat "$runtime/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+display=$(tr -d '[:space:]' <"$runtime/display")
+if [[ -z $display ]]; then
+  echo "desktop-session: Xvfb did not start" >&2
+  exit 1
+fi
+
+set +e
+env DISPLAY=":$display" XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data" \
+  XDG_CONFIG_HOME="$runtime/config" XDG_CACHE_HOME="$runtime/cache" \
+  dbus-run-session -- "$0" --inside-bus "$@"
+status=$?
+set -e
+exit "$status"
