@@ -5,10 +5,12 @@
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/RunClock.h"
 #include "VantrelCore/Runner/RunVariables.h"
 #include "VantrelCore/Runner/VariableValue.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
+#include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
 
 #include <benchmark/benchmark.h>
@@ -160,17 +162,25 @@ Workflow markEachRow(std::int64_t rows, bool setCell) {
     return workflow;
 }
 
-// CPU time of the whole process per row, through `run` with a callback that counts events. The loop's
-// pause of 1 ms per row is wall time, yet each timed wait also costs the process some CPU time in the
-// kernel; the baseline (a comment step for a body) shows what the loop and its pauses cost without the
-// table step. range(1): 1 sets a cell per row, 0 is the baseline.
+// The loop's pause of 1 ms per row is the step's pacing, not its work: this clock takes the pauses
+// without waiting (a stop still ends them), so the figure is the rows' own cost.
+class NoPauseClock : public RunClock {
+public:
+    void sleep(std::chrono::milliseconds, const std::stop_token& stop) override { throwIfStopped(stop); }
+};
+
+// CPU time of the whole process per row, through `run` with a callback that counts events. The baseline
+// (a comment step for a body) shows what the loop itself costs without the table step. range(1): 1 sets
+// a cell per row, 0 is the baseline.
 void BM_SetCellPerRow(benchmark::State& state) {
     const bool setCell = state.range(1) != 0;
     const Workflow workflow = markEachRow(state.range(0), setCell);
     NoDesktop driver;
+    NoPauseClock clock;
     std::int64_t events = 0;
     WorkflowRunner runner(
         driver, [&events](const RunEvent&) { ++events; }, standardStepHandlers());
+    runner.setClock(clock);
     for (auto _ : state) {
         const RunOutcome outcome = runner.run(workflow);
         benchmark::DoNotOptimize(outcome);
@@ -187,7 +197,6 @@ void BM_SetCellPerRow(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-// Each run pauses 1 ms per row, so the iterations are fixed rather than grown to a minimum time.
 BENCHMARK(BM_SetCellPerRow)
     ->Args({1000, 1})
     ->Iterations(5)
