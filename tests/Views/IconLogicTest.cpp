@@ -2,6 +2,8 @@
 // look and geometry.
 #include "Views/Icons/IconLogic.h"
 
+#include "App/ActivityCatalog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,17 @@
 
 namespace vantrel {
 namespace {
+
+// The catalog the application ships names only icons of the glyph's table, so no shipped activity
+// falls back to the puzzle piece.
+TEST(IconLogicTest, EveryIconOfTheShippedCatalogIsInTheTable) {
+    const std::vector<std::string_view>& names = iconTableNames();
+    ASSERT_FALSE(ActivityCatalog::shared().all().empty());
+    for (const CatalogEntry& entry : ActivityCatalog::shared().all()) {
+        SCOPED_TRACE(entry.type);
+        EXPECT_NE(std::find(names.begin(), names.end(), entry.icon), names.end()) << entry.icon;
+    }
+}
 
 TEST(IconLogicTest, KebabCaseSplitsWordsAndNumbers) {
     const std::vector<std::pair<std::string, std::string>> cases = {

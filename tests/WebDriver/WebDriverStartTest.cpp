@@ -1,5 +1,6 @@
 // tests/WebDriver/WebDriverStartTest.cpp: starting and closing sessions with a stand-in driver program:
 // browser names, fallbacks, capabilities, readiness, refusals, stops, and no process left behind.
+#include "TestSupport/EnvironmentValue.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Environment.h"
@@ -32,27 +33,7 @@ using webdrivertest::readRecordedRequests;
 using webdrivertest::RecordedRequest;
 using Lines = std::vector<std::string>;
 
-/// Restores a variable of the environment after a test changes it.
-class SavedEnvironment {
-public:
-    explicit SavedEnvironment(std::string name)
-        : m_name(std::move(name))
-        , m_value(getEnvironment(m_name)) {}
-    ~SavedEnvironment() {
-        if (m_value) {
-            setEnvironment(m_name, *m_value);
-        } else {
-            std::lock_guard lock(environmentMutex());
-            ::unsetenv(m_name.c_str());
-        }
-    }
-    SavedEnvironment(const SavedEnvironment&) = delete;
-    SavedEnvironment& operator=(const SavedEnvironment&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_value;
-};
+using SavedEnvironment = testsupport::EnvironmentValue;
 
 class WebDriverStartTest : public testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // stand-in driver programs, process checks, and a runner that records its events (header only).
 #pragma once
 
+#include "TestSupport/QuietDriver.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/StepHandlers.h"
@@ -164,30 +165,7 @@ inline bool waitForLines(const std::string& path, std::size_t lines) {
 }
 
 /// A desktop that does nothing: browser tests never reach it.
-class IdleDesktop : public AutomationDriver {
-public:
-    std::optional<ResolvedTarget> resolve(const ElementSnapshot&, double, std::stop_token) override {
-        return std::nullopt;
-    }
-    bool activate(const std::optional<std::string>&, const std::optional<std::string>&,
-                  std::stop_token) override {
-        return true;
-    }
-    void click(Point, MouseButton, bool, std::stop_token) override {}
-    void move(Point, std::stop_token) override {}
-    void type(std::string_view, double, std::stop_token) override {}
-    void press(const KeyChord&, std::stop_token) override {}
-    void scroll(Point, std::string_view, double, std::stop_token) override {}
-    void openApplication(std::string_view, const std::vector<std::string>&, std::stop_token) override {}
-    void closeApplication(const std::optional<std::string>&, const std::optional<std::string>&, bool,
-                          std::stop_token) override {}
-    bool activateWindow(std::string_view, std::string_view, std::stop_token) override { return false; }
-    bool windowExists(std::string_view, std::string_view, std::stop_token) override { return false; }
-    void openURL(std::string_view, std::stop_token) override {}
-    std::string clipboardText() override { return {}; }
-    void setClipboardText(std::string_view) override {}
-    void showMessage(std::string_view, std::string_view, std::stop_token) override {}
-};
+using IdleDesktop = testsupport::QuietDriver;
 
 /// A runner over `IdleDesktop` with the given handlers, noting step and log events as lines:
 /// "started NAME", "done NAME", "skipped NAME", "failed NAME: MESSAGE", "log info: TEXT". Thread: the

@@ -1,6 +1,7 @@
 // tests/WebDriver/WebDriverTransportTest.cpp: the one HTTP transport to a driver, against a recording fake
 // server: bodies and fields, error replies, replies that are not JSON, the reply cap, time-outs, stops,
 // the kept connection, the proxy and the loopback rule.
+#include "TestSupport/EnvironmentValue.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/StepFailure.h"
@@ -213,27 +214,7 @@ TEST_F(WebDriverTransportTest, OnlyTheLoopbackIsReached) {
     }
 }
 
-/// Restores a variable of the environment after a test changes it.
-class SavedEnvironment {
-public:
-    explicit SavedEnvironment(std::string name)
-        : m_name(std::move(name))
-        , m_value(getEnvironment(m_name)) {}
-    ~SavedEnvironment() {
-        if (m_value) {
-            setEnvironment(m_name, *m_value);
-        } else {
-            std::lock_guard lock(environmentMutex());
-            ::unsetenv(m_name.c_str());
-        }
-    }
-    SavedEnvironment(const SavedEnvironment&) = delete;
-    SavedEnvironment& operator=(const SavedEnvironment&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_value;
-};
+using SavedEnvironment = testsupport::EnvironmentValue;
 
 TEST_F(WebDriverTransportTest, NoProxyNamedInTheEnvironmentIsUsed) {
     // A proxy that would answer every request in the driver's place.
