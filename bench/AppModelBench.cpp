@@ -13,6 +13,7 @@
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 
+#include "RecordedSteps.h"
 #include <QtCore/QSettings>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -57,25 +58,7 @@ namespace {
 
 using namespace vantrel;
 
-// A click as the recorder writes it: a target element with its selector parts, frame and point.
-Activity recordedClick(int index) {
-    const std::string title = "Button " + std::to_string(index);
-    JSONObject properties = *JSONValue::parse(R"({
-        "clickType": "left", "timeout": 5000, "platform": "macos", "selectorEngine": "auto",
-        "selector": "app=org.gnome.TextEditor;role=AXButton;title=)" +
-                                              title + R"(",
-        "selectorParts": [
-            {"key": "bundle_id", "value": "org.gnome.TextEditor", "enabled": true, "label": "Application"},
-            {"key": "app_name", "value": "Text Editor", "enabled": false, "label": "Application name"},
-            {"key": "window", "value": "Untitled Document 1", "enabled": false, "label": "Window"},
-            {"key": "role", "value": "AXButton", "enabled": true, "label": "Role"},
-            {"key": "title", "value": ")" + title +
-                                              R"(", "enabled": true, "label": "Title"}],
-        "windowTitle": "Untitled Document 1", "applicationName": "Text Editor",
-        "elementRect": {"left": 100, "top": 200, "right": 180, "bottom": 230}, "x": 140, "y": 215})")
-                                 .asObject();
-    return Activity("click", "Click \u201C" + title + "\u201D button in Text Editor", std::move(properties));
-}
+using bench::recordedClick;
 
 // 5,000 recorded clicks at the top level.
 Workflow flatProject() {
