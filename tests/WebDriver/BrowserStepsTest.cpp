@@ -713,5 +713,38 @@ TEST_F(BrowserElementTryTest, AHugeTypingDelayWaitsUntilStopped) {
                      "GET /element/e1/enabled", R"(POST /element/e1/value {"text":"a"})"}));
 }
 
+TEST_F(BrowserElementTryTest, TableCellTextsAreTakenAsTheDriverGivesThem) {
+    reply(
+        "POST", "/element/e1/elements",
+        R"({"value":[{"element-6066-11e4-a52e-4f735466cecf":"r1"},{"element-6066-11e4-a52e-4f735466cecf":"r2"}]})");
+    reply(
+        "POST", "/element/r1/elements",
+        R"({"value":[{"element-6066-11e4-a52e-4f735466cecf":"h1"},{"element-6066-11e4-a52e-4f735466cecf":"h2"}]})");
+    reply(
+        "POST", "/element/r2/elements",
+        R"({"value":[{"element-6066-11e4-a52e-4f735466cecf":"c1"},{"element-6066-11e4-a52e-4f735466cecf":"c2"}]})");
+    reply("GET", "/element/h1/text", R"({"value":" a "})");
+    reply("GET", "/element/c1/text", R"({"value":null})");
+    reply("GET", "/element/c2/text", R"({"value":{"x":1}})");
+    struct Case {
+        std::string name;
+        std::string secondHeader;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"LineBreakOnly", R"({"value":"\n"})",
+         R"(output {"columns":[" a ","\n"],"rows":[{" a ":"","\n":""}]})"},
+        {"SpacesAndTab", R"({"value":" \t "})", "failed Table header names must be unique and nonempty."},
+        {"Number", R"({"value":7})", R"(output {"columns":[" a ","7"],"rows":[{" a ":"","7":""}]})"},
+        {"Null", R"({"value":null})", "failed Table header names must be unique and nonempty."},
+        {"SameAsTheFirst", R"({"value":" a "})", "failed Table header names must be unique and nonempty."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply("GET", "/element/h2/text", c.secondHeader);
+        EXPECT_EQ(run(stepOf("extract_table", R"({"selector":"table"})")), c.result);
+    }
+}
+
 } // namespace
 } // namespace vantrel

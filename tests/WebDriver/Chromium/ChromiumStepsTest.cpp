@@ -57,8 +57,8 @@ function arm() {
     var p = document.createElement('p'); p.id = 'appears'; p.textContent = 'here now';
     document.body.appendChild(p);
     document.getElementById('shows').style.display = 'block';
-    document.getElementById('later').disabled = false;
   }, 1500);
+  setTimeout(function () { document.getElementById('later').disabled = false; }, 3000);
 }
 </script>
 </body></html>)html";
@@ -211,12 +211,16 @@ TEST_F(ChromiumStepsTest, ElementStepsWaitFailAndActOnAForm) {
 
     // Elements that appear, show and become enabled later are waited for.
     EXPECT_EQ(step("click", R"({"selector":"#arm"})"), "no output");
+    EXPECT_EQ(step("wait_element", R"({"selector":"#appears","state":"exists","timeout":0})"),
+              "failed Browser target did not reach the requested state.");
+    EXPECT_EQ(step("read_text", R"({"selector":"#shows","timeout":0})"),
+              "failed Browser target did not reach the requested state.");
+    EXPECT_EQ(step("wait_element", R"({"selector":"#appears"})"), "no output");
+    EXPECT_EQ(step("read_text", R"({"selector":"#shows"})"), "output shown later");
     EXPECT_EQ(step("set_value", R"({"selector":"#later","value":"now","timeout":0})"),
               "failed Browser target did not reach the requested state.");
     EXPECT_EQ(step("set_value", R"({"selector":"#later","value":"now"})"), "no output");
     EXPECT_EQ(step("get_element", R"({"selector":"#later","attribute":"value"})"), "output now");
-    EXPECT_EQ(step("wait_element", R"({"selector":"#appears","timeout":0})"), "no output");
-    EXPECT_EQ(step("read_text", R"({"selector":"#shows"})"), "output shown later");
 
     // set_checked reads the state back; radio buttons are refused.
     EXPECT_EQ(step("set_checked", R"({"selector":"#box"})"), "no output");
@@ -422,6 +426,7 @@ TEST_F(ChromiumStepsTest, ElementListsAndTables) {
         {"trail", R"(output {"columns":["A","A "],"rows":[{"A":"1","A ":"2"}]})"},
         {"merged", "failed Table rows have inconsistent widths (merged cells are not supported)."},
         {"lead", R"(output {"columns":["H"],"rows":[{"H":"v"}]})"},
+        {"headonly\",\"cellSelector\":\"td", "failed Table must contain 1..10001 rows including its header."},
         {"hidden\",\"timeout\":\"0", "failed Browser target did not reach the requested state."},
     };
     for (const Case& c : cases) {
@@ -438,7 +443,8 @@ TEST_F(ChromiumStepsTest, ElementListsAndTables) {
               "failed Browser selector is ambiguous. No element was chosen.");
 
     // A list of more than 10,000 matches is refused before any of them is read.
-    EXPECT_EQ(step("find_elements", R"({"selector":"#big tr"})"), "failed Element result exceeds 10,000 rows.");
+    EXPECT_EQ(step("find_elements", R"({"selector":"#big tr"})"),
+              "failed Element result exceeds 10,000 rows.");
     EXPECT_EQ(script("return document.querySelectorAll('#big tr').length"), "10001");
 }
 
