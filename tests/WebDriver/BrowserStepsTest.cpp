@@ -4,6 +4,7 @@
 #include "VantrelCore/WebDriver/BrowserSteps.h"
 
 #include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Steps/StandardSteps.h"
 #include "VantrelCore/Support/Cancellation.h"
@@ -744,6 +745,39 @@ TEST_F(BrowserElementTryTest, TableCellTextsAreTakenAsTheDriverGivesThem) {
         reply("GET", "/element/h2/text", c.secondHeader);
         EXPECT_EQ(run(stepOf("extract_table", R"({"selector":"table"})")), c.result);
     }
+}
+
+TEST_F(BrowserElementTryTest, APasswordReadInARunIsMaskedInItsEventAndInTheLog) {
+    reply("GET", "/element/e1/attribute/type", R"({"value":"password"})");
+    reply("GET", "/element/e1/property/value", R"({"value":"s3cret"})");
+    // The Open Browser step hands its children this test's session.
+    StepHandlers handlers = standardStepHandlers();
+    handlers.set(StepFamily::browserScope,
+                 [this](WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+                     RunScope inner = scope;
+                     inner.browser = m_session;
+                     runner.executeList(step.scopeChildren(), inner);
+                 });
+    std::vector<std::string> shown;
+    WorkflowRunner runner(
+        m_desktop,
+        [&](const RunEvent& event) {
+            if (const auto* variable = std::get_if<VariableEvent>(&event))
+                shown.push_back("variable " + variable->name + "=" + variable->value.text());
+            if (const auto* log = std::get_if<LogEvent>(&event)) shown.push_back("log " + log->text);
+        },
+        std::move(handlers));
+    const JSONValue steps = JSONValue::parse(R"([{"type":"open_browser","name":"Browse","activities":[
+        {"type":"get_element","name":"Read","properties":{"selector":"#pw","attribute":"value","saveToVariable":"pw"}},
+        {"type":"log","name":"Say","properties":{"message":"it is {{pw}}"}}]}])");
+    RunSettings settings;
+    settings.minimumStepGap = 0;
+    const RunOutcome outcome =
+        runner.run(Workflow("Flow", {Activity(*(*steps.asArray())[0].asObject())}), settings);
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::completed) << outcome.message;
+    EXPECT_EQ(shown, (Lines{"variable pw=\u2022\u2022\u2022\u2022\u2022\u2022",
+                            "log it is \u2022\u2022\u2022\u2022\u2022\u2022"}));
+    EXPECT_EQ(runner.variables()->get("pw"), "s3cret");
 }
 
 } // namespace
