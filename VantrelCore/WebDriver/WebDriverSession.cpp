@@ -271,8 +271,4 @@ std::string WebDriverSession::pathSegment(std::string_view text) {
     return segment;
 }
 
-std::optional<std::string> WebDriverSession::execute(const Activity&, WorkflowRunner&, const RunScope&) {
-    throw StepFailure("Browser steps are not available in this build.");
-}
-
 } // namespace vantrel

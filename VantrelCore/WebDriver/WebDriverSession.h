@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -193,9 +194,39 @@ public:
     /// (no variables); never fails.
     [[nodiscard]] static bool isBrowserTarget(const Activity& step);
 
-    /// Runs one browser step in the session; gives the step's output text, if any. Throws StepFailure.
+    /// What one try of an element step reads the step with, and the run's services it uses. Every
+    /// reader reads the step's current properties at each call.
+    struct StepReaders {
+        /// The property as text with the run's variables resolved, else the fallback (resolved too) when
+        /// the property is absent or null. Neither trimmed nor case-folded.
+        std::function<std::string(std::string_view key, std::string_view fallback)> text;
+        /// The property as a whole number, else the fallback when absent or null. Throws StepFailure
+        /// "<key> must be an integer.".
+        std::function<std::int64_t(std::string_view key, std::int64_t fallback)> number;
+        /// Sleeps on the step's stop token (the typing delay); throws `Cancelled` on stop.
+        std::function<void(std::chrono::milliseconds delay)> sleep;
+        /// Marks the variable that will receive the step's output as sensitive (nothing when the step
+        /// saves no output), before the output is stored.
+        std::function<void()> maskOutput;
+        /// The step's stop token: every request of the try goes out on it.
+        std::stop_token stop;
+    };
+
+    /// Runs one browser step in the session: navigate_url, browser_action, scroll, hotkey and
+    /// wait_download itself, every other type as element tries 100 ms apart until one finishes or the
+    /// step's time-out passes. Gives the step's output text, if any. Throws StepFailure with the step's
+    /// messages, the commands' and the property readers' failures unchanged, and `Cancelled` on stop.
+    /// Adds each download it reports to `knownDownloads`.
     virtual std::optional<std::string> execute(const Activity& step, WorkflowRunner& runner,
                                                const RunScope& scope);
+
+    /// One try of an element step: looks the selector up once and either performs the whole step or
+    /// answers not yet (nothing) before changing anything on the page. Gives "value:" and the output,
+    /// "done" or "ready" when finished. Throws StepFailure for a step that can never succeed (ambiguous
+    /// selector, wrong element kind, unknown option word, refused table), the commands' failures
+    /// unchanged, and `Cancelled` on stop. `selector` is not empty.
+    virtual std::optional<std::string> attempt(const Activity& step, std::string_view selector,
+                                               const StepReaders& readers);
 
     // --- fields ---
 

@@ -7,6 +7,7 @@
 #include "VantrelCore/Support/StepFailure.h"
 #include "VantrelCore/WebDriver/WebDriverSession.h"
 
+#include "WebDriver/Chromium/ChromiumTestSupport.h"
 #include "WebDriver/WebDriverTestSupport.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -43,149 +44,19 @@ constexpr std::string_view kStartPage = R"(<!DOCTYPE html>
 constexpr std::string_view kNextPage = R"(<!DOCTYPE html>
 <html><head><title>Next</title></head><body><p id="here">next page</p></body></html>)";
 
-/// The browser's and the driver's processes, by their (15-character) command names, not zombies.
-std::vector<std::string> browserProcesses() {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = webdrivertest::readFile(entry.path().string() + "/stat");
-        const std::size_t open = stat.find('(');
-        const std::size_t close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size()) continue;
-        const std::string command = stat.substr(open + 1, close - open - 1);
-        if (stat[close + 2] == 'Z') continue;
-        if (command.starts_with("chrom")) found.push_back(name + " " + command);
-    }
-    return found;
+/// The pages of the session tests.
+void sessionPages(httplib::Server& server) {
+    server.Get("/", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(kStartPage), "text/html; charset=utf-8");
+    });
+    server.Get("/next", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(kNextPage), "text/html; charset=utf-8");
+    });
 }
 
-/// Serves the pages on 127.0.0.1.
-class PageServer {
-public:
-    PageServer() {
-        m_server.Get("/", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(std::string(kStartPage), "text/html; charset=utf-8");
-        });
-        m_server.Get("/next", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(std::string(kNextPage), "text/html; charset=utf-8");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(1ms);
-    }
-    ~PageServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    PageServer(const PageServer&) = delete;
-    PageServer& operator=(const PageServer&) = delete;
-
-    [[nodiscard]] std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
-    }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
-
-/// Stops the test's waits after a bound, so that no test can hang on the browser.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : m_thread([this, limit] {
-            std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) m_stop.request_stop();
-        }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-    [[nodiscard]] std::stop_token token() const { return m_stop.get_token(); }
-
-private:
-    std::stop_source m_stop;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
-class ChromiumSessionTest : public testing::Test {
+class ChromiumSessionTest : public webdrivertest::ChromiumTest {
 protected:
-    static void SetUpTestSuite() {
-        // Browser processes orphaned when their group ends (and the crash handlers, which leave the group)
-        // come to this program, which reaps them, whatever the system's first process does with orphans.
-        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists("/usr/bin/chromium")) << "Chromium is not installed";
-        ASSERT_TRUE(std::filesystem::exists("/usr/bin/chromedriver")) << "chromedriver is not installed";
-        ASSERT_EQ(browserProcesses(), std::vector<std::string>{}) << "browser processes before the test";
-        // As root Chromium needs --no-sandbox, and on a closed network it must not reach out.
-        webdrivertest::writeFile(
-            m_wrapper,
-            "#!/bin/sh\nexec /usr/bin/chromium --no-sandbox --disable-gpu --disable-dev-shm-usage "
-            "--disable-background-networking --disable-component-update --disable-sync --no-first-run "
-            "--user-data-dir=" +
-                webdrivertest::shellQuoted(m_folder / "profile") + " \"$@\"\n",
-            0755);
-    }
-
-    void TearDown() override {
-        // Crash handlers end shortly after their browser; anything else left is a fault of the test.
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        std::vector<std::string> left = browserProcesses();
-        while (!left.empty() && std::chrono::steady_clock::now() < until) {
-            reapOrphans();
-            std::this_thread::sleep_for(20ms);
-            left = browserProcesses();
-        }
-        EXPECT_EQ(left, std::vector<std::string>{}) << "browser processes outlived the test";
-        for (const std::string& process : left)
-            ::kill(std::stoi(process), SIGKILL);
-        reapOrphans();
-    }
-
-    static void reapOrphans() {
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
-    }
-
-    WebDriverSession::Options options() const {
-        WebDriverSession::Options result;
-        result.browser = "chrome";
-        result.headless = true;
-        result.browserPath = m_wrapper;
-        result.downloadDirectory = m_folder / "downloads";
-        return result;
-    }
-
-    /// True once no live process of the group is left (a few seconds at most for the last to go).
-    static bool groupIsGone(pid_t group) {
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (!groupMembers(group).empty()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-
-    Folder m_folder{"orvo-chromium-test-"};
-    const std::string m_wrapper = m_folder / "chromium-wrapper";
-    PageServer m_pages;
-    Watchdog m_watchdog{120s};
+    webdrivertest::PageServer m_pages{sessionPages};
 };
 
 TEST_F(ChromiumSessionTest, DrivesAPageAndLeavesNothingBehind) {
