@@ -10,14 +10,19 @@
 #include "WebDriver/WebDriverTestSupport.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,9 +48,17 @@ constexpr std::string_view kStartPage = R"(<!DOCTYPE html>
 constexpr std::string_view kNextPage = R"(<!DOCTYPE html>
 <html><head><title>Next</title></head><body><p id="here">next page</p></body></html>)";
 
-/// The browser's and the driver's processes, by their (15-character) command names, not zombies.
-std::vector<std::string> browserProcesses() {
-    std::vector<std::string> found;
+/// Every live process that descends from this program, as "<pid> <command>" (the command cut to 15
+/// characters). With the subreaper set in SetUpTestSuite, orphans of the sessions this program started
+/// come back to it, so this is everything its sessions left; a browser another program runs on the same
+/// computer is not counted.
+std::vector<std::string> ownProcesses() {
+    struct Entry {
+        pid_t parent = 0;
+        std::string command;
+        bool live = false;
+    };
+    std::map<pid_t, Entry> entries;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -53,9 +66,20 @@ std::vector<std::string> browserProcesses() {
         const std::size_t open = stat.find('(');
         const std::size_t close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size()) continue;
-        const std::string command = stat.substr(open + 1, close - open - 1);
-        if (stat[close + 2] == 'Z') continue;
-        if (command.starts_with("chrom")) found.push_back(name + " " + command);
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        entries[std::stoi(name)] = {parent, stat.substr(open + 1, close - open - 1),
+                                    state != 'Z' && state != 'X'};
+    }
+    std::vector<std::string> found;
+    for (const auto& [pid, entry] : entries) {
+        if (!entry.live) continue;
+        pid_t ancestor = entry.parent;
+        while (ancestor > 1 && ancestor != ::getpid() && entries.count(ancestor) != 0)
+            ancestor = entries[ancestor].parent;
+        if (ancestor == ::getpid()) found.push_back(std::to_string(pid) + " " + entry.command);
     }
     return found;
 }
@@ -132,7 +156,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists("/usr/bin/chromium")) << "Chromium is not installed";
         ASSERT_TRUE(std::filesystem::exists("/usr/bin/chromedriver")) << "chromedriver is not installed";
-        ASSERT_EQ(browserProcesses(), std::vector<std::string>{}) << "browser processes before the test";
+        ASSERT_EQ(ownProcesses(), std::vector<std::string>{}) << "browser processes before the test";
         // As root Chromium needs --no-sandbox, and on a closed network it must not reach out.
         webdrivertest::writeFile(
             m_wrapper,
@@ -146,11 +170,11 @@ protected:
     void TearDown() override {
         // Crash handlers end shortly after their browser; anything else left is a fault of the test.
         const auto until = std::chrono::steady_clock::now() + 10s;
-        std::vector<std::string> left = browserProcesses();
+        std::vector<std::string> left = ownProcesses();
         while (!left.empty() && std::chrono::steady_clock::now() < until) {
             reapOrphans();
             std::this_thread::sleep_for(20ms);
-            left = browserProcesses();
+            left = ownProcesses();
         }
         EXPECT_EQ(left, std::vector<std::string>{}) << "browser processes outlived the test";
         for (const std::string& process : left)
@@ -177,6 +201,17 @@ protected:
         const auto until = std::chrono::steady_clock::now() + 5s;
         while (!groupMembers(group).empty()) {
             if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    /// True once no process this program started is left (a few seconds at most for the last to go).
+    static bool nothingIsLeft() {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (!ownProcesses().empty()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            reapOrphans();
             std::this_thread::sleep_for(10ms);
         }
         return true;
@@ -267,6 +302,38 @@ TEST_F(ChromiumSessionTest, DrivesAPageAndLeavesNothingBehind) {
     EXPECT_TRUE(groupIsGone(group));
 }
 
+TEST_F(ChromiumSessionTest, EndsEveryProcessOfTheSessionWhenTheDriverDoesNotAnswerTheClose) {
+    // Besides its crash handlers, the browser starts two helpers of the kinds that leave the driver's
+    // process group: one in a session of its own that stays the browser's child, and one that also
+    // leaves its parent (a double fork), as the crash handlers do.
+    const std::string wrapper = m_folder / "chromium-with-helpers";
+    webdrivertest::writeFile(wrapper,
+                             "#!/bin/sh\n"
+                             "setsid sleep 600 </dev/null >/dev/null 2>&1 &\n"
+                             "(setsid sleep 600 </dev/null >/dev/null 2>&1 &)\n"
+                             "exec " +
+                                 webdrivertest::shellQuoted(m_wrapper) + " \"$@\"\n",
+                             0755);
+    WebDriverSession::Options browserOptions = options();
+    browserOptions.browserPath = wrapper;
+    const std::stop_token stop = m_watchdog.token();
+    std::unique_ptr<WebDriverSession> session = WebDriverSession::start(browserOptions, nullptr, stop);
+    EXPECT_EQ(session->navigate(m_pages.url("/"), stop), m_pages.url("/"));
+    const pid_t driver = *session->driverProcess();
+    const std::vector<std::string> running = ownProcesses();
+    EXPECT_GE(std::count_if(running.begin(), running.end(),
+                            [](const std::string& process) { return process.ends_with(" sleep"); }),
+              2)
+        << testing::PrintToString(running);
+
+    // A driver that no longer answers: the DELETE of the session gets no reply, so the browser is not
+    // closed in good order and everything has to be ended from here.
+    ASSERT_EQ(::kill(driver, SIGSTOP), 0);
+    session->close();
+    EXPECT_EQ(session->driverProcess(), std::nullopt);
+    EXPECT_TRUE(nothingIsLeft()) << testing::PrintToString(ownProcesses());
+}
+
 /// Runs open_browser workflows whose browser steps are noted and answered by the test.
 class ChromiumScopeTest : public ChromiumSessionTest {
 protected:
@@ -278,16 +345,20 @@ protected:
         webdrivertest::RecordingRun run(std::move(handlers));
         // Past the test's bound the run is stopped, as a user would.
         const std::stop_callback bound(m_watchdog.token(), [&run] { run.runner.requestStop(); });
-        const JSONValue step = JSONValue(JSONObject{
-            {"type", "open_browser"},
-            {"name", "Browse"},
-            {"properties", JSONObject{{"browser", "chrome"},
-                                      {"headless", true},
-                                      {"browserPath", m_wrapper},
-                                      {"downloadDirectory", m_folder / "downloads"},
-                                      {"url", m_pages.url("/")}}},
-            {"activities",
-             JSONValue::Array{JSONValue(JSONObject{{"type", "find_elements"}, {"name", "Look"}})}}});
+        const JSONValue step = JSONValue(
+            JSONObject{{"type", "open_browser"},
+                       {"name", "Browse"},
+                       {"properties", JSONObject{{"browser", "chrome"},
+                                                 {"headless", true},
+                                                 {"browserPath", m_wrapper},
+                                                 {"downloadDirectory", m_folder / "downloads"},
+                                                 {"url", m_pages.url("/")}}},
+                       // Without a budget of its own: on a busy computer the default one could end the step
+                       // before the test's, and the watchdog bounds the run anyway.
+                       {"activities", JSONValue::Array{JSONValue(JSONObject{
+                                          {"type", "find_elements"},
+                                          {"name", "Look"},
+                                          {"properties", JSONObject{{"executionTimeoutMs", 0}}}})}}});
         RunSettings settings;
         settings.minimumStepGap = 0;
         return run.runner.run(Workflow("Flow", {Activity(*step.asObject())}), settings);
@@ -307,6 +378,7 @@ TEST_F(ChromiumScopeTest, ClosesTheSessionAfterAFailingChild) {
     EXPECT_EQ(outcome.message, "The page was not as expected.");
     ASSERT_NE(m_group.load(), 0);
     EXPECT_TRUE(groupIsGone(m_group));
+    EXPECT_TRUE(nothingIsLeft()) << testing::PrintToString(ownProcesses());
 }
 
 TEST_F(ChromiumScopeTest, ClosesTheSessionAfterAStop) {
@@ -319,6 +391,7 @@ TEST_F(ChromiumScopeTest, ClosesTheSessionAfterAStop) {
     EXPECT_EQ(outcome.kind, RunOutcome::Kind::stopped);
     ASSERT_NE(m_group.load(), 0);
     EXPECT_TRUE(groupIsGone(m_group));
+    EXPECT_TRUE(nothingIsLeft()) << testing::PrintToString(ownProcesses());
 }
 
 } // namespace
