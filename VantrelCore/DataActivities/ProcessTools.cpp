@@ -2,6 +2,7 @@
 // long-lived children.
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
+#include "VantrelCore/DataActivities/ProcessTreeInternal.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/FileDescriptor.h"
@@ -247,14 +248,16 @@ void ProcessTools::OutputCollector::append(std::string_view chunk, bool error) {
     if (m_output.size() + m_error.size() > m_limit) m_overflow = true;
 }
 
-ProcessTools::Child::Child(pid_t pid)
+ProcessTools::Child::Child(pid_t pid, std::string treeMark)
     : m_pid(pid)
     , m_processFd(openProcessDescriptor(pid))
+    , m_treeMark(std::move(treeMark))
     , m_reaped(false) {}
 
 ProcessTools::Child::Child(Child&& other) noexcept
     : m_pid(std::exchange(other.m_pid, -1))
     , m_processFd(std::move(other.m_processFd))
+    , m_treeMark(std::move(other.m_treeMark))
     , m_reaped(std::exchange(other.m_reaped, true)) {}
 
 ProcessTools::Child& ProcessTools::Child::operator=(Child&& other) noexcept {
@@ -262,6 +265,7 @@ ProcessTools::Child& ProcessTools::Child::operator=(Child&& other) noexcept {
         if (!m_reaped) stop();
         m_pid = std::exchange(other.m_pid, -1);
         m_processFd = std::move(other.m_processFd);
+        m_treeMark = std::move(other.m_treeMark);
         m_reaped = std::exchange(other.m_reaped, true);
     }
     return *this;
@@ -287,10 +291,18 @@ void ProcessTools::Child::signalGroup(int signal) const {
 
 void ProcessTools::Child::stop() {
     if (m_reaped) return;
+    // The group alone misses processes that made a session or group of their own (a browser's crash
+    // handlers do). They are found before anything is signalled: once the program ends, its children
+    // pass to another parent and are no longer its descendants (the mark still finds them).
+    const std::vector<PinnedProcess> tree = findProcessTree(m_pid, m_treeMark);
     signalGroup(SIGTERM);
+    signalEach(tree, SIGTERM);
     waitForEnd(Clock::now() + kTerminationGrace);
     // Also ends members that ignored SIGTERM or outlived the leader.
     signalGroup(SIGKILL);
+    signalEach(tree, SIGKILL);
+    // And those started during the grace outside the group.
+    signalEach(findProcessTree(m_pid, m_treeMark), SIGKILL);
     reap();
 }
 
@@ -327,7 +339,15 @@ ProcessTools::Child ProcessTools::start(const std::string& executable,
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    return Child(spawnInOwnGroup(executable, arguments, setup, std::nullopt, environmentSnapshot()));
+    std::string mark = newProcessTreeMark();
+    std::vector<std::string> environment = environmentSnapshot();
+    const std::string_view markName = kProcessTreeMarkVariable;
+    std::erase_if(environment, [markName](const std::string& entry) {
+        return entry.size() > markName.size() && entry.starts_with(markName) && entry[markName.size()] == '=';
+    });
+    environment.push_back(std::string(markName) + "=" + mark);
+    return Child(spawnInOwnGroup(executable, arguments, setup, std::nullopt, std::move(environment)),
+                 std::move(mark));
 }
 
 std::string ProcessTools::childSearchPath() {
@@ -366,7 +386,8 @@ ProcessTools::Result ProcessTools::run(const std::string& executable,
     }
     posix_spawn_file_actions_adddup2(actions, out.write.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions, err.write.get(), STDERR_FILENO);
-    Child child(spawnInOwnGroup(executable, arguments, setup, options.directory, childEnvironment(options)));
+    Child child(spawnInOwnGroup(executable, arguments, setup, options.directory, childEnvironment(options)),
+                {});
 
     // The output ends stay blocking: they are read only once poll says so, and this call is their only
     // reader, so a read never waits.

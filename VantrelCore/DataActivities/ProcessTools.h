@@ -24,9 +24,9 @@ namespace vantrel {
 class ProcessTools {
 public:
     /// One started program, the leader of a process group of its own. Until the program has been
-    /// reaped, destroying the handle stops the whole group (`stop`), so no way out of the owner leaves
-    /// the program, or anything it started in its group, running. Move-only; a moved-from handle holds
-    /// nothing. Thread: the owner's.
+    /// reaped, destroying the handle stops the program with its group and its other processes (`stop`),
+    /// so no way out of the owner leaves the program, or anything it started, running. Move-only; a
+    /// moved-from handle holds nothing. Thread: the owner's.
     class Child {
     public:
         Child(Child&& other) noexcept;
@@ -46,7 +46,12 @@ public:
         /// been reaped: its group id may then belong to an unrelated program.
         void signalGroup(int signal) const;
         /// SIGTERM to the whole group, SIGKILL to the whole group after a short grace (also reaching
-        /// members that outlived the leader or ignored SIGTERM), then reaps the program. Does nothing
+        /// members that outlived the leader or ignored SIGTERM), then reaps the program. The same two
+        /// signals go to every process outside the group that descends from the program, or that
+        /// carries the mark `start` gives (one that made a session of its own and was handed to another
+        /// parent), as found in /proc before the first signal; those found again before the SIGKILL
+        /// get it too. Such processes are reached through process descriptors taken when they were
+        /// found, so an id that passed to an unrelated program meanwhile is not signalled. Does nothing
         /// once reaped.
         void stop();
         /// Waits until the program ends and reaps it. Gives the status as `Result::status` does; -1 when
@@ -57,11 +62,13 @@ public:
 
     private:
         friend class ProcessTools;
-        explicit Child(pid_t pid);
+        Child(pid_t pid, std::string treeMark);
         void waitForEnd(std::chrono::steady_clock::time_point until) const;
 
         pid_t m_pid = -1;
         FileDescriptor m_processFd;
+        /// The value of the mark every process of the program inherits; empty for `run`'s programs.
+        std::string m_treeMark;
         bool m_reaped = true;
     };
 
@@ -136,7 +143,9 @@ public:
     /// the program runs in a process group of its own with default signal handling and inherits no
     /// descriptor besides its three standard streams; here standard input is the application's and
     /// standard output and standard error go to the null device, so no pipe has to be read. The
-    /// environment and the working folder are the application's, unchanged.
+    /// environment and the working folder are the application's, except that VANTREL_PROCESS_TREE is
+    /// set to a value of this program's own, which every process it starts inherits, so that `stop`
+    /// finds them all wherever they moved.
     /// Throws StepFailure naming the path and the system's reason when the program cannot be started.
     [[nodiscard]] static Child start(const std::string& executable,
                                      const std::vector<std::string>& arguments);

@@ -161,7 +161,8 @@ std::unique_ptr<WebDriverSession> WebDriverSession::start(const Options& options
         throw StepFailure("Could not start '" + std::string(choice.driver->program) +
                           "': " + std::strerror(ENOENT) + ".");
     }
-    // From here on every way out of this call ends the driver's whole group (its handle's destructor).
+    // From here on every way out of this call ends the driver with everything it started (its handle's
+    // destructor).
     ProcessTools::Child driver = ProcessTools::start(*choice.path, choice.driver->arguments(port));
     std::string base = "http://127.0.0.1:" + std::to_string(port);
     HTTPClient::Connection connection;

@@ -79,7 +79,8 @@ public:
     WebDriverSession(const WebDriverSession&) = delete;
     WebDriverSession& operator=(const WebDriverSession&) = delete;
     /// Releases the fields. A driver that still runs (a session that was never closed) is ended with its
-    /// whole process group, without the DELETE that `close` sends.
+    /// whole process group and every other process it started (ProcessTools::Child::stop), without the
+    /// DELETE that `close` sends.
     virtual ~WebDriverSession();
 
     // --- session and transport ---
@@ -96,10 +97,10 @@ public:
     /// - the failure of the new-session request, as `request` words it (the driver's first message line);
     /// - StepFailure "The browser did not start a session." for a reply without a session id;
     /// - `Cancelled` on stop.
-    /// Every failure and cancellation after the launch ends the driver's whole process group before the
-    /// call returns (and, once a session exists, closes it as `close` does). A driver that is missing or
-    /// not executable, and Safari, fall back to Chrome after logging "<driver program> is not installed;
-    /// using Chrome instead.".
+    /// Every failure and cancellation after the launch ends the driver, its whole process group and every
+    /// other process it started before the call returns (and, once a session exists, closes it as `close`
+    /// does). A driver that is missing or not executable, and Safari, fall back to Chrome after logging
+    /// "<driver program> is not installed; using Chrome instead.".
     [[nodiscard]] static std::unique_ptr<WebDriverSession>
     start(const Options& options, const LogCallback& log, std::stop_token stop);
 
@@ -120,8 +121,10 @@ public:
                                            std::chrono::milliseconds timeout, std::stop_token stop);
 
     /// Ends the session and the driver: DELETE of the session (bounded at 5 s, not stopped by a stopped
-    /// run, every error ignored), then the driver's whole process group gets SIGTERM, SIGKILL after a
-    /// short grace, and the driver is reaped. Never fails; a second call does nothing. The session must
+    /// run, every error ignored), then the driver's whole process group, and every process the driver
+    /// started that left the group (the browser's crash handlers make sessions of their own), get
+    /// SIGTERM, SIGKILL after a short grace, and the driver is reaped; whatever the DELETE did, no
+    /// process of the session is left. Never fails; a second call does nothing. The session must
     /// not be used afterwards.
     void close();
 

@@ -168,6 +168,27 @@ TEST_F(ProcessStartTest, ReleasingTheHandleStopsTheGroup) {
     EXPECT_TRUE(endsSoon(sleeper));
 }
 
+TEST_F(ProcessStartTest, StopEndsProcessesThatLeftTheGroup) {
+    // As a browser's helpers do: one makes a session of its own and stays a child; the other also leaves
+    // its parent (a double fork), so whichever process adopts orphans takes it.
+    const std::string pids = path("pids");
+    ProcessTools::Child child = sh("setsid sleep 60 </dev/null >/dev/null 2>&1 & echo $! >> '" + pids +
+                                   "'; (setsid sh -c 'echo $$ >> \"$1\"; exec sleep 60' sh '" + pids +
+                                   "' </dev/null >/dev/null 2>&1 &); wait");
+    ASSERT_TRUE(waitForLines(pids, 2));
+    std::istringstream listed(read(pids));
+    pid_t ownSession = 0;
+    pid_t orphan = 0;
+    listed >> ownSession >> orphan;
+    for (const pid_t helper : {ownSession, orphan}) {
+        ASSERT_TRUE(isAlive(helper));
+        EXPECT_NE(::getpgid(helper), child.id());
+    }
+    child.stop();
+    EXPECT_TRUE(endsSoon(ownSession));
+    EXPECT_TRUE(endsSoon(orphan));
+}
+
 TEST_F(ProcessStartTest, LaunchFailuresNameThePathAndTheReason) {
     const std::string garbage = path("garbage");
     std::ofstream(garbage) << "no program\n";

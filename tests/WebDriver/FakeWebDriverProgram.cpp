@@ -5,7 +5,9 @@
 //   --mode=exit         ends at once with status 3
 //   --mode=refuse       answers /status, refuses every new session with a two-line message
 //   --mode=stranger     leaves a server of another session on the port (in its group), then ends
-//   --mode=squatter     has a server of another session (out of its group) take the port, and runs on
+//   --mode=squatter     has a server of another session (another program in all but name) take the port,
+//                       and runs on
+//   --mode=unrelated    that server (with --ready-fd=N, the pipe to tell once it listens)
 //   --record=FILE       appends every request to FILE (see FakeWebDriverServer::recordTo)
 //   --pid-file=FILE     appends its process id, and those of the processes it starts, to FILE
 //   --with-child        starts a process of its group that ignores SIGTERM, as a browser's might
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,7 @@ struct Settings {
     std::string statusReply;
     bool failTimeouts = false;
     bool hangDelete = false;
+    int readyFd = -1;
 };
 
 void notePid(const Settings& settings, pid_t pid) {
@@ -60,24 +64,44 @@ void startChild(const Settings& settings) {
     if (child > 0) notePid(settings, child);
 }
 
+// A server of another session on the port that tells `readyFd` once it listens, then serves until ended.
+[[noreturn]] void serveAsStranger(const Settings& settings, int readyFd) {
+    FakeWebDriverServer server(settings.port, "stranger-session", [&](FakeWebDriverServer& prepared) {
+        if (!settings.record.empty()) prepared.recordTo(settings.record);
+    });
+    notePid(settings, ::getpid());
+    [[maybe_unused]] const ssize_t written = ::write(readyFd, "1", 1);
+    ::close(readyFd);
+    server.serveUntilStopped();
+    std::_Exit(0);
+}
+
 // A server of another session on the port: a different program answering where the driver should. Either
 // the driver ends and the server stays in its group, or (`stay`) the driver runs on without the port and
-// the server is out of its group.
+// the server is another program in every way the application could look: out of the driver's session
+// and group, not its descendant (a double fork), and started afresh with an empty environment.
 int leaveStranger(const Settings& settings, bool stay) {
     int ready[2];
     if (::pipe(ready) != 0) return 2;
     const pid_t stranger = ::fork();
     if (stranger == 0) {
         ::close(ready[0]);
-        if (stay) ::setsid();
-        FakeWebDriverServer server(settings.port, "stranger-session", [&](FakeWebDriverServer& prepared) {
-            if (!settings.record.empty()) prepared.recordTo(settings.record);
-        });
-        notePid(settings, ::getpid());
-        [[maybe_unused]] const ssize_t written = ::write(ready[1], "1", 1);
-        ::close(ready[1]);
-        server.serveUntilStopped();
-        std::_Exit(0);
+        if (!stay) serveAsStranger(settings, ready[1]);
+        ::setsid();
+        if (::fork() != 0) std::_Exit(0);
+        const std::string port = "--port=" + std::to_string(settings.port);
+        const std::string record = "--record=" + settings.record;
+        const std::string pidFile = "--pid-file=" + settings.pidFile;
+        const std::string readyFd = "--ready-fd=" + std::to_string(ready[1]);
+        std::vector<char*> arguments{const_cast<char*>("fake-stranger"),
+                                     const_cast<char*>("--mode=unrelated"), const_cast<char*>(port.c_str()),
+                                     const_cast<char*>(readyFd.c_str())};
+        if (!settings.record.empty()) arguments.push_back(const_cast<char*>(record.c_str()));
+        if (!settings.pidFile.empty()) arguments.push_back(const_cast<char*>(pidFile.c_str()));
+        arguments.push_back(nullptr);
+        char* noEnvironment[] = {nullptr};
+        ::execve("/proc/self/exe", arguments.data(), noEnvironment);
+        std::_Exit(2);
     }
     ::close(ready[1]);
     char byte = 0;
@@ -117,11 +141,14 @@ int main(int argc, char** argv) {
             settings.failTimeouts = true;
         } else if (argument == "--hang-delete") {
             settings.hangDelete = true;
+        } else if (argument.starts_with("--ready-fd=")) {
+            settings.readyFd = std::atoi(argv[index] + 11);
         } else {
             std::fprintf(stderr, "fake driver: unknown argument %s\n", argv[index]);
             return 2;
         }
     }
+    if (settings.mode == "unrelated") serveAsStranger(settings, settings.readyFd);
     notePid(settings, ::getpid());
     if (settings.ignoreTerm) ::signal(SIGTERM, SIG_IGN);
     if (settings.withChild) startChild(settings);

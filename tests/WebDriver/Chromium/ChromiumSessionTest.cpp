@@ -11,14 +11,19 @@
 #include "WebDriver/WebDriverTestSupport.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +143,38 @@ TEST_F(ChromiumSessionTest, DrivesAPageAndLeavesNothingBehind) {
     EXPECT_TRUE(groupIsGone(group));
 }
 
+TEST_F(ChromiumSessionTest, EndsEveryProcessOfTheSessionWhenTheDriverDoesNotAnswerTheClose) {
+    // Besides its crash handlers, the browser starts two helpers of the kinds that leave the driver's
+    // process group: one in a session of its own that stays the browser's child, and one that also
+    // leaves its parent (a double fork), as the crash handlers do.
+    const std::string wrapper = m_folder / "chromium-with-helpers";
+    webdrivertest::writeFile(wrapper,
+                             "#!/bin/sh\n"
+                             "setsid sleep 600 </dev/null >/dev/null 2>&1 &\n"
+                             "(setsid sleep 600 </dev/null >/dev/null 2>&1 &)\n"
+                             "exec " +
+                                 webdrivertest::shellQuoted(m_wrapper) + " \"$@\"\n",
+                             0755);
+    WebDriverSession::Options browserOptions = options();
+    browserOptions.browserPath = wrapper;
+    const std::stop_token stop = m_watchdog.token();
+    std::unique_ptr<WebDriverSession> session = WebDriverSession::start(browserOptions, nullptr, stop);
+    EXPECT_EQ(session->navigate(m_pages.url("/"), stop), m_pages.url("/"));
+    const pid_t driver = *session->driverProcess();
+    const std::vector<std::string> running = webdrivertest::ownProcesses();
+    EXPECT_GE(std::count_if(running.begin(), running.end(),
+                            [](const std::string& process) { return process.ends_with(" sleep"); }),
+              2)
+        << testing::PrintToString(running);
+
+    // A driver that no longer answers: the DELETE of the session gets no reply, so the browser is not
+    // closed in good order and everything has to be ended from here.
+    ASSERT_EQ(::kill(driver, SIGSTOP), 0);
+    session->close();
+    EXPECT_EQ(session->driverProcess(), std::nullopt);
+    EXPECT_TRUE(nothingIsLeft()) << testing::PrintToString(webdrivertest::ownProcesses());
+}
+
 /// Runs open_browser workflows whose browser steps are noted and answered by the test.
 class ChromiumScopeTest : public ChromiumSessionTest {
 protected:
@@ -149,16 +186,20 @@ protected:
         webdrivertest::RecordingRun run(std::move(handlers));
         // Past the test's bound the run is stopped, as a user would.
         const std::stop_callback bound(m_watchdog.token(), [&run] { run.runner.requestStop(); });
-        const JSONValue step = JSONValue(JSONObject{
-            {"type", "open_browser"},
-            {"name", "Browse"},
-            {"properties", JSONObject{{"browser", "chrome"},
-                                      {"headless", true},
-                                      {"browserPath", m_wrapper},
-                                      {"downloadDirectory", m_folder / "downloads"},
-                                      {"url", m_pages.url("/")}}},
-            {"activities",
-             JSONValue::Array{JSONValue(JSONObject{{"type", "find_elements"}, {"name", "Look"}})}}});
+        const JSONValue step = JSONValue(
+            JSONObject{{"type", "open_browser"},
+                       {"name", "Browse"},
+                       {"properties", JSONObject{{"browser", "chrome"},
+                                                 {"headless", true},
+                                                 {"browserPath", m_wrapper},
+                                                 {"downloadDirectory", m_folder / "downloads"},
+                                                 {"url", m_pages.url("/")}}},
+                       // Without a budget of its own: on a busy computer the default one could end the step
+                       // before the test's, and the watchdog bounds the run anyway.
+                       {"activities", JSONValue::Array{JSONValue(JSONObject{
+                                          {"type", "find_elements"},
+                                          {"name", "Look"},
+                                          {"properties", JSONObject{{"executionTimeoutMs", 0}}}})}}});
         RunSettings settings;
         settings.minimumStepGap = 0;
         return run.runner.run(Workflow("Flow", {Activity(*step.asObject())}), settings);
@@ -178,6 +219,7 @@ TEST_F(ChromiumScopeTest, ClosesTheSessionAfterAFailingChild) {
     EXPECT_EQ(outcome.message, "The page was not as expected.");
     ASSERT_NE(m_group.load(), 0);
     EXPECT_TRUE(groupIsGone(m_group));
+    EXPECT_TRUE(nothingIsLeft()) << testing::PrintToString(webdrivertest::ownProcesses());
 }
 
 TEST_F(ChromiumScopeTest, ClosesTheSessionAfterAStop) {
@@ -190,6 +232,7 @@ TEST_F(ChromiumScopeTest, ClosesTheSessionAfterAStop) {
     EXPECT_EQ(outcome.kind, RunOutcome::Kind::stopped);
     ASSERT_NE(m_group.load(), 0);
     EXPECT_TRUE(groupIsGone(m_group));
+    EXPECT_TRUE(nothingIsLeft()) << testing::PrintToString(webdrivertest::ownProcesses());
 }
 
 } // namespace

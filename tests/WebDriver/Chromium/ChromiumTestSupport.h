@@ -1,6 +1,6 @@
 // tests/WebDriver/Chromium/ChromiumTestSupport.h: what the real-Chromium tests share: the browser wrapper,
-// a page server on 127.0.0.1, a bound on every test's waits and the check that no browser process is left
-// (header only).
+// a page server on 127.0.0.1, a bound on every test's waits and the check that no process a test started is
+// left (header only).
 #pragma once
 
 #include "VantrelCore/WebDriver/WebDriverSession.h"
@@ -11,12 +11,15 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -26,9 +29,17 @@ namespace vantrel::webdrivertest {
 
 using namespace std::chrono_literals;
 
-/// The browser's and the driver's processes, by their (15-character) command names, not zombies.
-inline std::vector<std::string> browserProcesses() {
-    std::vector<std::string> found;
+/// Every live process that descends from this program, as "<pid> <command>" (the command cut to 15
+/// characters). With the subreaper set in SetUpTestSuite, orphans of the sessions this program started
+/// come back to it, so this is everything its sessions left; a browser another program runs on the same
+/// computer is not counted.
+inline std::vector<std::string> ownProcesses() {
+    struct Entry {
+        pid_t parent = 0;
+        std::string command;
+        bool live = false;
+    };
+    std::map<pid_t, Entry> entries;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -36,9 +47,20 @@ inline std::vector<std::string> browserProcesses() {
         const std::size_t open = stat.find('(');
         const std::size_t close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size()) continue;
-        const std::string command = stat.substr(open + 1, close - open - 1);
-        if (stat[close + 2] == 'Z') continue;
-        if (command.starts_with("chrom")) found.push_back(name + " " + command);
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        entries[std::stoi(name)] = {parent, stat.substr(open + 1, close - open - 1),
+                                    state != 'Z' && state != 'X'};
+    }
+    std::vector<std::string> found;
+    for (const auto& [pid, entry] : entries) {
+        if (!entry.live) continue;
+        pid_t ancestor = entry.parent;
+        while (ancestor > 1 && ancestor != ::getpid() && entries.count(ancestor) != 0)
+            ancestor = entries[ancestor].parent;
+        if (ancestor == ::getpid()) found.push_back(std::to_string(pid) + " " + entry.command);
     }
     return found;
 }
@@ -112,7 +134,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists("/usr/bin/chromium")) << "Chromium is not installed";
         ASSERT_TRUE(std::filesystem::exists("/usr/bin/chromedriver")) << "chromedriver is not installed";
-        ASSERT_EQ(browserProcesses(), std::vector<std::string>{}) << "browser processes before the test";
+        ASSERT_EQ(ownProcesses(), std::vector<std::string>{}) << "browser processes before the test";
         // As root Chromium needs --no-sandbox, and on a closed network it must not reach out.
         webdrivertest::writeFile(
             m_wrapper,
@@ -126,11 +148,11 @@ protected:
     void TearDown() override {
         // Crash handlers end shortly after their browser; anything else left is a fault of the test.
         const auto until = std::chrono::steady_clock::now() + 10s;
-        std::vector<std::string> left = browserProcesses();
+        std::vector<std::string> left = ownProcesses();
         while (!left.empty() && std::chrono::steady_clock::now() < until) {
             reapOrphans();
             std::this_thread::sleep_for(20ms);
-            left = browserProcesses();
+            left = ownProcesses();
         }
         EXPECT_EQ(left, std::vector<std::string>{}) << "browser processes outlived the test";
         for (const std::string& process : left)
@@ -157,6 +179,17 @@ protected:
         const auto until = std::chrono::steady_clock::now() + 5s;
         while (!groupMembers(group).empty()) {
             if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    /// True once no process this program started is left (a few seconds at most for the last to go).
+    static bool nothingIsLeft() {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (!ownProcesses().empty()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            reapOrphans();
             std::this_thread::sleep_for(10ms);
         }
         return true;
