@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -52,11 +52,10 @@ std::optional<std::vector<std::string>> buttonSet(const std::string& name) {
     return std::nullopt;
 }
 
-// strtod reads the whole text or nothing counts: no spaces around, exponents allowed.
+// The whole text must be the number: no spaces around it, exponents allowed, "inf" and "nan" refused.
 bool isFiniteNumber(const std::string& text) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
     char* end = nullptr;
-    errno = 0;
     const double value = std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size() && std::isfinite(value);
 }
