@@ -385,5 +385,19 @@ TEST(DesktopStepsTest, ScopeChildrenRunWithTheWindowTitle) {
     }
 }
 
+// A failing child fails the scope step; what the children did before stays.
+TEST(DesktopStepsTest, FailingChildFailsTheScope) {
+    RunHarness harness(RunHarness::Options{.outputVariable = {}, .testClock = true});
+    const Activity scopeStep(JSONValue::parseObject(
+        R"({"type": "app", "properties": {"windowTitle": "Notes"}, "activities": [)"
+        R"({"id": "c1", "type": "clipboard", "properties": {"action": "set", "text": "kept"}},)"
+        R"({"id": "c2", "type": "clipboard", "properties": {"action": "swap"}}]})",
+        "step"));
+    EXPECT_THROW(harness.runner.execute(scopeStep, harness.scope()), WorkflowRunner::StepRunFailure);
+    EXPECT_EQ(harness.driver.calls(),
+              (std::vector<std::string>{"activateWindow(Notes, contains)", "setClipboardText(kept)"}));
+    EXPECT_EQ(harness.driver.clipboard, "kept");
+}
+
 } // namespace
 } // namespace vantrel
