@@ -7,8 +7,10 @@ class Activity;
 class WorkflowRunner;
 struct RunScope;
 
-/// Every step whose type no other family takes, including types nothing knows, which fail with
-/// "Activity type '<type>' is not available on Linux.".
+/// Runs one desktop step through the runner's driver: sleeps the plain "delayBefore" (whole ms, at most
+/// 60000; also for types nothing knows), runs the step's handler and, when it succeeded, sleeps
+/// "delayAfter" the same way. Throws StepFailure "Activity type '<type>' is not available on Linux."
+/// for any type outside the desktop family, the handlers' StepFailures, and Cancelled when stopped.
 void executeDesktop(WorkflowRunner& runner, const Activity& step, const RunScope& scope);
 
 } // namespace vantrel

@@ -52,6 +52,11 @@ void FakeDriver::appendCall(std::string line) {
     m_calls.push_back(std::move(line));
 }
 
+std::vector<DialogRequest> FakeDriver::promptRequests() const {
+    std::lock_guard lock(m_mutex);
+    return m_promptRequests;
+}
+
 std::vector<AutomationDriver::VariableList> FakeDriver::pausedVariables() const {
     std::lock_guard lock(m_mutex);
     return m_pausedVariables;
@@ -208,6 +213,10 @@ Credential FakeDriver::credential(std::string_view name, std::stop_token stop) {
 }
 
 std::optional<std::string> FakeDriver::prompt(const DialogRequest& request, std::stop_token stop) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_promptRequests.push_back(request);
+    }
     record("prompt", {request.title, request.kind}, stop);
     return takeFront(promptAnswers, std::optional<std::string>(""));
 }

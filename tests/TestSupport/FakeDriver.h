@@ -51,6 +51,8 @@ public:
     /// Adds a line to the calls as if it were one, so that waits and other happenings show in order
     /// among the driver calls (TestClock adds "sleep(N)").
     void appendCall(std::string line);
+    /// The request of each prompt, in order.
+    [[nodiscard]] std::vector<DialogRequest> promptRequests() const;
     /// The variables shown by each pause, in order.
     [[nodiscard]] std::vector<VariableList> pausedVariables() const;
 
@@ -100,6 +102,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_calls;            // guarded by m_mutex
     std::vector<VariableList> m_pausedVariables; // guarded by m_mutex
+    std::vector<DialogRequest> m_promptRequests; // guarded by m_mutex
 };
 
 } // namespace vantrel::testsupport

@@ -1,0 +1,143 @@
+// tests/DesktopActivities/TargetResolutionTest.cpp: recorded targets turned into points, applications
+// and live elements, through the steps that use them.
+#include "DesktopActivities/DesktopStepCase.h"
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using testsupport::RunHarness;
+using testsupport::StepCase;
+
+std::function<void(RunHarness&)> resolvesAt(Rect frame) {
+    return [frame](RunHarness& h) { h.driver.resolveAnswers = {ResolvedTarget{frame, [] { return true; }}}; };
+}
+
+const std::vector<StepCase>& targetCases() {
+    static const std::vector<StepCase> cases = {
+        {.name = "RelativePlaceCarriesOver",
+         .type = "click",
+         .properties = R"({"x": 150, "y": 110})",
+         .recorded = true,
+         .script = resolvesAt({300, 400, 100, 100}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)",
+                   "click(325 420, left, false)"}},
+        {.name = "PointOutsideTheFrameGivesTheCentrePlusOffsets",
+         .type = "click",
+         .properties = R"({"x": 400, "y": 400, "offsetX": 1, "offsetY": -2})",
+         .recorded = true,
+         .script = resolvesAt({300, 400, 100, 100}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)",
+                   "click(351 448, left, false)"}},
+        {.name = "EdgeOfTheFrameCounts",
+         .type = "click",
+         .properties = R"({"x": 300, "y": 150})",
+         .recorded = true,
+         .script = resolvesAt({0, 0, 10, 10}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "click(10 10, left, false)"}},
+        {.name = "NotFoundFallsBackToTheRecordedPoint",
+         .type = "click",
+         .properties = R"({"x": 150, "y": 110, "offsetX": 5, "allowFallbackCoordinates": true})",
+         .recorded = true,
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "click(155 110, left, false)"},
+         .events = {"log warning: Target \u201cSave\u201d button not found; using recorded position."}},
+        {.name = "FallbackYes",
+         .type = "hover",
+         .properties = R"({"x": 150, "y": 110, "allowFallbackCoordinates": "yes", "duration": 0})",
+         .recorded = true,
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "move(150 110)"},
+         .events = {"log warning: Target \u201cSave\u201d button not found; using recorded position."}},
+        {.name = "FallbackWithoutPointFails",
+         .type = "click",
+         .properties = R"({"allowFallbackCoordinates": true})",
+         .recorded = true,
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)"},
+         .failure = "Could not find \u201cSave\u201d button in Editor. Is the app open and showing it?"},
+        {.name = "TimeoutZero",
+         .type = "scroll",
+         .properties = R"({"timeout": 0})",
+         .recorded = true,
+         .script = resolvesAt({0, 0, 10, 20}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 0)", "scroll(5 10, down, 120)"}},
+        {.name = "TimeoutNegativeAsFractionOfASecond",
+         .type = "scroll",
+         .properties = R"({"timeout": -100})",
+         .recorded = true,
+         .script = resolvesAt({0, 0, 10, 20}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, -0.1)", "scroll(5 10, down, 120)"}},
+        {.name = "FocusWindowFalseSkipsActivation",
+         .type = "scroll",
+         .properties = R"({"focusWindow": "no"})",
+         .recorded = true,
+         .script = resolvesAt({0, 0, 10, 20}),
+         .calls = {"resolve(Save, 5)", "scroll(5 10, down, 120)"}},
+        {.name = "FocusWindowZeroSkipsActivation",
+         .type = "hotkey",
+         .properties = R"({"focusWindow": 0, "keys": "tab"})",
+         .recorded = true,
+         .calls = {"press(tab)"}},
+        {.name = "FocusWindowTRUEActivates",
+         .type = "hotkey",
+         .properties = R"({"focusWindow": "TRUE", "keys": "tab"})",
+         .recorded = true,
+         .calls = {"activate(org.example.editor, Editor)", "press(tab)"}},
+        {.name = "NoBundleNoActivation",
+         .type = "hotkey",
+         .properties = R"({"keys": "tab", "selectorParts": [{"key": "app", "value": "Editor"},
+                                                           {"key": "role", "value": "AXButton"}]})",
+         .calls = {"press(tab)"}},
+        {.name = "ActivationAnswerIgnored",
+         .type = "hotkey",
+         .properties = R"({"keys": "tab"})",
+         .recorded = true,
+         .script = [](RunHarness& h) { h.driver.activateAnswer = false; },
+         .calls = {"activate(org.example.editor, Editor)", "press(tab)"}},
+
+        // requiredElement through read_text
+        {.name = "ElementNeeded",
+         .type = "read_text",
+         .failure = "This step has no element target. Pick the target first."},
+        {.name = "ElementNotFound",
+         .type = "read_text",
+         .properties = R"({"timeout": 250})",
+         .recorded = true,
+         .calls = {"activate(org.example.editor, Editor)", "elementInfo(Save, 0.25)"},
+         .failure = "Could not find \u201cSave\u201d button in Editor."},
+
+        // ocrPoint
+        {.name = "OcrClickRefusesAnImageFile",
+         .type = "click",
+         .properties = R"({"selectorEngine": "ocr", "imagePath": "/tmp/a.png", "ocrText": "OK"})",
+         .failure = "OCR clicks require a live screen region, not an image file."},
+        {.name = "OcrClickWithoutRegionSizeFindsWordsAnywhere",
+         .type = "click",
+         .properties =
+             R"({"selectorEngine": "ocr", "ocrText": "ok", "x": 10, "y": 20, "width": 0, "height": 5})",
+         .script =
+             [](RunHarness& h) {
+                 h.driver.recognizedWords = {OCRWord{"OK", 90, Rect{100, 200, 20, 10}}};
+             },
+         .calls = {"screenshot(fullscreen, <capture>)", "recognizeText(<capture>, eng)",
+                   "click(110 205, left, false)"}},
+        {.name = "OcrClickBelowConfidence",
+         .type = "click",
+         .properties = R"({"selectorEngine": "ocr", "ocrText": "ok", "ocrMinConfidence": 95})",
+         .script =
+             [](RunHarness& h) {
+                 h.driver.recognizedWords = {OCRWord{"OK", 90, Rect{100, 200, 20, 10}}};
+             },
+         .calls = {"screenshot(fullscreen, <capture>)", "recognizeText(<capture>, eng)"},
+         .failure = "OCR text was not found above the confidence threshold; no click was sent."},
+    };
+    return cases;
+}
+
+TEST(TargetResolutionTest, RecordedTargets) {
+    for (const StepCase& c : targetCases())
+        testsupport::runStepCase(c);
+}
+
+} // namespace
+} // namespace vantrel
