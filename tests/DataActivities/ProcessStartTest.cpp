@@ -172,9 +172,10 @@ TEST_F(ProcessStartTest, StopEndsProcessesThatLeftTheGroup) {
     // As a browser's helpers do: one makes a session of its own and stays a child; the other also leaves
     // its parent (a double fork), so whichever process adopts orphans takes it.
     const std::string pids = path("pids");
-    ProcessTools::Child child = sh("setsid sleep 60 </dev/null >/dev/null 2>&1 & echo $! >> '" + pids +
-                                   "'; (setsid sh -c 'echo $$ >> \"$1\"; exec sleep 60' sh '" + pids +
-                                   "' </dev/null >/dev/null 2>&1 &); wait");
+    // Each helper writes its pid once it has left the group, so the check below never races its setsid.
+    const std::string helper = "setsid sh -c 'echo $$ >> \"$1\"; exec sleep 60' sh '" + pids + "'";
+    ProcessTools::Child child =
+        sh(helper + " </dev/null >/dev/null 2>&1 & (" + helper + " </dev/null >/dev/null 2>&1 &); wait");
     ASSERT_TRUE(waitForLines(pids, 2));
     std::istringstream listed(read(pids));
     pid_t ownSession = 0;
