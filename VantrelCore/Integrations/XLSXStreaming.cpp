@@ -7,6 +7,7 @@
 // "//*[local-name()='si']" (strings), in document order, with every name compared by its local part.
 #include "VantrelCore/Integrations/XLSX.h"
 #include "VantrelCore/Integrations/XLSXInternal.h"
+#include "VantrelCore/Support/Text.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -249,6 +250,11 @@ public:
             const auto store = [&](const char* key, std::string& into) {
                 const auto value = plainAttribute(attributeCount, attributes, key);
                 if (value) into.assign(*value);
+                // Without entity substitution the parser hands on each "&" that a reference wrote as
+                // "&#38;", which the document tree undoes; other references would need a document
+                // type, which is refused.
+                if (value && value->find('&') != std::string_view::npos)
+                    into = replacingAll(into, "&#38;", "&");
                 return value.has_value();
             };
             cell.hasReference = store("r", cell.reference);
