@@ -13,5 +13,17 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 # (VantrelCore/Layers.cmake), headers that no source compiles included.
 cmake -P scripts/check-layers.cmake
 
-cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+cmake --preset asan
+cmake --build --preset asan --parallel "$(nproc)"
+ctest --preset asan --parallel "$(nproc)"
+
+# Every fuzz target runs each input of its corpus once (fuzz/, build-fuzz/); needs Clang 16, which the
+# fuzz group of install-deps.sh installs. fuzz/run.sh runs a longer campaign.
+if command -v clang++-16 >/dev/null 2>&1; then
+  cmake --preset fuzz
+  cmake --build --preset fuzz --parallel "$(nproc)"
+  ctest --preset fuzz --parallel "$(nproc)"
+fi

@@ -5,7 +5,8 @@
 #   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus
-# Usage: scripts/install-deps.sh [build] [test] [browser] [desktop]
+#   fuzz     Clang 16 with its sanitizer and libFuzzer runtimes, for the fuzz and clang presets
+# Usage: scripts/install-deps.sh [build] [test] [browser] [desktop] [fuzz]
 set -euo pipefail
 
 declare -A groups=(
@@ -18,8 +19,9 @@ declare -A groups=(
           dovecot-imapd openssl libsaxonhe-java default-jre-headless"
   [browser]="chromium chromium-driver"
   [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth"
+  [fuzz]="clang-16 libclang-rt-16-dev"
 )
-order=(build test browser desktop)
+order=(build test browser desktop fuzz)
 
 wanted=("$@")
 if ((${#wanted[@]} == 0)); then wanted=("${order[@]}"); fi
