@@ -34,21 +34,21 @@ bool hasLiteralDigit(const std::string& format) {
 }
 
 // Formats that cannot tell what they wrote, so that a date written in them need not read back:
-// - number fields with nothing between them are told apart by width alone, and ICU reads a later one
-//   of one letter (M, D, H, h, m, s) as exactly one digit while writing up to two: "mmH" writes 00:14
-//   as "0014";
+// - number fields with nothing between them are told apart by width alone: ICU reads each as at most
+//   as many digits as it has letters, so one of one letter (M, D, H, h, m, s) there reads one digit
+//   where it may have written two ("mmH" writes 00:14 as "0014", "MYYYY" October 2024 as "102024");
 // - repeated tokens make one longer field, of a width that may mean something else or nothing ("ZZ"
 //   is a zone field of six letters, which writes nothing; "MMMMMMMM" writes a month's first letter).
 bool isAmbiguous(const std::string& format) {
     const std::string pattern = datePattern(format);
     bool quoted = false;
-    bool afterNumber = false;
+    std::size_t numberBefore = 0; // letters of the number field just before, 0 when there is none
     for (std::size_t at = 0; at < pattern.size();) {
         const char c = pattern[at];
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (c == '\'') quoted = !quoted;
         if (quoted || !letter) {
-            afterNumber = false;
+            numberBefore = 0;
             ++at;
             continue;
         }
@@ -62,8 +62,8 @@ bool isAmbiguous(const std::string& format) {
                                                                                                : 2;
         const bool number =
             std::string_view("yMdHhmsS").find(c) != std::string_view::npos && !(c == 'M' && run > 2);
-        if (run > longest || (number && afterNumber && run == 1)) return true;
-        afterNumber = number;
+        if (run > longest || (number && numberBefore > 0 && (run == 1 || numberBefore == 1))) return true;
+        numberBefore = number ? run : 0;
         at += run;
     }
     return false;
