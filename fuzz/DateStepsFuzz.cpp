@@ -33,6 +33,23 @@ bool hasLiteralDigit(const std::string& format) {
     return false;
 }
 
+// A pattern's tab or space reads every white space character of the text that follows, other spaces
+// such as U+2008 included, so a format that holds both kinds ("HH\t\u2008") cannot read its own
+// "10\t\u2008" back: ICU's reading of white space, which the steps inherit.
+bool mixesWhiteSpace(const std::string& format) {
+    const icu::UnicodeString units = toICU(format);
+    bool patternSpace = false;
+    bool otherSpace = false;
+    for (std::int32_t at = 0; at < units.length(); at = units.moveIndex32(at, 1)) {
+        const UChar32 c = units.char32At(at);
+        if (u_hasBinaryProperty(c, UCHAR_PATTERN_WHITE_SPACE))
+            patternSpace = true;
+        else if (u_isUWhiteSpace(c))
+            otherSpace = true;
+    }
+    return patternSpace && otherSpace;
+}
+
 // Formats that cannot tell what they wrote, so that a date written in them need not read back:
 // - number fields with nothing between them are told apart by width alone: ICU reads each as at most
 //   as many digits as it has letters, so one of one letter (M, D, H, h, m, s) there reads one digit
@@ -103,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(date.has_value() && date->iso() == parsed.text, "the step's output is an ISO date",
                 parsed.text, date ? date->iso() : "<unreadable>");
 
-    if (hasLiteralDigit(format) || isAmbiguous(format)) return 0;
+    if (hasLiteralDigit(format) || mixesWhiteSpace(format) || isAmbiguous(format)) return 0;
     const auto write = [&](const std::string& iso) {
         const fuzz::StepResult written =
             harness.run("datetime_format", {{"datetimeVariable", iso}, {"format", format}});
