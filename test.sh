@@ -19,4 +19,22 @@ status=0
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -LE x11) || status=$?
 tests/TestSupport/desktop-session.sh ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -L x11 ||
   status=$?
+
+# The tests of the readers of outside data and of the runner again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/). The whole suite under the sanitizers does not fit CI's time
+# on two cores; `ctest --preset asan` runs it all.
+asan_programs=(SupportTests DocumentTests RunnerTests DataActivitiesTests IntegrationsTests)
+cmake --preset asan
+cmake --build --preset asan --parallel "$(nproc)" --target "${asan_programs[@]}"
+for program in "${asan_programs[@]}"; do
+  (cd build-asan/tests && ASAN_OPTIONS=detect_leaks=1 "./$program" --gtest_brief=1) || status=$?
+done
+
+# Every fuzz target runs each input of its corpus once (fuzz/, build-fuzz/); needs Clang 16, which the
+# fuzz group of install-deps.sh installs. fuzz/run.sh runs a longer campaign.
+if command -v clang++-16 >/dev/null 2>&1; then
+  cmake --preset fuzz
+  cmake --build --preset fuzz --parallel "$(nproc)" --target fuzz_targets
+  ctest --preset fuzz --parallel "$(nproc)" || status=$?
+fi
 exit "$status"

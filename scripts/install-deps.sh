@@ -8,7 +8,8 @@
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus,
 #            the keyring, Tesseract's English data and a font for rendered test text
-# Usage: scripts/install-deps.sh [build] [test] [browser] [desktop]
+#   fuzz     Clang 16 with its sanitizer and libFuzzer runtimes, for the fuzz and clang presets
+# Usage: scripts/install-deps.sh [build] [test] [browser] [desktop] [fuzz]
 set -euo pipefail
 
 declare -A groups=(
@@ -25,8 +26,9 @@ declare -A groups=(
   [browser]="chromium chromium-driver"
   [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth gnome-keyring libsecret-tools
              tesseract-ocr-eng fonts-dejavu-core"
+  [fuzz]="clang-16 libclang-rt-16-dev"
 )
-order=(build test browser desktop)
+order=(build test browser desktop fuzz)
 
 wanted=("$@")
 if ((${#wanted[@]} == 0)); then wanted=("${order[@]}"); fi

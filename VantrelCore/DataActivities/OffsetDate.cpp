@@ -4,8 +4,12 @@
 #include "VantrelCore/DataActivities/CalendarInternal.h"
 #include "VantrelCore/Support/Text.h"
 
+#include <array>
+#include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace vantrel {
 namespace {
@@ -41,6 +45,48 @@ std::optional<int> digitsAt(std::string_view text, std::size_t at, std::size_t c
     return value;
 }
 
+/// The whole milliseconds of an instant given in seconds, rounded down, as the shortest decimal that reads
+/// back as the same double spells them. A date read from ".123" is the double nearest to that, which may
+/// lie just below it, and far from 1970 a double holds an instant less finely than a microsecond: only
+/// the decimal tells which digits were meant.
+double flooredMillis(double seconds) {
+    // Beyond the calendar's range either way, where the date is shown clamped.
+    if (!(std::fabs(seconds) < 1e15)) return std::floor(seconds * 1000.0);
+    std::array<char, 400> buffer{}; // the fixed notation of any double below 1e15 in magnitude
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds, std::chars_format::fixed);
+    assert(error == std::errc() && "the buffer holds every such double");
+    std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    long long millis = 0;
+    std::from_chars(whole.data(), whole.data() + whole.size(), millis);
+    for (std::size_t i = 0; i < 3; ++i)
+        millis = millis * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    // The shortest decimal ends in no zero, so a fourth digit is a part of a millisecond.
+    if (negative) return -static_cast<double>(millis) - (fraction.size() > 3 ? 1.0 : 0.0);
+    return static_cast<double>(millis);
+}
+
+/// Whole seconds and nanoseconds (0 to 999,999,999) as the double nearest to their decimal.
+double decimalSeconds(long long whole, long long nanos) {
+    // Below zero the fraction counts up from the whole second: -5 s and 0.25 s are -4.75 s.
+    const bool negative = whole < 0;
+    if (negative && nanos > 0) {
+        ++whole;
+        nanos = 1'000'000'000 - nanos;
+    }
+    std::string digits = std::to_string(nanos);
+    std::string text = (negative ? "-" : "") + std::to_string(std::llabs(whole)) + "." +
+                       std::string(9 - digits.size(), '0') + digits;
+    double seconds = 0;
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return seconds;
+}
+
 /// Like a regular expression's `$`, the text may end in one line break.
 std::string_view withoutFinalLineBreak(std::string_view text) {
     for (std::string_view ending : {"\r\n", "\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
@@ -52,8 +98,7 @@ std::string_view withoutFinalLineBreak(std::string_view text) {
 } // namespace
 
 std::string OffsetDate::iso() const {
-    // Whole microseconds first, so that a fraction like .123 stored as .12299999 still shows 123.
-    double millis = std::isnan(date) ? 0.0 : std::floor(std::round(date * 1e6) / 1000.0);
+    double millis = std::isnan(date) ? 0.0 : flooredMillis(date);
     std::int32_t shown = offset;
     if (shown > kMaxOffsetSeconds || shown < -kMaxOffsetSeconds) shown = systemZoneOffset(millis);
     double wall = millis + shown * 1000.0;
@@ -149,7 +194,10 @@ std::optional<OffsetDate> OffsetDate::parseISO(std::string_view input) {
     const UDate wall = calendar.getTime(status);
     if (U_FAILURE(status) || calendar.get(UCAL_DATE, status) != *day || U_FAILURE(status))
         return std::nullopt;
-    return OffsetDate{wall / 1000.0 - offset + static_cast<double>(nanos) / 1e9, offset};
+    // The wall time has no milliseconds; seconds and fraction are read as one decimal, so that `iso` shows
+    // the fraction's digits again.
+    const auto seconds = static_cast<long long>(wall / 1000.0) - offset;
+    return OffsetDate{decimalSeconds(seconds, nanos), offset};
 }
 
 } // namespace vantrel

@@ -106,6 +106,18 @@ void check(simdjson::error_code error) {
     return value;
 }
 
+// simdjson 3.0 misreads a number whose integer part is 0 when 19 or more digits follow the point: it
+// takes them for a value that fits 64 bits, and 0.95000000000000000000 reads as 0.0277 (fixed in
+// simdjson 3.6.3). Such numbers are read from their text instead.
+[[nodiscard]] bool hasLongFractionBelowOne(std::string_view token) {
+    if (token.starts_with('-')) token.remove_prefix(1);
+    if (!token.starts_with("0.")) return false;
+    std::size_t digits = 0;
+    for (std::size_t i = 2; i < token.size() && isDigit(token[i]); ++i)
+        ++digits;
+    return digits >= 19;
+}
+
 struct Builder {
     JSONValue buildDocument(od::document& document, std::string_view text) {
         od::json_type type{};
@@ -130,7 +142,8 @@ struct Builder {
             if (error == simdjson::TRAILING_CONTENT) fail(error);
             // The root number reader refuses trailing content itself; a number it could not read is the
             // whole text or nothing.
-            if (error) number = numberFromToken(text, error);
+            if (error || hasLongFractionBelowOne(trimJSONWhitespace(text)))
+                number = numberFromToken(text, error ? error : simdjson::NUMBER_ERROR);
             return number;
         }
         case od::json_type::string: {
@@ -177,8 +190,10 @@ struct Builder {
         }
         case od::json_type::number: {
             double number = 0;
+            const std::string_view token = value.raw_json_token();
             const auto error = value.get_double().get(number);
-            if (error) number = numberFromToken(value.raw_json_token(), error);
+            if (error || hasLongFractionBelowOne(token))
+                number = numberFromToken(token, error ? error : simdjson::NUMBER_ERROR);
             emit(number);
             return;
         }

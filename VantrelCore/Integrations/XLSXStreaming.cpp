@@ -7,6 +7,7 @@
 // "//*[local-name()='si']" (strings), in document order, with every name compared by its local part.
 #include "VantrelCore/Integrations/XLSX.h"
 #include "VantrelCore/Integrations/XLSXInternal.h"
+#include "VantrelCore/Support/Text.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -54,16 +55,27 @@ public:
 };
 
 struct ParserDeleter {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+    void operator()(xmlParserCtxt* context) const {
+        // Some malformed document types make the parser build a document of its own even under SAX
+        // handlers; the context holds it but does not free it.
+        if (context->myDoc != nullptr) xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
 };
 struct DocumentDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 
-void onStart(void* context, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**,
-             int attributeCount, int, const xmlChar** attributes) {
+/// A name with an undeclared prefix stays whole ("x:c") in the document tree, so it is none of ours.
+bool hasUndeclaredPrefix(const xmlChar* prefix, const xmlChar* uri) {
+    return prefix != nullptr && uri == nullptr;
+}
+
+void onStart(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int,
+             const xmlChar**, int attributeCount, int, const xmlChar** attributes) {
     auto* parser = static_cast<xmlParserCtxt*>(context);
-    static_cast<Scan*>(parser->_private)->start(nameOf(localName), attributeCount, attributes);
+    const Name name = hasUndeclaredPrefix(prefix, uri) ? Name::other : nameOf(localName);
+    static_cast<Scan*>(parser->_private)->start(name, attributeCount, attributes);
 }
 
 void onEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -125,11 +137,13 @@ void run(const std::string& bytes, std::string_view member, Scan& scan) {
     if (!parser->wellFormed) throw XLSX::XMLParseError(parseErrorText(parser.get(), member));
 }
 
-/// An attribute without a namespace, from SAX2's (local name, prefix, URI, value, end) quintuples.
+/// An attribute without a namespace or prefix, from SAX2's (local name, prefix, URI, value, end)
+/// quintuples.
 std::optional<std::string_view> plainAttribute(int count, const xmlChar** attributes, const char* name) {
     for (int i = 0; i < count; ++i) {
         const xmlChar** attribute = attributes + 5 * i;
-        if (attribute[2] != nullptr || std::strcmp(reinterpret_cast<const char*>(attribute[0]), name) != 0)
+        if (attribute[1] != nullptr || attribute[2] != nullptr ||
+            std::strcmp(reinterpret_cast<const char*>(attribute[0]), name) != 0)
             continue;
         return std::string_view(reinterpret_cast<const char*>(attribute[3]),
                                 static_cast<std::size_t>(attribute[4] - attribute[3]));
@@ -236,6 +250,11 @@ public:
             const auto store = [&](const char* key, std::string& into) {
                 const auto value = plainAttribute(attributeCount, attributes, key);
                 if (value) into.assign(*value);
+                // Without entity substitution the parser hands on each "&" that a reference wrote as
+                // "&#38;", which the document tree undoes; other references would need a document
+                // type, which is refused.
+                if (value && value->find('&') != std::string_view::npos)
+                    into = replacingAll(into, "&#38;", "&");
                 return value.has_value();
             };
             cell.hasReference = store("r", cell.reference);

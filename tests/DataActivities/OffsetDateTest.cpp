@@ -102,6 +102,11 @@ const ParseCase kParseCases[] = {
     {"TwoLineBreaks", "2024-01-15\n\n", std::nullopt},
     {"LineBreakBefore", "\n2024-01-15", std::nullopt},
     {"ArabicIndicDigits", "٢٠٢٤-01-15", std::nullopt},
+    // Far from 1970 a double holds the instant less finely than a microsecond; the digits read are the
+    // digits written all the same.
+    {"FarFutureMilliseconds", "8668-12-15T10:30:40.123+01:00", "8668-12-15T10:30:40.1230000+01:00"},
+    {"LastMillisecondOfYear9999", "9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59.9990000+00:00"},
+    {"MillisecondsInYear1", "0001-01-01T00:00:00.001Z", "0001-01-01T00:00:00.0010000+00:00"},
     {"Empty", "", std::nullopt},
     {"TrailingText", "2024-01-15 noon", std::nullopt},
 };

@@ -362,6 +362,20 @@ TEST(JSONValueTest, ParseReadsNumbersTooSmallForADoubleAsZero) {
     }
 }
 
+TEST(JSONValueTest, ParseReadsLongFractionsBelowOneExactly) {
+    // Twenty and more digits after "0." are read as the nearest double, as every other number is.
+    const std::vector<std::pair<std::string, JSONValue>> cases = {
+        {"0.95000000000000000000", 0.95},
+        {"[0.1234567890123456789012e5]", JSONValue::Array{12345.678901234567}},
+        {R"({"a":-0.23459012345678901234568e+29})", JSONObject{{"a", -2.34590123456789e+28}}},
+        {"[0.0000000000000000000012345678901234567890123]", JSONValue::Array{1.2345678901234568e-21}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(JSONValue::parse(text), expected);
+    }
+}
+
 TEST(JSONValueTest, ParseKeepsTheLastOfRepeatedKeys) {
     EXPECT_EQ(JSONValue::parse(R"({"a":1,"b":2,"a":3})"), JSONValue(JSONObject{{"a", 3}, {"b", 2}}));
 }

@@ -496,6 +496,14 @@ TEST(XLSXTest, StreamingSelectionMatchesXPathOnOddParts) {
         "<w><sheetData><row><c r=\"A1\"></row></sheetData></w>",
         // No bytes at all.
         "",
+        // An undeclared prefix is part of the name: x:c is no cell, x:r no reference, x:si no string.
+        R"(<w><sheetData><row><x:c r="A1"/><c x:r="B1"/><c r="C1"><x:v>1</x:v></c></row></sheetData>)"
+        R"(<x:si><t>a</t></x:si><si><x:t>b</x:t><t>c</t></si></w>)",
+        // References in attribute values read as the characters they stand for.
+        R"(<w><sheetData><row><c r="&amp;1" t="&#38;&#x26;" s="&lt;&gt;&quot;&apos;&#65;"/></row></sheetData></w>)",
+        // A malformed document type after a processing instruction makes the parser build a document of
+        // its own, which is freed with it (the asan preset finds it otherwise).
+        R"(<?xm#1 version?><!DOCTYPE w [<!ENTITY e "x]>]>=w>)",
     };
     for (const std::string& part : parts) {
         SCOPED_TRACE(part);
