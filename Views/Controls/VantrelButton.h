@@ -2,9 +2,13 @@
 #pragma once
 
 #include "Views/Controls/ButtonStyleLogic.h"
+#include "Views/Icons/IconLogic.h"
 #include "Views/Theme/Palette.h"
 
 #include <QtWidgets/QAbstractButton>
+
+#include <optional>
+#include <string_view>
 
 namespace vantrel {
 
@@ -21,6 +25,15 @@ public:
     [[nodiscard]] ButtonSize buttonSize() const { return m_size; }
     [[nodiscard]] bool isHovering() const { return m_hovering; }
     void setViewPalette(const Palette& palette);
+    /// Puts a symbol before the title, at the title's size, in the label's colour; an empty name
+    /// removes it.
+    void setSymbol(std::string_view symbol);
+    [[nodiscard]] const std::optional<IconFile>& symbol() const { return m_symbol; }
+    /// Draws the whole label (symbol and title) in `color` instead of the kind's label colour; none
+    /// goes back to the kind's colour.
+    void setLabelColor(std::optional<QColor> color);
+    /// The colour the label paints with now.
+    [[nodiscard]] QColor labelColor() const;
     /// The opacity the button paints with now.
     [[nodiscard]] double currentOpacity() const;
     /// The layout the button paints from at its current width.
@@ -40,6 +53,8 @@ private:
     ButtonKind m_kind;
     ButtonSize m_size;
     bool m_hovering = false;
+    std::optional<IconFile> m_symbol;
+    std::optional<QColor> m_labelColor;
 };
 
 } // namespace vantrel

@@ -5,6 +5,7 @@
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/Text.h"
 
+#include <algorithm>
 #include <optional>
 
 #ifndef VANTREL_VERSION
@@ -64,6 +65,12 @@ bool showsZeroGapWarning(std::string_view gap) {
 std::string versionLine(std::string_view version, std::string_view build) {
     return "Orvo Vantrel " + std::string(version.empty() ? "0.1.0" : version) + " (" +
            std::string(build.empty() ? "1" : build) + ")" + " \u00B7 Local workspace";
+}
+
+int themeGridColumns(int width) {
+    constexpr int kColumn = 130;
+    constexpr int kSpacing = 8;
+    return std::max(1, (width + kSpacing) / (kColumn + kSpacing));
 }
 
 std::string applicationVersionLine() {

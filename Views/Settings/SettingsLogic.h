@@ -66,6 +66,9 @@ void storeSettings(Settings& settings, const ValidatedSettings& values);
 /// "0.1.0" and an empty build "1".
 [[nodiscard]] std::string versionLine(std::string_view version, std::string_view build);
 
+/// The theme grid's columns in `width`: as many of at least 130 with 8 between them as fit, at least one.
+[[nodiscard]] int themeGridColumns(int width);
+
 /// The version line of this program, from the version and build number compiled in.
 [[nodiscard]] std::string applicationVersionLine();
 

@@ -13,7 +13,7 @@ ThemeToggle themeToggle(std::string_view theme, std::string_view darkTheme, std:
     return {"sun.max", "Switch to light theme", std::string(lightTheme)};
 }
 
-ReadinessPill readinessPill(bool permissionsReady) {
+ReadinessText readinessPill(bool permissionsReady) {
     if (permissionsReady) return {"Vantrel is ready", "Recording and running are allowed.", false};
     return {"Permissions needed", "Allow Accessibility and Input Monitoring in Settings.", true};
 }

@@ -33,14 +33,14 @@ struct ThemeToggle {
                                       std::string_view lightTheme);
 
 /// The readiness pill's text and tooltip, and whether pressing it opens Settings.
-struct ReadinessPill {
+struct ReadinessText {
     std::string text;
     std::string tooltip;
     bool opensSettings = false;
-    friend bool operator==(const ReadinessPill&, const ReadinessPill&) = default;
+    friend bool operator==(const ReadinessText&, const ReadinessText&) = default;
 };
 
-[[nodiscard]] ReadinessPill readinessPill(bool permissionsReady);
+[[nodiscard]] ReadinessText readinessPill(bool permissionsReady);
 
 /// The editor header's run and recording state as its controls need it.
 struct EditorHeaderInput {

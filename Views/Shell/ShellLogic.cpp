@@ -5,6 +5,14 @@
 
 namespace vantrel {
 
+QSize defaultWindowSize(QSize available) {
+    return QSize(1400, 900).boundedTo(available);
+}
+
+QSize minimumWindowSize(QSize available) {
+    return QSize(980, 600).boundedTo(available);
+}
+
 bool showsEditor(VantrelMode mode, bool hasSelectedTask) {
     return mode != VantrelMode::home && hasSelectedTask;
 }

@@ -5,6 +5,8 @@
 #include "App/Settings.h"
 #include "App/VantrelMode.h"
 
+#include <QtCore/QSize>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,11 @@ namespace vantrel {
 inline constexpr std::string_view kWindowTitle = "Orvo Vantrel";
 /// The status footer's fixed height.
 inline constexpr int kStatusFooterHeight = 24;
+
+/// The main window's size when it opens: 1400 × 900, each side cut to the screen's available size.
+[[nodiscard]] QSize defaultWindowSize(QSize available);
+/// The smallest size of the main window: 980 × 600, each side cut to the screen's available size.
+[[nodiscard]] QSize minimumWindowSize(QSize available);
 
 /// Whether the window shows the editor (its header and its workspace) rather than Home: only in a
 /// workspace mode with a selected project that exists. A mode of `lite` or `pro` without one shows

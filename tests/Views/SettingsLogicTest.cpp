@@ -118,6 +118,14 @@ TEST(SettingsLogicTest, EditorChoicesInOrder) {
     EXPECT_EQ(editorChoices()[2].value, "last");
 }
 
+TEST(SettingsLogicTest, ThemeGridColumnsAreAtLeast130Wide) {
+    EXPECT_EQ(themeGridColumns(412), 3); // the dialog's 460 less its padding
+    EXPECT_EQ(themeGridColumns(130), 1);
+    EXPECT_EQ(themeGridColumns(267), 1);
+    EXPECT_EQ(themeGridColumns(268), 2);
+    EXPECT_EQ(themeGridColumns(0), 1);
+}
+
 TEST(SettingsLogicTest, VersionLine) {
     EXPECT_EQ(versionLine("1.4.2", "57"), "Orvo Vantrel 1.4.2 (57) \u00B7 Local workspace");
     EXPECT_EQ(versionLine("", ""), "Orvo Vantrel 0.1.0 (1) \u00B7 Local workspace");

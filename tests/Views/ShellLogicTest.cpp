@@ -35,6 +35,14 @@ TEST(ShellLogicTest, EditorShowsOnlyInAWorkspaceWithASelectedProject) {
     }
 }
 
+TEST(ShellLogicTest, WindowSizesAreCutToTheScreen) {
+    EXPECT_EQ(defaultWindowSize(QSize(1920, 1080)), QSize(1400, 900));
+    EXPECT_EQ(defaultWindowSize(QSize(1280, 1024)), QSize(1280, 900));
+    EXPECT_EQ(defaultWindowSize(QSize(1024, 700)), QSize(1024, 700));
+    EXPECT_EQ(minimumWindowSize(QSize(1920, 1080)), QSize(980, 600));
+    EXPECT_EQ(minimumWindowSize(QSize(800, 500)), QSize(800, 500));
+}
+
 TEST(ShellLogicTest, NoticeBarsPutTheNoticeAboveTheStoreError) {
     EXPECT_TRUE(noticeBars(std::nullopt, std::nullopt).empty());
     const std::vector<NoticeBarContent> both = noticeBars("Moved.", "Could not save “A”: disk full");
@@ -77,10 +85,10 @@ TEST(HeaderLogicTest, ThemeToggleGoesToTheRememberedOtherTheme) {
 
 TEST(HeaderLogicTest, ReadinessPillTexts) {
     EXPECT_EQ(readinessPill(true),
-              (ReadinessPill{"Vantrel is ready", "Recording and running are allowed.", false}));
+              (ReadinessText{"Vantrel is ready", "Recording and running are allowed.", false}));
     EXPECT_EQ(
         readinessPill(false),
-        (ReadinessPill{"Permissions needed", "Allow Accessibility and Input Monitoring in Settings.", true}));
+        (ReadinessText{"Permissions needed", "Allow Accessibility and Input Monitoring in Settings.", true}));
 }
 
 TEST(HeaderLogicTest, EditorHeaderControlsFollowBusyAndHistory) {

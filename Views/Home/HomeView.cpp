@@ -1,0 +1,414 @@
+// Views/Home/HomeView.cpp: building the home screen's sections and following the model and the stores.
+#include "Views/Home/HomeView.h"
+
+#include "App/AppModel.h"
+#include "App/RunHistoryStore.h"
+#include "Views/Controls/DashedEmptyState.h"
+#include "Views/Controls/MutedText.h"
+#include "Views/Controls/PanelHeading.h"
+#include "Views/Controls/VantrelButton.h"
+#include "Views/Controls/VantrelTextField.h"
+#include "Views/Home/HomeLogic.h"
+#include "Views/Home/PermissionCard.h"
+#include "Views/Shell/PendingModelCommands.h"
+#include "Views/Shell/ShellStyle.h"
+#include "Views/Shell/ViewContext.h"
+
+#include <QtCore/QVariant>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kBusyControl = "vantrelDisabledWhileBusy";
+constexpr int kColumnWidth = 1088;
+constexpr int kColumnPadding = 32;
+
+// A section of the column: the content below `top` points of space, so hiding it hides its gap too.
+QWidget* section(QWidget* content, int top, QWidget* parent) {
+    auto* wrapper = new QWidget(parent);
+    auto* layout = new QVBoxLayout(wrapper);
+    layout->setContentsMargins(0, top, 0, 0);
+    layout->setSpacing(0);
+    if (content != nullptr) layout->addWidget(content);
+    return wrapper;
+}
+
+QVBoxLayout* column(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void clearLayout(QVBoxLayout& layout) {
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+ProjectCard::ProjectCard(AppModel& model, const VantrelTask& task, const Palette& palette, QWidget* parent)
+    : Card(palette, 0, 10, false, parent)
+    , m_model(model)
+    , m_taskId(task.id)
+    , m_name(task.workflow.name()) {
+    auto* content = new QWidget(this);
+    content->setMinimumHeight(50);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(12, 5, 12, 5);
+    row->setSpacing(8);
+    auto* texts = new QWidget(content);
+    auto* textColumn = column(texts, 2);
+    const QString name = QString::fromStdString(task.workflow.name());
+    auto* title = styledLabel(name, 15, QFont::Medium, TextRole::text, palette, texts);
+    title->setToolTip(name);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_detail =
+        styledLabel(QString::fromStdString(projectDetailLine(task.modified, task.workflow.activities.size())),
+                    11, QFont::Normal, TextRole::muted, palette, texts);
+    textColumn->addWidget(title);
+    textColumn->addWidget(m_detail);
+    row->addWidget(texts, 1);
+
+    auto* buttons = new QWidget(content);
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(2);
+    const auto add = [&](const QString& titleText, auto action) {
+        auto* button =
+            new VantrelButton(titleText, palette, ButtonKind::outline, ButtonSize::compact, buttons);
+        button->setProperty(kBusyControl, true);
+        button->setEnabled(!model.busy());
+        buttonRow->addWidget(button);
+        QObject::connect(button, &VantrelButton::clicked, this, action);
+    };
+    const std::string id = task.id;
+    add(QStringLiteral("\u25B6  Run"), [this, id] { runTask(m_model, id); });
+    add(QStringLiteral("Edit"), [this, id] { m_model.open(id); });
+    add(QStringLiteral("Record here"), [this, id] { recordHere(m_model, id, std::nullopt); });
+    add(QStringLiteral("Duplicate"), [this, id] { m_model.duplicate(id); });
+    add(QStringLiteral("Export"), [this, id] { m_model.exportTask(id); });
+    add(QStringLiteral("Delete"), [this, id] { m_model.deleteTask(id); });
+    row->addWidget(buttons);
+    addContent(content);
+}
+
+void ProjectCard::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_model.open(m_taskId);
+    Card::mouseDoubleClickEvent(event);
+}
+
+HomeView::HomeView(AppModel& model, RunHistoryStore& history, DesktopServices& desktop, ViewContext& context,
+                   QWidget* parent)
+    : QScrollArea(parent)
+    , m_model(model)
+    , m_history(history)
+    , m_desktop(desktop)
+    , m_context(context) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const Palette& palette = context.palette();
+
+    auto* page = new QWidget(this);
+    page->setAutoFillBackground(false);
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
+    centring->addStretch(0);
+    m_column = new QWidget(page);
+    m_column->setMaximumWidth(kColumnWidth);
+    centring->addWidget(m_column, 1);
+    centring->addStretch(0);
+    m_columnLayout = column(m_column, 0);
+
+    m_columnLayout->addWidget(buildHeading());
+    m_permission = new PermissionCard(model, desktop, context, m_column);
+    m_permissionGap = section(m_permission, 24, m_column);
+    m_columnLayout->addWidget(m_permissionGap);
+    m_continueSlot = section(nullptr, 25, m_column);
+    m_columnLayout->addWidget(m_continueSlot);
+
+    // The running card.
+    auto* running = new Card(palette, 16, 10, false, m_column);
+    auto* runningContent = new QWidget(running);
+    auto* runningColumn = column(runningContent, 10);
+    runningColumn->addWidget(
+        new PanelHeading("play.fill", QStringLiteral("Running automation"),
+                         QStringLiteral("This is an attended run. Stop cancels the run; Esc does the same."),
+                         std::nullopt, palette, context.hoverHelp(), runningContent));
+    m_currentStep = new MutedText(QString(), palette, 12, runningContent);
+    runningColumn->addWidget(m_currentStep);
+    auto* stop = new VantrelButton(QStringLiteral("Stop"), palette, ButtonKind::outline, ButtonSize::regular,
+                                   runningContent);
+    runningColumn->addWidget(stop, 0, Qt::AlignLeft);
+    connect(stop, &VantrelButton::clicked, this, [this] { stopRun(m_model); });
+    running->addContent(runningContent);
+    m_running = section(running, 12, m_column);
+    m_columnLayout->addWidget(m_running);
+
+    // Projects.
+    auto* projects = new QWidget(m_column);
+    auto* projectsColumn = column(projects, 8);
+    projectsColumn->addWidget(buildProjectsHeader());
+    m_projectList = new QWidget(projects);
+    m_projectLayout = column(m_projectList, 8);
+    projectsColumn->addWidget(m_projectList);
+    m_columnLayout->addWidget(section(projects, 28, m_column));
+
+    // Run history.
+    auto* history_ = new QWidget(m_column);
+    auto* historyColumn = column(history_, 8);
+    historyColumn->addWidget(new PanelHeading(
+        "clock.arrow.circlepath", QStringLiteral("Run history"),
+        QStringLiteral(
+            "Review recent attended runs. Repeat runs the saved workflow snapshot; it does not change "
+            "the project open in the editor."),
+        std::nullopt, palette, context.hoverHelp(), history_));
+    m_historyList = new QWidget(history_);
+    m_historyLayout = column(m_historyList, 8);
+    historyColumn->addWidget(m_historyList);
+    m_columnLayout->addWidget(section(history_, 28, m_column));
+
+    auto* footer =
+        new MutedText(QStringLiteral("Attended automation \u00B7 Start runs here and keep your computer "
+                                     "unlocked while a robot is working."),
+                      palette, 12, m_column);
+    m_columnLayout->addWidget(section(footer, 32, m_column));
+    m_columnLayout->addStretch(1);
+    setWidget(page);
+
+    rebuildProjects();
+    rebuildContinueCard();
+    rebuildHistory();
+    followRunState();
+    followPermissions();
+
+    connect(&model.store(), &TaskStore::tasksChanged, this, [this] {
+        rebuildProjects();
+        rebuildContinueCard();
+    });
+    connect(&model, &AppModel::selectionChanged, this, &HomeView::rebuildContinueCard);
+    connect(&history, &RunHistoryStore::recordsChanged, this, &HomeView::rebuildHistory);
+    connect(&model, &AppModel::runStateChanged, this, &HomeView::followRunState);
+    connect(&model, &AppModel::recordingStateChanged, this, &HomeView::followRunState);
+    connect(&model, &AppModel::permissionsChanged, this, &HomeView::followPermissions);
+    connect(&context, &ViewContext::paletteChanged, this,
+            [this] { restyleTree(*this, m_context.palette()); });
+}
+
+VantrelButton* HomeView::commandButton(const QString& title, int kind, int size, QWidget* parent) {
+    auto* button = new VantrelButton(title, m_context.palette(), static_cast<ButtonKind>(kind),
+                                     static_cast<ButtonSize>(size), parent);
+    button->setProperty(kBusyControl, true);
+    button->setEnabled(!m_model.busy());
+    return button;
+}
+
+QWidget* HomeView::buildHeading() {
+    const Palette& palette = m_context.palette();
+    auto* heading = new QWidget(m_column);
+    auto* row = new QHBoxLayout(heading);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QWidget(heading);
+    auto* textColumn = column(texts, 8);
+    textColumn->addWidget(
+        styledLabel(QStringLiteral("Assistant"), 24, QFont::DemiBold, TextRole::text, palette, texts));
+    textColumn->addWidget(new MutedText(QStringLiteral("Run your automations and review recent executions."),
+                                        palette, 14, texts));
+    row->addWidget(texts, 0, Qt::AlignTop);
+    row->addStretch(1);
+    auto* record = commandButton(QStringLiteral("Record new task"), static_cast<int>(ButtonKind::outline),
+                                 static_cast<int>(ButtonSize::regular), heading);
+    auto* create = commandButton(QStringLiteral("New project"), static_cast<int>(ButtonKind::primary),
+                                 static_cast<int>(ButtonSize::regular), heading);
+    row->addWidget(record, 0, Qt::AlignTop);
+    row->addWidget(create, 0, Qt::AlignTop);
+    connect(record, &VantrelButton::clicked, this, [this] { recordNewTask(m_model); });
+    connect(create, &VantrelButton::clicked, this, [this] { (void)m_model.newTask(true); });
+    return heading;
+}
+
+QWidget* HomeView::buildProjectsHeader() {
+    const Palette& palette = m_context.palette();
+    auto* header = new QWidget(m_column);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 8);
+    row->setSpacing(8);
+    row->addWidget(
+        styledLabel(QStringLiteral("Projects"), 16, QFont::Medium, TextRole::text, palette, header));
+    m_count = styledLabel(QString(), 12, QFont::Normal, TextRole::muted, palette, header);
+    row->addWidget(m_count);
+    row->addStretch(1);
+    m_search = new VantrelTextField(QStringLiteral("Search automations"), palette, TextFieldAxis::horizontal,
+                                    false, header);
+    m_search->setFixedWidth(248);
+    row->addWidget(m_search);
+    auto* import = commandButton(QStringLiteral("Import"), static_cast<int>(ButtonKind::outline),
+                                 static_cast<int>(ButtonSize::regular), header);
+    import->setSymbol("square.and.arrow.down");
+    row->addWidget(import);
+    connect(import, &VantrelButton::clicked, this, [this] { m_model.importTasks(); });
+    connect(m_search, &VantrelTextField::edited, this, [this](const QString& text) {
+        m_searchText = text;
+        applySearch();
+    });
+    return header;
+}
+
+void HomeView::setSearch(const QString& text) {
+    m_search->setText(text);
+    m_searchText = text;
+    applySearch();
+}
+
+void HomeView::rebuildProjects() {
+    clearLayout(*m_projectLayout);
+    m_cards.clear();
+    m_empty = nullptr;
+    const std::vector<VantrelTask>& tasks = m_model.store().tasks();
+    m_count->setText(QString::number(tasks.size()));
+    const Palette& palette = m_context.palette();
+    if (tasks.empty()) {
+        m_empty = new DashedEmptyState(
+            "folder", QStringLiteral("Create a project or import a workflow to get started."),
+            QStringLiteral("Local to this computer. Export files to keep a backup."), palette, 216, false,
+            m_projectList);
+        m_projectLayout->addWidget(m_empty);
+        return;
+    }
+    m_cards.reserve(tasks.size());
+    for (const VantrelTask& task : tasks) {
+        auto* card = new ProjectCard(m_model, task, palette, m_projectList);
+        m_cards.push_back(card);
+        m_projectLayout->addWidget(card);
+    }
+    applySearch();
+}
+
+void HomeView::applySearch() {
+    const ProjectSearch search(m_searchText.toStdString());
+    for (ProjectCard* card : m_cards) {
+        const bool shown = search.matches(card->name());
+        // Only a change touches the widget: a keystroke over a long list lays out nothing else.
+        if (card->isHidden() == shown) card->setVisible(shown);
+    }
+}
+
+std::vector<std::string> HomeView::shownProjects() const {
+    std::vector<std::string> ids;
+    for (const ProjectCard* card : m_cards) {
+        if (!card->isHidden()) ids.push_back(card->taskId());
+    }
+    return ids;
+}
+
+void HomeView::rebuildContinueCard() {
+    auto* slot = static_cast<QVBoxLayout*>(m_continueSlot->layout());
+    clearLayout(*slot);
+    m_continue = nullptr;
+    const VantrelTask* task = m_model.selectedTask();
+    if (task == nullptr || task->workflow.activities.empty()) {
+        m_continueSlot->hide();
+        return;
+    }
+    const Palette& palette = m_context.palette();
+    auto* card = new Card(palette, 16, 10, false, m_continueSlot);
+    auto* content = new QWidget(card);
+    auto* stack = column(content, 8);
+    stack->addWidget(new MutedText(QStringLiteral("Continue editing"), palette, 12, content));
+    stack->addWidget(styledLabel(QString::fromStdString(task->workflow.name()), 18, QFont::Normal,
+                                 TextRole::text, palette, content));
+    auto* buttons = new QWidget(content);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(7);
+    const std::string id = task->id;
+    const auto add = [&](const QString& title, ButtonKind kind, auto action) {
+        auto* button =
+            commandButton(title, static_cast<int>(kind), static_cast<int>(ButtonSize::regular), buttons);
+        row->addWidget(button);
+        connect(button, &VantrelButton::clicked, this, action);
+    };
+    add(QStringLiteral("Run"), ButtonKind::primary, [this, id] { runTask(m_model, id); });
+    add(QStringLiteral("Record in existing project"), ButtonKind::outline,
+        [this, id] { recordHere(m_model, id, std::nullopt); });
+    add(QStringLiteral("Duplicate"), ButtonKind::outline, [this, id] { m_model.duplicate(id); });
+    add(QStringLiteral("Continue editing"), ButtonKind::outline, [this, id] { m_model.open(id); });
+    row->addStretch(1);
+    stack->addWidget(buttons);
+    card->addContent(content);
+    slot->addWidget(card);
+    m_continue = card;
+    m_continueSlot->show();
+}
+
+void HomeView::rebuildHistory() {
+    clearLayout(*m_historyLayout);
+    m_historyRows.clear();
+    m_historyEmpty = nullptr;
+    m_historyToggle = nullptr;
+    const Palette& palette = m_context.palette();
+    const std::vector<RunRecord>& records = m_history.records();
+    if (records.empty()) {
+        m_historyEmpty =
+            new MutedText(QStringLiteral("Your recent runs will appear here."), palette, 12, m_historyList);
+        m_historyLayout->addWidget(m_historyEmpty);
+    }
+    const HistoryWindow window = historyWindow(records.size(), m_historyExpanded);
+    for (std::size_t i = 0; i < window.rows; ++i) {
+        const RunRecord& record = records[i];
+        auto* card = new Card(palette, 16, 10, false, m_historyList);
+        auto* content = new QWidget(card);
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* texts = new QWidget(content);
+        auto* stack = column(texts, 4);
+        stack->addWidget(styledLabel(QString::fromStdString(record.name), 14, QFont::Normal, TextRole::text,
+                                     palette, texts));
+        stack->addWidget(new MutedText(
+            QString::fromStdString(historyDetailLine(record.startedAt, record.status, record.durationMs)),
+            palette, 12, texts));
+        row->addWidget(texts);
+        row->addStretch(1);
+        auto* repeat = commandButton(QStringLiteral("Repeat"), static_cast<int>(ButtonKind::outline),
+                                     static_cast<int>(ButtonSize::regular), content);
+        row->addWidget(repeat);
+        connect(repeat, &VantrelButton::clicked, this, [this, record] { repeatRun(m_model, record); });
+        card->addContent(content);
+        m_historyLayout->addWidget(card);
+        m_historyRows.push_back(card);
+    }
+    if (window.toggleTitle) {
+        m_historyToggle = new VantrelButton(QString::fromStdString(*window.toggleTitle), palette,
+                                            ButtonKind::ghost, ButtonSize::small, m_historyList);
+        m_historyLayout->addWidget(m_historyToggle, 0, Qt::AlignLeft);
+        connect(m_historyToggle, &VantrelButton::clicked, this, [this] {
+            m_historyExpanded = !m_historyExpanded;
+            rebuildHistory();
+        });
+    }
+}
+
+void HomeView::followRunState() {
+    const bool busy = m_model.busy();
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (control->property(kBusyControl).toBool()) control->setEnabled(!busy);
+    }
+    m_running->setVisible(m_model.isRunning());
+    m_currentStep->setText(QString::fromStdString(m_model.currentStep()));
+}
+
+void HomeView::followPermissions() {
+    m_permissionGap->setVisible(!m_model.permissionsReady());
+}
+
+} // namespace vantrel
