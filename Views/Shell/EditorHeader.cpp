@@ -149,7 +149,8 @@ void EditorHeader::loadName() {
     m_name->setText(QString::fromStdString(m_followedName));
 }
 
-void EditorHeader::setTask(const std::string& taskId) {
+void EditorHeader::setTask(const std::string& taskIdRef) {
+    const std::string taskId = taskIdRef; // the caller's text may change while the draft is committed
     if (taskId == m_draft.taskId) return;
     // Typing meant for the project shown so far is stored as that project's name, never the next one's.
     commitName();
@@ -169,7 +170,10 @@ void EditorHeader::commitName() {
         return;
     }
     // The rename is an ordinary edit: saved at once and undoable; the field follows the stored name.
-    m_model.update(m_draft.taskId, [&name](Workflow& workflow) { workflow.setName(*name); });
+    // The id is copied: saving tells the window, which may hand this header its next project while the
+    // model is still recording the edit under the id it was given.
+    const std::string ownerId = m_draft.taskId;
+    m_model.update(ownerId, [&name](Workflow& workflow) { workflow.setName(*name); });
 }
 
 void EditorHeader::followStore() {
