@@ -255,7 +255,10 @@ SettingsDialog::SettingsDialog(AppModel& model, DesktopServices& desktop, ViewCo
         m_desktop.requestScreenRecording();
         m_desktop.openScreenRecordingSettings();
     });
+    // The screen-capture state has no model flag: it is read again whenever the permissions are.
     connect(&model, &AppModel::permissionsChanged, this, &SettingsDialog::refreshScreenRecording);
+    connect(m_permissions->checkAgainButton(), &VantrelButton::clicked, this,
+            &SettingsDialog::refreshScreenRecording);
     connect(m_save, &VantrelButton::clicked, this, &SettingsDialog::save);
     connect(m_cancel, &VantrelButton::clicked, this, &QDialog::reject);
 
