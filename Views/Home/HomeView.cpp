@@ -4,7 +4,6 @@
 #include "App/AppModel.h"
 #include "App/RunHistoryStore.h"
 #include "Views/Controls/DashedEmptyState.h"
-#include "Views/Controls/MutedText.h"
 #include "Views/Controls/PanelHeading.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Controls/VantrelTextField.h"
@@ -42,6 +41,12 @@ QVBoxLayout* column(QWidget* owner, int spacing) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
+}
+
+// Puts a row into a card across its whole width, so that what stands at the row's end reaches the
+// card's end (the card's own `addContent` keeps content at its natural width).
+void stretchInto(Card& card, QWidget* content) {
+    card.layout()->addWidget(content);
 }
 
 void clearLayout(QVBoxLayout& layout) {
@@ -98,8 +103,9 @@ ProjectCard::ProjectCard(AppModel& model, const VantrelTask& task, const Palette
     add(QStringLiteral("Duplicate"), [this, id] { m_model.duplicate(id); });
     add(QStringLiteral("Export"), [this, id] { m_model.exportTask(id); });
     add(QStringLiteral("Delete"), [this, id] { m_model.deleteTask(id); });
+    buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(buttons);
-    addContent(content);
+    stretchInto(*this, content);
 }
 
 void ProjectCard::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -145,7 +151,7 @@ HomeView::HomeView(AppModel& model, RunHistoryStore& history, DesktopServices& d
         new PanelHeading("play.fill", QStringLiteral("Running automation"),
                          QStringLiteral("This is an attended run. Stop cancels the run; Esc does the same."),
                          std::nullopt, palette, context.hoverHelp(), runningContent));
-    m_currentStep = new MutedText(QString(), palette, 12, runningContent);
+    m_currentStep = styledLabel(QString(), 12, QFont::Normal, TextRole::muted, palette, runningContent);
     runningColumn->addWidget(m_currentStep);
     auto* stop = new VantrelButton(QStringLiteral("Stop"), palette, ButtonKind::outline, ButtonSize::regular,
                                    runningContent);
@@ -179,9 +185,9 @@ HomeView::HomeView(AppModel& model, RunHistoryStore& history, DesktopServices& d
     m_columnLayout->addWidget(section(history_, 28, m_column));
 
     auto* footer =
-        new MutedText(QStringLiteral("Attended automation \u00B7 Start runs here and keep your computer "
-                                     "unlocked while a robot is working."),
-                      palette, 12, m_column);
+        styledLabel(QStringLiteral("Attended automation \u00B7 Start runs here and keep your computer "
+                                   "unlocked while a robot is working."),
+                    12, QFont::Normal, TextRole::muted, palette, m_column);
     m_columnLayout->addWidget(section(footer, 32, m_column));
     m_columnLayout->addStretch(1);
     setWidget(page);
@@ -222,8 +228,8 @@ QWidget* HomeView::buildHeading() {
     auto* textColumn = column(texts, 8);
     textColumn->addWidget(
         styledLabel(QStringLiteral("Assistant"), 24, QFont::DemiBold, TextRole::text, palette, texts));
-    textColumn->addWidget(new MutedText(QStringLiteral("Run your automations and review recent executions."),
-                                        palette, 14, texts));
+    textColumn->addWidget(styledLabel(QStringLiteral("Run your automations and review recent executions."),
+                                      14, QFont::Normal, TextRole::muted, palette, texts));
     row->addWidget(texts, 0, Qt::AlignTop);
     row->addStretch(1);
     auto* record = commandButton(QStringLiteral("Record new task"), static_cast<int>(ButtonKind::outline),
@@ -324,7 +330,8 @@ void HomeView::rebuildContinueCard() {
     auto* card = new Card(palette, 16, 10, false, m_continueSlot);
     auto* content = new QWidget(card);
     auto* stack = column(content, 8);
-    stack->addWidget(new MutedText(QStringLiteral("Continue editing"), palette, 12, content));
+    stack->addWidget(styledLabel(QStringLiteral("Continue editing"), 12, QFont::Normal, TextRole::muted,
+                                 palette, content));
     stack->addWidget(styledLabel(QString::fromStdString(task->workflow.name()), 18, QFont::Normal,
                                  TextRole::text, palette, content));
     auto* buttons = new QWidget(content);
@@ -359,8 +366,8 @@ void HomeView::rebuildHistory() {
     const Palette& palette = m_context.palette();
     const std::vector<RunRecord>& records = m_history.records();
     if (records.empty()) {
-        m_historyEmpty =
-            new MutedText(QStringLiteral("Your recent runs will appear here."), palette, 12, m_historyList);
+        m_historyEmpty = styledLabel(QStringLiteral("Your recent runs will appear here."), 12, QFont::Normal,
+                                     TextRole::muted, palette, m_historyList);
         m_historyLayout->addWidget(m_historyEmpty);
     }
     const HistoryWindow window = historyWindow(records.size(), m_historyExpanded);
@@ -374,16 +381,16 @@ void HomeView::rebuildHistory() {
         auto* stack = column(texts, 4);
         stack->addWidget(styledLabel(QString::fromStdString(record.name), 14, QFont::Normal, TextRole::text,
                                      palette, texts));
-        stack->addWidget(new MutedText(
-            QString::fromStdString(historyDetailLine(record.startedAt, record.status, record.durationMs)),
-            palette, 12, texts));
+        stack->addWidget(styledLabel(
+            QString::fromStdString(historyDetailLine(record.startedAt, record.status, record.durationMs)), 12,
+            QFont::Normal, TextRole::muted, palette, texts));
         row->addWidget(texts);
         row->addStretch(1);
         auto* repeat = commandButton(QStringLiteral("Repeat"), static_cast<int>(ButtonKind::outline),
                                      static_cast<int>(ButtonSize::regular), content);
         row->addWidget(repeat);
         connect(repeat, &VantrelButton::clicked, this, [this, record] { repeatRun(m_model, record); });
-        card->addContent(content);
+        stretchInto(*card, content);
         m_historyLayout->addWidget(card);
         m_historyRows.push_back(card);
     }

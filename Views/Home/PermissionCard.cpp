@@ -3,13 +3,14 @@
 
 #include "App/AppModel.h"
 #include "App/DesktopServices.h"
-#include "Views/Controls/MutedText.h"
 #include "Views/Controls/PanelHeading.h"
 #include "Views/Controls/VantrelButton.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Theme/ThemeLogic.h"
 
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace vantrel {
@@ -73,9 +74,9 @@ PermissionCard::PermissionCard(AppModel& model, DesktopServices& desktop, const 
     column->addWidget(new PanelHeading(
         "hand.raised", QStringLiteral("Orvo Vantrel needs your permission to record and repeat actions"),
         std::nullopt, std::nullopt, context.palette(), context.hoverHelp(), content));
-    auto* note = new MutedText(
+    auto* note = styledLabel(
         QStringLiteral("The desktop asks you to allow this once in Settings. Nothing leaves this computer."),
-        context.palette(), 12, content);
+        12, QFont::Normal, TextRole::muted, context.palette(), content);
     column->addWidget(note);
     m_buttons = new PermissionButtons(model, desktop, context, content);
     column->addWidget(m_buttons);
