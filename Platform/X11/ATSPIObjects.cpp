@@ -332,6 +332,10 @@ std::optional<bool> objectSettable(AtspiAccessible* object, std::string_view nam
         return value != nullptr;
     }
     if (name == kAXSelected) {
+        // A menu item is chosen by pressing it; selecting it would only highlight it.
+        const auto role = roleOf(object);
+        if (!role) return std::nullopt;
+        if (axRoleNames(*role, {}).role == "AXMenuItem") return false;
         AtspiAccessible* parent = parentOf(object);
         if (parent == nullptr) return std::nullopt;
         GObjectPtr<AtspiSelection> selection(atspi_accessible_get_selection_iface(parent));
@@ -369,13 +373,21 @@ bool setObjectAttribute(AtspiAccessible* object, std::string_view name, const AX
         if (indexError.failed() || index < 0) return false;
         AtspiAccessible* parent = parentOf(object);
         if (parent == nullptr) return false;
+        GObjectPtr<AtspiAccessible> owner(parent);
         GObjectPtr<AtspiSelection> selection(atspi_accessible_get_selection_iface(parent));
-        g_object_unref(parent);
         if (!selection) return false;
         ErrorSlot error;
         const gboolean done = *flag ? atspi_selection_select_child(selection.get(), index, &error)
                                     : atspi_selection_deselect_child(selection.get(), index, &error);
-        return done && !error.failed();
+        if (done && !error.failed()) return true;
+        // Tables that select whole rows refuse a cell; the cell's row is selected instead.
+        GObjectPtr<AtspiTable> table(atspi_accessible_get_table_iface(parent));
+        if (!table || !*flag) return false;
+        ErrorSlot rowError;
+        const gint row = atspi_table_get_row_at_index(table.get(), index, &rowError);
+        if (rowError.failed() || row < 0) return false;
+        ErrorSlot selectError;
+        return atspi_table_add_row_selection(table.get(), row, &selectError) && !selectError.failed();
     }
     if (name == kAXFocused) {
         const auto* flag = std::get_if<bool>(&value);

@@ -28,7 +28,7 @@ constexpr std::array<std::pair<AtspiRole, std::string_view>, 60> kRoles = {{
     {ATSPI_ROLE_TEAROFF_MENU_ITEM, "AXMenuItem"},
     {ATSPI_ROLE_LIST, "AXList"},
     {ATSPI_ROLE_LIST_BOX, "AXList"},
-    {ATSPI_ROLE_LIST_ITEM, "AXStaticText"},
+    {ATSPI_ROLE_LIST_ITEM, "AXRow"},
     {ATSPI_ROLE_TABLE, "AXTable"},
     {ATSPI_ROLE_TREE, "AXOutline"},
     {ATSPI_ROLE_TREE_TABLE, "AXOutline"},
