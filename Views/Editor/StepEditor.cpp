@@ -57,6 +57,8 @@ StepEditor::StepEditor(const Activity& step, const Palette& palette, ChangeActio
     , m_outer(new QVBoxLayout(this)) {
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
+    // The rows keep their own heights; a taller editor leaves the space below them.
+    m_outer->addStretch(1);
     m_rows = stepEditorRows(m_step, static_cast<bool>(m_onPickTarget), m_catalog);
     buildForm();
 }
@@ -109,7 +111,9 @@ void StepEditor::buildForm() {
     layout->setSpacing(4);
     for (const EditorRow& row : m_rows)
         addRow(*layout, row);
-    m_outer->addWidget(m_form);
+    m_outer->insertWidget(0, m_form);
+    // A layout shows a widget added to a visible parent only at the next turn of the event loop.
+    m_form->show();
     ++m_builds;
     refresh();
 }

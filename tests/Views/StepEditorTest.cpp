@@ -5,6 +5,7 @@
 
 #include "App/ActivityCatalog.h"
 #include "App/AppModelFixture.h"
+#include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
@@ -203,6 +204,12 @@ TEST_F(StepEditorTest, TargetBlockSwitchesWhenATargetIsPicked) {
     EXPECT_EQ(description->description().toStdString(), RecordingAssembler::describe(element));
     EXPECT_EQ(description->shownLines(120).size(), 2);
     EXPECT_TRUE(description->shownLines(120).back().endsWith(QChar(0x2026)));
+    QPalette background = editor->palette();
+    background.setColor(QPalette::Window, paletteNamed("dark").surface);
+    editor->setPalette(background);
+    editor->setAutoFillBackground(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    testsupport::grabScreen(*editor, "step-editor-recorded-click");
 
     // A timeout typed into the wait field is stored as a number.
     auto* wait = control<VantrelNumberField>(*editor, "timeout");
