@@ -9,7 +9,6 @@
 #include "Views/Controls/VantrelTextField.h"
 #include "Views/Home/HomeLogic.h"
 #include "Views/Home/PermissionCard.h"
-#include "Views/Shell/PendingModelCommands.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
 
@@ -97,9 +96,9 @@ ProjectCard::ProjectCard(AppModel& model, const VantrelTask& task, const Palette
         QObject::connect(button, &VantrelButton::clicked, this, action);
     };
     const std::string id = task.id;
-    add(QStringLiteral("\u25B6  Run"), [this, id] { runTask(m_model, id); });
+    add(QStringLiteral("\u25B6  Run"), [this, id] { m_model.run(id); });
     add(QStringLiteral("Edit"), [this, id] { m_model.open(id); });
-    add(QStringLiteral("Record here"), [this, id] { recordHere(m_model, id, std::nullopt); });
+    add(QStringLiteral("Record here"), [this, id] { m_model.recordHere(id, std::nullopt); });
     add(QStringLiteral("Duplicate"), [this, id] { m_model.duplicate(id); });
     add(QStringLiteral("Export"), [this, id] { m_model.exportTask(id); });
     add(QStringLiteral("Delete"), [this, id] { m_model.deleteTask(id); });
@@ -156,7 +155,7 @@ HomeView::HomeView(AppModel& model, RunHistoryStore& history, DesktopServices& d
     auto* stop = new VantrelButton(QStringLiteral("Stop"), palette, ButtonKind::outline, ButtonSize::regular,
                                    runningContent);
     runningColumn->addWidget(stop, 0, Qt::AlignLeft);
-    connect(stop, &VantrelButton::clicked, this, [this] { stopRun(m_model); });
+    connect(stop, &VantrelButton::clicked, this, [this] { m_model.stopRun(); });
     running->addContent(runningContent);
     m_running = section(running, 12, m_column);
     m_columnLayout->addWidget(m_running);
@@ -238,7 +237,7 @@ QWidget* HomeView::buildHeading() {
                                  static_cast<int>(ButtonSize::regular), heading);
     row->addWidget(record, 0, Qt::AlignTop);
     row->addWidget(create, 0, Qt::AlignTop);
-    connect(record, &VantrelButton::clicked, this, [this] { recordNewTask(m_model); });
+    connect(record, &VantrelButton::clicked, this, [this] { m_model.recordNewTask(); });
     connect(create, &VantrelButton::clicked, this, [this] { (void)m_model.newTask(true); });
     return heading;
 }
@@ -345,9 +344,9 @@ void HomeView::rebuildContinueCard() {
         row->addWidget(button);
         connect(button, &VantrelButton::clicked, this, action);
     };
-    add(QStringLiteral("Run"), ButtonKind::primary, [this, id] { runTask(m_model, id); });
+    add(QStringLiteral("Run"), ButtonKind::primary, [this, id] { m_model.run(id); });
     add(QStringLiteral("Record in existing project"), ButtonKind::outline,
-        [this, id] { recordHere(m_model, id, std::nullopt); });
+        [this, id] { m_model.recordHere(id, std::nullopt); });
     add(QStringLiteral("Duplicate"), ButtonKind::outline, [this, id] { m_model.duplicate(id); });
     add(QStringLiteral("Continue editing"), ButtonKind::outline, [this, id] { m_model.open(id); });
     row->addStretch(1);
@@ -389,7 +388,7 @@ void HomeView::rebuildHistory() {
         auto* repeat = commandButton(QStringLiteral("Repeat"), static_cast<int>(ButtonKind::outline),
                                      static_cast<int>(ButtonSize::regular), content);
         row->addWidget(repeat);
-        connect(repeat, &VantrelButton::clicked, this, [this, record] { repeatRun(m_model, record); });
+        connect(repeat, &VantrelButton::clicked, this, [this, record] { m_model.repeatRun(record); });
         stretchInto(*card, content);
         m_historyLayout->addWidget(card);
         m_historyRows.push_back(card);

@@ -8,7 +8,6 @@
 #include "Views/Controls/VantrelTextField.h"
 #include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/HeaderControls.h"
-#include "Views/Shell/PendingModelCommands.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Shell/WorkspaceSwitch.h"
@@ -34,8 +33,8 @@ EditorMenu::EditorMenu(AppModel& model, const ViewContext& context, QWidget* par
         QObject::connect(m_menu->addAction(QString::fromUtf8(title)), &QAction::triggered, this, action);
     };
     add("New project", [this] { (void)m_model.newTask(); });
-    add("Record new task", [this] { recordNewTask(m_model); });
-    add("Record in existing project", [this] { recordHere(m_model, m_taskId, std::nullopt); });
+    add("Record new task", [this] { m_model.recordNewTask(); });
+    add("Record in existing project", [this] { m_model.recordHere(m_taskId, std::nullopt); });
     add("Duplicate project", [this] { m_model.duplicate(m_taskId); });
     m_menu->addSeparator();
     add("Open workflow\u2026", [this] { m_model.importTasks(); });
@@ -116,8 +115,8 @@ EditorHeader::EditorHeader(AppModel& model, ViewContext& context, const std::str
     connect(m_record, &VantrelButton::clicked, this, [this] { m_model.setMode(VantrelMode::lite); });
     connect(m_undo, &IconButton::clicked, this, [this] { m_model.undo(m_draft.taskId); });
     connect(m_redo, &IconButton::clicked, this, [this] { m_model.redo(m_draft.taskId); });
-    connect(m_run, &VantrelButton::clicked, this, [this] { runTask(m_model, m_draft.taskId); });
-    connect(m_stop, &VantrelButton::clicked, this, [this] { stopRun(m_model); });
+    connect(m_run, &VantrelButton::clicked, this, [this] { m_model.run(m_draft.taskId); });
+    connect(m_stop, &VantrelButton::clicked, this, [this] { m_model.stopRun(); });
     connect(m_name, &VantrelTextField::edited, this,
             [this](const QString& text) { m_draft.text = text.toStdString(); });
     connect(m_name, &VantrelTextField::committed, this, &EditorHeader::commitName);

@@ -25,6 +25,7 @@
 #include "Views/Shell/WorkspaceSwitch.h"
 #include "Views/Theme/ThemeLogic.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -253,6 +254,25 @@ TEST_F(EditorHeaderTest, EveryControlFollowsRunningAndRecording) {
     expect("Recording", false, false, true, false, false);
     kit.model().setRecording(false, 0);
     expect("IdleAgain", true, true, true, true, false);
+}
+
+TEST_F(EditorHeaderTest, RunAndStopGoThroughTheRunRoad) {
+    const std::string id = createTask(kit, "Comments", 3);
+    EditorHeader& header = openHeader(id);
+    header.runButton()->click();
+    ASSERT_TRUE(kit.model().isRunning());
+    EXPECT_TRUE(header.runButton()->isHidden());
+    EXPECT_FALSE(header.stopButton()->isHidden());
+    EXPECT_FALSE(header.homeButton()->isEnabled());
+    header.stopButton()->click();
+    QDeadlineTimer deadline(10000);
+    while (kit.model().isRunning() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(kit.model().isRunning());
+    EXPECT_FALSE(header.runButton()->isHidden());
+    EXPECT_TRUE(header.runButton()->isEnabled());
+    EXPECT_TRUE(header.homeButton()->isEnabled());
+    ASSERT_TRUE(kit.model().lastOutcome().has_value());
 }
 
 TEST_F(EditorHeaderTest, RunNeedsATopLevelStep) {
