@@ -68,4 +68,43 @@ HistoryWindow historyWindow(std::size_t recordCount, bool expanded) {
     return window;
 }
 
+namespace {
+
+constexpr qreal kRowPaddingH = 12;
+constexpr qreal kRowPaddingV = 5;
+constexpr qreal kRowMinimumHeight = 50;
+constexpr qreal kButtonSpacing = 2;
+constexpr qreal kTextSpacing = 2;
+constexpr qreal kTextToButtons = 8;
+
+} // namespace
+
+qreal projectRowHeight(qreal nameHeight, qreal detailHeight, qreal buttonHeight) {
+    return std::max({kRowMinimumHeight, nameHeight + kTextSpacing + detailHeight + 2 * kRowPaddingV,
+                     buttonHeight + 2 * kRowPaddingV});
+}
+
+ProjectRowLayout layoutProjectRow(const QRectF& card, const std::vector<qreal>& buttonWidths,
+                                  qreal buttonHeight, qreal nameHeight, qreal detailHeight) {
+    ProjectRowLayout layout;
+    qreal total = 0;
+    for (const qreal width : buttonWidths)
+        total += width;
+    if (!buttonWidths.empty()) total += kButtonSpacing * static_cast<qreal>(buttonWidths.size() - 1);
+    qreal x = card.right() - kRowPaddingH - total;
+    const qreal buttonTop = card.center().y() - buttonHeight / 2;
+    for (const qreal width : buttonWidths) {
+        layout.buttons.emplace_back(x, buttonTop, width, buttonHeight);
+        x += width + kButtonSpacing;
+    }
+    const qreal textLeft = card.left() + kRowPaddingH;
+    const qreal textRight =
+        (buttonWidths.empty() ? card.right() - kRowPaddingH : layout.buttons.front().left() - kTextToButtons);
+    const qreal textWidth = std::max<qreal>(0, textRight - textLeft);
+    const qreal textTop = card.center().y() - (nameHeight + kTextSpacing + detailHeight) / 2;
+    layout.name = QRectF(textLeft, textTop, textWidth, nameHeight);
+    layout.detail = QRectF(textLeft, textTop + nameHeight + kTextSpacing, textWidth, detailHeight);
+    return layout;
+}
+
 } // namespace vantrel

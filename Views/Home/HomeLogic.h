@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QtCore/QLocale>
+#include <QtCore/QRectF>
 #include <QtCore/QTimeZone>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -65,5 +67,22 @@ struct HistoryWindow {
 };
 
 [[nodiscard]] HistoryWindow historyWindow(std::size_t recordCount, bool expanded);
+
+/// Where one project row of Home draws its parts inside its card rectangle.
+struct ProjectRowLayout {
+    QRectF name;
+    QRectF detail;
+    /// The six buttons, left to right.
+    std::vector<QRectF> buttons;
+};
+
+/// The row's height: at least 50, and room for the two text lines or a button inside 5 of vertical
+/// padding.
+[[nodiscard]] qreal projectRowHeight(qreal nameHeight, qreal detailHeight, qreal buttonHeight);
+
+/// The buttons stand at the card's end, 12 in, 2 apart and centred vertically; the name over the detail
+/// line (2 apart, centred together) takes the width from 12 in up to 8 before the first button.
+[[nodiscard]] ProjectRowLayout layoutProjectRow(const QRectF& card, const std::vector<qreal>& buttonWidths,
+                                                qreal buttonHeight, qreal nameHeight, qreal detailHeight);
 
 } // namespace vantrel

@@ -3,12 +3,14 @@
 
 #include "App/AppModel.h"
 #include "App/RunHistoryStore.h"
+#include "Views/Controls/Card.h"
 #include "Views/Controls/DashedEmptyState.h"
 #include "Views/Controls/PanelHeading.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Controls/VantrelTextField.h"
 #include "Views/Home/HomeLogic.h"
 #include "Views/Home/PermissionCard.h"
+#include "Views/Home/ProjectList.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
 
@@ -59,58 +61,6 @@ void clearLayout(QVBoxLayout& layout) {
 }
 
 } // namespace
-
-ProjectCard::ProjectCard(AppModel& model, const VantrelTask& task, const Palette& palette, QWidget* parent)
-    : Card(palette, 0, 10, false, parent)
-    , m_model(model)
-    , m_taskId(task.id)
-    , m_name(task.workflow.name()) {
-    auto* content = new QWidget(this);
-    content->setMinimumHeight(50);
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(12, 5, 12, 5);
-    row->setSpacing(8);
-    auto* texts = new QWidget(content);
-    auto* textColumn = column(texts, 2);
-    const QString name = QString::fromStdString(task.workflow.name());
-    auto* title = styledLabel(name, 15, QFont::Medium, TextRole::text, palette, texts);
-    title->setToolTip(name);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_detail =
-        styledLabel(QString::fromStdString(projectDetailLine(task.modified, task.workflow.activities.size())),
-                    11, QFont::Normal, TextRole::muted, palette, texts);
-    textColumn->addWidget(title);
-    textColumn->addWidget(m_detail);
-    row->addWidget(texts, 1);
-
-    auto* buttons = new QWidget(content);
-    auto* buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(2);
-    const auto add = [&](const QString& titleText, auto action) {
-        auto* button =
-            new VantrelButton(titleText, palette, ButtonKind::outline, ButtonSize::compact, buttons);
-        button->setProperty(kBusyControl, true);
-        button->setEnabled(!model.busy());
-        buttonRow->addWidget(button);
-        QObject::connect(button, &VantrelButton::clicked, this, action);
-    };
-    const std::string id = task.id;
-    add(QStringLiteral("\u25B6  Run"), [this, id] { m_model.run(id); });
-    add(QStringLiteral("Edit"), [this, id] { m_model.open(id); });
-    add(QStringLiteral("Record here"), [this, id] { m_model.recordHere(id, std::nullopt); });
-    add(QStringLiteral("Duplicate"), [this, id] { m_model.duplicate(id); });
-    add(QStringLiteral("Export"), [this, id] { m_model.exportTask(id); });
-    add(QStringLiteral("Delete"), [this, id] { m_model.deleteTask(id); });
-    buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    row->addWidget(buttons);
-    stretchInto(*this, content);
-}
-
-void ProjectCard::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_model.open(m_taskId);
-    Card::mouseDoubleClickEvent(event);
-}
 
 HomeView::HomeView(AppModel& model, RunHistoryStore& history, DesktopServices& desktop, ViewContext& context,
                    QWidget* parent)
@@ -164,9 +114,8 @@ HomeView::HomeView(AppModel& model, RunHistoryStore& history, DesktopServices& d
     auto* projects = new QWidget(m_column);
     auto* projectsColumn = column(projects, 8);
     projectsColumn->addWidget(buildProjectsHeader());
-    m_projectList = new QWidget(projects);
-    m_projectLayout = column(m_projectList, 8);
-    projectsColumn->addWidget(m_projectList);
+    m_projects = new ProjectList(model, context, projects);
+    projectsColumn->addWidget(m_projects);
     m_columnLayout->addWidget(section(projects, 28, m_column));
 
     // Run history.
@@ -264,7 +213,7 @@ QWidget* HomeView::buildProjectsHeader() {
     connect(import, &VantrelButton::clicked, this, [this] { m_model.importTasks(); });
     connect(m_search, &VantrelTextField::edited, this, [this](const QString& text) {
         m_searchText = text;
-        applySearch();
+        m_projects->setSearch(text.toStdString());
     });
     return header;
 }
@@ -272,48 +221,33 @@ QWidget* HomeView::buildProjectsHeader() {
 void HomeView::setSearch(const QString& text) {
     m_search->setText(text);
     m_searchText = text;
-    applySearch();
+    m_projects->setSearch(text.toStdString());
 }
 
-void HomeView::rebuildProjects() {
-    clearLayout(*m_projectLayout);
-    m_cards.clear();
-    m_empty = nullptr;
-    const std::vector<VantrelTask>& tasks = m_model.store().tasks();
-    m_count->setText(QString::number(tasks.size()));
-    const Palette& palette = m_context.palette();
-    if (tasks.empty()) {
-        m_empty = new DashedEmptyState(
-            "folder", QStringLiteral("Create a project or import a workflow to get started."),
-            QStringLiteral("Local to this computer. Export files to keep a backup."), palette, 216, false,
-            m_projectList);
-        m_projectLayout->addWidget(m_empty);
-        return;
-    }
-    m_cards.reserve(tasks.size());
-    for (const VantrelTask& task : tasks) {
-        auto* card = new ProjectCard(m_model, task, palette, m_projectList);
-        m_cards.push_back(card);
-        m_projectLayout->addWidget(card);
-    }
-    applySearch();
-}
-
-void HomeView::applySearch() {
-    const ProjectSearch search(m_searchText.toStdString());
-    for (ProjectCard* card : m_cards) {
-        const bool shown = search.matches(card->name());
-        // Only a change touches the widget: a keystroke over a long list lays out nothing else.
-        if (card->isHidden() == shown) card->setVisible(shown);
-    }
+QWidget* HomeView::emptyState() const {
+    return m_empty != nullptr && !m_empty->isHidden() ? m_empty : nullptr;
 }
 
 std::vector<std::string> HomeView::shownProjects() const {
-    std::vector<std::string> ids;
-    for (const ProjectCard* card : m_cards) {
-        if (!card->isHidden()) ids.push_back(card->taskId());
+    return m_projects->shownProjects();
+}
+
+void HomeView::rebuildProjects() {
+    const std::vector<VantrelTask>& tasks = m_model.store().tasks();
+    m_count->setText(QString::number(tasks.size()));
+    m_projects->setProjects(tasks);
+    if (!tasks.empty()) {
+        if (m_empty != nullptr) m_empty->hide();
+        return;
     }
-    return ids;
+    if (m_empty == nullptr) {
+        m_empty = new DashedEmptyState(
+            "folder", QStringLiteral("Create a project or import a workflow to get started."),
+            QStringLiteral("Local to this computer. Export files to keep a backup."), m_context.palette(),
+            216, false, m_projects->parentWidget());
+        static_cast<QVBoxLayout*>(m_projects->parentWidget()->layout())->addWidget(m_empty);
+    }
+    m_empty->show();
 }
 
 void HomeView::rebuildContinueCard() {

@@ -2,8 +2,6 @@
 // projects with their search, and the run history.
 #pragma once
 
-#include "Views/Controls/Card.h"
-
 #include <QtWidgets/QScrollArea>
 
 #include <string>
@@ -16,33 +14,14 @@ namespace vantrel {
 
 class AppModel;
 class DesktopServices;
+class Card;
 class PermissionCard;
+class ProjectList;
 class RunHistoryStore;
 class VantrelButton;
 class VantrelTextField;
 class ViewContext;
 struct VantrelTask;
-
-/// One project on Home: its name and detail line and six compact buttons; a double-click anywhere on
-/// it opens the project (the model refuses while busy). GUI thread.
-class ProjectCard : public Card {
-    Q_OBJECT
-
-public:
-    ProjectCard(AppModel& model, const VantrelTask& task, const Palette& palette, QWidget* parent = nullptr);
-    [[nodiscard]] const std::string& taskId() const { return m_taskId; }
-    [[nodiscard]] const std::string& name() const { return m_name; }
-    [[nodiscard]] QLabel* detailLabel() const { return m_detail; }
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    AppModel& m_model;
-    std::string m_taskId;
-    std::string m_name;
-    QLabel* m_detail;
-};
 
 /// The home screen, in a vertical scroll area: one column at most 1088 wide, padded 32 and centred.
 /// Every command calls one model operation; the projects come from the task store, the runs from the
@@ -57,12 +36,13 @@ public:
     [[nodiscard]] VantrelTextField* searchField() const { return m_search; }
     /// Sets the search text as typing would.
     void setSearch(const QString& text);
-    /// The project cards in store order, hidden ones (not matching the search) included.
-    [[nodiscard]] const std::vector<ProjectCard*>& projectCards() const { return m_cards; }
+    /// The project cards.
+    [[nodiscard]] ProjectList* projectList() const { return m_projects; }
     /// The task ids of the cards the search shows, in order.
     [[nodiscard]] std::vector<std::string> shownProjects() const;
     [[nodiscard]] QLabel* projectCount() const { return m_count; }
-    [[nodiscard]] QWidget* emptyState() const { return m_empty; }
+    /// The empty-library panel while it is shown, else null.
+    [[nodiscard]] QWidget* emptyState() const;
     [[nodiscard]] PermissionCard* permissionCard() const { return m_permission; }
     [[nodiscard]] QWidget* continueCard() const { return m_continue; }
     [[nodiscard]] QWidget* runningCard() const { return m_running; }
@@ -78,7 +58,6 @@ private:
     void rebuildProjects();
     void rebuildContinueCard();
     void rebuildHistory();
-    void applySearch();
     void followRunState();
     void followPermissions();
     /// A button that the model's busy state disables.
@@ -101,10 +80,8 @@ private:
     QLabel* m_currentStep = nullptr;
     QLabel* m_count = nullptr;
     VantrelTextField* m_search = nullptr;
-    QWidget* m_projectList;
-    QVBoxLayout* m_projectLayout;
+    ProjectList* m_projects;
     QWidget* m_empty = nullptr;
-    std::vector<ProjectCard*> m_cards;
     QWidget* m_historyList;
     QVBoxLayout* m_historyLayout;
     std::vector<QWidget*> m_historyRows;

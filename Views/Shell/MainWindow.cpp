@@ -93,6 +93,10 @@ MainWindow::MainWindow(AppModel& model, UiServices& ui, DesktopServices& desktop
 
 MainWindow::~MainWindow() = default;
 
+SettingsDialog* MainWindow::settingsDialog() const {
+    return m_settings.data();
+}
+
 QWidget* MainWindow::makeEditor(const std::string& taskId) {
     return new EditorPlaceholder(taskId, m_context.palette(), centralWidget());
 }

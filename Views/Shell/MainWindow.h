@@ -51,7 +51,7 @@ public:
     [[nodiscard]] NoticeBar* errorBar() const { return m_errorBar; }
     [[nodiscard]] StatusFooter* footer() const { return m_footer; }
     /// The settings dialog while it is open, else null.
-    [[nodiscard]] SettingsDialog* settingsDialog() const { return m_settings.data(); }
+    [[nodiscard]] SettingsDialog* settingsDialog() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -132,7 +132,7 @@ TEST_F(MainWindowX11Test, OpensAtItsDefaultSizeWithTheSeededExamplesOnHome) {
     auto* home = qobject_cast<HomeView*>(window().workspace());
     ASSERT_NE(home, nullptr);
     ASSERT_FALSE(kit.store().tasks().empty());
-    EXPECT_EQ(home->projectCards().size(), kit.store().tasks().size());
+    EXPECT_EQ(home->shownProjects().size(), kit.store().tasks().size());
     EXPECT_TRUE(waitUntil([&] { return kit.ui().mainWindow() == &window(); }));
     EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
 }

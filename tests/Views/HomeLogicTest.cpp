@@ -111,3 +111,24 @@ TEST(HomeLogicTest, HistoryWindow) {
 
 } // namespace
 } // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(HomeLogicTest, ProjectRowPutsTheButtonsAtTheEndAndTheTextsBeforeThem) {
+    EXPECT_EQ(projectRowHeight(18, 13, 24), 50);
+    EXPECT_EQ(projectRowHeight(30, 20, 24), 62);
+    EXPECT_EQ(projectRowHeight(10, 10, 48), 58);
+    const QRectF card(0, 100, 1000, 50);
+    const ProjectRowLayout layout = layoutProjectRow(card, {40, 30}, 24, 18, 14);
+    ASSERT_EQ(layout.buttons.size(), 2u);
+    EXPECT_EQ(layout.buttons[1], QRectF(958, 113, 30, 24));
+    EXPECT_EQ(layout.buttons[0], QRectF(916, 113, 40, 24));
+    EXPECT_EQ(layout.name, QRectF(12, 108, 896, 18));
+    EXPECT_EQ(layout.detail, QRectF(12, 128, 896, 14));
+    // A narrow card leaves the texts no width rather than a negative one.
+    EXPECT_EQ(layoutProjectRow(QRectF(0, 0, 50, 50), {40, 30}, 24, 18, 14).name.width(), 0);
+}
+
+} // namespace
+} // namespace vantrel

@@ -12,6 +12,7 @@
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Controls/VantrelTextField.h"
 #include "Views/Home/PermissionCard.h"
+#include "Views/Home/ProjectList.h"
 #include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Theme/ThemeLogic.h"
@@ -52,12 +53,32 @@ VantrelButton* buttonTitled(QWidget& root, const QString& title) {
     return nullptr;
 }
 
+void click(QWidget& target, QPoint point) {
+    QMouseEvent press(QEvent::MouseButtonPress, point, target.mapToGlobal(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, target.mapToGlobal(point), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &release);
+}
+
+void doubleClick(QWidget& target, QPoint point) {
+    QMouseEvent event(QEvent::MouseButtonDblClick, point, target.mapToGlobal(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+}
+
 class HomeViewTest : public testing::Test {
 protected:
     HomeView& home() {
-        if (!m_home)
+        if (!m_home) {
             m_home =
                 std::make_unique<HomeView>(kit.model(), kit.model().history(), kit.desktop(), kit.context());
+            // Shown at a window's size, so that the project cards are laid out and take clicks.
+            m_home->resize(1200, 900);
+            m_home->show();
+            QApplication::processEvents();
+        }
         return *m_home;
     }
     void TearDown() override { m_home.reset(); }
@@ -71,9 +92,10 @@ private:
 TEST_F(HomeViewTest, ShowsTheSeededProjectsInStoreOrder) {
     ASSERT_FALSE(kit.store().tasks().empty()) << "the examples are seeded";
     HomeView& view = home();
-    ASSERT_EQ(view.projectCards().size(), kit.store().tasks().size());
-    for (std::size_t i = 0; i < view.projectCards().size(); ++i)
-        EXPECT_EQ(view.projectCards()[i]->taskId(), kit.store().tasks()[i].id);
+    std::vector<std::string> ids;
+    for (const VantrelTask& task : kit.store().tasks())
+        ids.push_back(task.id);
+    EXPECT_EQ(view.shownProjects(), ids);
     EXPECT_EQ(view.projectCount()->text(), QString::number(kit.store().tasks().size()));
     EXPECT_EQ(view.emptyState(), nullptr);
 }
@@ -105,7 +127,7 @@ TEST_F(HomeViewTest, SearchFiltersCaseInsensitivelyAndKeepsTheTotal) {
 TEST_F(HomeViewTest, EmptyLibraryShowsTheEmptyStateAndTheSearchField) {
     removeAllProjects(kit);
     HomeView& view = home();
-    EXPECT_TRUE(view.projectCards().empty());
+    EXPECT_TRUE(view.shownProjects().empty());
     ASSERT_NE(view.emptyState(), nullptr);
     EXPECT_EQ(view.projectCount()->text(), QStringLiteral("0"));
     EXPECT_FALSE(view.searchField()->isHidden());
@@ -122,9 +144,9 @@ TEST_F(HomeViewTest, DetailLineEndsInTheStepCountWithSteps) {
     kit.model().update(
         id, [](Workflow& workflow) { workflow.activities.emplace_back("comment", "Top", JSONObject{}); });
     HomeView& view = home();
-    ASSERT_EQ(view.projectCards().size(), 1u);
-    EXPECT_TRUE(view.projectCards()[0]->detailLabel()->text().startsWith(QStringLiteral("Saved ")));
-    EXPECT_TRUE(view.projectCards()[0]->detailLabel()->text().endsWith(QStringLiteral(" \u00B7 1 steps")));
+    ASSERT_EQ(view.shownProjects().size(), 1u);
+    EXPECT_TRUE(view.projectList()->detailText(0).startsWith(QStringLiteral("Saved ")));
+    EXPECT_TRUE(view.projectList()->detailText(0).endsWith(QStringLiteral(" \u00B7 1 steps")));
 }
 
 TEST_F(HomeViewTest, ContinueCardNeedsASelectedProjectWithSteps) {
@@ -171,9 +193,12 @@ TEST_F(HomeViewTest, EveryCommandIsDisabledWhileBusyButStopTheToggleAndPermissio
             EXPECT_EQ(button->isEnabled(), staysEnabled);
         }
         // A double-click asks the model, which refuses while busy.
-        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                                Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view.projectCards().front(), &doubleClick);
+        EXPECT_FALSE(view.projectList()->commandsEnabled());
+        const std::size_t projects = kit.store().tasks().size();
+        click(*view.projectList(),
+              view.projectList()->buttonRect(0, ProjectList::Command::duplicate).center());
+        EXPECT_EQ(kit.store().tasks().size(), projects);
+        doubleClick(*view.projectList(), view.projectList()->cardRect(0).topLeft() + QPoint(5, 5));
         EXPECT_EQ(kit.model().mode(), VantrelMode::home);
         kit.model().setRunState(false, std::nullopt, {}, std::nullopt);
         kit.model().setRecording(false, 0);
@@ -188,12 +213,37 @@ TEST_F(HomeViewTest, EveryCommandIsDisabledWhileBusyButStopTheToggleAndPermissio
 
 TEST_F(HomeViewTest, DoubleClickOpensTheProject) {
     HomeView& view = home();
-    ProjectCard* card = view.projectCards().back();
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                            Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(card, &doubleClick);
-    EXPECT_EQ(kit.model().selection(), card->taskId());
+    const std::string last = view.shownProjects().back();
+    doubleClick(*view.projectList(),
+                view.projectList()->cardRect(view.shownProjects().size() - 1).center() - QPoint(300, 0));
+    EXPECT_EQ(kit.model().selection(), last);
     EXPECT_NE(kit.model().mode(), VantrelMode::home);
+}
+
+TEST_F(HomeViewTest, ProjectButtonsCallTheModelForTheirOwnProject) {
+    removeAllProjects(kit);
+    const std::string first = createTask(kit, "First", 1);
+    const std::string second = createTask(kit, "Second", 1);
+    HomeView& view = home();
+    ASSERT_EQ(view.shownProjects(), (std::vector<std::string>{second, first}));
+    EXPECT_TRUE(view.projectList()->commandsEnabled());
+    EXPECT_EQ(ProjectList::commandTitles().front(), QStringLiteral("\u25B6  Run"));
+    click(*view.projectList(), view.projectList()->buttonRect(1, ProjectList::Command::duplicate).center());
+    ASSERT_EQ(kit.store().tasks().size(), 3u);
+    EXPECT_EQ(kit.store().tasks().front().workflow.name(), "First copy");
+    // A press that leaves the button before the release does nothing.
+    QMouseEvent press(
+        QEvent::MouseButtonPress, view.projectList()->buttonRect(0, ProjectList::Command::edit).center(),
+        view.projectList()->mapToGlobal(QPoint()), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.projectList(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), view.projectList()->mapToGlobal(QPoint()),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.projectList(), &release);
+    EXPECT_EQ(kit.model().mode(), VantrelMode::home);
+    const std::string third = view.shownProjects()[2];
+    click(*view.projectList(), view.projectList()->buttonRect(2, ProjectList::Command::edit).center());
+    EXPECT_EQ(kit.model().selection(), third);
+    EXPECT_EQ(kit.model().mode(), VantrelMode::lite);
 }
 
 TEST_F(HomeViewTest, HistoryWindowAndItsToggle) {
