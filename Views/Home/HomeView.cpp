@@ -50,6 +50,15 @@ void stretchInto(Card& card, QWidget* content) {
     card.layout()->addWidget(content);
 }
 
+// A button of a model command, which the model's busy state disables.
+VantrelButton* commandButton(const QString& title, ButtonKind kind, ButtonSize size, const AppModel& model,
+                             const Palette& palette, QWidget* parent) {
+    auto* button = new VantrelButton(title, palette, kind, size, parent);
+    button->setProperty(kBusyControl, true);
+    button->setEnabled(!model.busy());
+    return button;
+}
+
 void clearLayout(QVBoxLayout& layout) {
     while (QLayoutItem* item = layout.takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -159,14 +168,6 @@ HomeView::HomeView(AppModel& model, RunHistoryStore& history, DesktopServices& d
             [this] { restyleTree(*this, m_context.palette()); });
 }
 
-VantrelButton* HomeView::commandButton(const QString& title, int kind, int size, QWidget* parent) {
-    auto* button = new VantrelButton(title, m_context.palette(), static_cast<ButtonKind>(kind),
-                                     static_cast<ButtonSize>(size), parent);
-    button->setProperty(kBusyControl, true);
-    button->setEnabled(!m_model.busy());
-    return button;
-}
-
 QWidget* HomeView::buildHeading() {
     const Palette& palette = m_context.palette();
     auto* heading = new QWidget(m_column);
@@ -180,10 +181,10 @@ QWidget* HomeView::buildHeading() {
                                       14, QFont::Normal, TextRole::muted, palette, texts));
     row->addWidget(texts, 0, Qt::AlignTop);
     row->addStretch(1);
-    auto* record = commandButton(QStringLiteral("Record new task"), static_cast<int>(ButtonKind::outline),
-                                 static_cast<int>(ButtonSize::regular), heading);
-    auto* create = commandButton(QStringLiteral("New project"), static_cast<int>(ButtonKind::primary),
-                                 static_cast<int>(ButtonSize::regular), heading);
+    auto* record = commandButton(QStringLiteral("Record new task"), ButtonKind::outline, ButtonSize::regular,
+                                 m_model, m_context.palette(), heading);
+    auto* create = commandButton(QStringLiteral("New project"), ButtonKind::primary, ButtonSize::regular,
+                                 m_model, m_context.palette(), heading);
     row->addWidget(record, 0, Qt::AlignTop);
     row->addWidget(create, 0, Qt::AlignTop);
     connect(record, &VantrelButton::clicked, this, [this] { m_model.recordNewTask(); });
@@ -206,8 +207,8 @@ QWidget* HomeView::buildProjectsHeader() {
                                     false, header);
     m_search->setFixedWidth(248);
     row->addWidget(m_search);
-    auto* import = commandButton(QStringLiteral("Import"), static_cast<int>(ButtonKind::outline),
-                                 static_cast<int>(ButtonSize::regular), header);
+    auto* import = commandButton(QStringLiteral("Import"), ButtonKind::outline, ButtonSize::regular, m_model,
+                                 m_context.palette(), header);
     import->setSymbol("square.and.arrow.down");
     row->addWidget(import);
     connect(import, &VantrelButton::clicked, this, [this] { m_model.importTasks(); });
@@ -273,8 +274,7 @@ void HomeView::rebuildContinueCard() {
     row->setSpacing(7);
     const std::string id = task->id;
     const auto add = [&](const QString& title, ButtonKind kind, auto action) {
-        auto* button =
-            commandButton(title, static_cast<int>(kind), static_cast<int>(ButtonSize::regular), buttons);
+        auto* button = commandButton(title, kind, ButtonSize::regular, m_model, m_context.palette(), buttons);
         row->addWidget(button);
         connect(button, &VantrelButton::clicked, this, action);
     };
@@ -319,8 +319,8 @@ void HomeView::rebuildHistory() {
             QFont::Normal, TextRole::muted, palette, texts));
         row->addWidget(texts);
         row->addStretch(1);
-        auto* repeat = commandButton(QStringLiteral("Repeat"), static_cast<int>(ButtonKind::outline),
-                                     static_cast<int>(ButtonSize::regular), content);
+        auto* repeat = commandButton(QStringLiteral("Repeat"), ButtonKind::outline, ButtonSize::regular,
+                                     m_model, m_context.palette(), content);
         row->addWidget(repeat);
         connect(repeat, &VantrelButton::clicked, this, [this, record] { m_model.repeatRun(record); });
         stretchInto(*card, content);

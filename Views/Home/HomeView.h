@@ -60,8 +60,6 @@ private:
     void rebuildHistory();
     void followRunState();
     void followPermissions();
-    /// A button that the model's busy state disables.
-    VantrelButton* commandButton(const QString& title, int kind, int size, QWidget* parent);
 
     AppModel& m_model;
     RunHistoryStore& m_history;

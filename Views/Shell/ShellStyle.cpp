@@ -12,6 +12,7 @@
 #include "Views/Theme/ThemeLogic.h"
 
 #include <QtCore/QVariant>
+#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
 namespace vantrel {
@@ -72,12 +73,6 @@ void restyleTree(QWidget& root, const Palette& palette) {
     }
     root.update();
 }
-
-} // namespace vantrel
-
-#include <QtGui/QPainter>
-
-namespace vantrel {
 
 void paintHeaderBackground(QWidget& header, const Palette& palette) {
     QPainter painter(&header);

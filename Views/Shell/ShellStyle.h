@@ -28,10 +28,6 @@ QLabel* styledLabel(const QString& text, int pixelSize, QFont::Weight weight, Te
 /// paint from the view context are repainted.
 void restyleTree(QWidget& root, const Palette& palette);
 
-} // namespace vantrel
-
-namespace vantrel {
-
 /// Paints a header's background: the surface colour with a 1-high border rule along the bottom edge.
 void paintHeaderBackground(QWidget& header, const Palette& palette);
 
