@@ -1,0 +1,564 @@
+// Views/Editor/StepCard.cpp: the card's look, its body widgets, commands and pointer handling.
+#include "Views/Editor/StepCard.h"
+
+#include "App/ActivityCatalog.h"
+#include "App/AppModel.h"
+#include "VantrelCore/Document/StepTree.h"
+#include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Runner/ActivitySupport.h"
+#include "Views/Controls/VantrelButton.h"
+#include "Views/Editor/ActivityGlyphs.h"
+#include "Views/Editor/StepListInternal.h"
+#include "Views/Editor/StepListView.h"
+#include "Views/Icons/IconRenderer.h"
+#include "Views/Shell/ViewContext.h"
+#include "Views/Theme/ThemeLogic.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QDrag>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolTip>
+#include <QtWidgets/QVBoxLayout>
+
+namespace vantrel {
+
+namespace {
+
+constexpr qreal kCardRadius = 12;
+constexpr double kDisabledOpacity = 0.45;
+
+QString qText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRectF centredSquare(const QRectF& box, qreal size) {
+    return {box.center().x() - size / 2, box.center().y() - size / 2, size, size};
+}
+
+} // namespace
+
+/// One kept branch: its label, its nested list and its "Add step here" button, indented behind a bar.
+struct StepCard::BranchView : QWidget {
+    BranchView(StepCard& card, const Activity::Branch& branch, QWidget* parent)
+        : QWidget(parent)
+        , key(branch.key)
+        , label(new QLabel(qText(branch.label).toUpper(), this))
+        , list(new StepListView(card.m_shared, std::nullopt, this))
+        , add(new VantrelButton(QStringLiteral("Add step here"), card.m_shared.context.palette(),
+                                ButtonKind::ghost, ButtonSize::compact, this))
+        , context(card.m_shared.context) {
+        auto* stack = new QVBoxLayout(this);
+        stack->setContentsMargins(28 + 12, 4, 0, 0);
+        stack->setSpacing(4);
+        label->setFont(StepListFonts::shared().branch);
+        stack->addWidget(label);
+        stack->addWidget(list);
+        stack->addWidget(add, 0, Qt::AlignLeft);
+        connect(add, &QAbstractButton::clicked, this, [&card, k = key] { card.openPicker(k); });
+        refreshPalette();
+    }
+
+    void refreshPalette() {
+        QPalette colors = label->palette();
+        colors.setColor(QPalette::WindowText, context.palette().muted);
+        label->setPalette(colors);
+        add->setViewPalette(context.palette());
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRectF(28, 4 + 2, 2, std::max(0, height() - 4 - 4)), context.palette().border);
+    }
+
+    std::string key;
+    QLabel* label;
+    StepListView* list;
+    VantrelButton* add;
+    const ViewContext& context;
+};
+
+StepCard::StepCard(StepListShared& shared, StepListView& list, const Activity& step, QWidget* parent)
+    : QWidget(parent)
+    , m_shared(shared)
+    , m_list(list) {
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* stack = new QVBoxLayout(this);
+    stack->setSpacing(0);
+    setStep(step);
+    if (m_id.empty()) refreshState(); // a step equal to the default one still needs its look
+}
+
+StepCard::~StepCard() = default;
+
+void StepCard::setStep(const Activity& step) {
+    if (!m_id.empty() && step == m_step) return;
+    m_step = step;
+    m_id = m_step.id();
+    const std::string type = m_step.type();
+    m_glyph = glyphLookForType(m_shared.catalog, type);
+    m_glyphHelp = glyphHelpText(m_shared.catalog.find(type), type);
+    refreshState();
+    // The branches show the step's children as they are now, even when the look stayed the same.
+    for (BranchView* branch : m_branches)
+        branch->list->showSteps(m_step.children(branch->key));
+}
+
+StepCard::Look StepCard::computeLook() const {
+    const AppModel& model = m_shared.model;
+    Look look;
+    look.liteAdvanced = isLiteAdvanced(model.mode(), m_step.type());
+    look.title = cardTitle(m_step, look.liteAdvanced);
+    look.summary = cardSummary(m_step, look.liteAdvanced);
+    look.breakpoint = isBreakpointOn(m_step);
+    look.enabled = m_step.enabled();
+    look.selected = model.selectedStepIDs().count(m_id) > 0;
+    look.expanded = m_shared.expanded.count(m_id) > 0;
+    look.busy = model.busy();
+    if (const RunIssue* finding = firstFinding(m_shared.issues, m_id)) look.finding = *finding;
+    look.state = cardRunState(model.runningTaskID(), m_shared.taskId, model.stepStates(), m_id);
+    look.windowsReason = ActivitySupport::windowsOnlyReason(m_step);
+    if (!look.liteAdvanced) look.branches = keptBranches(m_step, model.mode(), look.expanded);
+    return look;
+}
+
+void StepCard::refreshState() {
+    applyLook(computeLook());
+    for (BranchView* branch : m_branches) {
+        branch->refreshPalette();
+        branch->list->refreshState();
+    }
+    update();
+}
+
+void StepCard::applyLook(Look look) {
+    const bool bodyChanged = !m_body || look.expanded != m_look.expanded || look.state != m_look.state ||
+                             look.branches != m_look.branches || look.busy != m_look.busy;
+    m_look = std::move(look);
+    const StepListFonts& fonts = StepListFonts::shared();
+    const qreal second = m_look.liteAdvanced ? fonts.noteHeight : (m_look.summary ? fonts.summaryHeight : 0);
+    StepCardHeader header;
+    header.titleHeight = fonts.titleHeight;
+    header.secondHeight = second;
+    const qreal headerBottom = layoutStepCard(header).headerBottom;
+    if (headerBottom != m_headerBottom) {
+        m_headerBottom = headerBottom;
+        layout()->setContentsMargins(static_cast<int>(kCardPadding),
+                                     static_cast<int>(std::ceil(m_headerBottom)),
+                                     static_cast<int>(kCardPadding), static_cast<int>(kCardPadding));
+        updateGeometry();
+    }
+    if (bodyChanged) updateBody();
+
+    const bool dimmed = !m_look.enabled && m_body && m_body->isVisible();
+    if (dimmed && !m_body->graphicsEffect()) {
+        auto* effect = new QGraphicsOpacityEffect(m_body);
+        effect->setOpacity(kDisabledOpacity);
+        m_body->setGraphicsEffect(effect);
+    } else if (!dimmed && m_body && m_body->graphicsEffect()) {
+        m_body->setGraphicsEffect(nullptr);
+    }
+
+    const bool spinning = runStateIcon(m_look.state) == RunStateIcon::spinner;
+    if (spinning && !m_spinner) {
+        m_spinner = new QTimer(this);
+        m_spinner->setInterval(80);
+        connect(m_spinner, &QTimer::timeout, this, [this] {
+            m_spinAngle = (m_spinAngle + 30) % 360;
+            update(headerLayout().runState.toAlignedRect().adjusted(-1, -1, 1, 1));
+        });
+    }
+    if (m_spinner) {
+        if (spinning && !m_spinner->isActive()) m_spinner->start();
+        if (!spinning) m_spinner->stop();
+    }
+}
+
+void StepCard::ensureBody() {
+    if (m_body) return;
+    m_body = new QWidget(this);
+    auto* stack = new QVBoxLayout(m_body);
+    stack->setContentsMargins(0, 6, 0, 0);
+    stack->setSpacing(6);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_body);
+}
+
+void StepCard::updateBody() {
+    const bool failed = m_look.state && m_look.state->kind == StepRunState::Kind::failed;
+    const bool needed = m_look.expanded || failed || !m_look.branches.empty();
+    if (!needed && !m_body) return;
+    ensureBody();
+    auto* stack = static_cast<QVBoxLayout*>(m_body->layout());
+
+    if (m_look.expanded && !m_editor) {
+        // Temporary seam: the step editor takes this place once it exists; its edits will arrive as
+        // patches applied through the model's update.
+        m_editor = new QWidget(m_body);
+        m_editor->setObjectName(QStringLiteral("stepEditorPlaceholder"));
+        m_editor->setContentsMargins(40, 4, 0, 0);
+        m_editor->setMinimumHeight(28);
+        stack->insertWidget(0, m_editor);
+    }
+    if (m_editor) {
+        m_editor->setVisible(m_look.expanded);
+        m_editor->setEnabled(!m_look.busy);
+    }
+
+    if (failed && !m_failure) {
+        m_failure = new QLabel(m_body);
+        m_failure->setFont(StepListFonts::shared().note);
+        m_failure->setWordWrap(true);
+        m_failure->setContentsMargins(40, 0, 0, 0);
+        stack->insertWidget(m_editor ? 1 : 0, m_failure);
+    }
+    if (m_failure) {
+        m_failure->setVisible(failed);
+        if (failed) {
+            m_failure->setText(QString::fromStdString(m_look.state->message));
+            QPalette colors = m_failure->palette();
+            colors.setColor(QPalette::WindowText, dangerColor());
+            m_failure->setPalette(colors);
+        }
+    }
+
+    // Branch views are kept by key while the kept keys stay the same in order; else made again.
+    std::vector<std::string> keys;
+    for (const Activity::Branch& branch : m_look.branches)
+        keys.emplace_back(branch.key);
+    std::vector<std::string> shown;
+    for (const BranchView* branch : m_branches)
+        shown.push_back(branch->key);
+    if (keys != shown) {
+        for (BranchView* branch : m_branches) {
+            branch->hide();
+            branch->deleteLater();
+        }
+        m_branches.clear();
+        for (const Activity::Branch& branch : m_look.branches) {
+            auto* view = new BranchView(*this, branch, m_body);
+            stack->addWidget(view);
+            view->list->showSteps(m_step.children(branch.key));
+            m_branches.push_back(view);
+        }
+    }
+    for (BranchView* branch : m_branches)
+        branch->add->setEnabled(!m_look.busy);
+
+    m_body->setVisible(needed);
+    updateGeometry();
+}
+
+StepCardLayout StepCard::headerLayout() const {
+    const StepListFonts& fonts = StepListFonts::shared();
+    StepCardHeader header;
+    header.width = width();
+    header.titleHeight = fonts.titleHeight;
+    header.secondHeight = m_look.liteAdvanced ? fonts.noteHeight : (m_look.summary ? fonts.summaryHeight : 0);
+    header.breakpoint = m_look.breakpoint;
+    header.badgeTextWidth = m_look.windowsReason ? fonts.badgeTextWidth : 0;
+    header.badgeTextHeight = fonts.badgeHeight;
+    header.finding = m_look.finding.has_value();
+    header.runState = runStateIcon(m_look.state) != RunStateIcon::none;
+    return layoutStepCard(header);
+}
+
+QSize StepCard::sizeHint() const {
+    QSize hint = layout()->sizeHint();
+    hint.setHeight(std::max(hint.height(), static_cast<int>(std::ceil(m_headerBottom + kCardPadding))));
+    return hint;
+}
+
+QSize StepCard::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void StepCard::paintEvent(QPaintEvent*) {
+    const Palette& palette = m_shared.context.palette();
+    const StepListFonts& fonts = StepListFonts::shared();
+    const StepCardLayout parts = headerLayout();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_look.enabled) painter.setOpacity(kDisabledOpacity);
+
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5, kCardRadius - 0.5);
+    painter.fillPath(shape, palette.surface);
+    painter.strokePath(shape, QPen(m_look.selected ? palette.accent : palette.border, 1));
+
+    paintIcon(painter, centredSquare(parts.handle, 10), iconForSymbolOrPuzzle("line.3.horizontal"),
+              palette.muted);
+    paintIcon(painter, centredSquare(parts.expand, 10),
+              iconForSymbolOrPuzzle(m_look.expanded ? "chevron.up" : "chevron.down"), palette.muted);
+    if (m_look.breakpoint) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dangerColor());
+        painter.drawEllipse(parts.dot);
+    }
+    paintGlyph(painter, parts.glyph.topLeft(), parts.glyph.width(), m_glyph);
+
+    painter.setFont(fonts.title);
+    painter.setPen(palette.text);
+    const QString title = QString::fromStdString(m_look.title);
+    painter.drawText(parts.title, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(fonts.title).elidedText(title, Qt::ElideRight, parts.title.width()));
+    if (!parts.secondLine.isEmpty()) {
+        const QFont& font = m_look.liteAdvanced ? fonts.note : fonts.summary;
+        const QString text = m_look.liteAdvanced ? qText(kLiteNote) : QString::fromStdString(*m_look.summary);
+        painter.setFont(font);
+        painter.setPen(palette.muted);
+        painter.drawText(parts.secondLine, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(font).elidedText(text, Qt::ElideRight, parts.secondLine.width()));
+    }
+    if (!parts.badge.isEmpty()) {
+        QPainterPath capsule;
+        capsule.addRoundedRect(parts.badge, parts.badge.height() / 2, parts.badge.height() / 2);
+        painter.fillPath(capsule, palette.secondary);
+        painter.setFont(fonts.badge);
+        painter.setPen(palette.muted);
+        painter.drawText(parts.badge, Qt::AlignCenter, QStringLiteral("Windows"));
+    }
+    if (m_look.finding) {
+        if (m_look.finding->blocking)
+            paintIcon(painter, parts.finding, iconForSymbolOrPuzzle("xmark.octagon.fill"), dangerColor());
+        else
+            paintIcon(painter, parts.finding, iconForSymbolOrPuzzle("exclamationmark.triangle.fill"),
+                      attentionColor());
+    }
+    switch (runStateIcon(m_look.state)) {
+    case RunStateIcon::none:
+        break;
+    case RunStateIcon::spinner: {
+        painter.setPen(QPen(palette.muted, 1.5, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(parts.runState.adjusted(1, 1, -1, -1), -m_spinAngle * 16, 270 * 16);
+        break;
+    }
+    case RunStateIcon::done:
+        paintIcon(painter, parts.runState, iconForSymbolOrPuzzle("checkmark.circle.fill"), readyColor());
+        break;
+    case RunStateIcon::skipped:
+        paintIcon(painter, parts.runState, iconForSymbolOrPuzzle("minus.circle"), palette.muted);
+        break;
+    case RunStateIcon::failed:
+        paintIcon(painter, parts.runState, iconForSymbolOrPuzzle("xmark.circle.fill"), dangerColor());
+        break;
+    }
+    // "ellipsis" is drawn upright, the quarter turn of the horizontal dots.
+    paintIcon(painter, centredSquare(parts.more, kCardSymbolSize), iconForSymbolOrPuzzle("ellipsis"),
+              palette.muted);
+}
+
+StepCard::Part StepCard::partAt(const QPointF& position) const {
+    const StepCardLayout parts = headerLayout();
+    if (parts.expand.contains(position)) return Part::expand;
+    if (parts.more.contains(position)) return Part::more;
+    return rect().contains(position.toPoint()) ? Part::card : Part::none;
+}
+
+QString StepCard::tooltipAt(const QPointF& position) const {
+    const StepCardLayout parts = headerLayout();
+    if (parts.handle.contains(position)) return QStringLiteral("Drag to move");
+    if (parts.expand.contains(position))
+        return m_look.expanded ? QStringLiteral("Collapse activity details")
+                               : QStringLiteral("Expand activity details");
+    if (parts.dot.contains(position)) return QStringLiteral("Breakpoint: the run pauses before this step");
+    if (parts.glyph.contains(position) && m_shared.context.hoverHelp().isOn())
+        return QString::fromStdString(m_glyphHelp);
+    if (parts.badge.contains(position) && m_look.windowsReason)
+        return QString::fromStdString(*m_look.windowsReason);
+    if (parts.finding.contains(position) && m_look.finding)
+        return QString::fromStdString(m_look.finding->message);
+    return {};
+}
+
+bool StepCard::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = tooltipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void StepCard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressedPart = partAt(event->position());
+    m_pressPosition = event->position().toPoint();
+    event->accept();
+}
+
+void StepCard::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressedPart != Part::card || !(event->buttons() & Qt::LeftButton)) return;
+    if ((event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedPart = Part::none;
+    startDrag();
+}
+
+void StepCard::mouseReleaseEvent(QMouseEvent* event) {
+    const Part pressed = std::exchange(m_pressedPart, Part::none);
+    if (event->button() != Qt::LeftButton || pressed == Part::none || partAt(event->position()) != pressed)
+        return;
+    event->accept();
+    switch (pressed) {
+    case Part::expand:
+        toggleExpanded();
+        return;
+    case Part::more:
+        openMenu(mapToGlobal(headerLayout().more.bottomLeft().toPoint()));
+        return;
+    case Part::card:
+        // Control stands for the other platform's Command key; the model reads it so.
+        m_shared.model.selectStep(m_id, m_shared.taskId, event->modifiers());
+        return;
+    case Part::none:
+        return;
+    }
+}
+
+void StepCard::contextMenuEvent(QContextMenuEvent* event) {
+    openMenu(event->globalPos());
+}
+
+void StepCard::startDrag() {
+    auto* drag = new QDrag(this);
+    auto* payload = new QMimeData;
+    payload->setText(QString::fromStdString(m_id));
+    drag->setMimeData(payload);
+    drag->setPixmap(grab(QRect(0, 0, width(), static_cast<int>(m_headerBottom + kCardPadding))));
+    drag->setHotSpot(m_pressPosition);
+    drag->exec(Qt::MoveAction);
+}
+
+void StepCard::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_list.hoverCard(m_id, true);
+}
+
+void StepCard::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasText()) event->acceptProposedAction();
+}
+
+void StepCard::dragLeaveEvent(QDragLeaveEvent*) {
+    m_list.hoverCard(m_id, false);
+}
+
+void StepCard::dropEvent(QDropEvent* event) {
+    // Qt sends no leave after a drop, so the drop gives the indicator up as a leave would.
+    m_list.hoverCard(m_id, false);
+    std::vector<std::string> items;
+    if (event->mimeData()->hasText()) items.push_back(event->mimeData()->text().toStdString());
+    const VantrelTask* task = m_shared.task();
+    if (!task || !acceptsStepDrop(task->workflow, items, m_id, m_shared.model.busy())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_shared.model.update(m_shared.taskId, [dragged = items.front(), target = m_id](Workflow& workflow) {
+        moveStepBefore(workflow, dragged, target);
+    });
+}
+
+void StepCard::openMenu(const QPoint& globalPosition) {
+    QMenu menu(this);
+    for (const StepCommandItem& item : stepCommandItems(m_step, m_shared.model.selectedStepIDs())) {
+        if (item.dividerBefore) menu.addSeparator();
+        QAction* action = menu.addAction(QString::fromStdString(item.label));
+        connect(action, &QAction::triggered, this, [this, command = item.command] { perform(command); });
+    }
+    menu.exec(globalPosition);
+}
+
+void StepCard::perform(StepCommand command) {
+    AppModel& model = m_shared.model;
+    const std::string taskId = m_shared.taskId;
+    const std::string id = m_id;
+    const StepCommandEffect effect =
+        stepCommandEffect(command, m_step, model.selectedStepIDs(), model.busy());
+    using Call = StepCommandEffect::Call;
+    switch (effect.call) {
+    case Call::none:
+        break;
+    case Call::showTarget:
+        // Temporary seam: the model's "show target" of the run road goes here once it exists.
+        break;
+    case Call::groupSelection:
+        if (effect.selectFirst) model.selectStep(id, taskId, Qt::NoModifier);
+        model.groupSelection(taskId);
+        break;
+    case Call::setSelectionEnabled:
+        model.setSelectionEnabled(taskId, effect.enable);
+        break;
+    case Call::deleteSelection:
+        model.deleteSelection(taskId);
+        break;
+    }
+    // The update may replace this card (deleted later), so only copies are used from here on.
+    if (effect.edit)
+        model.update(taskId, [id, edit = *effect.edit](Workflow& workflow) {
+            applyStepEdit(workflow.activities, id, edit);
+        });
+    if (effect.clearFocus && model.selectedStepID() == id) model.setSelectedStepID(std::nullopt);
+}
+
+void StepCard::toggleExpanded() {
+    if (!m_shared.expanded.erase(m_id)) m_shared.expanded.insert(m_id);
+    refreshState();
+}
+
+void StepCard::openPicker(const std::string& branchKey) {
+    if (m_shared.model.busy()) return;
+    // Temporary seam: the activity picker opens here in a popup once it exists and calls
+    // `pickActivity` with the chosen type.
+    m_showCatalog = branchKey;
+}
+
+void StepCard::pickActivity(const std::string& branchKey, std::string_view type) {
+    m_showCatalog.reset();
+    const Activity step = m_shared.catalog.makeActivity(type);
+    const std::string newId = step.id();
+    AppModel& model = m_shared.model;
+    model.update(m_shared.taskId, [step, container = m_id, branchKey](Workflow& workflow) {
+        appendStep(workflow.activities, step, container, branchKey);
+    });
+    model.setSelectedStepID(newId);
+}
+
+StepListView* StepCard::branchList(std::string_view key) const {
+    for (BranchView* branch : m_branches)
+        if (branch->key == key) return branch->list;
+    return nullptr;
+}
+
+StepCard* StepCard::nestedCardOf(const std::string& stepId) const {
+    for (BranchView* branch : m_branches)
+        if (StepCard* card = branch->list->cardOf(stepId)) return card;
+    return nullptr;
+}
+
+QWidget* StepCard::addButton(std::string_view key) const {
+    for (BranchView* branch : m_branches)
+        if (branch->key == key) return branch->add;
+    return nullptr;
+}
+
+} // namespace vantrel
