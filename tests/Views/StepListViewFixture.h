@@ -4,6 +4,7 @@
 #pragma once
 
 #include "App/AppModel.h"
+#include "App/AppTestHome.h"
 #include "App/Settings.h"
 #include "App/TaskStore.h"
 #include "TestSupport/FakeDesktopServices.h"
@@ -14,10 +15,10 @@
 #include "Views/Editor/StepListView.h"
 #include "Views/Shell/ViewContext.h"
 
-#include "App/AppTestHome.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -57,7 +58,13 @@ protected:
             steps = flow.activities;
         }
         list->setSteps(steps, issues);
-        list->adjustSize();
+    }
+
+    /// Lets the list lay itself out at 600 wide, as the window would before the user points at it.
+    void settle() const {
+        QApplication::processEvents();
+        list->resize(600, list->sizeHint().height());
+        QApplication::processEvents();
     }
 
     [[nodiscard]] const Workflow& workflow() const {
@@ -67,6 +74,7 @@ protected:
     }
 
     [[nodiscard]] StepCard& card(const std::string& id) const {
+        settle();
         StepCard* found = list->cardOf(id);
         if (!found) throw std::runtime_error("no card " + id);
         return *found;
@@ -90,7 +98,8 @@ protected:
 
     static void doubleClick(QWidget& widget, QPointF at) {
         const QPointF global = widget.mapToGlobal(at);
-        QMouseEvent event(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(&widget, &event);
     }
 
@@ -103,23 +112,27 @@ protected:
         return payload;
     }
 
+    // Drag events go straight to the card: QApplication would hand them to the target of a real drag,
+    // which these offscreen tests do not start (the desktop test drags for real).
+
     /// A drag carrying the text entering the card; gives whether the card took it.
     static bool dragEnter(StepCard& card, const QMimeData& payload) {
         QDragEnterEvent event(QPoint(20, 10), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&card, &event);
+        event.ignore();
+        static_cast<QObject&>(card).event(&event);
         return event.isAccepted();
     }
 
     static void dragLeave(StepCard& card) {
         QDragLeaveEvent event;
-        QCoreApplication::sendEvent(&card, &event);
+        static_cast<QObject&>(card).event(&event);
     }
 
     /// Drops the payload on the card; gives whether the drop was accepted.
     static bool drop(StepCard& card, const QMimeData& payload) {
         QDropEvent event(QPointF(20, 10), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
         event.setAccepted(false);
-        QCoreApplication::sendEvent(&card, &event);
+        static_cast<QObject&>(card).event(&event);
         return event.isAccepted();
     }
 
@@ -130,7 +143,8 @@ protected:
     testsupport::ManualClock clock;
     std::unique_ptr<AppModel> model = std::make_unique<AppModel>(
         settings, ui, desktop,
-        std::make_unique<TaskStore>(home / "Tasks", QStringLiteral("/nonexistent-examples")), clock.function());
+        std::make_unique<TaskStore>(home / "Tasks", QStringLiteral("/nonexistent-examples")),
+        clock.function());
     std::unique_ptr<ViewContext> context = std::make_unique<ViewContext>(settings, model->store());
     std::vector<RunIssue> issues;
     std::string taskId;
