@@ -252,9 +252,11 @@ void GroupFrame::paintEvent(QPaintEvent*) {
     faded.setAlphaF(0.3F);
     gradient.setColorAt(0, color);
     gradient.setColorAt(1, faded);
-    QPainterPath outline;
-    outline.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius - 0.5, kFrameRadius - 0.5);
-    painter.strokePath(outline, QPen(QBrush(gradient), 1));
+    QPen pen(QBrush(gradient), 1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius - 0.5, kFrameRadius - 0.5);
 }
 
 void GroupFrame::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -288,10 +288,14 @@ void StepCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_look.enabled) painter.setOpacity(kDisabledOpacity);
 
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5, kCardRadius - 0.5);
-    painter.fillPath(shape, palette.surface);
-    painter.strokePath(shape, QPen(m_look.selected ? palette.accent : palette.border, 1));
+    // The outline is the outer shape filled in the line colour under the inner one: two fills cost a
+    // fraction of an antialiased stroke, which the rasterizer outlines first.
+    QPainterPath outer;
+    outer.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+    painter.fillPath(outer, m_look.selected ? palette.accent : palette.border);
+    QPainterPath inner;
+    inner.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCardRadius - 1, kCardRadius - 1);
+    painter.fillPath(inner, palette.surface);
 
     paintIcon(painter, centredSquare(parts.handle, 10), iconForSymbolOrPuzzle("line.3.horizontal"),
               palette.muted);

@@ -1,5 +1,6 @@
 // Tests of the step list, its cards and frames offscreen: runs drawn as frames and cards, cards kept
 // across edits, selection with modifiers, expansion, run states, Lite cards, branches, drag and drop.
+#include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/StepTree.h"
 #include "Views/Editor/GroupFrame.h"
 
@@ -35,6 +36,12 @@ TEST_F(StepListViewTest, RunsBecomeFramesAroundCardsAndPlainCards) {
     EXPECT_EQ(other->title(), "Report");
     EXPECT_EQ(again->content().rows().size(), 2U) << "the loop and C";
     EXPECT_NE(list->cardOf("L1"), nullptr) << "the loop's branch shows its step";
+
+    model->setStepState("A", StepRunState::done());
+    model->setStepState("B", StepRunState::failed("Nothing to click."));
+    model->setRunState(false, taskId, "", std::nullopt);
+    settle();
+    testsupport::grabScreen(*list, "step-list");
 }
 
 TEST_F(StepListViewTest, OneStepEditRepaintsThatCardAndKeepsTheOthers) {
