@@ -128,6 +128,7 @@ GroupFrame::GroupFrame(StepListShared& shared, QWidget* parent)
     stack->addLayout(body);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
+    applyPalette();
     connect(m_nameField, &QLineEdit::returnPressed, this, [this] { finishRename(true); });
     connect(m_menuButton, &QAbstractButton::clicked, this,
             [this] { openMenu(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
@@ -150,9 +151,22 @@ QString GroupFrame::title() const {
 }
 
 void GroupFrame::refreshState() {
-    m_menuButton->setViewPalette(m_shared.context.palette());
+    applyPalette();
     update();
     m_content->refreshState();
+}
+
+void GroupFrame::applyPalette() {
+    const Palette& palette = m_shared.context.palette();
+    m_menuButton->setViewPalette(palette);
+    for (QWidget* text : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_nameField)}) {
+        QPalette colors = text->palette();
+        colors.setColor(QPalette::WindowText, palette.text);
+        colors.setColor(QPalette::Text, palette.text);
+        colors.setColor(QPalette::PlaceholderText, palette.muted);
+        colors.setColor(QPalette::Base, palette.surface);
+        text->setPalette(colors);
+    }
 }
 
 void GroupFrame::perform(GroupCommand command) {
@@ -220,10 +234,11 @@ void GroupFrame::openMenu(const QPoint& globalPosition) {
     QMenu menu(this);
     for (const GroupCommandItem& item : kGroupCommands) {
         if (item.dividerBefore) menu.addSeparator();
-        QAction* action = menu.addAction(qText(item.label));
-        connect(action, &QAction::triggered, this, [this, command = item.command] { perform(command); });
+        menu.addAction(qText(item.label))->setData(static_cast<int>(item.command));
     }
-    menu.exec(globalPosition);
+    // The command runs once the menu's own event loop is over: ungrouping replaces this frame.
+    if (const QAction* chosen = menu.exec(globalPosition))
+        perform(static_cast<GroupCommand>(chosen->data().toInt()));
 }
 
 QRect GroupFrame::frameRect() const {

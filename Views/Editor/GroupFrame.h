@@ -62,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyPalette();
     void openMenu(const QPoint& globalPosition);
     void showColors();
     [[nodiscard]] QRect frameRect() const;

@@ -486,10 +486,12 @@ void StepCard::openMenu(const QPoint& globalPosition) {
     QMenu menu(this);
     for (const StepCommandItem& item : stepCommandItems(m_step, m_shared.model.selectedStepIDs())) {
         if (item.dividerBefore) menu.addSeparator();
-        QAction* action = menu.addAction(QString::fromStdString(item.label));
-        connect(action, &QAction::triggered, this, [this, command = item.command] { perform(command); });
+        menu.addAction(QString::fromStdString(item.label))->setData(static_cast<int>(item.command));
     }
-    menu.exec(globalPosition);
+    // The command runs once the menu's own event loop is over: an edit may replace this card, and the
+    // menu must not outlive it.
+    if (const QAction* chosen = menu.exec(globalPosition))
+        perform(static_cast<StepCommand>(chosen->data().toInt()));
 }
 
 void StepCard::perform(StepCommand command) {
