@@ -8,6 +8,8 @@
 #include "VantrelCore/Runner/ActivitySupport.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/ActivityGlyphs.h"
+#include "Views/Editor/ActivityPicker.h"
+#include "Views/Editor/StepEditor.h"
 #include "Views/Editor/StepListInternal.h"
 #include "Views/Editor/StepListView.h"
 #include "Views/Icons/IconRenderer.h"
@@ -106,6 +108,7 @@ void StepCard::setStep(const Activity& step) {
     const std::string type = m_step.type();
     m_glyph = glyphLookForType(m_shared.catalog, type);
     m_glyphHelp = glyphHelpText(m_shared.catalog.find(type), type);
+    if (m_editor) m_editor->setStep(m_step);
     refreshState();
     // The branches show the step's children as they are now, even when the look stayed the same.
     for (BranchView* branch : m_branches)
@@ -132,6 +135,10 @@ StepCard::Look StepCard::computeLook() const {
 
 void StepCard::refreshState() {
     applyLook(computeLook());
+    if (m_editor && m_editorPalette != m_shared.context.palette()) {
+        m_editorPalette = m_shared.context.palette();
+        m_editor->setViewPalette(m_editorPalette);
+    }
     for (BranchView* branch : m_branches) {
         branch->refreshPalette();
         branch->list->refreshState();
@@ -199,16 +206,21 @@ void StepCard::updateBody() {
     auto* stack = static_cast<QVBoxLayout*>(m_body->layout());
 
     if (m_look.expanded && !m_editor) {
-        // Temporary seam: the step editor takes this place once it exists; its edits will arrive as
-        // patches applied through the model's update.
-        m_editor = new QWidget(m_body);
-        m_editor->setObjectName(QStringLiteral("stepEditorPlaceholder"));
-        m_editor->setContentsMargins(40, 4, 0, 0);
-        m_editor->setMinimumHeight(28);
-        stack->insertWidget(0, m_editor);
+        // Made on first expansion and kept while the card lives, so a field being typed in keeps its
+        // cursor as the model publishes each edit; each edit reaches the model as a patch.
+        AppModel& model = m_shared.model;
+        m_editor = new StepEditor(
+            m_step, m_shared.context.palette(), StepEditor::modelWriter(model, m_shared.taskId),
+            [&model, taskId = m_shared.taskId, id = m_id] { model.pickTarget(taskId, id); },
+            &m_shared.catalog);
+        m_editorHolder = new QWidget(m_body);
+        auto* indent = new QVBoxLayout(m_editorHolder);
+        indent->setContentsMargins(40, 4, 0, 0);
+        indent->addWidget(m_editor);
+        stack->insertWidget(0, m_editorHolder);
     }
     if (m_editor) {
-        m_editor->setVisible(m_look.expanded);
+        m_editorHolder->setVisible(m_look.expanded);
         m_editor->setEnabled(!m_look.busy);
     }
 
@@ -217,7 +229,7 @@ void StepCard::updateBody() {
         m_failure->setFont(StepListFonts::shared().note);
         m_failure->setWordWrap(true);
         m_failure->setContentsMargins(40, 0, 0, 0);
-        stack->insertWidget(m_editor ? 1 : 0, m_failure);
+        stack->insertWidget(m_editorHolder ? 1 : 0, m_failure);
     }
     if (m_failure) {
         m_failure->setVisible(failed);
@@ -505,7 +517,7 @@ void StepCard::perform(StepCommand command) {
     case Call::none:
         break;
     case Call::showTarget:
-        // Temporary seam: the model's "show target" of the run road goes here once it exists.
+        model.showTarget(m_step);
         break;
     case Call::groupSelection:
         if (effect.selectFirst) model.selectStep(id, taskId, Qt::NoModifier);
@@ -533,13 +545,40 @@ void StepCard::toggleExpanded() {
 
 void StepCard::openPicker(const std::string& branchKey) {
     if (m_shared.model.busy()) return;
-    // Temporary seam: the activity picker opens here in a popup once it exists and calls
-    // `pickActivity` with the chosen type.
+    QWidget* button = addButton(branchKey);
+    if (!button) return;
+    if (m_picker) m_picker->close();
     m_showCatalog = branchKey;
+    auto* popup = new QWidget(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* fill = new QVBoxLayout(popup);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(new ActivityPicker(
+        m_shared.context, [this, branchKey](const std::string& type) { pickActivity(branchKey, type); },
+        &m_shared.catalog, popup));
+    popup->setFixedSize(320, 420);
+    m_picker = popup;
+    connect(popup, &QObject::destroyed, this, [this, popup] {
+        if (m_picker != popup) return;
+        m_picker = nullptr;
+        m_showCatalog.reset();
+    });
+    // Above its button, as a popover whose arrow sits on its bottom edge.
+    const QPoint anchor = button->mapToGlobal(QPoint(button->width() / 2, 0));
+    popup->move(anchor.x() - popup->width() / 2, anchor.y() - popup->height());
+    popup->show();
+}
+
+ActivityPicker* StepCard::picker() const {
+    return m_picker ? m_picker->findChild<ActivityPicker*>() : nullptr;
 }
 
 void StepCard::pickActivity(const std::string& branchKey, std::string_view type) {
     m_showCatalog.reset();
+    if (m_picker) {
+        m_picker->close();
+        m_picker = nullptr;
+    }
     const Activity step = m_shared.catalog.makeActivity(type);
     const std::string newId = step.id();
     AppModel& model = m_shared.model;

@@ -6,6 +6,7 @@
 #include "VantrelCore/Runner/RunEvent.h"
 #include "Views/Editor/StepCardLogic.h"
 #include "Views/Icons/IconLogic.h"
+#include "Views/Theme/Palette.h"
 
 #include <QtCore/QPoint>
 #include <QtWidgets/QWidget>
@@ -19,6 +20,8 @@ class QTimer;
 
 namespace vantrel {
 
+class ActivityPicker;
+class StepEditor;
 class StepListView;
 struct StepListShared;
 
@@ -67,7 +70,8 @@ public:
     void perform(StepCommand command);
     /// Opens or closes the step editor, as the expand button does.
     void toggleExpanded();
-    /// Opens the activity picker of the branch, as its "Add step here" button does.
+    /// Opens the activity picker of the branch in a popup above its "Add step here" button, as the button
+    /// does; ignored while busy.
     void openPicker(const std::string& branchKey);
     /// The branch whose picker is open, if any.
     [[nodiscard]] const std::optional<std::string>& pickerBranch() const { return m_showCatalog; }
@@ -79,8 +83,10 @@ public:
     [[nodiscard]] StepListView* branchList(std::string_view key) const;
     /// The card of a step inside the card's branches, at any depth; null when not shown.
     [[nodiscard]] StepCard* nestedCardOf(const std::string& stepId) const;
-    /// The step editor's place, shown while expanded; null before the card was first expanded.
-    [[nodiscard]] QWidget* editor() const { return m_editor; }
+    /// The step editor, shown while expanded; null before the card was first expanded.
+    [[nodiscard]] StepEditor* editor() const { return m_editor; }
+    /// The activity picker of the open "Add step here" popup, or null.
+    [[nodiscard]] ActivityPicker* picker() const;
     /// The failure message, shown while the step failed in the current run; null before the first.
     [[nodiscard]] QLabel* failureLabel() const { return m_failure; }
     /// The "Add step here" button of the branch, or null.
@@ -125,7 +131,10 @@ private:
     qreal m_headerBottom = 0;
 
     QWidget* m_body = nullptr;
-    QWidget* m_editor = nullptr;
+    StepEditor* m_editor = nullptr;
+    QWidget* m_editorHolder = nullptr;
+    Palette m_editorPalette;
+    QWidget* m_picker = nullptr;
     QLabel* m_failure = nullptr;
     std::vector<BranchView*> m_branches;
     QTimer* m_spinner = nullptr;

@@ -2,10 +2,17 @@
 // across edits, selection with modifiers, expansion, run states, Lite cards, branches, drag and drop.
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/StepTree.h"
+#include "Views/Controls/VantrelTextField.h"
+#include "Views/Editor/ActivityPicker.h"
+#include "Views/Editor/ActivityPickerModel.h"
 #include "Views/Editor/GroupFrame.h"
+#include "Views/Editor/StepEditor.h"
 
 #include "StepListViewFixture.h"
+#include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 
 namespace vantrel::viewtest {
 namespace {
@@ -20,6 +27,14 @@ constexpr std::string_view kFlow = R"({"name":"Flow","activities":[
  "visualGroups":[{"id":"G","name":"Login","color":"#A855F7"},{"id":"H","name":"Report","color":"#3B82F6"}]})";
 
 using StepListViewTest = StepListViewFixture;
+
+QModelIndex rowOf(const ActivityPicker& picker, const std::string& type) {
+    const ActivityPickerModel& rows = picker.rows();
+    for (int row = 0; row < rows.rowCount(); ++row)
+        if (rows.index(row).data(ActivityPickerModel::typeRole).toString().toStdString() == type)
+            return rows.index(row);
+    return {};
+}
 
 TEST_F(StepListViewTest, RunsBecomeFramesAroundCardsAndPlainCards) {
     open(kFlow);
@@ -82,14 +97,30 @@ TEST_F(StepListViewTest, ClickSelectsWithTheModifiersHeld) {
     EXPECT_FALSE(card("A").look().selected);
 }
 
-TEST_F(StepListViewTest, ExpandButtonOpensTheEditorPlaceSharedByNestedLists) {
-    open(kFlow);
+TEST_F(StepListViewTest, ExpandedCardEditsItsStepThroughPatches) {
+    open(R"({"name":"Flow","activities":[{"id":"LOOP","type":"loop","activities":[
+      {"id":"L1","type":"log","name":"Inner","properties":{"message":"hello","level":"info"}}]}]})");
     StepCard& inner = card("L1");
     click(inner, inner.headerLayout().expand.center());
-    EXPECT_EQ(list->expandedSteps(), (std::set<std::string>{"L1"}));
+    EXPECT_EQ(list->expandedSteps(), (std::set<std::string>{"L1"})) << "nested lists share the set";
     ASSERT_NE(inner.editor(), nullptr);
     EXPECT_TRUE(inner.editor()->isVisibleTo(&inner));
+    EXPECT_EQ(inner.editor()->stepId(), "L1");
     EXPECT_TRUE(model->selectedStepIDs().empty()) << "the button takes its own click";
+
+    QPointer<QLineEdit> line =
+        inner.editor()->findChild<VantrelTextField*>("message")->findChild<QLineEdit*>();
+    ASSERT_TRUE(line);
+    line->setCursorPosition(5);
+    line->insert(QStringLiteral(" world"));
+    EXPECT_EQ(findStep(workflow().activities, "L1")->property("message")->stringValue(), "hello world");
+    EXPECT_EQ(&card("L1"), &inner) << "the edit keeps the card";
+    ASSERT_TRUE(line) << "and the field being typed in";
+    EXPECT_EQ(line->cursorPosition(), 11);
+
+    model->setRunState(true, taskId, "", std::nullopt);
+    EXPECT_FALSE(inner.editor()->isEnabled());
+    model->setRunState(false, std::nullopt, "", std::nullopt);
 
     click(inner, inner.headerLayout().expand.center());
     EXPECT_TRUE(list->expandedSteps().empty());
@@ -143,9 +174,22 @@ TEST_F(StepListViewTest, AddStepHereAppendsToThatBranchAndSelectsIt) {
     ASSERT_NE(container.addButton("elseBranch"), nullptr) << "an empty if shows its else branch";
     click(*container.addButton("elseBranch"), QPointF(5, 5));
     EXPECT_EQ(container.pickerBranch(), "elseBranch");
+    ActivityPicker* picker = container.picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->window()->size(), QSize(320, 420));
 
-    container.pickActivity("elseBranch", "delay");
+    const QModelIndex row = rowOf(*picker, "delay");
+    ASSERT_TRUE(row.isValid());
+    picker->list()->scrollTo(row);
+    const QPointF at = picker->list()->visualRect(row).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, picker->list()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(picker->list()->viewport(), &event);
+    }
     EXPECT_EQ(container.pickerBranch(), std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(container.picker(), nullptr) << "the pick closes the popup";
     const Activity step = *findStep(workflow().activities, "IF");
     const std::vector<Activity> added = step.children("elseBranch");
     ASSERT_EQ(added.size(), 1U);
