@@ -116,9 +116,12 @@ StepListView::~StepListView() {
 }
 
 void StepListView::setSteps(const std::vector<Activity>& steps, std::vector<RunIssue> issues) {
+    const bool findingsChanged = issues != m_shared.issues;
     m_shared.issues = std::move(issues);
     m_shared.refreshGroups();
     showSteps(steps);
+    // Unchanged cards are left alone by `showSteps`; new findings may still mark them.
+    if (findingsChanged) refreshState();
 }
 
 void StepListView::setLevel(std::optional<std::string> level) {

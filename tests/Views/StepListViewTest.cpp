@@ -77,6 +77,20 @@ TEST_F(StepListViewTest, OneStepEditRepaintsThatCardAndKeepsTheOthers) {
     EXPECT_EQ(card("A").look().title, "Step A");
 }
 
+TEST_F(StepListViewTest, FindingsMarkTheirCardsWithoutNewCards) {
+    open(kFlow);
+    StepCard* before = &card("B");
+    issues = {{"B", "First finding", true}, {"B", "Second finding", false}, {"L1", "Inner finding", false}};
+    refresh();
+    EXPECT_EQ(&card("B"), before);
+    ASSERT_TRUE(card("B").look().finding.has_value());
+    EXPECT_EQ(card("B").look().finding->message, "First finding");
+    EXPECT_EQ(card("L1").look().finding->message, "Inner finding");
+    issues.clear();
+    refresh();
+    EXPECT_FALSE(card("B").look().finding.has_value());
+}
+
 TEST_F(StepListViewTest, ClickSelectsWithTheModifiersHeld) {
     open(
         R"({"name":"Flow","activities":[{"id":"A","type":"log"},{"id":"B","type":"log"},{"id":"C","type":"log"}]})");
