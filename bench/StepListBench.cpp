@@ -149,6 +149,21 @@ void BM_PaintScrolledViewport(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintScrolledViewport)->Unit(benchmark::kMillisecond);
 
+// A step of the open list starts running: the model publishes its run state and every card reads
+// its own again, then the viewport is painted.
+void BM_RunStateChange(benchmark::State& state) {
+    ListHarness harness(groupedProject(1000, 30));
+    harness.open();
+    const std::vector<Activity>& steps = harness.stored().activities;
+    harness.model->setRunState(true, harness.taskId, "", std::nullopt);
+    std::size_t index = 0;
+    for (auto _ : state) {
+        harness.model->setStepState(steps[index++ % steps.size()].id(), StepRunState::running());
+        harness.paint();
+    }
+}
+BENCHMARK(BM_RunStateChange)->Unit(benchmark::kMillisecond);
+
 // The runs of one level of 5,000 steps in 100 groups, with the group index they are read through.
 void BM_Runs(benchmark::State& state) {
     const Workflow workflow = groupedProject(static_cast<int>(state.range(0)), 100);

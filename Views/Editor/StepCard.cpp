@@ -105,6 +105,7 @@ void StepCard::setStep(const Activity& step) {
     if (!m_id.empty() && step == m_step) return;
     m_step = step;
     m_id = m_step.id();
+    m_contentMode.reset();
     const std::string type = m_step.type();
     m_glyph = glyphLookForType(m_shared.catalog, type);
     m_glyphHelp = glyphHelpText(m_shared.catalog.find(type), type);
@@ -117,33 +118,51 @@ void StepCard::setStep(const Activity& step) {
 
 StepCard::Look StepCard::computeLook() const {
     const AppModel& model = m_shared.model;
-    Look look;
-    look.liteAdvanced = isLiteAdvanced(model.mode(), m_step.type());
-    look.title = cardTitle(m_step, look.liteAdvanced);
-    look.summary = cardSummary(m_step, look.liteAdvanced);
-    look.breakpoint = isBreakpointOn(m_step);
-    look.enabled = m_step.enabled();
+    const VantrelMode mode = model.mode();
+    // What the step itself decides is read again only when the step or the workspace changed: the
+    // model publishes run states and selections far more often than either.
+    const bool contentStale = m_contentMode != mode;
+    Look look = m_look;
+    if (contentStale) {
+        look.liteAdvanced = isLiteAdvanced(mode, m_step.type());
+        look.title = cardTitle(m_step, look.liteAdvanced);
+        look.summary = cardSummary(m_step, look.liteAdvanced);
+        look.breakpoint = isBreakpointOn(m_step);
+        look.enabled = m_step.enabled();
+        look.windowsReason = ActivitySupport::windowsOnlyReason(m_step);
+    }
     look.selected = model.selectedStepIDs().count(m_id) > 0;
     look.expanded = m_shared.expanded.count(m_id) > 0;
     look.busy = model.busy();
+    look.finding.reset();
     if (const RunIssue* finding = firstFinding(m_shared.issues, m_id)) look.finding = *finding;
     look.state = cardRunState(model.runningTaskID(), m_shared.taskId, model.stepStates(), m_id);
-    look.windowsReason = ActivitySupport::windowsOnlyReason(m_step);
-    if (!look.liteAdvanced) look.branches = keptBranches(m_step, model.mode(), look.expanded);
+    if (contentStale || look.expanded != m_look.expanded) {
+        look.branches.clear();
+        if (!look.liteAdvanced) look.branches = keptBranches(m_step, mode, look.expanded);
+    }
     return look;
 }
 
 void StepCard::refreshState() {
-    applyLook(computeLook());
-    if (m_editor && m_editorPalette != m_shared.context.palette()) {
-        m_editorPalette = m_shared.context.palette();
+    Look look = computeLook();
+    m_contentMode = m_shared.model.mode();
+    const Palette& palette = m_shared.context.palette();
+    const bool repaint = !m_painted || look != m_look || m_paintedPalette != palette;
+    applyLook(std::move(look));
+    if (m_editor && m_editorPalette != palette) {
+        m_editorPalette = palette;
         m_editor->setViewPalette(m_editorPalette);
     }
     for (BranchView* branch : m_branches) {
         branch->refreshPalette();
         branch->list->refreshState();
     }
-    update();
+    if (repaint) {
+        m_painted = true;
+        m_paintedPalette = palette;
+        update();
+    }
 }
 
 void StepCard::applyLook(Look look) {

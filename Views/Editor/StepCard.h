@@ -127,6 +127,10 @@ private:
     GlyphLook m_glyph;
     std::string m_glyphHelp;
     Look m_look;
+    /// The workspace the step-derived part of `m_look` was worked out for; none once the step changed.
+    std::optional<VantrelMode> m_contentMode;
+    bool m_painted = false;
+    Palette m_paintedPalette;
     std::optional<std::string> m_showCatalog;
     qreal m_headerBottom = 0;
 
