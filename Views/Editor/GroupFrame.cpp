@@ -134,6 +134,11 @@ GroupFrame::GroupFrame(StepListShared& shared, QWidget* parent)
             [this] { openMenu(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
 }
 
+GroupFrame::~GroupFrame() {
+    // The grid tells this frame when it goes; it must go while the frame is still whole.
+    delete m_colorGrid;
+}
+
 void GroupFrame::showRun(const VisualGroup& group, bool continued, const std::vector<Activity>& steps) {
     if (group != m_group || continued != m_continued) {
         m_group = group;

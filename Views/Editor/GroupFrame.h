@@ -28,6 +28,9 @@ class GroupFrame : public QWidget {
 
 public:
     GroupFrame(StepListShared& shared, QWidget* parent);
+    ~GroupFrame() override;
+    GroupFrame(const GroupFrame&) = delete;
+    GroupFrame& operator=(const GroupFrame&) = delete;
 
     /// Shows the run: the group as the workflow holds it now, whether it continues an earlier run of the
     /// list, and the run's steps.

@@ -96,10 +96,12 @@ StepCard::StepCard(StepListShared& shared, StepListView& list, const Activity& s
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(0);
     setStep(step);
-    if (m_id.empty()) refreshState(); // a step equal to the default one still needs its look
 }
 
-StepCard::~StepCard() = default;
+StepCard::~StepCard() {
+    // The popup tells this card when it goes; it must go while the card is still whole.
+    delete m_picker;
+}
 
 void StepCard::setStep(const Activity& step) {
     if (!m_id.empty() && step == m_step) return;

@@ -39,6 +39,8 @@ class StepCard : public QWidget {
 public:
     StepCard(StepListShared& shared, StepListView& list, const Activity& step, QWidget* parent);
     ~StepCard() override;
+    StepCard(const StepCard&) = delete;
+    StepCard& operator=(const StepCard&) = delete;
 
     [[nodiscard]] const Activity& step() const { return m_step; }
     /// Shows the step as the workflow holds it now; nothing happens when it is unchanged.

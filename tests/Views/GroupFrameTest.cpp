@@ -4,6 +4,7 @@
 #include "TestSupport/ViewTestKit.h"
 
 #include "StepListViewFixture.h"
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -99,6 +100,17 @@ TEST_F(GroupFrameTest, ColourGridRingsOnlyTheExactTextAndAPickCloses) {
     const QPointF ring = colorSwatchRect(3).topLeft() + QPointF(1, 12);
     EXPECT_TRUE(closeColors(ringed.pixelColor(ring.toPoint()), context->palette().text, 40))
         << argbText(ringed.pixelColor(ring.toPoint()));
+}
+
+TEST_F(GroupFrameTest, FrameGoesWithItsColourGridOpen) {
+    open(kFlow);
+    frame().perform(GroupCommand::color);
+    QPointer<QWidget> grid = frame().colorGrid();
+    ASSERT_TRUE(grid);
+    model->ungroup(taskId, "G");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(grid) << "the grid went with its frame";
+    EXPECT_EQ(list->rows().size(), 3U);
 }
 
 TEST_F(GroupFrameTest, BodyDoubleClickOpensTheGroup) {

@@ -132,6 +132,8 @@ TEST_F(StepListViewTest, ExpandedCardEditsItsStepThroughPatches) {
     ASSERT_TRUE(line) << "and the field being typed in";
     EXPECT_EQ(line->cursorPosition(), 11);
 
+    settle();
+    testsupport::grabScreen(*list, "step-list-expanded");
     model->setRunState(true, taskId, "", std::nullopt);
     EXPECT_FALSE(inner.editor()->isEnabled());
     model->setRunState(false, std::nullopt, "", std::nullopt);
@@ -216,6 +218,17 @@ TEST_F(StepListViewTest, AddStepHereAppendsToThatBranchAndSelectsIt) {
     EXPECT_FALSE(card("IF").addButton("elseBranch")->isEnabled());
     card("IF").openPicker("thenBranch");
     EXPECT_EQ(card("IF").pickerBranch(), std::nullopt);
+}
+
+TEST_F(StepListViewTest, CardGoesWithItsPickerOpen) {
+    open(R"({"name":"Flow","activities":[{"id":"IF","type":"if","name":"Check"}]})");
+    card("IF").openPicker("thenBranch");
+    QPointer<ActivityPicker> picker = card("IF").picker();
+    ASSERT_TRUE(picker);
+    model->update(taskId, [](Workflow& w) { w.activities.clear(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(picker) << "the popup went with its card";
+    EXPECT_TRUE(list->rows().empty());
 }
 
 TEST_F(StepListViewTest, StepCommandsActOnTheStepOrTheSelection) {
