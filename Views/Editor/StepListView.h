@@ -34,6 +34,12 @@ struct StepListShared;
 /// rebuild the list. The list repaints itself when the model's selection, run state, mode or busy flag
 /// changes, and when the palette changes.
 ///
+/// The host (the workflow pane) makes one list per project and feeds it: it works out the steps of the
+/// level it shows and calls `setSteps` with them and `AppModel::issues` at first and whenever the
+/// task store publishes a change; on entering or leaving a group it calls `setLevel` and then
+/// `setSteps`. The set of expanded cards lives as long as the list, across levels. (The class is not
+/// named `StepList`, which the document model uses for a list of steps.)
+///
 /// Thread: GUI thread.
 class StepListView : public QWidget {
     Q_OBJECT
