@@ -68,6 +68,10 @@ public:
     /// The header layout at the card's current width.
     [[nodiscard]] StepCardLayout headerLayout() const;
 
+    /// The tooltip at a point of the card: the platform's tooltips of the handle, expand button,
+    /// breakpoint dot, badge and finding, and the glyph's help while hover help is on; empty elsewhere.
+    [[nodiscard]] QString tooltipAt(const QPointF& position) const;
+
     /// Runs one of the step commands, as its menu entry does.
     void perform(StepCommand command);
     /// Opens or closes the step editor, as the expand button does.
@@ -120,7 +124,6 @@ private:
     void openMenu(const QPoint& globalPosition);
     void startDrag();
     [[nodiscard]] Part partAt(const QPointF& position) const;
-    [[nodiscard]] QString tooltipAt(const QPointF& position) const;
 
     StepListShared& m_shared;
     StepListView& m_list;

@@ -1,5 +1,6 @@
 // Tests of the step list, its cards and frames offscreen: runs drawn as frames and cards, cards kept
 // across edits, selection with modifiers, expansion, run states, Lite cards, branches, drag and drop.
+#include "App/ActivityCatalog.h"
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/StepTree.h"
 #include "Views/Controls/VantrelTextField.h"
@@ -13,6 +14,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QToolTip>
 
 namespace vantrel::viewtest {
 namespace {
@@ -141,6 +143,32 @@ TEST_F(StepListViewTest, ExpandedCardEditsItsStepThroughPatches) {
     click(inner, inner.headerLayout().expand.center());
     EXPECT_TRUE(list->expandedSteps().empty());
     EXPECT_FALSE(inner.editor()->isVisibleTo(&inner));
+}
+
+TEST_F(StepListViewTest, HeaderTooltipsAndHoverHelp) {
+    open(
+        R"({"name":"Flow","activities":[{"id":"A","type":"log","name":"Note","properties":{"breakpoint":true}}]})");
+    issues = {{"A", "Message is empty.", false}};
+    refresh();
+    StepCard& note = card("A");
+    const StepCardLayout parts = note.headerLayout();
+    const auto tooltipAt = [&](const QRectF& part) { return note.tooltipAt(part.center()); };
+    EXPECT_EQ(tooltipAt(parts.handle), "Drag to move");
+    EXPECT_EQ(tooltipAt(parts.expand), "Expand activity details");
+    EXPECT_EQ(tooltipAt(parts.dot), "Breakpoint: the run pauses before this step");
+    EXPECT_EQ(tooltipAt(parts.finding), "Message is empty.");
+    EXPECT_EQ(tooltipAt(parts.glyph), "") << "the glyph's help waits for hover help";
+    context->setHoverHelp(true);
+    const CatalogEntry* entry = ActivityCatalog::shared().find("log");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(tooltipAt(parts.glyph).toStdString(), glyphHelpText(entry, "log"));
+    EXPECT_EQ(tooltipAt(parts.title), "");
+
+    QHelpEvent shown(QEvent::ToolTip, parts.handle.center().toPoint(),
+                     note.mapToGlobal(parts.handle.center().toPoint()));
+    QCoreApplication::sendEvent(&note, &shown);
+    EXPECT_EQ(QToolTip::text(), "Drag to move") << "the card shows it as the platform's tooltip";
+    QToolTip::hideText();
 }
 
 TEST_F(StepListViewTest, RunStatesShowOnlyOnTheRunningProject) {
