@@ -245,8 +245,10 @@ void StepListView::placeIndicator() {
         m_indicator->hide();
         return;
     }
+    // In the gap above the card; the first card of a list has no gap inside the list, which clips its
+    // children, so its bar lies on the card's top edge instead of out of sight.
     const QRect bounds = card->second->geometry();
-    m_indicator->setGeometry(bounds.x(), bounds.y() - 3, bounds.width(), 2);
+    m_indicator->setGeometry(bounds.x(), std::max(0, bounds.y() - 3), bounds.width(), 2);
     m_indicator->show();
     m_indicator->raise();
 }

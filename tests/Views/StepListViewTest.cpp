@@ -319,13 +319,15 @@ TEST_F(StepListViewTest, IndicatorFollowsClaimsAndADropClearsIt) {
     dragEnter(card("X"), *payload);
     EXPECT_EQ(list->dropTarget(), "X");
     ASSERT_TRUE(list->dropIndicator()->isVisible());
-    EXPECT_EQ(list->dropIndicator()->geometry(),
-              QRect(card("X").x(), card("X").y() - 3, card("X").width(), 2));
+    EXPECT_EQ(list->dropIndicator()->geometry(), QRect(card("X").x(), 0, card("X").width(), 2))
+        << "the first card's bar stays inside the list";
 
     dragEnter(card("Y"), *payload);
     dragLeave(card("X"));
     EXPECT_EQ(list->dropTarget(), "Y") << "the neighbour keeps the indicator it claimed";
-    EXPECT_EQ(list->dropIndicator()->geometry().top(), card("Y").y() - 3);
+    EXPECT_EQ(list->dropIndicator()->geometry(),
+              QRect(card("Y").x(), card("Y").y() - 3, card("Y").width(), 2))
+        << "in the 4-point gap above the card";
 
     drop(card("Y"), *payload);
     EXPECT_EQ(list->dropTarget(), std::nullopt);
