@@ -35,6 +35,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace vantrel {
@@ -78,7 +79,8 @@ protected:
             m_window = std::make_unique<MainWindow>(kit.model(), kit.ui(), kit.desktop(), kit.context());
         return *m_window;
     }
-    void TearDown() override { m_window.reset(); }
+    void destroyWindow() { m_window.reset(); }
+    void TearDown() override { destroyWindow(); }
 
     ViewTestKit kit;
 
@@ -148,6 +150,38 @@ TEST_F(ShellWidgetsTest, InformationBarStandsAboveTheErrorBarAndEachDismissesAlo
     EXPECT_TRUE(shell.errorBar()->isHidden());
 }
 
+// The colour a tint of `alpha` over `base` paints.
+QColor over(const QColor& base, const QColor& tint, double alpha) {
+    const auto mix = [alpha](int a, int b) {
+        return static_cast<int>(std::lround(a * (1 - alpha) + b * alpha));
+    };
+    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()),
+                  mix(base.blue(), tint.blue()));
+}
+
+TEST_F(ShellWidgetsTest, NoticeBarsAreTintedByKind) {
+    MainWindow& shell = window();
+    shell.resize(1000, 700);
+    kit.model().setNotice("Saved.");
+    kit.store().setLastError("Could not save.");
+    shell.show();
+    QApplication::processEvents();
+    const Palette& palette = kit.context().palette();
+    for (NoticeBar* bar : {shell.infoBar(), shell.errorBar()}) {
+        SCOPED_TRACE(bar->isError() ? "error" : "information");
+        const QImage image =
+            testsupport::grabScreen(*bar, bar->isError() ? "shell-error-bar" : "shell-info-bar");
+        const QColor expected = bar->isError() ? over(palette.background, dangerColor(), 0.12)
+                                               : over(palette.background, palette.accent, 0.1);
+        const QColor shown = image.pixelColor(bar->width() / 2, 2);
+        EXPECT_TRUE(testsupport::closeColors(shown, expected))
+            << testsupport::argbText(shown) << " instead of " << testsupport::argbText(expected);
+        EXPECT_EQ(image.pixelColor(bar->width() / 2, bar->height() - 1), palette.border) << "the bottom rule";
+        EXPECT_EQ(bar->closeButton()->toolTip(), QStringLiteral("Dismiss"));
+    }
+    shell.close();
+}
+
 TEST_F(ShellWidgetsTest, ThemeIsRememberedAtFirstShowAndAtEveryChange) {
     Settings& settings = kit.settings();
     settings.setDarkTheme("midnight"); // an earlier session's
@@ -175,6 +209,8 @@ TEST_F(ShellWidgetsTest, WindowIsHandedOverAfterShowingWithNoFieldFocused) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(shell.focusWidget()), nullptr);
     EXPECT_EQ(shell.windowTitle(), QStringLiteral("Orvo Vantrel"));
     shell.close();
+    destroyWindow();
+    EXPECT_EQ(kit.ui().mainWindow(), nullptr) << "held weakly: gone with the window";
 }
 
 TEST_F(ShellWidgetsTest, FooterStaysOneLineAndTwentyFourHigh) {
