@@ -7,7 +7,8 @@
 #   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus,
-#            the keyring, Tesseract's English data and a font for rendered test text
+#            the keyring, Tesseract's English data, a font for rendered test text and xdotool (pointer
+#            and keys from outside the program)
 #   fuzz     Clang 16 with its sanitizer and libFuzzer runtimes, for the fuzz and clang presets
 # Usage: scripts/install-deps.sh [build] [test] [browser] [desktop] [fuzz]
 set -euo pipefail
@@ -17,7 +18,7 @@ declare -A groups=(
            fonts-dejavu-core fonts-droid-fallback
            libgtest-dev libgmock-dev libbenchmark-dev
            libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev
-           qt6-base-dev libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libsecret-1-dev
+           qt6-base-dev libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libx11-dev libsecret-1-dev
            libtesseract-dev libleptonica-dev"
   [test]="libcpp-httplib-dev libssl-dev zlib1g-dev
           zip unzip curl zsh bash python3
@@ -25,7 +26,7 @@ declare -A groups=(
           dovecot-imapd openssl libsaxonhe-java default-jre-headless"
   [browser]="chromium chromium-driver"
   [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth gnome-keyring libsecret-tools
-             tesseract-ocr-eng fonts-dejavu-core"
+             tesseract-ocr-eng fonts-dejavu-core xdotool"
   [fuzz]="clang-16 libclang-rt-16-dev"
 )
 order=(build test browser desktop fuzz)
