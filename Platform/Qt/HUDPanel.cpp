@@ -6,6 +6,8 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -14,6 +16,9 @@
 namespace vantrel {
 
 namespace {
+
+constexpr qreal kContentMargin = 6;
+constexpr qreal kBodyRadius = 10;
 
 // The panel: a press on its background (any part of the content that does not take the press itself)
 // and a drag move the window.
@@ -47,6 +52,17 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        // Without a compositing manager the contents' transparent margin and corners would show black;
+        // both contents draw a rounded body inside 6 of margin.
+        if (blendsTranslucentWindows()) return;
+        QPainterPath body;
+        body.addRoundedRect(
+            QRectF(rect()).adjusted(kContentMargin, kContentMargin, -kContentMargin, -kContentMargin),
+            kBodyRadius, kBodyRadius);
+        setMask(QRegion(body.toFillPolygon().toPolygon()));
+    }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
         m_grabOffset = event->globalPosition().toPoint() - pos();

@@ -13,9 +13,10 @@ namespace vantrel {
 
 /// Holds at most one floating panel: a frameless utility window kept above others, on every desktop,
 /// that never takes the keyboard focus and that the user moves by dragging its background. Its content
-/// paints its own background. The panel is made by the first `show` (at the top right of the work
-/// area) and dropped by `hide`; a visible panel stays where the user dragged it and is only clamped.
-/// Thread: GUI thread.
+/// paints its own rounded body inside 6 of transparent margin, as the run display and the recording bar
+/// do; without a compositing manager the panel is cut to that body. The panel is made by the first `show` (at
+/// the top right of the work area) and dropped by `hide`; a visible panel stays where the user dragged it and
+/// is only clamped. Thread: GUI thread.
 class HUDPanel : public QObject {
     Q_OBJECT
 

@@ -2,11 +2,14 @@
 #include "Platform/Qt/TargetHighlighter.h"
 
 #include "Platform/Qt/OverlayLogic.h"
+#include "Platform/Qt/X11Window.h"
 #include "Views/Theme/ThemeLogic.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -34,6 +37,18 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("targetHighlight"));
+    }
+
+    /// Without a compositing manager the translucent fill would cover the target in black: the window
+    /// is cut to its border ring, so the target shows through unchanged.
+    void cutToRing() {
+        QPainterPath outer;
+        outer.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+        QPainterPath inner;
+        inner.addRoundedRect(
+            QRectF(rect()).adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth),
+            kCornerRadius - kBorderWidth, kCornerRadius - kBorderWidth);
+        setMask(QRegion(outer.subtracted(inner).toFillPolygon().toPolygon()));
     }
 
 protected:
@@ -82,6 +97,7 @@ void TargetHighlighter::flash(const Rect& target, double seconds) {
     auto* window = new OutlineWindow;
     window->setGeometry(static_cast<int>(std::floor(frame.x)), static_cast<int>(std::floor(frame.y)),
                         static_cast<int>(std::ceil(frame.width)), static_cast<int>(std::ceil(frame.height)));
+    if (!blendsTranslucentWindows()) window->cutToRing();
     window->show();
     window->raise();
     shown() = window;

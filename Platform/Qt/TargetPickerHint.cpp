@@ -2,6 +2,7 @@
 #include "Platform/Qt/TargetPickerHint.h"
 
 #include "Platform/Qt/OverlayLogic.h"
+#include "Platform/Qt/X11Window.h"
 #include "Views/Theme/ThemeFonts.h"
 #include "Views/Theme/ThemeLogic.h"
 
@@ -10,6 +11,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
 #include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
 
@@ -85,6 +87,14 @@ void TargetPickerHint::show() {
             window->width(), Rect{static_cast<double>(area.x()), static_cast<double>(area.y()),
                                   static_cast<double>(area.width()), static_cast<double>(area.height())});
         window->move(static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)));
+    }
+    if (!blendsTranslucentWindows()) {
+        // Without a compositing manager the capsule's transparent corners would show black.
+        QPainterPath capsule;
+        const QRectF body =
+            QRectF(window->rect()).adjusted(kOuterPadding, kOuterPadding, -kOuterPadding, -kOuterPadding);
+        capsule.addRoundedRect(body, body.height() / 2, body.height() / 2);
+        window->setMask(QRegion(capsule.toFillPolygon().toPolygon()));
     }
     window->show();
     window->raise();

@@ -4,11 +4,13 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QtWidgets/QWidget>
+#include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace vantrel {
 
@@ -28,6 +30,19 @@ std::optional<X11Connection> x11Connection() {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr || x11->display() == nullptr) return std::nullopt;
     return X11Connection{x11->connection(), x11->display()};
+}
+
+bool blendsTranslucentWindows() {
+    const auto x11 = x11Connection();
+    if (!x11) return true;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen number>.
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x11->display));
+    const xcb_atom_t selection = atomNamed(x11->xcb, name.c_str(), name.size());
+    if (selection == XCB_ATOM_NONE) return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+        xcb_get_selection_owner_reply(x11->xcb, xcb_get_selection_owner(x11->xcb, selection), nullptr),
+        &std::free);
+    return reply && reply->owner != XCB_NONE;
 }
 
 void showOnAllDesktops(QWidget& window) {

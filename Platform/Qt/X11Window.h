@@ -20,6 +20,12 @@ struct X11Connection {
 /// offscreen platform, Wayland).
 [[nodiscard]] std::optional<X11Connection> x11Connection();
 
+/// Whether a compositing manager blends translucent windows over what lies beneath. Without one, the X
+/// server shows a translucent window's transparent pixels as black, so a surface that must let the
+/// screen show through cuts itself to shape instead. True when the program is not on an X display
+/// (there is nothing to cut for).
+[[nodiscard]] bool blendsTranslucentWindows();
+
 /// Puts the window on every virtual desktop (before it is first shown). Nothing when the program does
 /// not run on an X display.
 void showOnAllDesktops(QWidget& window);
