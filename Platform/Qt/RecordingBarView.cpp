@@ -120,6 +120,7 @@ RecordingBarView::RecordingBarView(bool paused, int count, std::optional<QString
         button->setObjectName(buttonName(shown.action));
         button->setEnabled(shown.enabled);
         button->setToolTip(shown.tooltip);
+        if (!shown.symbol.isEmpty()) button->setSymbol(shown.symbol.toStdString());
         // Pointer-only, as a floating toolbar over another application's window should be.
         button->setFocusPolicy(Qt::NoFocus);
         if (auto action = actionOf(shown.action, actions)) {

@@ -71,7 +71,9 @@ TEST(RecordingBarViewTest, ButtonsAreSmallWithTheirTooltips) {
         EXPECT_EQ(button->kind(), expected.kind);
         EXPECT_EQ(button->buttonSize(), ButtonSize::small);
         EXPECT_EQ(button->height(), 32);
+        EXPECT_EQ(button->icon().has_value(), !expected.symbol.isEmpty()) << expected.symbol.toStdString();
     }
+    EXPECT_EQ(recording.bar->button(RecordingBarAction::wait)->icon(), (IconFile{"timer.svg"}));
 }
 
 } // namespace
