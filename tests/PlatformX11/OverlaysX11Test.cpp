@@ -6,10 +6,9 @@
 #include "Platform/Qt/TargetHighlighter.h"
 #include "Views/Theme/ThemeLogic.h"
 
-#include "FixtureApp.h"
+#include "SurfacesFixture.h"
 #include <gtest/gtest.h>
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -21,9 +20,9 @@
 namespace vantrel {
 namespace {
 
-using x11test::FixtureApp;
-using x11test::xdotool;
-using x11test::xdotoolOutput;
+using testsupport::movePointer;
+using testsupport::xdotool;
+using testsupport::xdotoolOutput;
 
 QImage screenImage() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -34,20 +33,11 @@ bool close(const QColor& a, const QColor& b) {
            std::abs(a.blue() - b.blue()) <= 8;
 }
 
-class OverlaysX11Test : public testing::Test {
+class OverlaysX11Test : public testsupport::SurfacesFixture {
 protected:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
-        fixture = std::make_unique<FixtureApp>();
-        ASSERT_TRUE(fixture->isReady());
-        ASSERT_TRUE(fixture->activate());
-        const auto frame = fixture->frameOf("push button", "Press Me");
-        ASSERT_TRUE(frame) << "the fixture's button is not on the accessibility bus";
-        button = *frame;
+    bool printedEventually(const std::string& line) {
+        return testsupport::eventually([&] { return printed(line); });
     }
-    std::unique_ptr<FixtureApp> fixture;
-    QRect button;
 };
 
 TEST_F(OverlaysX11Test, HighlightAppearsAroundTheTargetAndLetsClicksThrough) {
@@ -75,11 +65,9 @@ TEST_F(OverlaysX11Test, HighlightAppearsAroundTheTargetAndLetsClicksThrough) {
         << after.pixelColor(centre).name().toStdString() << " over "
         << before.pixelColor(centre).name().toStdString();
 
-    // Without --sync, which waits forever when the pointer is already there.
-    ASSERT_TRUE(xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == centre; }, 10000));
+    ASSERT_TRUE(movePointer(centre));
     ASSERT_TRUE(xdotool({"click", "1"}));
-    EXPECT_TRUE(fixture->waitForLine("button: pressed")) << "the click reaches the application beneath";
+    EXPECT_TRUE(printedEventually("button: pressed")) << "the click reaches the application beneath";
     TargetHighlighter::flash(Rect{0, 0, 1, 1}, 0);
     EXPECT_TRUE(QTest::qWaitFor([] { return TargetHighlighter::window() == nullptr; }, 10000));
 }
@@ -102,7 +90,7 @@ TEST_F(OverlaysX11Test, HeadsUpPanelShowsWithoutTakingTheFocusFromTheApplication
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
     // Keys still go to the application: Space presses its focused button.
     ASSERT_TRUE(xdotool({"key", "space"}));
-    EXPECT_TRUE(fixture->waitForLine("button: pressed"));
+    EXPECT_TRUE(printedEventually("button: pressed"));
 }
 
 } // namespace

@@ -1,16 +1,13 @@
-// tests/PlatformX11/TargetPickerX11Test.cpp: picks on the X display over the Qt fixture application,
-// with the pointer and keys from xdotool. The picker's hit tests answer from a fake desktop whose
-// button lies exactly where the fixture's button is on the screen, so the pointer, the keyboard grab,
-// the windows and the keys are all real.
-#include "Platform/DesktopFixture.h"
+// tests/PlatformX11/TargetPickerX11Test.cpp: picks on the real X11 desktop over the Qt fixture
+// application: the pointer and keys from xdotool, the keyboard grab against the fixture and another X
+// client, hit tests through the AT-SPI accessibility tree.
 #include "Platform/Qt/TargetPicker.h"
 #include "Platform/Qt/TargetPickerHint.h"
 
-#include "FixtureApp.h"
+#include "SurfacesFixture.h"
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -22,8 +19,9 @@
 namespace vantrel {
 namespace {
 
-using x11test::FixtureApp;
-using x11test::xdotool;
+using testsupport::eventually;
+using testsupport::movePointer;
+using testsupport::xdotool;
 
 // Another X client: its own connection and window, which tries to take the keyboard.
 class OtherClient {
@@ -75,46 +73,32 @@ QRect pixelRect(const Rect& rect) {
     return QRect(int(rect.x), int(rect.y), int(rect.width), int(rect.height));
 }
 
-class TargetPickerX11Test : public testing::Test {
+class TargetPickerX11Test : public testsupport::SurfacesFixture {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
-        fixture = std::make_unique<FixtureApp>();
-        ASSERT_TRUE(fixture->isReady());
-        const auto buttonFrame = fixture->frameOf("push button", "Press Me");
-        const auto fieldFrame = fixture->frameOf("text", "Name");
-        ASSERT_TRUE(buttonFrame && fieldFrame) << "the fixture's controls are not on the accessibility bus";
-        button = *buttonFrame;
+        SurfacesFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const auto fieldFrame = frameOf("AXTextField", "Name");
+        ASSERT_TRUE(fieldFrame);
         field = *fieldFrame;
-        ASSERT_TRUE(fixture->activate());
-        // The fake desktop's application lies where the fixture's window is; its button is the fixture's.
-        FakeApplication& app =
-            fake.addApplication(platformtest::application(4242, "vantrel-qt-fixture", "Fixture"));
-        FakeElement& window =
-            app.addWindow("Vantrel Qt Fixture", rectOf(button.united(field).adjusted(-10, -10, 10, 10)));
-        window.addChild("AXButton").title("Press Me").frame(rectOf(button));
-        picker = std::make_unique<TargetPicker>(AXInspector(fake.desktop()), fake.ownProcessId());
+        picker = std::make_unique<TargetPicker>(inspector());
     }
     void TearDown() override {
+        const bool ran = picker != nullptr;
         picker.reset();
-        if (fixture && fixture->isReady()) {
+        if (ran) {
             // Whatever the test did, nothing holds the keyboard afterwards.
             OtherClient other;
             EXPECT_TRUE(other.grabKeyboard()) << "the keyboard was left grabbed";
             other.ungrabKeyboard();
         }
-    }
-    // Without --sync, which waits forever when the pointer is already there.
-    static bool pointAt(const QPoint& point) {
-        return xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())}) &&
-               QTest::qWaitFor([&] { return QCursor::pos() == point; }, 10000);
+        SurfacesFixture::TearDown();
     }
     void startPick() {
         picker->pick([this](std::optional<ElementSnapshot> result) { results.push_back(std::move(result)); });
     }
     bool waitForResult() {
-        return QTest::qWaitFor([&] { return !results.empty(); }, 10000);
+        return eventually([&] { return !results.empty(); });
     }
     void expectPutAway() {
         EXPECT_FALSE(picker->isPicking());
@@ -124,16 +108,13 @@ protected:
             EXPECT_EQ(edge, nullptr);
     }
 
-    std::unique_ptr<FixtureApp> fixture;
-    QRect button;
     QRect field;
-    FakeDesktop fake;
     std::unique_ptr<TargetPicker> picker;
     std::vector<std::optional<ElementSnapshot>> results;
 };
 
 TEST_F(TargetPickerX11Test, SpaceOverTheButtonPicksItAndNeverPressesIt) {
-    ASSERT_TRUE(pointAt(button.center()));
+    ASSERT_TRUE(movePointer(button.center()));
     startPick();
     ASSERT_TRUE(picker->isPicking());
     ASSERT_NE(picker->keyWindow(), nullptr);
@@ -144,7 +125,7 @@ TEST_F(TargetPickerX11Test, SpaceOverTheButtonPicksItAndNeverPressesIt) {
     EXPECT_LE(std::abs(hint->geometry().center().x() - area.center().x()), 1);
     EXPECT_EQ(hint->y(), area.top() + 12);
     // The outline follows the pointer onto the button.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->current().has_value(); }, 10000));
+    ASSERT_TRUE(eventually([&] { return picker->current().has_value(); }));
     const OutlineBars bars = outlineBars(rectOf(button));
     const auto edges = picker->edgeWindows();
     EXPECT_EQ(edges[0]->geometry(), pixelRect(bars.top));
@@ -157,44 +138,48 @@ TEST_F(TargetPickerX11Test, SpaceOverTheButtonPicksItAndNeverPressesIt) {
     ASSERT_TRUE(waitForResult());
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(results[0]);
+    EXPECT_EQ(results[0]->role, "AXButton");
     EXPECT_EQ(results[0]->title, "Press Me");
+    EXPECT_EQ(results[0]->pid, fixture->pid());
+    EXPECT_EQ(results[0]->windowTitle, fixture->title());
     EXPECT_EQ(results[0]->frame, rectOf(button));
     expectPutAway();
     // The fixture's focused button heard nothing of the Space; after the pick it does.
-    EXPECT_FALSE(fixture->lines().contains("button: pressed"));
+    EXPECT_FALSE(printed("button: pressed"));
     ASSERT_TRUE(xdotool({"key", "space"}));
-    EXPECT_TRUE(fixture->waitForLine("button: pressed"));
+    EXPECT_TRUE(eventually([&] { return printed("button: pressed"); }));
     EXPECT_EQ(results.size(), 1u) << "a pick reports once";
 }
 
 TEST_F(TargetPickerX11Test, EscReturnsNothingAndTypedLettersReachNoApplication) {
     // The fixture's field has the focus, so typing would show there.
-    ASSERT_TRUE(pointAt(field.center()));
+    ASSERT_TRUE(movePointer(field.center()));
     ASSERT_TRUE(xdotool({"click", "1"}));
-    ASSERT_TRUE(pointAt(button.center()));
+    ASSERT_TRUE(movePointer(button.center()));
     startPick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->current().has_value(); }, 10000));
+    ASSERT_TRUE(eventually([&] { return picker->current().has_value(); }));
     ASSERT_TRUE(xdotool({"type", "abc"}));
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(results, (std::vector<std::optional<ElementSnapshot>>{std::nullopt}));
     expectPutAway();
     ASSERT_TRUE(xdotool({"type", "d"}));
-    ASSERT_TRUE(fixture->waitForLine("text: d")) << "keys reach the application again after the pick";
-    for (const QString& line : fixture->lines())
-        EXPECT_FALSE(line.startsWith("text: a")) << line.toStdString();
+    ASSERT_TRUE(eventually([&] { return printed("text: d"); }))
+        << "keys reach the application again after the pick";
+    for (const std::string& line : fixture->lines())
+        EXPECT_FALSE(line.starts_with("text: a")) << line;
 }
 
 TEST_F(TargetPickerX11Test, AQuickConfirmNeverReturnsThePreviousPick) {
-    ASSERT_TRUE(pointAt(button.center()));
+    ASSERT_TRUE(movePointer(button.center()));
     startPick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->current().has_value(); }, 10000));
+    ASSERT_TRUE(eventually([&] { return picker->current().has_value(); }));
     ASSERT_TRUE(xdotool({"key", "Return"}));
     ASSERT_TRUE(waitForResult());
     ASSERT_TRUE(results[0]);
     // The next pick starts with the pointer over nothing the desktop knows, and is confirmed at once.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    ASSERT_TRUE(pointAt(screen.bottomRight() - QPoint(5, 5)));
+    ASSERT_TRUE(movePointer(screen.bottomRight() - QPoint(5, 5)));
     results.clear();
     startPick();
     ASSERT_TRUE(xdotool({"key", "KP_Enter"}));
