@@ -87,6 +87,8 @@ TEST_F(OverlaysX11Test, HeadsUpPanelShowsWithoutTakingTheFocusFromTheApplication
     hud.show(std::make_unique<RecordingBarView>(false, 3, std::nullopt, RecordingBarActions{}));
     QTest::qWait(0);
     EXPECT_EQ(xdotoolOutput({"getactivewindow"}), active);
+    EXPECT_EQ(xdotoolOutput({"get_desktop_for_window", QString::number(hud.panel()->winId())}), "-1")
+        << "the panel is on every desktop";
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
     // Keys still go to the application: Space presses its focused button.
     ASSERT_TRUE(xdotool({"key", "space"}));
