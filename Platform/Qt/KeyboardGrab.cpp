@@ -23,6 +23,7 @@ std::uint8_t grabKeyboard(xcb_connection_t* connection, xcb_window_t window) {
         xcb_grab_keyboard(connection, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     const ReplyPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection, cookie, nullptr),
                                                     &std::free);
+    // No reply (a connection error) counts as a refusal like any status other than success.
     return reply ? reply->status : static_cast<std::uint8_t>(XCB_GRAB_STATUS_FROZEN);
 }
 
@@ -66,6 +67,7 @@ bool KeyboardGrab::take() {
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
     m_held = true;
+    ++m_grabs;
     return true;
 }
 
@@ -92,8 +94,13 @@ bool KeyboardGrab::nativeEventFilter(const QByteArray& eventType, void* message,
         const auto native = x11Connection();
         const KeySym symbol = native ? XkbKeycodeToKeysym(native->display, key->detail, 0, 0) : NoSymbol;
         const auto keysym = static_cast<std::uint32_t>(symbol);
+        // A key still queued when its grab ends belongs to that grab, never to a later one.
         QMetaObject::invokeMethod(
-            this, [this, keysym] { Q_EMIT keyPressed(keysym); }, Qt::QueuedConnection);
+            this,
+            [this, keysym, grab = m_grabs] {
+                if (m_held && grab == m_grabs) Q_EMIT keyPressed(keysym);
+            },
+            Qt::QueuedConnection);
     }
     return true;
 }

@@ -14,7 +14,8 @@ namespace vantrel {
 /// A tiny, invisible override-redirect window of the program that takes the X keyboard grab, so every
 /// key pressed goes to it and none reaches another application or another window of the program. Key
 /// presses and releases on it are consumed before Qt sees them; each press is reported by its key
-/// symbol (group 0, level 0) through `keyPressed`, queued, so a handler may release or delete the grab.
+/// symbol (group 0, level 0) through `keyPressed`, queued, so a handler may release or delete the grab;
+/// a press still queued when its grab is released is dropped.
 /// The grab is released by `release` and by destruction. Thread: GUI thread.
 class KeyboardGrab : public QObject, private QAbstractNativeEventFilter {
     Q_OBJECT
@@ -42,6 +43,7 @@ private:
 
     std::unique_ptr<QWidget> m_window;
     bool m_held = false;
+    std::uint64_t m_grabs = 0; // grabs taken so far
 };
 
 } // namespace vantrel
