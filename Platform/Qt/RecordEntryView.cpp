@@ -215,13 +215,18 @@ void RecordEntryView::showEvent(QShowEvent* event) {
 
 void RecordEntryView::submit() {
     // The result follows the mode shown now; the other mode's fields play no part.
-    if (auto result = submitResult(m_form)) {
-        if (m_onDone) m_onDone(std::move(result));
-    }
+    if (auto result = submitResult(m_form)) report(std::move(result));
 }
 
 void RecordEntryView::cancel() {
-    if (m_onDone) m_onDone(std::nullopt);
+    report(std::nullopt);
+}
+
+void RecordEntryView::report(std::optional<RecordEntryResult> result) {
+    // The form answers once: a second Return, or closing the panel after a submit, while the caller has
+    // not yet put the form away must not type the text twice or resume the recording twice.
+    Done done = std::exchange(m_onDone, nullptr);
+    if (done) done(std::move(result));
 }
 
 void RecordEntryView::refresh() {

@@ -22,7 +22,8 @@ class VantrelTextField;
 /// The entry form: a Text/Variable switch, the mode's title, note and fields, and the submit and
 /// Cancel buttons, 460 wide in the built-in dark palette. Return submits while submitting is possible
 /// (Shift+Return starts a new line in the text); Esc cancels. `onDone` gets the result of a submit, or
-/// nothing for a cancel. Every form starts empty. Thread: GUI thread.
+/// nothing for a cancel, once: after its answer the form reports nothing more. Every form starts empty.
+/// Thread: GUI thread.
 class RecordEntryView : public QWidget {
     Q_OBJECT
 
@@ -40,6 +41,8 @@ public:
     void submit();
     /// Reports nothing: the user cancelled.
     void cancel();
+    /// Whether the form has given its answer.
+    [[nodiscard]] bool hasAnswered() const { return !m_onDone; }
 
     [[nodiscard]] VantrelButton* submitButton() const { return m_submit; }
     [[nodiscard]] VantrelButton* cancelButton() const { return m_cancel; }
@@ -62,6 +65,7 @@ private:
     void focusField();
     /// Return and Esc wherever the focus is in the form; true when the key was one of them.
     bool handleKey(const QKeyEvent& key);
+    void report(std::optional<RecordEntryResult> result);
     void refresh();
 
     Palette m_palette;

@@ -88,11 +88,27 @@ TEST_F(RecordEntryViewTest, OnlySixQuickChoicesAndEachFillsTheName) {
 }
 
 TEST_F(RecordEntryViewTest, EscAndCancelReportNothing) {
-    auto form = make(true);
-    type(*form->nameField(), QStringLiteral("total"));
-    QTest::keyClick(form->nameField()->editor(), Qt::Key_Escape);
-    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(reports, (std::vector<std::optional<RecordEntryResult>>{std::nullopt, std::nullopt}));
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Esc" : "Cancel");
+        reports.clear();
+        auto form = make(true);
+        type(*form->nameField(), QStringLiteral("total"));
+        if (byKey)
+            QTest::keyClick(form->nameField()->editor(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(reports, (std::vector<std::optional<RecordEntryResult>>{std::nullopt}));
+    }
+}
+
+TEST_F(RecordEntryViewTest, AnswersOnceEvenWhenLeftOpen) {
+    auto form = make(false);
+    type(*form->textField(), QStringLiteral("once"));
+    QTest::keyClick(form->textField()->editor(), Qt::Key_Return);
+    QTest::keyClick(form->textField()->editor(), Qt::Key_Return);
+    QTest::keyClick(form->textField()->editor(), Qt::Key_Escape);
+    EXPECT_TRUE(form->hasAnswered());
+    EXPECT_EQ(reports, (std::vector<std::optional<RecordEntryResult>>{RecordEntryText{"once"}}));
 }
 
 TEST_F(RecordEntryViewTest, SwitchingToTextReportsTheTextWhateverTheVariableFieldsHold) {
