@@ -4,6 +4,7 @@
 #include "Platform/Qt/HUDPanel.h"
 #include "Platform/Qt/RecordingBarView.h"
 #include "Platform/Qt/TargetHighlighter.h"
+#include "Views/Controls/VantrelButton.h"
 #include "Views/Theme/ThemeLogic.h"
 
 #include "SurfacesFixture.h"
@@ -84,8 +85,18 @@ TEST_F(OverlaysX11Test, HeadsUpPanelShowsWithoutTakingTheFocusFromTheApplication
         10000))
         << "the panel is at " << hud.panel()->geometry().x() << "," << hud.panel()->geometry().y();
     // A fresh bar in place of the old one, as each count change brings.
-    hud.show(std::make_unique<RecordingBarView>(false, 3, std::nullopt, RecordingBarActions{}));
+    int waits = 0;
+    RecordingBarActions actions;
+    actions.onWait = [&] { ++waits; };
+    hud.show(std::make_unique<RecordingBarView>(false, 3, std::nullopt, std::move(actions)));
     QTest::qWait(0);
+    EXPECT_EQ(xdotoolOutput({"getactivewindow"}), active);
+    // Its buttons answer the pointer, and pressing one leaves the application active.
+    auto* bar = static_cast<RecordingBarView*>(hud.content());
+    QWidget* wait = bar->button(RecordingBarAction::wait);
+    ASSERT_TRUE(movePointer(wait->mapToGlobal(wait->rect().center())));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(testsupport::eventually([&] { return waits == 1; }));
     EXPECT_EQ(xdotoolOutput({"getactivewindow"}), active);
     EXPECT_EQ(xdotoolOutput({"get_desktop_for_window", QString::number(hud.panel()->winId())}), "-1")
         << "the panel is on every desktop";
