@@ -101,6 +101,16 @@ TEST_F(OverlaysX11Test, HeadsUpPanelShowsWithoutTakingTheFocusFromTheApplication
     EXPECT_EQ(xdotoolOutput({"get_desktop_for_window", QString::number(hud.panel()->winId())}), "-1")
         << "the panel is on every desktop";
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
+    // Dragged by its background (the status lines), the panel follows the pointer.
+    const QPoint before = hud.panel()->pos();
+    const QPoint grip = hud.panel()->mapToGlobal(QPoint(30, hud.panel()->height() / 2));
+    ASSERT_TRUE(movePointer(grip));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(movePointer(grip + QPoint(-300, 200)));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(testsupport::eventually([&] { return hud.panel()->pos() == before + QPoint(-300, 200); }))
+        << hud.panel()->pos().x() << "," << hud.panel()->pos().y();
+    EXPECT_EQ(xdotoolOutput({"getactivewindow"}), active);
     // Keys still go to the application: Space presses its focused button.
     ASSERT_TRUE(xdotool({"key", "space"}));
     EXPECT_TRUE(printedEventually("button: pressed"));
