@@ -1,4 +1,4 @@
-// tests/PlatformX11/SurfacesFixture.h: the Qt fixture application on the real X11 desktop, active, with
+// tests/PlatformX11/SurfacesFixture.h: a fixture application on the real X11 desktop, active, with
 // the frames of its controls as the accessibility tree gives them, for the tests of the floating
 // surfaces.
 #pragma once
@@ -12,19 +12,23 @@
 #include <QtCore/QRect>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace vantrel::testsupport {
 
-/// Starts the Qt fixture, waits until its button is in the accessibility tree and activates its window.
+/// Starts a fixture (the Qt one unless `toolkit` says otherwise), waits until its button is in the
+/// accessibility tree and activates its window.
 class SurfacesFixture : public testing::Test {
 protected:
+    [[nodiscard]] virtual Toolkit toolkit() const { return Toolkit::qt; }
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
-        fixture = std::make_unique<FixtureApplication>(Toolkit::qt);
+        fixture = std::make_unique<FixtureApplication>(toolkit());
         ASSERT_TRUE(fixture->started());
         desktop = std::make_unique<X11TestDesktop>();
         ASSERT_TRUE(eventually([&] { return frameOf("AXButton", "Press Me").has_value(); }))
@@ -54,9 +58,11 @@ protected:
                      static_cast<int>(found->frame.width), static_cast<int>(found->frame.height));
     }
     /// Whether the fixture printed the line since it started.
-    bool printed(const std::string& line) {
+    bool printed(const std::string& line) { return timesPrinted(line) > 0; }
+    /// How often the fixture printed the line since it started.
+    std::ptrdiff_t timesPrinted(const std::string& line) {
         const auto lines = fixture->lines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
+        return std::count(lines.begin(), lines.end(), line);
     }
 
     std::unique_ptr<FixtureApplication> fixture;

@@ -1,5 +1,5 @@
-// tests/PlatformX11/TargetPickerX11Test.cpp: picks on the real X11 desktop over the Qt fixture
-// application: the pointer and keys from xdotool, the keyboard grab against the fixture and another X
+// tests/PlatformX11/TargetPickerX11Test.cpp: picks on the real X11 desktop over the Qt and GTK fixture
+// applications: the pointer and keys from xdotool, the keyboard grab against the fixture and another X
 // client, hit tests through the AT-SPI accessibility tree.
 #include "Platform/Qt/TargetPicker.h"
 #include "Platform/Qt/TargetPickerHint.h"
@@ -73,8 +73,10 @@ QRect pixelRect(const Rect& rect) {
     return QRect(int(rect.x), int(rect.y), int(rect.width), int(rect.height));
 }
 
-class TargetPickerX11Test : public testsupport::SurfacesFixture {
+class TargetPickerX11Test : public testsupport::SurfacesFixture,
+                            public testing::WithParamInterface<testsupport::Toolkit> {
 protected:
+    [[nodiscard]] testsupport::Toolkit toolkit() const override { return GetParam(); }
     void SetUp() override {
         SurfacesFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -113,8 +115,11 @@ protected:
     std::vector<std::optional<ElementSnapshot>> results;
 };
 
-TEST_F(TargetPickerX11Test, SpaceOverTheButtonPicksItAndNeverPressesIt) {
+TEST_P(TargetPickerX11Test, SpaceOverTheButtonPicksItAndNeverPressesIt) {
+    // A click gives the button the keyboard focus, so a Space that reached the application would press it.
     ASSERT_TRUE(movePointer(button.center()));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(eventually([&] { return timesPrinted("button: pressed") == 1; }));
     startPick();
     ASSERT_TRUE(picker->isPicking());
     ASSERT_NE(picker->keyWindow(), nullptr);
@@ -145,13 +150,13 @@ TEST_F(TargetPickerX11Test, SpaceOverTheButtonPicksItAndNeverPressesIt) {
     EXPECT_EQ(results[0]->frame, rectOf(button));
     expectPutAway();
     // The fixture's focused button heard nothing of the Space; after the pick it does.
-    EXPECT_FALSE(printed("button: pressed"));
+    EXPECT_EQ(timesPrinted("button: pressed"), 1);
     ASSERT_TRUE(xdotool({"key", "space"}));
-    EXPECT_TRUE(eventually([&] { return printed("button: pressed"); }));
+    EXPECT_TRUE(eventually([&] { return timesPrinted("button: pressed") == 2; }));
     EXPECT_EQ(results.size(), 1u) << "a pick reports once";
 }
 
-TEST_F(TargetPickerX11Test, EscReturnsNothingAndTypedLettersReachNoApplication) {
+TEST_P(TargetPickerX11Test, EscReturnsNothingAndTypedLettersReachNoApplication) {
     // The fixture's field has the focus, so typing would show there.
     ASSERT_TRUE(movePointer(field.center()));
     ASSERT_TRUE(xdotool({"click", "1"}));
@@ -170,7 +175,7 @@ TEST_F(TargetPickerX11Test, EscReturnsNothingAndTypedLettersReachNoApplication) 
         EXPECT_FALSE(line.starts_with("text: a")) << line;
 }
 
-TEST_F(TargetPickerX11Test, AQuickConfirmNeverReturnsThePreviousPick) {
+TEST_P(TargetPickerX11Test, AQuickConfirmNeverReturnsThePreviousPick) {
     ASSERT_TRUE(movePointer(button.center()));
     startPick();
     ASSERT_TRUE(eventually([&] { return picker->current().has_value(); }));
@@ -187,7 +192,7 @@ TEST_F(TargetPickerX11Test, AQuickConfirmNeverReturnsThePreviousPick) {
     EXPECT_EQ(results, (std::vector<std::optional<ElementSnapshot>>{std::nullopt}));
 }
 
-TEST_F(TargetPickerX11Test, APickThatCannotTakeTheKeyboardEndsAtOnceWithNothing) {
+TEST_P(TargetPickerX11Test, APickThatCannotTakeTheKeyboardEndsAtOnceWithNothing) {
     OtherClient other;
     ASSERT_TRUE(other.grabKeyboard());
     startPick();
@@ -198,7 +203,7 @@ TEST_F(TargetPickerX11Test, APickThatCannotTakeTheKeyboardEndsAtOnceWithNothing)
     other.ungrabKeyboard();
 }
 
-TEST_F(TargetPickerX11Test, ThePickerGoingAwayLetsTheKeyboardGo) {
+TEST_P(TargetPickerX11Test, ThePickerGoingAwayLetsTheKeyboardGo) {
     startPick();
     ASSERT_TRUE(picker->isPicking());
     {
@@ -210,6 +215,12 @@ TEST_F(TargetPickerX11Test, ThePickerGoingAwayLetsTheKeyboardGo) {
     EXPECT_TRUE(results.empty()) << "a picker that goes away reports nothing";
     // TearDown checks that another client can take the keyboard now.
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TargetPickerX11Test,
+                         testing::Values(testsupport::Toolkit::qt, testsupport::Toolkit::gtk),
+                         [](const testing::TestParamInfo<testsupport::Toolkit>& info) {
+                             return info.param == testsupport::Toolkit::qt ? "Qt" : "GTK";
+                         });
 
 } // namespace
 } // namespace vantrel
