@@ -9,6 +9,11 @@
 
 namespace vantrel {
 
+namespace {
+// The symbol is as tall as the label's font and stands this far before the label.
+constexpr int kIconGap = 6;
+} // namespace
+
 VantrelButton::VantrelButton(const QString& text, const Palette& palette, ButtonKind kind, ButtonSize size,
                              QWidget* parent)
     : QAbstractButton(parent)
@@ -28,8 +33,16 @@ void VantrelButton::setViewPalette(const Palette& palette) {
     update();
 }
 
+double VantrelButton::currentOpacity() const {
+    return buttonOpacity(isEnabled(), isDown(), m_hovering);
+}
+
+ButtonLayout VantrelButton::currentLayout() const {
+    return layoutButton(width(), m_size);
+}
+
 void VantrelButton::setSymbol(std::string_view symbol) {
-    m_symbol = symbol.empty() ? std::nullopt : std::optional<IconFile>(iconForSymbolOrPuzzle(symbol));
+    m_icon = iconForSymbol(symbol);
     updateGeometry();
     update();
 }
@@ -43,25 +56,10 @@ QColor VantrelButton::labelColor() const {
     return m_labelColor.value_or(buttonColors(m_kind, m_palette, m_hovering).label);
 }
 
-double VantrelButton::currentOpacity() const {
-    return buttonOpacity(isEnabled(), isDown(), m_hovering);
-}
-
-ButtonLayout VantrelButton::currentLayout() const {
-    return layoutButton(width(), m_size);
-}
-
-namespace {
-
-// The symbol is a square at the title's pixel size with a gap of 5 before the title.
-constexpr int kSymbolGap = 5;
-
-} // namespace
-
 QSize VantrelButton::sizeHint() const {
-    int labelWidth = fontMetrics().horizontalAdvance(text());
-    if (m_symbol) labelWidth += buttonMetrics(m_size).fontPixelSize + kSymbolGap;
-    return {buttonWidth(labelWidth, m_size), buttonMetrics(m_size).height};
+    const int iconWidth = m_icon ? buttonMetrics(m_size).fontPixelSize + kIconGap : 0;
+    return {buttonWidth(fontMetrics().horizontalAdvance(text()) + iconWidth, m_size),
+            buttonMetrics(m_size).height};
 }
 
 QSize VantrelButton::minimumSizeHint() const {
@@ -87,18 +85,19 @@ void VantrelButton::paintEvent(QPaintEvent*) {
     const QColor label = m_labelColor.value_or(colors.label);
     painter.setPen(label);
     painter.setFont(font());
-    if (!m_symbol) {
+    if (!m_icon) {
         painter.drawText(layout.label, Qt::AlignCenter | Qt::TextSingleLine, text());
         return;
     }
-    const int symbolSize = buttonMetrics(m_size).fontPixelSize;
-    const qreal contentWidth = symbolSize + kSymbolGap + fontMetrics().horizontalAdvance(text());
+    // Symbol and label together, centred.
+    const qreal iconSize = buttonMetrics(m_size).fontPixelSize;
+    const qreal contentWidth = iconSize + kIconGap + fontMetrics().horizontalAdvance(text());
     const qreal left = layout.label.center().x() - contentWidth / 2;
-    const QRectF symbolRect(left, layout.label.center().y() - symbolSize / 2.0, symbolSize, symbolSize);
-    paintIcon(painter, symbolRect, *m_symbol, label);
-    const QRectF titleRect(symbolRect.right() + kSymbolGap, layout.label.top(),
-                           layout.label.right() - symbolRect.right() - kSymbolGap, layout.label.height());
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    paintIcon(painter, QRectF(left, layout.label.center().y() - iconSize / 2, iconSize, iconSize), *m_icon,
+              label);
+    painter.drawText(QRectF(left + iconSize + kIconGap, layout.label.top(),
+                            contentWidth - iconSize - kIconGap, layout.label.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
 }
 
 void VantrelButton::enterEvent(QEnterEvent* event) {

@@ -293,7 +293,7 @@ TEST_F(HomeViewTest, PermissionCardAndButtonsInTheirThreeStates) {
         EXPECT_EQ(view.permissionCard()->isVisibleTo(&view), !(c.accessibility && c.inputMonitoring));
         const auto expectState = [&](VantrelButton& button, bool granted) {
             EXPECT_EQ(button.isEnabled(), !granted);
-            EXPECT_EQ(*button.symbol(), iconForSymbolOrPuzzle(granted ? "checkmark.circle.fill" : "circle"));
+            EXPECT_EQ(*button.icon(), iconForSymbolOrPuzzle(granted ? "checkmark.circle.fill" : "circle"));
             EXPECT_EQ(button.labelColor(), granted ? readyColor() : kit.context().palette().text);
         };
         expectState(*buttons->accessibilityButton(), c.accessibility);

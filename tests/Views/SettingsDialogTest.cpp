@@ -209,7 +209,7 @@ TEST_F(SettingsDialogTest, ScreenRecordingIsAskedEachTimeAndTheOtherPermissionsF
     EXPECT_TRUE(buttons->checkAgainButton()->isEnabled());
     VantrelButton* screen = dialog->screenRecordingButton();
     EXPECT_TRUE(screen->isEnabled());
-    EXPECT_EQ(*screen->symbol(), iconForSymbolOrPuzzle("circle"));
+    EXPECT_EQ(*screen->icon(), iconForSymbolOrPuzzle("circle"));
     EXPECT_EQ(screen->toolTip(), QString());
     kit.desktop().calls.clear();
     screen->click();
@@ -218,7 +218,7 @@ TEST_F(SettingsDialogTest, ScreenRecordingIsAskedEachTimeAndTheOtherPermissionsF
     kit.desktop().screenRecording = true;
     buttons->checkAgainButton()->click();
     EXPECT_FALSE(screen->isEnabled());
-    EXPECT_EQ(*screen->symbol(), iconForSymbolOrPuzzle("checkmark.circle.fill"));
+    EXPECT_EQ(*screen->icon(), iconForSymbolOrPuzzle("checkmark.circle.fill"));
     EXPECT_EQ(screen->labelColor(), readyColor());
 }
 
