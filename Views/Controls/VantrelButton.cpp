@@ -1,6 +1,7 @@
 // Views/Controls/VantrelButton.cpp: painting and pointer state of the text button.
 #include "Views/Controls/VantrelButton.h"
 
+#include "Views/Icons/IconRenderer.h"
 #include "Views/Theme/ThemeFonts.h"
 
 #include <QtGui/QPainter>
@@ -27,6 +28,17 @@ void VantrelButton::setViewPalette(const Palette& palette) {
     update();
 }
 
+namespace {
+// The gap between a symbol and the label.
+constexpr int kSymbolGap = 5;
+} // namespace
+
+void VantrelButton::setSymbol(std::string_view symbol) {
+    m_symbol = iconForSymbolOrPuzzle(symbol);
+    updateGeometry();
+    update();
+}
+
 double VantrelButton::currentOpacity() const {
     return buttonOpacity(isEnabled(), isDown(), m_hovering);
 }
@@ -36,7 +48,9 @@ ButtonLayout VantrelButton::currentLayout() const {
 }
 
 QSize VantrelButton::sizeHint() const {
-    return {buttonWidth(fontMetrics().horizontalAdvance(text()), m_size), buttonMetrics(m_size).height};
+    int labelWidth = fontMetrics().horizontalAdvance(text());
+    if (m_symbol) labelWidth += buttonMetrics(m_size).fontPixelSize + kSymbolGap;
+    return {buttonWidth(labelWidth, m_size), buttonMetrics(m_size).height};
 }
 
 QSize VantrelButton::minimumSizeHint() const {
@@ -61,7 +75,19 @@ void VantrelButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(colors.label);
     painter.setFont(font());
-    painter.drawText(layout.label, Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (!m_symbol) {
+        painter.drawText(layout.label, Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    // The symbol and the label are centred together.
+    const qreal symbolSize = buttonMetrics(m_size).fontPixelSize;
+    const qreal width = symbolSize + kSymbolGap + fontMetrics().horizontalAdvance(text());
+    const qreal left = layout.label.center().x() - width / 2;
+    paintIcon(painter, QRectF(left, layout.label.center().y() - symbolSize / 2, symbolSize, symbolSize),
+              *m_symbol, colors.label);
+    painter.drawText(QRectF(left + symbolSize + kSymbolGap, layout.label.top(),
+                            width - symbolSize - kSymbolGap, layout.label.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 void VantrelButton::enterEvent(QEnterEvent* event) {

@@ -2,9 +2,13 @@
 #pragma once
 
 #include "Views/Controls/ButtonStyleLogic.h"
+#include "Views/Icons/IconLogic.h"
 #include "Views/Theme/Palette.h"
 
 #include <QtWidgets/QAbstractButton>
+
+#include <optional>
+#include <string_view>
 
 namespace vantrel {
 
@@ -21,6 +25,10 @@ public:
     [[nodiscard]] ButtonSize buttonSize() const { return m_size; }
     [[nodiscard]] bool isHovering() const { return m_hovering; }
     void setViewPalette(const Palette& palette);
+    /// Shows the symbol before the label, at the label's size and in its colour; a symbol outside the
+    /// views' table shows the puzzle icon.
+    void setSymbol(std::string_view symbol);
+    [[nodiscard]] const std::optional<IconFile>& symbol() const { return m_symbol; }
     /// The opacity the button paints with now.
     [[nodiscard]] double currentOpacity() const;
     /// The layout the button paints from at its current width.
@@ -40,6 +48,7 @@ private:
     ButtonKind m_kind;
     ButtonSize m_size;
     bool m_hovering = false;
+    std::optional<IconFile> m_symbol;
 };
 
 } // namespace vantrel

@@ -230,6 +230,7 @@ void StepEditor::addRow(QVBoxLayout& layout, const EditorRow& row) {
         auto* button =
             new VantrelButton(qText(row.label), m_palette, ButtonKind::outline, ButtonSize::compact, box);
         button->setObjectName(QStringLiteral("pickTarget"));
+        button->setSymbol("scope");
         button->setToolTip(
             QStringLiteral("Point at the element on screen and press Space. Nothing is clicked."));
         column->setContentsMargins(0, 0, 0, 8);
