@@ -73,7 +73,12 @@ StepEditor::StepEditor(const Activity& step, const Palette& palette, ChangeActio
     buildForm();
 }
 
-StepEditor::~StepEditor() = default;
+StepEditor::~StepEditor() {
+    // The controls are children, deleted after this editor's members are gone; a number field that has
+    // the keyboard focus commits its text once more as it goes, which must reach nothing.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 StepEditor::ChangeAction StepEditor::modelWriter(AppModel& model, std::string taskId) {
     // The model outlives every view (it is made first and removed last).

@@ -17,6 +17,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -238,6 +239,20 @@ TEST_F(StepEditorTest, ScrollDistanceStoresTheDeltaAndLinesInOneEdit) {
     EXPECT_EQ(*stored("scroll").property("macPixelDelta"), JSONValue(45.0));
     EXPECT_EQ(*stored("scroll").property("amount"), JSONValue(5.0));
     EXPECT_EQ(model->undoDepth(taskId), 1u);
+}
+
+TEST_F(StepEditorTest, ClosingWithAFocusedNumberFieldWritesNothingAfterwards) {
+    int writes = 0;
+    auto editor = std::make_unique<StepEditor>(stored("click"), paletteNamed("dark"),
+                                               [&writes](const std::string&, const StepPatch&) { ++writes; });
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto* x = control<VantrelNumberField>(*editor, "x");
+    x->editor()->setFocus();
+    ASSERT_TRUE(x->editor()->hasFocus());
+    x->editor()->setText(QStringLiteral("12"));
+    editor.reset();
+    EXPECT_EQ(writes, 0);
 }
 
 TEST_F(StepEditorTest, WithoutAPickActionThereIsNoButton) {
