@@ -105,6 +105,7 @@ TEST_F(ActivityPickerTest, StarringIsStoredSortedAndShownByEveryPicker) {
                   (std::vector<std::string>{"FAVORITES", "click", "delay"}));
         EXPECT_TRUE(rowOf(*picker, "delay").data(ActivityPickerModel::favoriteRole).toBool());
     }
+    testsupport::grabScreen(first, "activity-picker-favorites");
     second.toggleFavorite("delay");
     second.toggleFavorite("click");
     EXPECT_EQ(kit.settings().favoriteActivities(), "");
