@@ -9,6 +9,11 @@
 
 namespace vantrel {
 
+namespace {
+// The symbol is as tall as the label's font and stands this far before the label.
+constexpr int kIconGap = 6;
+} // namespace
+
 VantrelButton::VantrelButton(const QString& text, const Palette& palette, ButtonKind kind, ButtonSize size,
                              QWidget* parent)
     : QAbstractButton(parent)
@@ -28,17 +33,6 @@ void VantrelButton::setViewPalette(const Palette& palette) {
     update();
 }
 
-namespace {
-// The gap between a symbol and the label.
-constexpr int kSymbolGap = 5;
-} // namespace
-
-void VantrelButton::setSymbol(std::string_view symbol) {
-    m_symbol = iconForSymbolOrPuzzle(symbol);
-    updateGeometry();
-    update();
-}
-
 double VantrelButton::currentOpacity() const {
     return buttonOpacity(isEnabled(), isDown(), m_hovering);
 }
@@ -47,10 +41,16 @@ ButtonLayout VantrelButton::currentLayout() const {
     return layoutButton(width(), m_size);
 }
 
+void VantrelButton::setSymbol(std::string_view symbol) {
+    m_icon = iconForSymbol(symbol);
+    updateGeometry();
+    update();
+}
+
 QSize VantrelButton::sizeHint() const {
-    int labelWidth = fontMetrics().horizontalAdvance(text());
-    if (m_symbol) labelWidth += buttonMetrics(m_size).fontPixelSize + kSymbolGap;
-    return {buttonWidth(labelWidth, m_size), buttonMetrics(m_size).height};
+    const int iconWidth = m_icon ? buttonMetrics(m_size).fontPixelSize + kIconGap : 0;
+    return {buttonWidth(fontMetrics().horizontalAdvance(text()) + iconWidth, m_size),
+            buttonMetrics(m_size).height};
 }
 
 QSize VantrelButton::minimumSizeHint() const {
@@ -75,19 +75,19 @@ void VantrelButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(colors.label);
     painter.setFont(font());
-    if (!m_symbol) {
+    if (!m_icon) {
         painter.drawText(layout.label, Qt::AlignCenter | Qt::TextSingleLine, text());
         return;
     }
-    // The symbol and the label are centred together.
-    const qreal symbolSize = buttonMetrics(m_size).fontPixelSize;
-    const qreal width = symbolSize + kSymbolGap + fontMetrics().horizontalAdvance(text());
-    const qreal left = layout.label.center().x() - width / 2;
-    paintIcon(painter, QRectF(left, layout.label.center().y() - symbolSize / 2, symbolSize, symbolSize),
-              *m_symbol, colors.label);
-    painter.drawText(QRectF(left + symbolSize + kSymbolGap, layout.label.top(),
-                            width - symbolSize - kSymbolGap, layout.label.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    // Symbol and label together, centred.
+    const qreal iconSize = buttonMetrics(m_size).fontPixelSize;
+    const qreal contentWidth = iconSize + kIconGap + fontMetrics().horizontalAdvance(text());
+    const qreal left = layout.label.center().x() - contentWidth / 2;
+    paintIcon(painter, QRectF(left, layout.label.center().y() - iconSize / 2, iconSize, iconSize), *m_icon,
+              colors.label);
+    painter.drawText(QRectF(left + iconSize + kIconGap, layout.label.top(),
+                            contentWidth - iconSize - kIconGap, layout.label.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
 }
 
 void VantrelButton::enterEvent(QEnterEvent* event) {

@@ -13,7 +13,8 @@
 namespace vantrel {
 
 /// A one-line text button drawn by kind and size from the palette, with hover, press and disabled
-/// opacity. Clicking emits `clicked`. GUI thread.
+/// opacity, and optionally a symbol before its label in the label's colour. Clicking emits `clicked`.
+/// GUI thread.
 class VantrelButton : public QAbstractButton {
     Q_OBJECT
 
@@ -25,10 +26,9 @@ public:
     [[nodiscard]] ButtonSize buttonSize() const { return m_size; }
     [[nodiscard]] bool isHovering() const { return m_hovering; }
     void setViewPalette(const Palette& palette);
-    /// Shows the symbol before the label, at the label's size and in its colour; a symbol outside the
-    /// views' table shows the puzzle icon.
+    /// Shows the symbol's icon before the label (nothing for a symbol outside the icon table).
     void setSymbol(std::string_view symbol);
-    [[nodiscard]] const std::optional<IconFile>& symbol() const { return m_symbol; }
+    [[nodiscard]] const std::optional<IconFile>& icon() const { return m_icon; }
     /// The opacity the button paints with now.
     [[nodiscard]] double currentOpacity() const;
     /// The layout the button paints from at its current width.
@@ -48,7 +48,7 @@ private:
     ButtonKind m_kind;
     ButtonSize m_size;
     bool m_hovering = false;
-    std::optional<IconFile> m_symbol;
+    std::optional<IconFile> m_icon;
 };
 
 } // namespace vantrel

@@ -187,7 +187,7 @@ TEST_F(StepEditorTest, TargetBlockSwitchesWhenATargetIsPicked) {
     auto* pick = control<VantrelButton>(*editor, "pickTarget");
     ASSERT_TRUE(pick);
     EXPECT_EQ(pick->text(), QStringLiteral("Pick target"));
-    EXPECT_EQ(pick->symbol(), iconForSymbol("scope"));
+    EXPECT_EQ(pick->icon(), iconForSymbol("scope"));
     EXPECT_EQ(pick->toolTip(),
               QStringLiteral("Point at the element on screen and press Space. Nothing is clicked."));
     EXPECT_TRUE(control<VantrelNumberField>(*editor, "x"));
