@@ -128,18 +128,18 @@ HomeView::HomeView(AppModel& model, RunHistoryStore& history, DesktopServices& d
     m_columnLayout->addWidget(section(projects, 28, m_column));
 
     // Run history.
-    auto* history_ = new QWidget(m_column);
-    auto* historyColumn = column(history_, 8);
+    auto* runs = new QWidget(m_column);
+    auto* historyColumn = column(runs, 8);
     historyColumn->addWidget(new PanelHeading(
         "clock.arrow.circlepath", QStringLiteral("Run history"),
         QStringLiteral(
             "Review recent attended runs. Repeat runs the saved workflow snapshot; it does not change "
             "the project open in the editor."),
-        std::nullopt, palette, context.hoverHelp(), history_));
-    m_historyList = new QWidget(history_);
+        std::nullopt, palette, context.hoverHelp(), runs));
+    m_historyList = new QWidget(runs);
     m_historyLayout = column(m_historyList, 8);
     historyColumn->addWidget(m_historyList);
-    m_columnLayout->addWidget(section(history_, 28, m_column));
+    m_columnLayout->addWidget(section(runs, 28, m_column));
 
     auto* footer =
         styledLabel(QStringLiteral("Attended automation \u00B7 Start runs here and keep your computer "
