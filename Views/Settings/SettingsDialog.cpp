@@ -205,8 +205,8 @@ SettingsDialog::SettingsDialog(AppModel& model, DesktopServices& desktop, ViewCo
     m_screenRecording = new VantrelButton(QStringLiteral("Screen Recording"), palette, ButtonKind::outline,
                                           ButtonSize::small, screenRow);
     screenLayout->addWidget(m_screenRecording);
-    screenLayout->addWidget(
-        new MutedText(QStringLiteral("Only for Screenshot and OCR."), palette, 12, screenRow));
+    screenLayout->addWidget(styledLabel(QStringLiteral("Only for Screenshot and OCR."), 12, QFont::Normal,
+                                        TextRole::muted, palette, screenRow));
     screenLayout->addStretch(1);
     column->addWidget(screenRow);
     auto* note = new MutedText(

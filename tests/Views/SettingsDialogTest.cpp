@@ -20,6 +20,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -68,6 +69,10 @@ TEST_F(SettingsDialogTest, DraftsStartFromTheStoredSettings) {
     EXPECT_EQ(dialog->themeTiles().size(), allThemes().size());
     EXPECT_EQ(dialog->versionLabel()->text(), QStringLiteral("Orvo Vantrel 0.1 (1) \u00B7 Local workspace"));
     EXPECT_EQ(dialog->errorText(), QString());
+    // The whole scrolling content, for people to look at.
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    testsupport::grabScreen(*scroll->widget(), "settings-dialog-content");
 }
 
 TEST_F(SettingsDialogTest, RefusedSaveShowsItsMessageAndStoresNothing) {
