@@ -36,6 +36,7 @@ struct InspectorRows {
     std::optional<std::string> warning;
     /// False for a type outside the runner's supported set: the notice replaces the editor.
     bool editable = false;
+    friend bool operator==(const InspectorRows&, const InspectorRows&) = default;
 };
 
 /// The rows for the focused step when its id names a step anywhere in the workflow (branches
