@@ -6,7 +6,7 @@
 #include "Views/Controls/MutedText.h"
 #include "Views/Controls/PanelHeading.h"
 #include "Views/Editor/EditorTask.h"
-#include "Views/Editor/StepEditorPlaceholder.h"
+#include "Views/Editor/PendingWidgets.h"
 #include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Theme/ThemeFonts.h"
