@@ -20,8 +20,8 @@ EditorPanes layoutEditorPanes(QSize size, bool advanced) {
         panes.paletteRule = QRect(x, 0, kRuleWidth, height);
         x += kRuleWidth;
     }
-    const int workflowWidth = std::max(kWorkflowPaneMinimumWidth, size.width() - editorMinimumWidth(advanced) +
-                                                                      kWorkflowPaneMinimumWidth);
+    const int workflowWidth = std::max(
+        kWorkflowPaneMinimumWidth, size.width() - editorMinimumWidth(advanced) + kWorkflowPaneMinimumWidth);
     panes.workflow = QRect(x, 0, workflowWidth, height);
     x += workflowWidth;
     panes.rightRule = QRect(x, 0, kRuleWidth, height);

@@ -9,7 +9,8 @@ namespace vantrel {
 
 const VantrelTask* editorTask(const TaskStore& store, std::string_view taskId) {
     const auto& tasks = store.tasks();
-    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const VantrelTask& t) { return t.id == taskId; });
+    const auto found =
+        std::find_if(tasks.begin(), tasks.end(), [&](const VantrelTask& t) { return t.id == taskId; });
     return found == tasks.end() ? nullptr : &*found;
 }
 

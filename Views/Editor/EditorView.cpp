@@ -77,8 +77,8 @@ private:
 EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId, QWidget* parent)
     : EditorView(context, model, std::move(taskId), ActivityCatalog::shared(), parent) {}
 
-EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId, const ActivityCatalog& catalog,
-                       QWidget* parent)
+EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId,
+                       const ActivityCatalog& catalog, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_model(model)
@@ -99,14 +99,15 @@ EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId
     setLabelColor(*title, palette.text);
     texts->addWidget(title);
     texts->addWidget(new MutedText(
-        QStringLiteral("Record a task, then review the actions below. Press Esc to stop a running task."), palette, 12,
-        m_banner));
+        QStringLiteral("Record a task, then review the actions below. Press Esc to stop a running task."),
+        palette, 12, m_banner));
     banner->addLayout(texts);
     banner->addStretch(1);
     m_recordButton = new VantrelButton(QStringLiteral("Start Recording"), palette, ButtonKind::primary,
                                        ButtonSize::regular, m_banner);
     banner->addWidget(m_recordButton, 0, Qt::AlignTop);
-    connect(m_recordButton, &QAbstractButton::clicked, this, [this] { pending::toggleRecording(m_model, m_taskId); });
+    connect(m_recordButton, &QAbstractButton::clicked, this,
+            [this] { pending::toggleRecording(m_model, m_taskId); });
     column->addWidget(m_banner);
 
     auto* panes = new PanesRow(palette, this);

@@ -65,7 +65,8 @@ InspectorPane::InspectorPane(ViewContext& context, AppModel& model, std::string 
     empty->setAlignment(Qt::AlignCenter);
     QColor faint = palette.muted;
     faint.setAlphaF(0.3F);
-    empty->addWidget(iconLabel("gearshape", faint, 32, devicePixelRatioF(), m_emptyState), 0, Qt::AlignHCenter);
+    empty->addWidget(iconLabel("gearshape", faint, 32, devicePixelRatioF(), m_emptyState), 0,
+                     Qt::AlignHCenter);
     auto* emptyText = new MutedText(qText(kInspectorEmptyText), palette, 12, m_emptyState);
     emptyText->setAlignment(Qt::AlignHCenter);
     setWrapWidth(*emptyText, 230);
@@ -96,8 +97,10 @@ void InspectorPane::refresh() {
         // which refreshes itself, keeps its focus and state.
         m_title->setText(QString::fromStdString(rows->title));
         if (rows->help) {
-            m_helpTexts->findChild<QLabel*>(QStringLiteral("input"))->setText(QString::fromStdString(rows->help->input));
-            m_helpTexts->findChild<QLabel*>(QStringLiteral("output"))->setText(QString::fromStdString(rows->help->output));
+            m_helpTexts->findChild<QLabel*>(QStringLiteral("input"))
+                ->setText(QString::fromStdString(rows->help->input));
+            m_helpTexts->findChild<QLabel*>(QStringLiteral("output"))
+                ->setText(QString::fromStdString(rows->help->output));
         }
         m_warning->setText(QString::fromStdString(rows->warning.value_or("")));
         m_warning->parentWidget()->setVisible(rows->warning.has_value());
@@ -167,8 +170,9 @@ void InspectorPane::buildRows(const InspectorRows& rows) {
     auto* warning = new QHBoxLayout(warningRow);
     warning->setContentsMargins(0, 0, 0, 0);
     warning->setSpacing(6);
-    warning->addWidget(iconLabel("exclamationmark.triangle.fill", attentionColor(), 12, devicePixelRatioF(), warningRow),
-                       0, Qt::AlignTop);
+    warning->addWidget(
+        iconLabel("exclamationmark.triangle.fill", attentionColor(), 12, devicePixelRatioF(), warningRow), 0,
+        Qt::AlignTop);
     m_warning = new QLabel(QString::fromStdString(rows.warning.value_or("")), warningRow);
     m_warning->setTextFormat(Qt::PlainText);
     m_warning->setWordWrap(true);

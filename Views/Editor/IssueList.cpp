@@ -1,8 +1,8 @@
 // Views/Editor/IssueList.cpp: the findings box's lines and tint.
 #include "Views/Editor/IssueList.h"
 
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Controls/MutedText.h"
+#include "Views/Icons/IconRenderer.h"
 #include "Views/Theme/ThemeFonts.h"
 #include "Views/Theme/ThemeLogic.h"
 

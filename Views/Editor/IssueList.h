@@ -1,8 +1,8 @@
 // Views/Editor/IssueList.h: the workflow pane's box of validation findings.
 #pragma once
 
-#include "Views/Theme/Palette.h"
 #include "VantrelCore/Runner/RunEvent.h"
+#include "Views/Theme/Palette.h"
 
 #include <QtWidgets/QWidget>
 

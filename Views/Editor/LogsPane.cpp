@@ -59,7 +59,8 @@ public:
         : QPlainTextEdit(parent)
         , m_palette(palette)
         , m_timeOf(std::move(timeOf))
-        , m_column(new TimeColumn(this, [this](QPainter& painter, const QRect& rect) { paintTimes(painter, rect); })) {
+        , m_column(new TimeColumn(
+              this, [this](QPainter& painter, const QRect& rect) { paintTimes(painter, rect); })) {
         connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
             if (dy != 0)
                 m_column->scroll(0, dy);
@@ -118,7 +119,8 @@ LogsPane::LogsPane(ViewContext& context, AppModel& model, QWidget* parent)
     , m_heading(new PanelHeading("terminal", QStringLiteral("Execution & logs"),
                                  QStringLiteral("Follow execution messages and errors here."), std::nullopt,
                                  context.palette(), context.hoverHelp(), this))
-    , m_view(new LogTextView(context.palette(), [this](int index) { return timeText(index); }, this)) {
+    , m_view(new LogTextView(
+          context.palette(), [this](int index) { return timeText(index); }, this)) {
     const Palette& palette = context.palette();
     setAutoFillBackground(true);
     QPalette colors = this->palette();
@@ -142,7 +144,8 @@ LogsPane::LogsPane(ViewContext& context, AppModel& model, QWidget* parent)
     m_view->setFont(monospacedFont(11));
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_view->setUndoRedoEnabled(false);
-    m_view->setPlaceholderText(QString::fromUtf8(kLogsPlaceholder.data(), static_cast<qsizetype>(kLogsPlaceholder.size())));
+    m_view->setPlaceholderText(
+        QString::fromUtf8(kLogsPlaceholder.data(), static_cast<qsizetype>(kLogsPlaceholder.size())));
     QPalette viewColors = m_view->palette();
     viewColors.setColor(QPalette::Base, palette.background);
     viewColors.setColor(QPalette::Text, palette.text);
@@ -204,9 +207,9 @@ void LogsPane::synchronize() {
         }
         const auto known = m_sequenceOfId.find(log[i].id);
         if (known != m_sequenceOfId.end() && p < m_shown.size() && known->second > m_shown[p].sequence) {
-            const auto next = std::lower_bound(m_shown.begin() + static_cast<std::ptrdiff_t>(p), m_shown.end(),
-                                               known->second,
-                                               [](const ShownLine& line, std::uint64_t s) { return line.sequence < s; });
+            const auto next = std::lower_bound(
+                m_shown.begin() + static_cast<std::ptrdiff_t>(p), m_shown.end(), known->second,
+                [](const ShownLine& line, std::uint64_t s) { return line.sequence < s; });
             removeLines(p, static_cast<std::size_t>(next - m_shown.begin()));
             continue;
         }
@@ -236,7 +239,8 @@ void LogsPane::insertLine(std::size_t at, const LogLine& line) {
         cursor.insertText(text, format);
         cursor.insertBlock();
     }
-    ShownLine shown{line.id, m_nextSequence++, line.text, line.level, QString::fromStdString(m_timeFormatter.text(line.time))};
+    ShownLine shown{line.id, m_nextSequence++, line.text, line.level,
+                    QString::fromStdString(m_timeFormatter.text(line.time))};
     m_view->fitTime(shown.time);
     m_sequenceOfId[line.id] = shown.sequence;
     m_shown.insert(m_shown.begin() + static_cast<std::ptrdiff_t>(at), std::move(shown));
@@ -266,13 +270,15 @@ void LogsPane::removeLines(std::size_t from, std::size_t to) {
             cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         } else {
             cursor.setPosition(document->findBlockByNumber(static_cast<int>(from)).position());
-            cursor.setPosition(document->findBlockByNumber(static_cast<int>(to)).position(), QTextCursor::KeepAnchor);
+            cursor.setPosition(document->findBlockByNumber(static_cast<int>(to)).position(),
+                               QTextCursor::KeepAnchor);
         }
         cursor.removeSelectedText();
     }
     for (std::size_t k = from; k < to; ++k)
         m_sequenceOfId.erase(m_shown[k].id);
-    m_shown.erase(m_shown.begin() + static_cast<std::ptrdiff_t>(from), m_shown.begin() + static_cast<std::ptrdiff_t>(to));
+    m_shown.erase(m_shown.begin() + static_cast<std::ptrdiff_t>(from),
+                  m_shown.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 void LogsPane::followNewestLine() {

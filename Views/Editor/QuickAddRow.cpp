@@ -42,8 +42,8 @@ public:
 
 } // namespace
 
-QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string taskId, const ActivityCatalog& catalog,
-                         QWidget* parent)
+QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string taskId,
+                         const ActivityCatalog& catalog, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_model(model)
@@ -51,7 +51,8 @@ QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string task
     , m_catalog(catalog) {
     const Palette& palette = context.palette();
     auto button = [&](const char* text) {
-        return new VantrelButton(QString::fromUtf8(text), palette, ButtonKind::outline, ButtonSize::small, this);
+        return new VantrelButton(QString::fromUtf8(text), palette, ButtonKind::outline, ButtonSize::small,
+                                 this);
     };
     m_click = button("＋ Click");
     m_click->setToolTip(QStringLiteral("Add a click, then point at the element and press Space."));
@@ -59,8 +60,10 @@ QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string task
     m_wait = button("＋ Wait");
     m_sendKey = button("＋ Send key");
     m_record = button("＋ Record");
-    m_record->setToolTip(QStringLiteral("Record after the selected step, or at the end when no step is selected."));
-    m_allActivities = new IconButton("plus", QStringLiteral("All activities"), palette, 32, 15, std::nullopt, this);
+    m_record->setToolTip(
+        QStringLiteral("Record after the selected step, or at the end when no step is selected."));
+    m_allActivities =
+        new IconButton("plus", QStringLiteral("All activities"), palette, 32, 15, std::nullopt, this);
 
     m_sendKeyMenu = new QMenu(this);
     for (const SendKey& key : sendKeys())
@@ -83,7 +86,8 @@ QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string task
     connect(m_record, &QAbstractButton::clicked, this, [this] {
         const VantrelTask* task = editorTask(m_model.store(), m_taskId);
         if (!task) return;
-        pending::recordHere(m_model, m_taskId, selectedStepInWorkflow(task->workflow, m_model.selectedStepID()));
+        pending::recordHere(m_model, m_taskId,
+                            selectedStepInWorkflow(task->workflow, m_model.selectedStepID()));
     });
     connect(m_allActivities, &QAbstractButton::clicked, this, &QuickAddRow::openCatalog);
 
@@ -108,7 +112,8 @@ std::optional<std::string> QuickAddRow::add(const QuickAddRequest& request) {
     std::string id = step.id();
     const StepPlacement placement =
         placeNewStep(task->workflow.activities, m_model.selectedStepID(), m_model.focusedGroupID());
-    m_model.update(m_taskId, [&](Workflow& workflow) { insertPlacedStep(workflow.activities, step, placement); });
+    m_model.update(m_taskId,
+                   [&](Workflow& workflow) { insertPlacedStep(workflow.activities, step, placement); });
     m_model.setSelectedStepID(id);
     return id;
 }
@@ -123,7 +128,8 @@ void QuickAddRow::openCatalog() {
     auto* popup = new CatalogPopup(m_context.palette(), this);
     m_popup = popup;
     connect(popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
-    const QPoint below = m_allActivities->mapToGlobal(QPoint(m_allActivities->width() / 2, m_allActivities->height()));
+    const QPoint below =
+        m_allActivities->mapToGlobal(QPoint(m_allActivities->width() / 2, m_allActivities->height()));
     popup->move(below.x() - popup->width() / 2, below.y());
     popup->show();
 }

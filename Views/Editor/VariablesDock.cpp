@@ -65,14 +65,16 @@ VariablesDock::VariablesDock(ViewContext& context, AppModel& model, std::string 
     , m_taskId(std::move(taskId))
     , m_headerButton(new DockHeaderButton(this))
     , m_chevron(new QLabel(m_headerButton))
-    , m_heading(new PanelHeading("x.squareroot", QStringLiteral("Variables"),
-                                 QStringLiteral("Values the workflow uses as {{name}}. Change a value here before a run."),
-                                 0, context.palette(), context.hoverHelp(), m_headerButton))
+    , m_heading(new PanelHeading(
+          "x.squareroot", QStringLiteral("Variables"),
+          QStringLiteral("Values the workflow uses as {{name}}. Change a value here before a run."), 0,
+          context.palette(), context.hoverHelp(), m_headerButton))
     , m_addButton(new IconButton("plus", QStringLiteral("Add variable"), context.palette(), 26, 12))
     , m_list(new QWidget(this))
     , m_listLayout(new QVBoxLayout(m_list))
-    , m_emptyHint(new MutedText(QStringLiteral("No variables yet. Use Variable on the recording bar, or add one here."),
-                                context.palette(), 11, m_list)) {
+    , m_emptyHint(new MutedText(
+          QStringLiteral("No variables yet. Use Variable on the recording bar, or add one here."),
+          context.palette(), 11, m_list)) {
     const Palette& palette = context.palette();
     auto* frame = new DockFrame(palette, this);
     auto* outer = new QVBoxLayout(this);
@@ -146,10 +148,13 @@ VariablesDock::Row VariablesDock::makeRow(std::size_t index) {
     auto* layout = new QHBoxLayout(row.row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    row.name = new VantrelTextField(QStringLiteral("name"), palette, TextFieldAxis::horizontal, false, row.row);
+    row.name =
+        new VantrelTextField(QStringLiteral("name"), palette, TextFieldAxis::horizontal, false, row.row);
     row.name->setFixedWidth(150);
-    row.value = new VantrelTextField(QStringLiteral("value"), palette, TextFieldAxis::horizontal, false, row.row);
-    row.trash = new IconButton("trash", QStringLiteral("Delete variable"), palette, 26, 12, std::nullopt, row.row);
+    row.value =
+        new VantrelTextField(QStringLiteral("value"), palette, TextFieldAxis::horizontal, false, row.row);
+    row.trash =
+        new IconButton("trash", QStringLiteral("Delete variable"), palette, 26, 12, std::nullopt, row.row);
     layout->addWidget(row.name);
     layout->addWidget(row.value, 1);
     layout->addWidget(row.trash);
@@ -175,7 +180,8 @@ VariablesDock::Row VariablesDock::makeRow(std::size_t index) {
 
 void VariablesDock::refresh() {
     const VantrelTask* task = editorTask(m_model.store(), m_taskId);
-    const std::vector<WorkflowVariable> variables = task ? task->workflow.variables() : std::vector<WorkflowVariable>{};
+    const std::vector<WorkflowVariable> variables =
+        task ? task->workflow.variables() : std::vector<WorkflowVariable>{};
     m_refreshing = true;
     m_chevron->setPixmap(chevron(m_expanded, m_context.palette(), devicePixelRatioF()));
     if (QLabel* count = m_heading->countLabel()) count->setText(QString::number(variables.size()));

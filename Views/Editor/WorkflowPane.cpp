@@ -71,8 +71,8 @@ private:
     bool m_card = false;
 };
 
-WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string taskId, const ActivityCatalog& catalog,
-                           QWidget* parent)
+WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string taskId,
+                           const ActivityCatalog& catalog, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_model(model)
@@ -91,7 +91,8 @@ WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string ta
     m_headerHolder = new QVBoxLayout;
     m_headerHolder->setContentsMargins(0, 0, 0, 0);
     header->addLayout(m_headerHolder);
-    m_back = new VantrelButton(QStringLiteral("Back"), palette, ButtonKind::outline, ButtonSize::compact, this);
+    m_back =
+        new VantrelButton(QStringLiteral("Back"), palette, ButtonKind::outline, ButtonSize::compact, this);
     // The desktop's "Alt+Left" stands for the Option-arrow of the original shortcut.
     m_back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
     m_back->setToolTip(QStringLiteral("Back (Alt+Left)"));
@@ -163,12 +164,14 @@ void WorkflowPane::refreshMode() {
         m_shownMode = mode;
         const Palette& palette = m_context.palette();
         if (m_heading) m_heading->deleteLater();
-        m_heading = new PanelHeading("point.3.connected.trianglepath.dotted", qText(paneTitle(mode)),
-                                     qText(kWorkflowPaneHelp), std::nullopt, palette, m_context.hoverHelp(), this);
+        m_heading =
+            new PanelHeading("point.3.connected.trianglepath.dotted", qText(paneTitle(mode)),
+                             qText(kWorkflowPaneHelp), std::nullopt, palette, m_context.hoverHelp(), this);
         m_headerHolder->addWidget(m_heading);
         if (m_emptyState) m_emptyState->deleteLater();
-        m_emptyState = new DashedEmptyState("point.3.connected.trianglepath.dotted", QStringLiteral("No activities yet"),
-                                            qText(emptyStateDetail(mode)), palette, 232, true, m_column);
+        m_emptyState =
+            new DashedEmptyState("point.3.connected.trianglepath.dotted", QStringLiteral("No activities yet"),
+                                 qText(emptyStateDetail(mode)), palette, 232, true, m_column);
         m_emptyHolder->addWidget(m_emptyState);
         m_frame->setCard(mode != VantrelMode::pro);
     }

@@ -1,0 +1,125 @@
+// Tests of the logs pane widget: placeholder, appended lines with colours and muted times outside the
+// selection, following the newest line, and mirroring a cleared log.
+#include "Views/Editor/LogsPane.h"
+
+#include "TestSupport/ViewTestKit.h"
+#include "Views/Theme/ThemeLogic.h"
+
+#include "EditorFixture.h"
+#include <QtCore/QCoreApplication>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocumentFragment>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
+
+namespace vantrel::viewtest {
+namespace {
+
+class LogsPaneTest : public EditorFixture {
+protected:
+    void SetUp() override {
+        writeProject("a", projectJSON("A", ""));
+        writeProject("b", projectJSON("B", ""));
+        makeModel();
+    }
+
+    LogLine line(std::string text, LogLevel level = LogLevel::info) {
+        return {"line-" + std::to_string(m_next++),
+                std::chrono::system_clock::time_point(std::chrono::seconds(1772629509)), std::move(text),
+                level};
+    }
+
+    std::unique_ptr<LogsPane> makePane() {
+        auto pane = std::make_unique<LogsPane>(*context, *model);
+        pane->resize(320, 220);
+        pane->show();
+        return pane;
+    }
+
+    static QStringList blocks(const LogsPane& pane) {
+        QStringList texts;
+        for (QTextBlock block = pane.view()->document()->begin(); block.isValid(); block = block.next())
+            texts << block.text();
+        return texts;
+    }
+
+    int m_next = 0;
+};
+
+TEST_F(LogsPaneTest, PlaceholderThenLinesColouredByLevel) {
+    auto pane = makePane();
+    EXPECT_EQ(pane->view()->placeholderText(), "Run messages appear here.");
+    EXPECT_TRUE(pane->view()->document()->isEmpty());
+    EXPECT_EQ(pane->lineCount(), 0);
+
+    model->appendLog(line("Started “A”"));
+    model->appendLog(line("Careful", LogLevel::warning));
+    model->appendLog(line("Broken", LogLevel::error));
+    model->appendLog(line("two\nlines", LogLevel::debug));
+    // The lines arrive together on the next turn of the event loop.
+    EXPECT_EQ(pane->lineCount(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pane->lineCount(), 4);
+    EXPECT_EQ(blocks(*pane), (QStringList{"Started “A”", "Careful", "Broken",
+                                          QString("two") + QChar(QChar::LineSeparator) + "lines"}));
+
+    const QColor expected[] = {context->palette().text, attentionColor(), dangerColor(),
+                               context->palette().text};
+    QTextBlock block = pane->view()->document()->begin();
+    for (const QColor& colour : expected) {
+        SCOPED_TRACE(block.text().toStdString());
+        EXPECT_EQ(block.begin().fragment().charFormat().foreground().color(), colour);
+        block = block.next();
+    }
+    EXPECT_EQ(pane->timeText(0).toStdString(), LogTimeFormatter().text(line("").time));
+    testsupport::grabScreen(*pane, "logs-pane");
+}
+
+TEST_F(LogsPaneTest, SelectingEverythingCopiesTheTextsWithoutTimes) {
+    auto pane = makePane();
+    model->appendLog(line("first"));
+    model->appendLog(line("second", LogLevel::error));
+    pane->synchronize();
+    pane->view()->selectAll();
+    EXPECT_EQ(pane->view()->textCursor().selection().toPlainText(), "first\nsecond");
+    EXPECT_TRUE(pane->view()->isReadOnly());
+}
+
+TEST_F(LogsPaneTest, FollowsTheNewestLineWheneverTheCountChanges) {
+    for (int i = 0; i < 200; ++i)
+        model->appendLog(line("before " + std::to_string(i)));
+    auto pane = makePane();
+    QScrollBar* bar = pane->view()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0) << "first showing does not scroll";
+
+    model->appendLog(line("new"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(0);
+    model->appendLog(line("newer"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(pane->lineCount(), 202);
+}
+
+TEST_F(LogsPaneTest, HoldsExactlyWhatTheModelHolds) {
+    auto pane = makePane();
+    model->select(model->store().tasks()[0].id);
+    model->appendLog(line("old run"));
+    pane->synchronize();
+    ASSERT_EQ(pane->lineCount(), 1);
+    // Selecting another project clears the last run's log.
+    model->select(model->store().tasks()[1].id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->lineCount(), 0);
+    EXPECT_TRUE(pane->view()->document()->isEmpty());
+    model->appendLog(line("new run"));
+    pane->synchronize();
+    EXPECT_EQ(blocks(*pane), QStringList{"new run"});
+}
+
+} // namespace
+} // namespace vantrel::viewtest
