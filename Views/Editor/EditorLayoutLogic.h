@@ -25,7 +25,7 @@ struct EditorPanes {
     friend bool operator==(const EditorPanes&, const EditorPanes&) = default;
 };
 
-/// The narrowest row of panes: 912 in Advanced, 682 in Lite.
+/// The narrowest row of panes: 912 in Advanced, 681 in Lite.
 [[nodiscard]] int editorMinimumWidth(bool advanced);
 
 /// The panes in a row of `size`: the palette (Advanced) and the right column keep their widths and the

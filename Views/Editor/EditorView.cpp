@@ -84,6 +84,10 @@ EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId
     , m_model(model)
     , m_taskId(std::move(taskId)) {
     const Palette& palette = context.palette();
+    setAutoFillBackground(true);
+    QPalette colors = this->palette();
+    colors.setColor(QPalette::Window, palette.background);
+    setPalette(colors);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -139,7 +139,11 @@ void InspectorPane::buildRows(const InspectorRows& rows) {
 
     if (rows.help) {
         m_helpToggle = new QToolButton(m_rows);
-        m_helpToggle->setText(QStringLiteral("Input & output"));
+        // "&&" is a literal ampersand in a button's text, not a mnemonic.
+        m_helpToggle->setText(QStringLiteral("Input && output"));
+        m_helpToggle->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
+                .arg(palette.text.name()));
         m_helpToggle->setFont(uiFont(13));
         m_helpToggle->setCheckable(true);
         m_helpToggle->setChecked(m_showHelp);

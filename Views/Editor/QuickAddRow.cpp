@@ -101,7 +101,8 @@ QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string task
 QuickAddRow::~QuickAddRow() = default;
 
 QWidget* QuickAddRow::catalogPopup() const {
-    return m_popup;
+    // A closed popup is deleted on the next turn of the event loop; until then it no longer counts.
+    return m_popup && m_popup->isVisible() ? m_popup.data() : nullptr;
 }
 
 std::optional<std::string> QuickAddRow::add(const QuickAddRequest& request) {
@@ -124,10 +125,9 @@ void QuickAddRow::pickActivity(const std::string& type) {
 }
 
 void QuickAddRow::openCatalog() {
-    if (m_popup) return;
+    if (catalogPopup()) return;
     auto* popup = new CatalogPopup(m_context.palette(), this);
     m_popup = popup;
-    connect(popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
     const QPoint below =
         m_allActivities->mapToGlobal(QPoint(m_allActivities->width() / 2, m_allActivities->height()));
     popup->move(below.x() - popup->width() / 2, below.y());

@@ -3,6 +3,7 @@
 
 #include "Views/Editor/WorkflowPaneLogic.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <string>
@@ -65,7 +66,7 @@ private:
     QMenu* m_sendKeyMenu;
     VantrelButton* m_record;
     IconButton* m_allActivities;
-    QWidget* m_popup = nullptr;
+    QPointer<QWidget> m_popup;
 };
 
 } // namespace vantrel

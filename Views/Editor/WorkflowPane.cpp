@@ -134,12 +134,15 @@ WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string ta
     m_emptyHolder->setContentsMargins(0, 12, 0, 0);
     rows->addLayout(m_emptyHolder);
     m_stepList = new StepListPlaceholder(m_column);
+    setLabelColor(*static_cast<QLabel*>(m_stepList), palette.text);
     rows->addWidget(m_stepList);
     m_quickAdd = new QuickAddRow(context, model, m_taskId, catalog, m_column);
     rows->addSpacing(8);
     rows->addWidget(m_quickAdd);
     rows->addStretch(1);
     m_scroll->setWidget(inner);
+    // The scroll area fills what it holds; the content shows the pane or the card behind it.
+    inner->setAutoFillBackground(false);
     m_frame->contentLayout()->addWidget(m_scroll);
     column->addWidget(m_frame, 1);
 
@@ -163,12 +166,18 @@ void WorkflowPane::refreshMode() {
     if (mode != m_shownMode || !m_heading) {
         m_shownMode = mode;
         const Palette& palette = m_context.palette();
-        if (m_heading) m_heading->deleteLater();
+        if (m_heading) {
+            m_heading->hide();
+            m_heading->deleteLater();
+        }
         m_heading =
             new PanelHeading("point.3.connected.trianglepath.dotted", qText(paneTitle(mode)),
                              qText(kWorkflowPaneHelp), std::nullopt, palette, m_context.hoverHelp(), this);
         m_headerHolder->addWidget(m_heading);
-        if (m_emptyState) m_emptyState->deleteLater();
+        if (m_emptyState) {
+            m_emptyState->hide();
+            m_emptyState->deleteLater();
+        }
         m_emptyState =
             new DashedEmptyState("point.3.connected.trianglepath.dotted", QStringLiteral("No activities yet"),
                                  qText(emptyStateDetail(mode)), palette, 232, true, m_column);

@@ -54,6 +54,12 @@ protected:
         return *model;
     }
 
+    /// The id of the project whose workflow has the name.
+    [[nodiscard]] std::string idOf(std::string_view name) const {
+        for (const VantrelTask& task : model->store().tasks())
+            if (task.workflow.name() == name) return task.id;
+        throw std::runtime_error("no project " + std::string(name));
+    }
     /// The id of the only (or first) project.
     [[nodiscard]] std::string firstTaskId() const { return model->store().tasks().front().id; }
     [[nodiscard]] const Workflow& workflow(const std::string& taskId) const {
