@@ -5,11 +5,10 @@
 #include "App/AppModel.h"
 #include "Views/Controls/MutedText.h"
 #include "Views/Controls/VantrelButton.h"
+#include "Views/Editor/ActivityPalette.h"
 #include "Views/Editor/EditorLayoutLogic.h"
 #include "Views/Editor/InspectorPane.h"
 #include "Views/Editor/LogsPane.h"
-#include "Views/Editor/PendingModelCalls.h"
-#include "Views/Editor/PendingWidgets.h"
 #include "Views/Editor/WorkflowPane.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Theme/ThemeFonts.h"
@@ -110,13 +109,12 @@ EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId
     m_recordButton = new VantrelButton(QStringLiteral("Start Recording"), palette, ButtonKind::primary,
                                        ButtonSize::regular, m_banner);
     banner->addWidget(m_recordButton, 0, Qt::AlignTop);
-    connect(m_recordButton, &QAbstractButton::clicked, this,
-            [this] { pending::toggleRecording(m_model, m_taskId); });
+    connect(m_recordButton, &QAbstractButton::clicked, this, [this] { m_model.toggleRecording(m_taskId); });
     column->addWidget(m_banner);
 
     auto* panes = new PanesRow(palette, this);
     m_panes = panes;
-    m_palette = new ActivityListPlaceholder(panes);
+    m_palette = new ActivityPalette(context, model, m_taskId, &catalog, panes);
     m_workflow = new WorkflowPane(context, model, m_taskId, catalog, panes);
     m_inspector = new InspectorPane(context, model, m_taskId, catalog, panes);
     m_logs = new LogsPane(context, model, panes);

@@ -6,7 +6,7 @@
 #include "Views/Controls/MutedText.h"
 #include "Views/Controls/PanelHeading.h"
 #include "Views/Editor/EditorTask.h"
-#include "Views/Editor/PendingWidgets.h"
+#include "Views/Editor/StepEditor.h"
 #include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Theme/ThemeFonts.h"
@@ -104,6 +104,7 @@ void InspectorPane::refresh() {
         }
         m_warning->setText(QString::fromStdString(rows->warning.value_or("")));
         m_warning->parentWidget()->setVisible(rows->warning.has_value());
+        if (m_editor) m_editor->setStep(rows->step);
     } else {
         if (m_rows) {
             m_rows->hide();
@@ -187,7 +188,10 @@ void InspectorPane::buildRows(const InspectorRows& rows) {
     column->addWidget(warningRow);
 
     if (rows.editable) {
-        m_editor = new StepEditorPlaceholder(rows.step.id(), m_rows);
+        const std::string stepId = rows.step.id();
+        m_editor = new StepEditor(
+            rows.step, palette, StepEditor::modelWriter(m_model, m_taskId),
+            [this, stepId] { m_model.pickTarget(m_taskId, stepId); }, &m_catalog, m_rows);
         column->addWidget(m_editor);
     } else {
         m_notice = new MutedText(qText(kUnsupportedStepNotice), palette, 12, m_rows);

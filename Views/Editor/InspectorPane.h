@@ -17,6 +17,7 @@ namespace vantrel {
 class ActivityCatalog;
 class AppModel;
 class PanelHeading;
+class StepEditor;
 class ViewContext;
 
 /// The "Properties" heading over the rows of `inspectorRows` for the model's focused step (title, the
@@ -50,7 +51,7 @@ public:
     /// The unsupported-type notice, or null.
     [[nodiscard]] QLabel* noticeLabel() const { return m_notice; }
     /// The step editor, or null.
-    [[nodiscard]] QWidget* editor() const { return m_editor; }
+    [[nodiscard]] StepEditor* editor() const { return m_editor; }
     [[nodiscard]] bool isHelpShown() const { return m_showHelp; }
 
 private:
@@ -72,7 +73,7 @@ private:
     QWidget* m_helpTexts = nullptr;
     QLabel* m_warning = nullptr;
     QLabel* m_notice = nullptr;
-    QWidget* m_editor = nullptr;
+    StepEditor* m_editor = nullptr;
     /// What the rows were built from; an equal reading leaves them (and the editor) as they are.
     std::optional<InspectorRows> m_shownRows;
 };

@@ -5,14 +5,14 @@
 #include "App/AppModel.h"
 #include "Views/Controls/IconButton.h"
 #include "Views/Controls/VantrelButton.h"
+#include "Views/Editor/ActivityPicker.h"
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/FlowRow.h"
-#include "Views/Editor/PendingModelCalls.h"
-#include "Views/Editor/PendingWidgets.h"
-#include "Views/Editor/StepPlacementLogic.h"
+#include "Views/Editor/StepAdding.h"
 #include "Views/Shell/ViewContext.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
 
@@ -26,8 +26,10 @@ QString qText(std::string_view text) {
 // The All activities popup: the picker padded 12, 320 × 420, closed by a click outside it.
 class CatalogPopup : public QFrame {
 public:
-    CatalogPopup(const Palette& palette, QWidget* parent)
+    CatalogPopup(ViewContext& context, const ActivityCatalog& catalog, ActivityPicker::PickAction onPick,
+                 QWidget* parent)
         : QFrame(parent, Qt::Popup) {
+        const Palette& palette = context.palette();
         setAttribute(Qt::WA_DeleteOnClose);
         setFixedSize(320, 420);
         setAutoFillBackground(true);
@@ -36,7 +38,7 @@ public:
         setPalette(colors);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 12, 12, 12);
-        layout->addWidget(new ActivityListPlaceholder(this));
+        layout->addWidget(new ActivityPicker(context, std::move(onPick), &catalog, this));
     }
 };
 
@@ -77,7 +79,7 @@ QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string task
         flow->addWidget(item);
 
     connect(m_click, &QAbstractButton::clicked, this, [this] {
-        if (auto id = add(clickRequest())) pending::pickTarget(m_model, m_taskId, *id);
+        if (auto id = add(clickRequest())) m_model.pickTarget(m_taskId, *id);
     });
     connect(m_type, &QAbstractButton::clicked, this, [this] { add(typeRequest()); });
     connect(m_wait, &QAbstractButton::clicked, this, [this] { add(waitRequest()); });
@@ -86,8 +88,7 @@ QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string task
     connect(m_record, &QAbstractButton::clicked, this, [this] {
         const VantrelTask* task = editorTask(m_model.store(), m_taskId);
         if (!task) return;
-        pending::recordHere(m_model, m_taskId,
-                            selectedStepInWorkflow(task->workflow, m_model.selectedStepID()));
+        m_model.recordHere(m_taskId, selectedStepInWorkflow(task->workflow, m_model.selectedStepID()));
     });
     connect(m_allActivities, &QAbstractButton::clicked, this, &QuickAddRow::openCatalog);
 
@@ -106,17 +107,7 @@ QWidget* QuickAddRow::catalogPopup() const {
 }
 
 std::optional<std::string> QuickAddRow::add(const QuickAddRequest& request) {
-    if (m_model.busy()) return std::nullopt;
-    const VantrelTask* task = editorTask(m_model.store(), m_taskId);
-    if (!task) return std::nullopt;
-    Activity step = makeQuickAddStep(m_catalog, request);
-    std::string id = step.id();
-    const StepPlacement placement =
-        placeNewStep(task->workflow.activities, m_model.selectedStepID(), m_model.focusedGroupID());
-    m_model.update(m_taskId,
-                   [&](Workflow& workflow) { insertPlacedStep(workflow.activities, step, placement); });
-    m_model.setSelectedStepID(id);
-    return id;
+    return addStepAtSelection(m_model, m_taskId, makeQuickAddStep(m_catalog, request));
 }
 
 void QuickAddRow::pickActivity(const std::string& type) {
@@ -126,7 +117,8 @@ void QuickAddRow::pickActivity(const std::string& type) {
 
 void QuickAddRow::openCatalog() {
     if (catalogPopup()) return;
-    auto* popup = new CatalogPopup(m_context.palette(), this);
+    auto* popup = new CatalogPopup(
+        m_context, m_catalog, [this](const std::string& type) { pickActivity(type); }, this);
     m_popup = popup;
     const QPoint below =
         m_allActivities->mapToGlobal(QPoint(m_allActivities->width() / 2, m_allActivities->height()));

@@ -8,7 +8,6 @@
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/IssueList.h"
-#include "Views/Editor/PendingModelCalls.h"
 #include "Views/Editor/PendingWidgets.h"
 #include "Views/Editor/QuickAddRow.h"
 #include "Views/Editor/VariablesDock.h"
@@ -198,7 +197,7 @@ void WorkflowPane::refresh() {
 
     const std::vector<Activity> steps = levelSteps(workflow, m_model.focusedGroupID());
     m_count->setText(QString::fromStdString(stepCountText(countSteps(steps))));
-    m_issues->setIssues(pending::issues(workflow));
+    m_issues->setIssues(m_model.issues(m_taskId));
 
     m_emptyState->setVisible(steps.empty());
     m_stepList->setVisible(!steps.empty());

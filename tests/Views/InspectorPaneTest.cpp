@@ -4,6 +4,7 @@
 
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/StepTree.h"
+#include "Views/Editor/StepEditor.h"
 
 #include "EditorFixture.h"
 #include <QtWidgets/QLabel>
@@ -101,7 +102,8 @@ TEST_F(InspectorPaneTest, EditorIsKeptForTheSameStepRenewedForAnotherAndDisabled
     EXPECT_TRUE(pane->editor()->isEnabled());
 
     model->setSelectedStepID("inner");
-    EXPECT_NE(pane->editor(), editor);
+    ASSERT_NE(pane->editor(), nullptr);
+    EXPECT_EQ(pane->editor()->stepId(), "inner");
 }
 
 } // namespace

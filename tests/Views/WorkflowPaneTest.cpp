@@ -15,6 +15,8 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
+
 namespace vantrel::viewtest {
 namespace {
 
@@ -177,6 +179,26 @@ TEST_F(WorkflowPaneTest, QuickAddItemsAndOneUndoablEditEach) {
     EXPECT_EQ(row.catalogPopup(), nullptr);
     ASSERT_EQ(current().activities.size(), 1u);
     EXPECT_EQ(current().activities[0].type(), "comment");
+}
+
+TEST_F(WorkflowPaneTest, ClickAddsThenPicksAndRecordAnchorsOnAnExistingSelection) {
+    desktop.accessibility = true;
+    WorkflowPane& view = makePane();
+    QuickAddRow& row = *view.quickAdd();
+    model->setSelectedStepID("c");
+    row.clickButton()->click();
+    const std::string clickId = model->selectedStepID().value_or("");
+    EXPECT_EQ(findStep(current().activities, clickId)->type(), "click");
+    EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "pickTarget"), 1);
+    desktop.pick(std::nullopt);
+    EXPECT_TRUE(findStep(current().activities, clickId)) << "a cancelled pick keeps the step";
+
+    // Without the permission the step is still added, no pick starts and the notice says why.
+    desktop.accessibility = false;
+    row.clickButton()->click();
+    EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "pickTarget"), 1);
+    EXPECT_TRUE(model->notice().has_value());
+    EXPECT_EQ(current().activities.size(), 6u);
 }
 
 TEST_F(WorkflowPaneTest, BusyDisablesTheQuickAddRow) {
