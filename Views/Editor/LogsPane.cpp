@@ -187,6 +187,9 @@ void LogsPane::synchronize() {
     const std::size_t total = log.size();
     std::size_t i = 0;
     std::size_t p = 0;
+    // One edit block for the whole batch: the view lays out and repaints once, at its end.
+    QTextCursor batch(m_view->document());
+    batch.beginEditBlock();
     // Walks the model's lines and the shown ones side by side. Lines are matched by id; a model line
     // the view already holds further on means the lines before it were dropped from the model; a model
     // line the view does not hold is inserted. The model only appends, drops older lines and rewrites
@@ -218,6 +221,7 @@ void LogsPane::synchronize() {
         ++p;
     }
     if (p < m_shown.size()) removeLines(p, m_shown.size());
+    batch.endEditBlock();
     if (m_shownOnce && m_shown.size() != before) followNewestLine();
     m_shownOnce = true;
 }
