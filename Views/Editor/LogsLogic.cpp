@@ -33,6 +33,49 @@ std::string LogTimeFormatter::text(std::chrono::system_clock::time_point time) c
     return result;
 }
 
+std::vector<LogViewEdit>
+logViewEdits(const std::deque<ShownLogLine>& shown, const std::vector<LogLine>& log, std::size_t changingHead,
+             const std::function<std::optional<std::size_t>(const std::string& id)>& positionOf) {
+    std::vector<LogViewEdit> edits;
+    const std::size_t held = shown.size();
+    const std::size_t total = log.size();
+    std::size_t i = 0;
+    std::size_t p = 0; // position in `shown`
+    // The view position of `shown[p]` is p plus the lines inserted less those removed so far.
+    std::ptrdiff_t offset = 0;
+    auto viewAt = [&](std::size_t position) {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(position) + offset);
+    };
+    while (i < total) {
+        if (p < held && shown[p].id == log[i].id) {
+            if (shown[p].text != log[i].text || shown[p].level != log[i].level)
+                edits.push_back({LogViewEdit::Kind::rewrite, viewAt(p), i, 0});
+            const std::size_t rest = held - 1 - p;
+            if (i >= changingHead && rest > 0 && i + rest < total && shown.back().id == log[i + rest].id) {
+                i += rest + 1;
+                p = held;
+                continue;
+            }
+            ++i;
+            ++p;
+            continue;
+        }
+        if (p < held) {
+            if (const std::optional<std::size_t> later = positionOf(log[i].id); later && *later > p) {
+                edits.push_back({LogViewEdit::Kind::remove, viewAt(p), 0, *later - p});
+                offset -= static_cast<std::ptrdiff_t>(*later - p);
+                p = *later;
+                continue;
+            }
+        }
+        edits.push_back({LogViewEdit::Kind::insert, viewAt(p), i, 0});
+        ++offset;
+        ++i;
+    }
+    if (p < held) edits.push_back({LogViewEdit::Kind::remove, viewAt(p), 0, held - p});
+    return edits;
+}
+
 QColor logTextColor(LogLevel level, const Palette& palette) {
     switch (level) {
     case LogLevel::warning:

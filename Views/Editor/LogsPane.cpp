@@ -184,43 +184,25 @@ void LogsPane::synchronize() {
     m_syncPending = false;
     const std::vector<LogLine>& log = m_model.log();
     const std::size_t before = m_shown.size();
-    const std::size_t total = log.size();
-    std::size_t i = 0;
-    std::size_t p = 0;
+    // The model's log rewrites only its first two lines ("Started …" and the count of dropped lines).
+    const std::vector<LogViewEdit> edits =
+        logViewEdits(m_shown, log, 2, [this](const std::string& id) { return positionOf(id); });
     // One edit block for the whole batch: the view lays out and repaints once, at its end.
     QTextCursor batch(m_view->document());
     batch.beginEditBlock();
-    // Walks the model's lines and the shown ones side by side. Lines are matched by id; a model line
-    // the view already holds further on means the lines before it were dropped from the model; a model
-    // line the view does not hold is inserted. The model only appends, drops older lines and rewrites
-    // a line in place, so once a matched line's tail lines up with the model's, the lines between
-    // match too and the walk jumps to the new lines.
-    while (i < total) {
-        if (p < m_shown.size() && m_shown[p].id == log[i].id) {
-            if (m_shown[p].text != log[i].text || m_shown[p].level != log[i].level) rewriteLine(p, log[i]);
-            const std::size_t rest = m_shown.size() - 1 - p;
-            if (rest > 0 && i + rest < total && m_shown.back().id == log[i + rest].id) {
-                i += rest + 1;
-                p = m_shown.size();
-                continue;
-            }
-            ++i;
-            ++p;
-            continue;
+    for (const LogViewEdit& edit : edits) {
+        switch (edit.kind) {
+        case LogViewEdit::Kind::insert:
+            insertLine(edit.at, log[edit.line]);
+            break;
+        case LogViewEdit::Kind::rewrite:
+            rewriteLine(edit.at, log[edit.line]);
+            break;
+        case LogViewEdit::Kind::remove:
+            removeLines(edit.at, edit.at + edit.count);
+            break;
         }
-        const auto known = m_sequenceOfId.find(log[i].id);
-        if (known != m_sequenceOfId.end() && p < m_shown.size() && known->second > m_shown[p].sequence) {
-            const auto next = std::lower_bound(
-                m_shown.begin() + static_cast<std::ptrdiff_t>(p), m_shown.end(), known->second,
-                [](const ShownLine& line, std::uint64_t s) { return line.sequence < s; });
-            removeLines(p, static_cast<std::size_t>(next - m_shown.begin()));
-            continue;
-        }
-        insertLine(p, log[i]);
-        ++i;
-        ++p;
     }
-    if (p < m_shown.size()) removeLines(p, m_shown.size());
     batch.endEditBlock();
     if (m_shownOnce && m_shown.size() != before) followNewestLine();
     m_shownOnce = true;
@@ -243,11 +225,20 @@ void LogsPane::insertLine(std::size_t at, const LogLine& line) {
         cursor.insertText(text, format);
         cursor.insertBlock();
     }
-    ShownLine shown{line.id, m_nextSequence++, line.text, line.level,
-                    QString::fromStdString(m_timeFormatter.text(line.time))};
+    ShownLogLine shown{line.id, line.text, line.level, m_nextSequence++,
+                       QString::fromStdString(m_timeFormatter.text(line.time))};
     m_view->fitTime(shown.time);
     m_sequenceOfId[line.id] = shown.sequence;
     m_shown.insert(m_shown.begin() + static_cast<std::ptrdiff_t>(at), std::move(shown));
+}
+
+std::optional<std::size_t> LogsPane::positionOf(const std::string& id) const {
+    const auto known = m_sequenceOfId.find(id);
+    if (known == m_sequenceOfId.end()) return std::nullopt;
+    const auto found =
+        std::lower_bound(m_shown.begin(), m_shown.end(), known->second,
+                         [](const ShownLogLine& line, std::uint64_t s) { return line.sequence < s; });
+    return static_cast<std::size_t>(found - m_shown.begin());
 }
 
 void LogsPane::rewriteLine(std::size_t at, const LogLine& line) {

@@ -52,19 +52,12 @@ public:
 
 private:
     friend class LogTextView;
-    struct ShownLine {
-        std::string id;
-        std::uint64_t sequence;
-        std::string text;
-        LogLevel level;
-        QString time;
-    };
-
     void scheduleSync();
     void insertLine(std::size_t at, const LogLine& line);
     void rewriteLine(std::size_t at, const LogLine& line);
     void removeLines(std::size_t from, std::size_t to);
     void followNewestLine();
+    [[nodiscard]] std::optional<std::size_t> positionOf(const std::string& id) const;
 
     ViewContext& m_context;
     AppModel& m_model;
@@ -72,7 +65,7 @@ private:
     LogTextView* m_view;
     LogTimeFormatter m_timeFormatter;
     /// The lines the view holds, in order; their sequence numbers grow with each insertion.
-    std::deque<ShownLine> m_shown;
+    std::deque<ShownLogLine> m_shown;
     std::unordered_map<std::string, std::uint64_t> m_sequenceOfId;
     std::uint64_t m_nextSequence = 0;
     bool m_syncPending = false;

@@ -9,6 +9,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollBar>
@@ -74,6 +75,36 @@ TEST_F(LogsPaneTest, PlaceholderThenLinesColouredByLevel) {
     }
     EXPECT_EQ(pane->timeText(0).toStdString(), LogTimeFormatter().text(line("").time));
     testsupport::grabScreen(*pane, "logs-pane");
+}
+
+// A long run must not lay out its earlier lines again for every batch: each batch only adds at the end.
+TEST_F(LogsPaneTest, BatchesAppendWithoutTouchingEarlierLines) {
+    auto pane = makePane();
+    for (int i = 0; i < 50; ++i)
+        model->appendLog(line("first batch " + std::to_string(i)));
+    QCoreApplication::processEvents();
+    QTextDocument* document = pane->view()->document();
+    struct Change {
+        int from, removed, added;
+    };
+    std::vector<Change> changes;
+    QObject::connect(document, &QTextDocument::contentsChange, [&](int from, int removed, int added) {
+        changes.push_back({from, removed, added});
+    });
+    for (int batch = 0; batch < 3; ++batch) {
+        const int end = document->characterCount() - 1;
+        changes.clear();
+        for (int i = 0; i < 20; ++i)
+            model->appendLog(line("batch " + std::to_string(batch) + " line " + std::to_string(i)));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(changes.empty());
+        for (const Change& change : changes) {
+            EXPECT_GE(change.from, end);
+            EXPECT_EQ(change.removed, 0);
+        }
+    }
+    EXPECT_EQ(pane->lineCount(), 110);
+    EXPECT_EQ(document->blockCount(), 110);
 }
 
 TEST_F(LogsPaneTest, SelectingEverythingCopiesTheTextsWithoutTimes) {
