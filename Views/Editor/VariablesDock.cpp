@@ -90,6 +90,9 @@ VariablesDock::VariablesDock(ViewContext& context, AppModel& model, std::string 
     m_chevron->setFixedSize(10, 10);
     headerLabel->addWidget(m_chevron);
     headerLabel->addWidget(m_heading);
+    // Labels inside a button would draw in its button-text colour; the heading colours window text.
+    for (QLabel* label : m_heading->findChildren<QLabel*>())
+        label->setForegroundRole(QPalette::WindowText);
     connect(m_headerButton, &QAbstractButton::clicked, this, &VariablesDock::toggleExpanded);
 
     auto* header = new QHBoxLayout;

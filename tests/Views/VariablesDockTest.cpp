@@ -1,11 +1,13 @@
 // Tests of the variables dock widget: rows, add, rename, value, delete with undo, collapse and busy.
 #include "Views/Editor/VariablesDock.h"
 
+#include "TestSupport/ViewTestKit.h"
 #include "Views/Controls/IconButton.h"
 #include "Views/Controls/PanelHeading.h"
 #include "Views/Controls/VantrelTextField.h"
 
 #include "EditorFixture.h"
+#include <QtGui/QImage>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
@@ -53,6 +55,32 @@ TEST_F(VariablesDockTest, EmptyDockShowsCountZeroAndTheHintThenAdds) {
     EXPECT_EQ(view.heading()->countLabel()->text(), "1");
     EXPECT_TRUE(view.emptyHint()->isHidden());
     EXPECT_EQ(view.nameField(0)->text(), "variable1");
+}
+
+// The heading sits inside the collapse button; its title keeps the text colour all the same.
+TEST_F(VariablesDockTest, HeadingInsideTheButtonShowsInTheTextColour) {
+    VariablesDock& view = makeDock("");
+    // On the pane's background, as in the editor.
+    QWidget pane;
+    pane.setAutoFillBackground(true);
+    QPalette colours = pane.palette();
+    colours.setColor(QPalette::Window, context->palette().background);
+    pane.setPalette(colours);
+    view.setParent(&pane);
+    pane.resize(400, 80);
+    view.resize(400, 80);
+    const QImage image = testsupport::grabScreen(pane, "variables-dock-empty");
+    QLabel* title = nullptr;
+    for (QLabel* label : view.heading()->findChildren<QLabel*>())
+        if (label->text() == "Variables") title = label;
+    ASSERT_NE(title, nullptr);
+    const QRect area(title->mapTo(&view, QPoint(0, 0)), title->size());
+    bool textColour = false;
+    for (int x = area.left(); x <= area.right() && !textColour; ++x)
+        for (int y = area.top(); y <= area.bottom() && !textColour; ++y)
+            textColour = testsupport::closeColors(image.pixelColor(x, y), context->palette().text, 24);
+    EXPECT_TRUE(textColour) << "no pixel of the title is drawn in the text colour";
+    view.setParent(nullptr);
 }
 
 TEST_F(VariablesDockTest, RenameFiltersEveryKeystrokeAndValueIsStoredAsTyped) {
