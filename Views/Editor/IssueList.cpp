@@ -14,9 +14,8 @@
 
 namespace vantrel {
 
-IssueList::IssueList(const Palette& palette, QWidget* parent)
+IssueList::IssueList(QWidget* parent)
     : QWidget(parent)
-    , m_palette(palette)
     , m_lines(new QVBoxLayout(this)) {
     m_lines->setContentsMargins(10, 10, 10, 10);
     m_lines->setSpacing(4);
@@ -47,7 +46,7 @@ void IssueList::setIssues(const std::vector<RunIssue>& issues) {
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setFont(uiFont(12));
-        setLabelColor(*text, m_palette.text);
+        setLabelColor(*text, color);
         row->addWidget(icon, 0, Qt::AlignTop);
         row->addWidget(text, 1);
         m_lines->addWidget(line);

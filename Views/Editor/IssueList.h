@@ -2,7 +2,6 @@
 #pragma once
 
 #include "VantrelCore/Runner/RunEvent.h"
-#include "Views/Theme/Palette.h"
 
 #include <QtWidgets/QWidget>
 
@@ -12,14 +11,14 @@ class QVBoxLayout;
 
 namespace vantrel {
 
-/// One line per finding, in the order given: a blocking finding with the octagon in the danger colour,
-/// any other with the triangle in the attention colour, all at 12; the box fills the width on a
-/// rounded tint of the attention colour. Hidden while there are no findings. GUI thread.
+/// One line per finding, in the order given: a blocking finding with the octagon, its text and symbol in
+/// the danger colour, any other with the triangle in the attention colour, all at 12; the box fills the width
+/// on a rounded tint of the attention colour. Hidden while there are no findings. GUI thread.
 class IssueList : public QWidget {
     Q_OBJECT
 
 public:
-    explicit IssueList(const Palette& palette, QWidget* parent = nullptr);
+    explicit IssueList(QWidget* parent = nullptr);
     /// Shows these findings; the same list again changes nothing.
     void setIssues(const std::vector<RunIssue>& issues);
     [[nodiscard]] const std::vector<RunIssue>& issues() const { return m_issues; }
@@ -28,7 +27,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Palette m_palette;
     std::vector<RunIssue> m_issues;
     QVBoxLayout* m_lines;
 };

@@ -126,7 +126,7 @@ WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string ta
     auto* rows = new QVBoxLayout(m_column);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
-    m_issues = new IssueList(palette, m_column);
+    m_issues = new IssueList(m_column);
     rows->addWidget(m_issues);
     rows->addSpacing(0);
     m_emptyHolder = new QVBoxLayout;
