@@ -139,6 +139,7 @@ void EditorView::refreshMode() {
 void EditorView::refreshBanner() {
     m_recordButton->setText(m_model.isRecording() ? QStringLiteral("Stop Recording")
                                                   : QStringLiteral("Start Recording"));
+    m_recordButton->setSymbol(m_model.isRecording() ? "stop.fill" : "record.circle");
     m_recordButton->setEnabled(!m_model.isRunning());
 }
 

@@ -8,8 +8,8 @@
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/IssueList.h"
-#include "Views/Editor/PendingWidgets.h"
 #include "Views/Editor/QuickAddRow.h"
+#include "Views/Editor/StepListView.h"
 #include "Views/Editor/VariablesDock.h"
 #include "Views/Editor/WorkflowPaneLogic.h"
 #include "Views/Shell/ViewContext.h"
@@ -93,6 +93,7 @@ WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string ta
     m_back =
         new VantrelButton(QStringLiteral("Back"), palette, ButtonKind::outline, ButtonSize::compact, this);
     // The desktop's "Alt+Left" stands for the Option-arrow of the original shortcut.
+    m_back->setSymbol("arrow.left");
     m_back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
     m_back->setToolTip(QStringLiteral("Back (Alt+Left)"));
     connect(m_back, &QAbstractButton::clicked, &m_model, &AppModel::backFromGroup);
@@ -132,8 +133,7 @@ WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string ta
     m_emptyHolder = new QVBoxLayout;
     m_emptyHolder->setContentsMargins(0, 12, 0, 0);
     rows->addLayout(m_emptyHolder);
-    m_stepList = new StepListPlaceholder(m_column);
-    setLabelColor(*static_cast<QLabel*>(m_stepList), palette.text);
+    m_stepList = new StepListView(model, context, m_taskId, std::nullopt, m_column);
     rows->addWidget(m_stepList);
     m_quickAdd = new QuickAddRow(context, model, m_taskId, catalog, m_column);
     rows->addSpacing(8);
@@ -197,17 +197,15 @@ void WorkflowPane::refresh() {
 
     const std::vector<Activity> steps = levelSteps(workflow, m_model.focusedGroupID());
     m_count->setText(QString::fromStdString(stepCountText(countSteps(steps))));
-    m_issues->setIssues(m_model.issues(m_taskId));
+    std::vector<RunIssue> issues = m_model.issues(m_taskId);
+    m_issues->setIssues(issues);
+    const std::optional<std::string> level = group ? std::optional<std::string>(group->id) : std::nullopt;
+    if (m_stepList->level() != level) m_stepList->setLevel(level);
+    m_stepList->setSteps(steps, std::move(issues));
 
     m_emptyState->setVisible(steps.empty());
     m_stepList->setVisible(!steps.empty());
     m_column->setMaximumWidth(steps.empty() ? QWIDGETSIZE_MAX : kStepColumnWidth);
-    if (!steps.empty()) {
-        QStringList names;
-        for (const Activity& step : steps)
-            names << QString::fromStdString(step.name().empty() ? step.type() : step.name());
-        static_cast<QLabel*>(m_stepList)->setText(names.join(QChar('\n')));
-    }
 }
 
 } // namespace vantrel

@@ -5,7 +5,6 @@
 
 #include <QtWidgets/QWidget>
 
-#include <set>
 #include <string>
 
 class QLabel;
@@ -20,6 +19,7 @@ class DashedEmptyState;
 class IssueList;
 class PanelHeading;
 class QuickAddRow;
+class StepListView;
 class VantrelButton;
 class VariablesDock;
 class ViewContext;
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] IssueList* issueList() const { return m_issues; }
     [[nodiscard]] DashedEmptyState* emptyState() const { return m_emptyState; }
     /// The step list of the current level; hidden while the level is empty.
-    [[nodiscard]] QWidget* stepList() const { return m_stepList; }
+    [[nodiscard]] StepListView* stepList() const { return m_stepList; }
     [[nodiscard]] QuickAddRow* quickAdd() const { return m_quickAdd; }
     [[nodiscard]] VariablesDock* variablesDock() const { return m_dock; }
     [[nodiscard]] QScrollArea* scrollArea() const { return m_scroll; }
@@ -57,8 +57,6 @@ public:
     [[nodiscard]] QWidget* contentColumn() const { return m_column; }
     /// Whether the content is drawn as the Lite canvas card.
     [[nodiscard]] bool isCard() const;
-    /// The step cards whose editor is open; handed to the step list.
-    [[nodiscard]] const std::set<std::string>& expanded() const { return m_expanded; }
 
 private:
     void refresh();
@@ -67,7 +65,6 @@ private:
     ViewContext& m_context;
     AppModel& m_model;
     std::string m_taskId;
-    std::set<std::string> m_expanded;
     VantrelMode m_shownMode = VantrelMode::home;
     QVBoxLayout* m_headerHolder;
     PanelHeading* m_heading = nullptr;
@@ -80,7 +77,7 @@ private:
     IssueList* m_issues;
     DashedEmptyState* m_emptyState = nullptr;
     QVBoxLayout* m_emptyHolder;
-    QWidget* m_stepList;
+    StepListView* m_stepList;
     QuickAddRow* m_quickAdd;
     VariablesDock* m_dock;
 };

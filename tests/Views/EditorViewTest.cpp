@@ -9,6 +9,7 @@
 #include "Views/Editor/LogsPane.h"
 #include "Views/Editor/VariablesDock.h"
 #include "Views/Editor/WorkflowPane.h"
+#include "Views/Icons/IconLogic.h"
 
 #include "EditorFixture.h"
 #include <QtWidgets/QApplication>
@@ -95,9 +96,11 @@ TEST_F(EditorViewTest, RecordButtonFollowsRecordingAndRunning) {
     auto view = makeView(taskId);
     VantrelButton* button = view->recordButton();
     EXPECT_EQ(button->text(), "Start Recording");
+    EXPECT_EQ(button->icon(), iconForSymbol("record.circle"));
     EXPECT_TRUE(button->isEnabled());
     model->setRecording(true, 0);
     EXPECT_EQ(button->text(), "Stop Recording");
+    EXPECT_EQ(button->icon(), iconForSymbol("stop.fill"));
     EXPECT_TRUE(button->isEnabled()) << "the same button stops the recording";
     model->setRecording(false, 0);
     model->setRunState(true, taskId, "step", std::nullopt);

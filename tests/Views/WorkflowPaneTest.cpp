@@ -9,6 +9,7 @@
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/IssueList.h"
 #include "Views/Editor/QuickAddRow.h"
+#include "Views/Editor/StepListView.h"
 
 #include "EditorFixture.h"
 #include <QtWidgets/QLabel>
@@ -55,8 +56,12 @@ TEST_F(WorkflowPaneTest, CountAndBackFollowTheFocusedGroup) {
     WorkflowPane& view = makePane();
     EXPECT_EQ(view.countLabel()->text(), "5 of 6 steps on");
     EXPECT_TRUE(view.backButton()->isHidden());
+    EXPECT_NE(view.stepList()->cardOf("c"), nullptr);
+    EXPECT_EQ(view.stepList()->level(), std::nullopt);
 
     model->enterGroup("g1");
+    EXPECT_EQ(view.stepList()->level(), std::optional<std::string>("g1"));
+    EXPECT_EQ(view.stepList()->cardOf("c"), nullptr) << "only the group's members show inside it";
     EXPECT_FALSE(view.backButton()->isHidden());
     EXPECT_EQ(view.groupNameLabel()->text(), "Outer");
     EXPECT_EQ(view.countLabel()->text(), "1 of 2 steps on");
@@ -66,6 +71,7 @@ TEST_F(WorkflowPaneTest, CountAndBackFollowTheFocusedGroup) {
     model->update(taskId, [](Workflow& w) { w.ungroup("g1"); });
     EXPECT_TRUE(view.backButton()->isHidden());
     EXPECT_EQ(view.countLabel()->text(), "5 of 6 steps on");
+    EXPECT_EQ(view.stepList()->level(), std::nullopt);
 
     model->enterGroup("g2");
     view.backButton()->click();
