@@ -7,6 +7,7 @@
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/FakeUiServices.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "Views/Editor/EditorView.h"
 #include "Views/Editor/LogsPane.h"
@@ -77,6 +78,26 @@ void BM_OpenEditorToFirstPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenEditorToFirstPaint)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// One edit of a step's name in the 1,000-step project with the editor open: the model's update and
+// save, and every pane's refresh from the store's change (step list, count, findings, dock, inspector).
+void BM_EditWithEditorOpen(benchmark::State& state) {
+    ScreenHarness harness(static_cast<int>(state.range(0)));
+    EditorView view(*harness.context, *harness.model, harness.taskId);
+    view.resize(1400, 900);
+    view.show();
+    const std::string stepId = harness.model->store().tasks().front().workflow.activities[500].id();
+    harness.model->setSelectedStepID(stepId);
+    int n = 0;
+    for (auto _ : state) {
+        harness.model->update(harness.taskId, [&](Workflow& workflow) {
+            modifyStep(workflow.activities, stepId,
+                       [&](Activity& step) { step.setName("Renamed " + std::to_string(n)); });
+        });
+        ++n;
+    }
+}
+BENCHMARK(BM_EditWithEditorOpen)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // A run that feeds the log 10,000 lines a second, 100 lines every 10 ms, for range(0) seconds, while a
 // 10 ms timer ticks: "max_stall_ms" is the longest gap between two ticks beyond the timer's own 10 ms,
@@ -151,7 +172,8 @@ void BM_ScrollLogsPage(benchmark::State& state) {
     for (auto _ : state) {
         if (bar->value() == bar->maximum()) direction = -1;
         if (bar->value() == 0) direction = 1;
-        bar->triggerAction(direction > 0 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+        bar->triggerAction(direction > 0 ? QAbstractSlider::SliderPageStepAdd
+                                         : QAbstractSlider::SliderPageStepSub);
         pane.view()->viewport()->repaint();
     }
     if (pane.lineCount() != state.range(0)) state.SkipWithError("the pane does not hold every line");
