@@ -3,6 +3,7 @@
 #include "Views/Editor/LogsPane.h"
 
 #include "TestSupport/ViewTestKit.h"
+#include "VantrelCore/Document/Workflow.h"
 #include "Views/Theme/ThemeLogic.h"
 
 #include "EditorFixture.h"
@@ -134,6 +135,42 @@ TEST_F(LogsPaneTest, FollowsTheNewestLineWheneverTheCountChanges) {
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(pane->lineCount(), 202);
+}
+
+// A run that logs more lines than the model keeps: the pane ends up holding exactly the model's lines,
+// the "Started" line, the count of dropped lines and the newest ones.
+TEST_F(LogsPaneTest, LongRunShowsWhatTheModelKeeps) {
+    std::vector<Activity> steps;
+    const std::size_t count = AppModel::kLogLimit + 5;
+    steps.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        steps.push_back(Activity("log", "Log", JSONObject{{"message", "line " + std::to_string(i)}}));
+    Workflow("Long", std::move(steps)).save(tasksFolder() + "/long.vantrel.json");
+    model->store().load();
+    const std::string taskId = idOf("Long");
+    model->open(taskId);
+    auto pane = makePane();
+    model->run(taskId);
+    ASSERT_TRUE(model->isRunning());
+    while (model->isRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+
+    const std::vector<LogLine>& log = model->log();
+    ASSERT_GT(log.size(), 2u);
+    EXPECT_LE(log.size(), AppModel::kLogLimit + 2);
+    ASSERT_EQ(pane->lineCount(), static_cast<int>(log.size()));
+    QTextBlock block = pane->view()->document()->begin();
+    for (std::size_t i = 0; i < log.size(); ++i, block = block.next()) {
+        if (block.text().toStdString() != log[i].text) {
+            ADD_FAILURE() << "line " << i << ": " << block.text().toStdString() << " instead of "
+                          << log[i].text;
+            break;
+        }
+    }
+    EXPECT_NE(log[1].text.find("earlier lines"), std::string::npos) << log[1].text;
+    QScrollBar* bar = pane->view()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(LogsPaneTest, HoldsExactlyWhatTheModelHolds) {
