@@ -42,6 +42,26 @@ public:
     }
 };
 
+// The All activities button: an icon button with a 6-radius outline in the border colour over it.
+class OutlinedIconButton : public IconButton {
+public:
+    OutlinedIconButton(const Palette& palette, QWidget* parent)
+        : IconButton("plus", QStringLiteral("All activities"), palette, 32, 15, std::nullopt, parent)
+        , m_border(palette.border) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        IconButton::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_border, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+
+private:
+    QColor m_border;
+};
+
 } // namespace
 
 QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string taskId,
@@ -64,8 +84,7 @@ QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string task
     m_record = button("＋ Record");
     m_record->setToolTip(
         QStringLiteral("Record after the selected step, or at the end when no step is selected."));
-    m_allActivities =
-        new IconButton("plus", QStringLiteral("All activities"), palette, 32, 15, std::nullopt, this);
+    m_allActivities = new OutlinedIconButton(palette, this);
 
     m_sendKeyMenu = new QMenu(this);
     for (const SendKey& key : sendKeys())
