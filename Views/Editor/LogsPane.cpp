@@ -184,6 +184,7 @@ void LogsPane::synchronize() {
     m_syncPending = false;
     const std::vector<LogLine>& log = m_model.log();
     const std::size_t before = m_shown.size();
+    const std::string lastBefore = m_shown.empty() ? std::string() : m_shown.back().id;
     // The model's log rewrites only its first two lines ("Started …" and the count of dropped lines).
     const std::vector<LogViewEdit> edits =
         logViewEdits(m_shown, log, 2, [this](const std::string& id) { return positionOf(id); });
@@ -204,7 +205,10 @@ void LogsPane::synchronize() {
         }
     }
     batch.endEditBlock();
-    if (m_shownOnce && m_shown.size() != before) followNewestLine();
+    // Once the model keeps no more lines, a batch drops as many old lines as it brings new ones: a new
+    // last line counts as a change of the count, so the view goes on following the run.
+    const bool newLast = !m_shown.empty() && m_shown.back().id != lastBefore;
+    if (m_shownOnce && (m_shown.size() != before || newLast)) followNewestLine();
     m_shownOnce = true;
 }
 

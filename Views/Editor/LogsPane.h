@@ -28,8 +28,8 @@ class ViewContext;
 /// The view mirrors the model's log by line id: lines the model appended are appended as one batch
 /// per turn of the event loop, lines the model dropped are removed and a line whose text changed is
 /// rewritten, so earlier lines are never laid out again and a long run stays cheap. It holds exactly
-/// what the model holds. Whenever the number of lines changes (not when first shown), the newest line
-/// is scrolled into view.
+/// what the model holds. Whenever the number of lines or the last line changes (not when first shown),
+/// the newest line is scrolled into view.
 ///
 /// Thread: GUI thread.
 class LogsPane : public QWidget {

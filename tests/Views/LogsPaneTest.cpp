@@ -141,7 +141,7 @@ TEST_F(LogsPaneTest, FollowsTheNewestLineWheneverTheCountChanges) {
 // the "Started" line, the count of dropped lines and the newest ones.
 TEST_F(LogsPaneTest, LongRunShowsWhatTheModelKeeps) {
     std::vector<Activity> steps;
-    const std::size_t count = AppModel::kLogLimit + 5;
+    const std::size_t count = AppModel::kLogLimit + 20000;
     steps.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         steps.push_back(Activity("log", "Log", JSONObject{{"message", "line " + std::to_string(i)}}));
@@ -152,9 +152,20 @@ TEST_F(LogsPaneTest, LongRunShowsWhatTheModelKeeps) {
     auto pane = makePane();
     model->run(taskId);
     ASSERT_TRUE(model->isRunning());
-    while (model->isRunning())
+    // Once the model keeps no more lines the count stays the same; the user scrolls up meanwhile and
+    // the newest lines still bring the view back to the end.
+    QScrollBar* bar = pane->view()->verticalScrollBar();
+    bool scrolledUp = false;
+    while (model->isRunning()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!scrolledUp && model->isRunning() && model->log().size() >= AppModel::kLogLimit + 2) {
+            pane->synchronize();
+            bar->setValue(0);
+            scrolledUp = true;
+        }
+    }
     QCoreApplication::processEvents();
+    EXPECT_TRUE(scrolledUp);
 
     const std::vector<LogLine>& log = model->log();
     ASSERT_GT(log.size(), 2u);
@@ -169,7 +180,6 @@ TEST_F(LogsPaneTest, LongRunShowsWhatTheModelKeeps) {
         }
     }
     EXPECT_NE(log[1].text.find("earlier lines"), std::string::npos) << log[1].text;
-    QScrollBar* bar = pane->view()->verticalScrollBar();
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
