@@ -5,6 +5,7 @@
 #include "App/AppModel.h"
 #include "App/Settings.h"
 #include "App/UiServices.h"
+#include "Views/Editor/EditorView.h"
 #include "Views/Home/HomeView.h"
 #include "Views/Settings/SettingsDialog.h"
 #include "Views/Shell/EditorHeader.h"
@@ -19,28 +20,9 @@
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace vantrel {
-namespace {
-
-// Temporary: stands where the project editor goes until the editor screen is built. It shows which
-// project it was made for, so that a fresh one per project can be seen and tested.
-class EditorPlaceholder : public QWidget {
-public:
-    EditorPlaceholder(const std::string& taskId, const Palette& palette, QWidget* parent)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("editorPlaceholder"));
-        setProperty("taskId", QString::fromStdString(taskId));
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(
-            styledLabel(QStringLiteral("Editor"), 14, QFont::Normal, TextRole::muted, palette, this), 0,
-            Qt::AlignCenter);
-    }
-};
-
-} // namespace
 
 MainWindow::MainWindow(AppModel& model, UiServices& ui, DesktopServices& desktop, ViewContext& context,
                        QWidget* parent)
@@ -98,7 +80,7 @@ SettingsDialog* MainWindow::settingsDialog() const {
 }
 
 QWidget* MainWindow::makeEditor(const std::string& taskId) {
-    return new EditorPlaceholder(taskId, m_context.palette(), centralWidget());
+    return new EditorView(m_context, m_model, taskId, centralWidget());
 }
 
 void MainWindow::followScreen() {

@@ -43,7 +43,7 @@ public:
 
     /// The header shown now: a `HomeHeader` or an `EditorHeader`.
     [[nodiscard]] QWidget* header() const { return m_header; }
-    /// The workspace shown now: a `HomeView` or the selected project's editor.
+    /// The workspace shown now: a `HomeView` or the selected project's `EditorView`.
     [[nodiscard]] QWidget* workspace() const { return m_workspace; }
     /// The project the editor workspace shows; empty on Home.
     [[nodiscard]] const std::string& editorTaskId() const { return m_editorTaskId; }

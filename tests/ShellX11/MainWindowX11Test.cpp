@@ -10,6 +10,7 @@
 #include "VantrelCore/Support/ProcessSetup.h"
 #include "Views/Controls/IconButton.h"
 #include "Views/Controls/VantrelButton.h"
+#include "Views/Editor/EditorView.h"
 #include "Views/Home/HomeView.h"
 #include "Views/Settings/SettingsDialog.h"
 #include "Views/Shell/EditorHeader.h"
@@ -172,13 +173,17 @@ TEST_F(MainWindowX11Test, OpensAProjectInBothWorkspaces) {
     auto* header = qobject_cast<EditorHeader*>(window().header());
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(window().editorTaskId(), id);
+    auto* editor = qobject_cast<EditorView*>(window().workspace());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->taskId(), id);
     EXPECT_EQ(kit.model().mode(), VantrelMode::lite);
+    expectChrome(window(), darkPalette(), "shell-editor-lite");
     auto* workspaceSwitch = qobject_cast<WorkspaceSwitch*>(header->workspaceSwitch());
     ASSERT_NE(workspaceSwitch, nullptr);
     QTest::mouseClick(workspaceSwitch->toggle(), Qt::LeftButton);
     EXPECT_EQ(kit.model().mode(), VantrelMode::pro);
     EXPECT_EQ(window().header(), header);
-    EXPECT_EQ(window().editorTaskId(), id);
+    EXPECT_EQ(window().workspace(), editor) << "the same project keeps its editor";
     EXPECT_TRUE(waitUntil([&] { return workspaceSwitch->toggle()->progress() == 1.0; }));
     expectChrome(window(), darkPalette(), "shell-editor-advanced");
     QTest::mouseClick(header->homeButton(), Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include "Views/Controls/IconButton.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Controls/VantrelTextField.h"
+#include "Views/Editor/EditorView.h"
 #include "Views/Home/HomeView.h"
 #include "Views/Icons/IconRenderer.h"
 #include "Views/Settings/SettingsDialog.h"
@@ -106,14 +107,23 @@ TEST_F(ShellWidgetsTest, EachSelectedProjectGetsAFreshEditorUnderOneHeader) {
     kit.model().open(first);
     auto* header = qobject_cast<EditorHeader*>(shell.header());
     ASSERT_NE(header, nullptr);
-    QWidget* firstEditor = shell.workspace();
+    auto* firstEditor = qobject_cast<EditorView*>(shell.workspace());
+    ASSERT_NE(firstEditor, nullptr);
+    EXPECT_EQ(firstEditor->taskId(), first);
     EXPECT_EQ(shell.editorTaskId(), first);
     EXPECT_EQ(header->nameField()->text(), QStringLiteral("First"));
 
     kit.model().select(second);
     EXPECT_EQ(shell.header(), header) << "the editor header keeps its identity";
-    EXPECT_NE(shell.workspace(), firstEditor) << "another project gets a fresh editor";
+    auto* secondEditor = qobject_cast<EditorView*>(shell.workspace());
+    ASSERT_NE(secondEditor, nullptr);
+    EXPECT_NE(secondEditor, firstEditor) << "another project gets a fresh editor";
+    EXPECT_EQ(secondEditor->taskId(), second);
     EXPECT_EQ(shell.editorTaskId(), second);
+    // The same project again (a rename, another workspace) keeps its editor.
+    kit.model().setMode(VantrelMode::pro);
+    kit.model().update(second, [](Workflow& workflow) { workflow.setName("Second renamed"); });
+    EXPECT_EQ(shell.workspace(), secondEditor);
     EXPECT_EQ(header->nameField()->text(), QStringLiteral("Second"));
 
     kit.model().setMode(VantrelMode::home);
