@@ -124,7 +124,7 @@ TEST_F(ShellWidgetsTest, EachSelectedProjectGetsAFreshEditorUnderOneHeader) {
     kit.model().setMode(VantrelMode::pro);
     kit.model().update(second, [](Workflow& workflow) { workflow.setName("Second renamed"); });
     EXPECT_EQ(shell.workspace(), secondEditor);
-    EXPECT_EQ(header->nameField()->text(), QStringLiteral("Second"));
+    EXPECT_EQ(header->nameField()->text(), QStringLiteral("Second renamed"));
 
     kit.model().setMode(VantrelMode::home);
     EXPECT_NE(qobject_cast<HomeHeader*>(shell.header()), nullptr);
