@@ -4,6 +4,7 @@
 #include "App/AppModel.h"
 #include "App/RunHistoryStore.h"
 #include "App/TaskStore.h"
+#include "App/VantrelMode.h"
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/FakeUiServices.h"
 #include "TestSupport/ViewTestKit.h"
@@ -89,6 +90,31 @@ void BM_SwitchTheme(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SwitchTheme)->Unit(benchmark::kMillisecond);
+
+// The same with a project of 30 steps open in the Advanced editor.
+void BM_SwitchThemeInEditor(benchmark::State& state) {
+    const auto kit = kitWith(100, 50);
+    std::vector<Activity> steps;
+    for (int step = 0; step < 30; ++step)
+        steps.emplace_back("comment", "Note " + std::to_string(step), JSONObject{});
+    const std::optional<VantrelTask> task = kit->store().create(Workflow("Long", std::move(steps)));
+    MainWindow window(kit->model(), kit->ui(), kit->desktop(), kit->context());
+    window.show();
+    kit->model().open(task->id);
+    kit->model().setMode(VantrelMode::pro);
+    QApplication::processEvents();
+    bool light = false;
+    for (auto _ : state) {
+        light = !light;
+        kit->context().setTheme(light ? "light" : "dark");
+        const QPixmap painted = window.grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+        state.PauseTiming();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SwitchThemeInEditor)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

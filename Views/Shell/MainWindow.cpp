@@ -12,7 +12,6 @@
 #include "Views/Shell/HomeHeader.h"
 #include "Views/Shell/NoticeBar.h"
 #include "Views/Shell/ShellLogic.h"
-#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/StatusFooter.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Theme/PlatformTheme.h"
@@ -46,7 +45,7 @@ MainWindow::MainWindow(AppModel& model, UiServices& ui, DesktopServices& desktop
     m_infoBar = new NoticeBar(false, palette, content);
     m_errorBar = new NoticeBar(true, palette, content);
     m_footer = new StatusFooter(model, palette, content);
-    // Slots 0 and 3 hold the header and the workspace.
+    // Slots kHeaderSlot and kWorkspaceSlot hold the header and the workspace.
     m_stack->addWidget(new QWidget(content));
     m_stack->addWidget(m_infoBar);
     m_stack->addWidget(m_errorBar);
@@ -86,36 +85,26 @@ QWidget* MainWindow::makeEditor(const std::string& taskId) {
 void MainWindow::followScreen() {
     const VantrelTask* task = m_model.selectedTask();
     const bool editor = showsEditor(m_model.mode(), task != nullptr);
-    const auto replace = [this](int slot, QWidget*& current, QWidget* next) {
-        QLayoutItem* old = m_stack->itemAt(slot);
-        QWidget* oldWidget = old != nullptr ? old->widget() : nullptr;
-        m_stack->insertWidget(slot, next, slot == 3 ? 1 : 0);
-        if (oldWidget != nullptr) {
-            m_stack->removeWidget(oldWidget);
-            oldWidget->hide();
-            oldWidget->deleteLater();
-        }
-        current = next;
-    };
 
     if (editor) {
         if (auto* header = qobject_cast<EditorHeader*>(m_header))
             header->setTask(task->id);
         else
-            replace(0, m_header, new EditorHeader(m_model, m_context, task->id, centralWidget()));
+            replaceSlot(kHeaderSlot, m_header,
+                        new EditorHeader(m_model, m_context, task->id, centralWidget()));
         // Another project gets a fresh editor: its scroll position and view state start anew.
         if (m_editorTaskId != task->id) {
             m_editorTaskId = task->id;
-            replace(3, m_workspace, makeEditor(task->id));
+            replaceWorkspace(makeEditor(task->id));
         }
         return;
     }
     if (qobject_cast<HomeHeader*>(m_header) == nullptr)
-        replace(0, m_header, new HomeHeader(m_model, m_context, centralWidget()));
+        replaceSlot(kHeaderSlot, m_header, new HomeHeader(m_model, m_context, centralWidget()));
     if (qobject_cast<HomeView*>(m_workspace) == nullptr) {
         m_editorTaskId.clear();
-        replace(3, m_workspace,
-                new HomeView(m_model, m_model.history(), m_desktop, m_context, centralWidget()));
+        replaceSlot(kWorkspaceSlot, m_workspace,
+                    new HomeView(m_model, m_model.history(), m_desktop, m_context, centralWidget()));
     }
 }
 
@@ -150,8 +139,25 @@ void MainWindow::applyTheme() {
     m_infoBar->setViewPalette(palette);
     m_errorBar->setViewPalette(palette);
     m_footer->setViewPalette(palette);
-    if (m_workspace != nullptr && qobject_cast<HomeView*>(m_workspace) == nullptr)
-        restyleTree(*m_workspace, palette);
+    // Not every pane of the editor takes a new palette in place; a fresh editor of the same project
+    // is drawn in the new theme throughout (its view state starts anew, as when the project is opened).
+    if (qobject_cast<EditorView*>(m_workspace) != nullptr) replaceWorkspace(makeEditor(m_editorTaskId));
+}
+
+void MainWindow::replaceWorkspace(QWidget* next) {
+    replaceSlot(kWorkspaceSlot, m_workspace, next);
+}
+
+void MainWindow::replaceSlot(int slot, QWidget*& current, QWidget* next) {
+    QLayoutItem* old = m_stack->itemAt(slot);
+    QWidget* oldWidget = old != nullptr ? old->widget() : nullptr;
+    m_stack->insertWidget(slot, next, slot == kWorkspaceSlot ? 1 : 0);
+    if (oldWidget != nullptr) {
+        m_stack->removeWidget(oldWidget);
+        oldWidget->hide();
+        oldWidget->deleteLater();
+    }
+    current = next;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -186,6 +186,10 @@ TEST_F(MainWindowX11Test, OpensAProjectInBothWorkspaces) {
     EXPECT_EQ(window().workspace(), editor) << "the same project keeps its editor";
     EXPECT_TRUE(waitUntil([&] { return workspaceSwitch->toggle()->progress() == 1.0; }));
     expectChrome(window(), darkPalette(), "shell-editor-advanced");
+    ThemeButton* theme = header->findChild<ThemeButton*>();
+    ASSERT_NE(theme, nullptr);
+    QTest::mouseClick(theme, Qt::LeftButton);
+    expectChrome(window(), lightPalette(), "shell-editor-advanced-light");
     QTest::mouseClick(header->homeButton(), Qt::LeftButton);
     EXPECT_EQ(kit.model().mode(), VantrelMode::home);
     EXPECT_NE(qobject_cast<HomeView*>(window().workspace()), nullptr);
