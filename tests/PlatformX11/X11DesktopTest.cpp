@@ -48,6 +48,9 @@ protected:
         // The fixture is ready for the tests once its window shows in the accessibility tree.
         ASSERT_TRUE(eventually([&] { return element("AXButton", "Press Me").has_value(); }))
             << "the fixture's button never showed in the accessibility tree";
+        // The window manager places and activates a new window after it is shown; clicks made before
+        // that may land where the window no longer is.
+        ASSERT_TRUE(eventually([&] { return application().isActive; })) << "the fixture never became active";
     }
     void TearDown() override {
         if (fixture) fixture->stop();

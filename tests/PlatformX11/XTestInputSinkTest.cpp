@@ -122,14 +122,16 @@ TEST_F(XTestInputSinkTest, ScrollsOneWheelClickPer40PixelsAndAtLeastOne) {
 }
 
 TEST_F(XTestInputSinkTest, ReleaseAllLetsGoOfButtonsAndKeys) {
+    // The left button: on the bare desktop the window manager opens a menu for the others and keeps it
+    // open, taking the next click.
     ASSERT_EQ(sink->post(MouseMoveEvent{Point{1800, 1000}}), PostResult::posted);
-    ASSERT_EQ(sink->post(MouseButtonEvent{MouseButton::right, true, Point{1800, 1000}, 1}),
+    ASSERT_EQ(sink->post(MouseButtonEvent{MouseButton::left, true, Point{1800, 1000}, 1}),
               PostResult::posted);
     InputModifiers modifiers;
     modifiers.shift = true;
     ASSERT_EQ(sink->post(KeyEvent{*KeyChord::parse("f7")->keyCode(), true, modifiers}), PostResult::posted);
     ASSERT_EQ(sink->post(TextEvent{"\u20AC", true}), PostResult::posted);
-    EXPECT_EQ(buttonMask(), XCB_BUTTON_MASK_3);
+    EXPECT_EQ(buttonMask(), XCB_BUTTON_MASK_1);
     EXPECT_EQ(keysDown(), 3);
     sink->releaseAll();
     EXPECT_EQ(buttonMask(), 0);
