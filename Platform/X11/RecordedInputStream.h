@@ -1,0 +1,70 @@
+// Platform/X11/RecordedInputStream.h: reads the X server's recorded data into device events, telling
+// the program's own synthetic input from everyone else's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+namespace vantrel {
+
+/// One key or button going down or up, as the server processed it.
+struct RecordedDeviceEvent {
+    enum class Type : std::uint8_t { keyPress = 2, keyRelease = 3, buttonPress = 4, buttonRelease = 5 };
+    Type type = Type::keyPress;
+    std::uint8_t detail = 0; // the key code or the button
+    std::uint32_t time = 0;  // the server's time in milliseconds
+    std::int16_t rootX = 0;  // the pointer on the root window
+    std::int16_t rootY = 0;
+    bool ownPosted = false; // caused by a synthetic-input request of the program's own connection
+    bool operator==(const RecordedDeviceEvent&) const = default;
+};
+
+/// Reads the data of a recording context that records the XTEST FakeInput requests of every client,
+/// the keyboard-mapping requests and the key and button device events. The server records a
+/// FakeInput request when it takes it and the device event it causes afterwards, so each device event
+/// is matched with the earliest pending request of the same type and detail; the request's client
+/// resource-id base tells whose it was. A device event without a matching request came from a real
+/// device. Malformed data is skipped, never trusted for lengths. Thread: one at a time.
+class RecordedInputStream {
+public:
+    /// Record data categories (the RECORD protocol's).
+    static constexpr std::uint8_t kFromServer = 0;
+    static constexpr std::uint8_t kFromClient = 1;
+    /// Requests kept waiting for their device event at most; older ones are dropped first.
+    static constexpr std::size_t kPendingLimit = 64;
+
+    /// `xtestOpcode` and `xkbOpcode` are the extensions' major opcodes (0 when absent).
+    RecordedInputStream(std::uint8_t xtestOpcode, std::uint8_t xkbOpcode)
+        : m_xtestOpcode(xtestOpcode)
+        , m_xkbOpcode(xkbOpcode) {}
+
+    /// Takes one reply's data: requests of the client with the resource-id base (`kFromClient`, in that
+    /// client's byte order: `swapped` when it differs from ours) or server events (`kFromServer`).
+    /// Gives the device events found, `ownPosted` set when the request that caused one came from
+    /// `ownBase` (0: the program posts nothing).
+    [[nodiscard]] std::vector<RecordedDeviceEvent> read(std::uint8_t category, std::uint32_t clientBase,
+                                                        bool swapped, std::span<const std::uint8_t> data,
+                                                        std::uint32_t ownBase);
+    /// Whether a client asked to change the keyboard mapping since the last call.
+    [[nodiscard]] bool takeKeymapChanged();
+
+private:
+    struct PendingRequest {
+        std::uint8_t type = 0;
+        std::uint8_t detail = 0;
+        std::uint32_t clientBase = 0;
+    };
+    void readRequests(std::uint32_t clientBase, bool swapped, std::span<const std::uint8_t> data);
+    void readEvents(std::span<const std::uint8_t> data, std::uint32_t ownBase,
+                    std::vector<RecordedDeviceEvent>& events);
+
+    std::uint8_t m_xtestOpcode;
+    std::uint8_t m_xkbOpcode;
+    std::deque<PendingRequest> m_pending;
+    bool m_keymapChanged = false;
+};
+
+} // namespace vantrel
