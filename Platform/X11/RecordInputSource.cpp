@@ -251,8 +251,8 @@ private:
             const std::span<const std::uint8_t> bytes(xcb_record_enable_context_data(reply.get()),
                                                       xcb_record_enable_context_data_length(reply.get()));
             const std::uint32_t ownBase = m_ownPosterBase ? m_ownPosterBase() : 0;
-            const auto events =
-                m_stream->read(reply->category, reply->xid_base, reply->client_swapped != 0, bytes, ownBase);
+            const auto events = m_stream->read(reply->category, reply->xid_base, reply->client_swapped != 0,
+                                               reply->server_time, bytes, ownBase);
             if (m_stream->takeKeymapChanged()) m_keyboard.load(m_control.get());
             for (const RecordedDeviceEvent& event : events)
                 take(event);

@@ -1,0 +1,157 @@
+// tests/Platform/X11/RecordedInputStreamTest.cpp: which device events the listener takes as the program's
+// own: requests matched to events by type and detail, other clients, real devices and malformed data.
+#include "Platform/X11/RecordedInputStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+constexpr std::uint8_t kXTest = 132;
+constexpr std::uint8_t kXkb = 135;
+constexpr std::uint32_t kOwn = 0x00400000;
+constexpr std::uint32_t kOther = 0x00600000;
+constexpr std::uint8_t kKeyPress = 2;
+constexpr std::uint8_t kKeyRelease = 3;
+constexpr std::uint8_t kButtonPress = 4;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A FakeInput request in the client's byte order (swapped: the other order).
+Bytes fakeInput(std::uint8_t type, std::uint8_t detail, bool swapped = false) {
+    Bytes request(36, 0);
+    request[0] = kXTest;
+    request[1] = 2;
+    request[swapped ? 3 : 2] = 9;
+    request[4] = type;
+    request[5] = detail;
+    return request;
+}
+
+Bytes deviceEvent(std::uint8_t type, std::uint8_t detail, std::uint32_t time = 0, std::int16_t x = 10,
+                  std::int16_t y = 20) {
+    Bytes event(32, 0);
+    event[0] = type;
+    event[1] = detail;
+    std::memcpy(event.data() + 4, &time, 4);
+    std::memcpy(event.data() + 20, &x, 2);
+    std::memcpy(event.data() + 22, &y, 2);
+    return event;
+}
+
+Bytes truncated(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes join(std::vector<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+struct Chunk {
+    std::uint8_t category;
+    std::uint32_t base;
+    Bytes data;
+    bool swapped = false;
+    std::uint32_t time = 0; // of the requests
+};
+
+struct StreamCase {
+    std::string name;
+    std::vector<Chunk> chunks;
+    std::vector<bool> ownPosted; // of every device event read, in order
+};
+
+const StreamCase kCases[] = {
+    {"OwnRequestMarksItsEvent",
+     {{1, kOwn, fakeInput(kButtonPress, 1)}, {0, 0, deviceEvent(kButtonPress, 1)}},
+     {true}},
+    {"AnotherClientsRequestIsTheUsers",
+     {{1, kOther, fakeInput(kButtonPress, 1)}, {0, 0, deviceEvent(kButtonPress, 1)}},
+     {false}},
+    {"EventWithoutRequestCameFromADevice", {{0, 0, deviceEvent(kKeyPress, 38)}}, {false}},
+    {"RequestsMatchByTypeAndDetail",
+     {{1, kOwn, fakeInput(kKeyPress, 38)},
+      {1, kOther, fakeInput(kKeyPress, 39)},
+      {0, 0, join({deviceEvent(kKeyPress, 39), deviceEvent(kKeyPress, 38)})}},
+     {false, true}},
+    // The release of a key that was not down makes no event; a second later it claims none either.
+    {"RequestWithoutEventIsForgotten",
+     {{1, kOwn, join({fakeInput(kKeyRelease, 50), fakeInput(kKeyPress, 38)})},
+      {0, 0, deviceEvent(kKeyPress, 38)},
+      {1, kOther, fakeInput(kKeyRelease, 50), false, 2000},
+      {0, 0, deviceEvent(kKeyRelease, 50, 2000)}},
+     {true, false}},
+    {"RecentRequestWithoutEventStillWaits",
+     {{1, kOwn, fakeInput(kKeyRelease, 50), false, 1000}, {0, 0, deviceEvent(kKeyRelease, 50, 1500)}},
+     {true}},
+    {"ServerTimeThatWrappedKeepsTheRequest",
+     {{1, kOwn, fakeInput(kKeyRelease, 50), false, 0xFFFFFF00U}, {0, 0, deviceEvent(kKeyRelease, 50, 0x10)}},
+     {true}},
+    {"EachRequestMarksOneEvent",
+     {{1, kOwn, fakeInput(kKeyPress, 38)},
+      {0, 0, join({deviceEvent(kKeyPress, 38), deviceEvent(kKeyPress, 38)})}},
+     {true, false}},
+    {"SwappedClientLengthsAreRead",
+     {{1, kOwn, join({fakeInput(kKeyPress, 38, true), fakeInput(kButtonPress, 1, true)}), true},
+      {0, 0, deviceEvent(kButtonPress, 1)}},
+     {true}},
+    {"TruncatedRequestIsIgnored",
+     {{1, kOwn, truncated(fakeInput(kButtonPress, 1), 20)}, {0, 0, deviceEvent(kButtonPress, 1)}},
+     {false}},
+    {"OtherEventsAndAPartialEventAreSkipped",
+     {{0, 0, join({deviceEvent(6, 0), deviceEvent(kKeyPress, 38), Bytes(10, kKeyPress)})}},
+     {false}},
+};
+
+class RecordedInputStreamTest : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(RecordedInputStreamTest, TellsOwnEventsApart) {
+    RecordedInputStream stream(kXTest, kXkb);
+    std::vector<bool> ownPosted;
+    for (const Chunk& chunk : GetParam().chunks) {
+        for (const RecordedDeviceEvent& event :
+             stream.read(chunk.category, chunk.base, chunk.swapped, chunk.time, chunk.data, kOwn))
+            ownPosted.push_back(event.ownPosted);
+    }
+    EXPECT_EQ(ownPosted, GetParam().ownPosted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordedInputStreamTest, testing::ValuesIn(kCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(RecordedInputStreamEventsTest, EventFieldsAreRead) {
+    RecordedInputStream stream(kXTest, kXkb);
+    const std::uint32_t time = 123456;
+    Bytes event = deviceEvent(kButtonPress, 3, time, -5, 700);
+    event[0] |= 0x80; // sent by a client: still the same event
+    const auto events = stream.read(0, 0, false, 0, event, kOwn);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0],
+              (RecordedDeviceEvent{RecordedDeviceEvent::Type::buttonPress, 3, time, -5, 700, false}));
+}
+
+TEST(RecordedInputStreamEventsTest, KeyboardMappingRequestsAreNoted) {
+    RecordedInputStream stream(kXTest, kXkb);
+    EXPECT_FALSE(stream.takeKeymapChanged());
+    const Bytes changeMapping{100, 1, 2, 0, 0, 0, 0, 0};
+    (void)stream.read(1, kOther, false, 0, changeMapping, kOwn);
+    EXPECT_TRUE(stream.takeKeymapChanged());
+    EXPECT_FALSE(stream.takeKeymapChanged());
+    const Bytes xkbSetMap{kXkb, 9, 1, 0};
+    (void)stream.read(1, kOther, false, 0, xkbSetMap, kOwn);
+    EXPECT_TRUE(stream.takeKeymapChanged());
+    const Bytes xkbOther{kXkb, 8, 1, 0};
+    (void)stream.read(1, kOther, false, 0, xkbOther, kOwn);
+    EXPECT_FALSE(stream.takeKeymapChanged());
+}
+
+} // namespace
+} // namespace vantrel
