@@ -5,6 +5,7 @@
 #include "Platform/X11/RecordedInputStream.h"
 #include "VantrelCore/Document/KeyChord.h"
 
+#include <pthread.h>
 #include <xcb/record.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -25,8 +26,7 @@ namespace vantrel {
 namespace {
 
 constexpr std::uint8_t kStartOfData = 4;
-// The keyboard extension's SetMap request (its header does not compile as C++).
-constexpr std::uint8_t kXkbSetMap = 9;
+// Named, not through its XCB header, which does not compile as C++.
 constexpr std::string_view kXkbExtension = "XKEYBOARD";
 constexpr std::uint8_t kEndOfData = 5;
 // A press counts up the click count when it follows the last one of the same button this closely.
@@ -195,6 +195,7 @@ public:
 
 private:
     void run(std::promise<bool>& attached) {
+        pthread_setname_np(pthread_self(), "vantrel listen");
         bool signalled = false;
         const auto signal = [&](bool value) {
             if (!signalled) attached.set_value(value);
@@ -224,9 +225,12 @@ private:
 
         std::array<xcb_record_range_t, 2> ranges{};
         ranges[0].device_events = {XCB_KEY_PRESS, XCB_BUTTON_RELEASE};
-        ranges[0].ext_requests = {{*xtest, *xtest}, {XCB_TEST_FAKE_INPUT, XCB_TEST_FAKE_INPUT}};
-        ranges[0].core_requests = {XCB_CHANGE_KEYBOARD_MAPPING, XCB_CHANGE_KEYBOARD_MAPPING};
-        ranges[1].ext_requests = {{xkb, xkb}, {kXkbSetMap, kXkbSetMap}};
+        ranges[0].ext_requests = {
+            {*xtest, *xtest}, {RecordedInputStream::kXTestFakeInput, RecordedInputStream::kXTestFakeInput}};
+        ranges[0].core_requests = {RecordedInputStream::kChangeKeyboardMapping,
+                                   RecordedInputStream::kChangeKeyboardMapping};
+        ranges[1].ext_requests = {{xkb, xkb},
+                                  {RecordedInputStream::kXkbSetMap, RecordedInputStream::kXkbSetMap}};
         const std::uint32_t rangeCount = xkb != 0 ? 2 : 1;
         const xcb_record_client_spec_t clients = XCB_RECORD_CS_ALL_CLIENTS;
         m_context = xcb_generate_id(m_control.get());

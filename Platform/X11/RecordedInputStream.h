@@ -35,6 +35,10 @@ public:
     /// Record data categories (the RECORD protocol's).
     static constexpr std::uint8_t kFromServer = 0;
     static constexpr std::uint8_t kFromClient = 1;
+    /// The requests read: XTEST's FakeInput, the core ChangeKeyboardMapping and XKEYBOARD's SetMap.
+    static constexpr std::uint8_t kXTestFakeInput = 2;
+    static constexpr std::uint8_t kChangeKeyboardMapping = 100;
+    static constexpr std::uint8_t kXkbSetMap = 9;
     /// Requests kept waiting for their device event at most; older ones are dropped first.
     static constexpr std::size_t kPendingLimit = 64;
     /// ...and for this many milliseconds of the server's time.

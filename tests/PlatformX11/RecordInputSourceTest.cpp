@@ -7,7 +7,9 @@
 #include "Platform/Fake/FakeDesktop.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Recorder.h"
+#include "TestSupport/StepText.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Recording/RecordingAssembler.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -239,23 +241,60 @@ bool processEventsUntil(const std::function<bool()>& done) {
     return done();
 }
 
-TEST_F(RecordInputSourceTest, RecordingKeysAndEscapeReachTheirCallbacksButAPostedEscapeDoesNot) {
-    FakeDesktop fake; // no elements: input is recorded with coordinates
+// The fake desktop's services with the real listener and a real clock.
+Desktop listeningOn(const Desktop& services, InputSource& source, Clock& clock) {
+    return Desktop{services.accessibility,
+                   services.workspace,
+                   services.clipboard,
+                   services.screens,
+                   services.input,
+                   source,
+                   services.capture,
+                   services.textRecognition,
+                   services.secrets,
+                   services.permissions,
+                   clock,
+                   services.dialogs};
+}
+
+// The recorder on the real listener; the fake desktop has no elements, so input is recorded with
+// coordinates.
+class RecorderOnDisplayTest : public RecordInputSourceTest {
+protected:
+    FakeDesktop fake;
     SteadyClock clock;
-    const Desktop fakeDesktop = fake.desktop();
-    const Desktop desktop{fakeDesktop.accessibility,
-                          fakeDesktop.workspace,
-                          fakeDesktop.clipboard,
-                          fakeDesktop.screens,
-                          fakeDesktop.input,
-                          source,
-                          fakeDesktop.capture,
-                          fakeDesktop.textRecognition,
-                          fakeDesktop.secrets,
-                          fakeDesktop.permissions,
-                          clock,
-                          fakeDesktop.dialogs};
+    Desktop desktop = listeningOn(fake.desktop(), source, clock);
     QtMainQueue mainQueue;
+};
+
+TEST_F(RecorderOnDisplayTest, TheUsersClicksTypingAndScrollsBecomeStepsButOurOwnInputDoesNot) {
+    Recorder recorder(desktop, mainQueue);
+    std::size_t count = 0;
+    recorder.onChange = [&](std::size_t steps) { count = steps; };
+    ASSERT_TRUE(recorder.start());
+    poster.move(700, 500);
+    poster.click(kLeftButton);
+    poster.key(poster.keycode(kEscapeSymbol));
+    poster.flush();
+    xdotool({"mousemove", "300", "200", "click", "1"});
+    poster.click(kLeftButton);
+    poster.flush();
+    xdotool({"type", "ab"});
+    xdotool({"mousemove", "320", "240", "click", "5", "click", "5"});
+    // The two wheel clicks make one step; the type step comes with the scroll.
+    EXPECT_TRUE(processEventsUntil([&] { return count == 3; }));
+    const auto steps = recorder.stop();
+
+    RecordingAssembler expected;
+    expected.add(MouseDownInput{{300, 200}, MouseButton::left, 1, std::nullopt, 0});
+    expected.add(KeyDownInput{0, "a", {}, std::nullopt, 0});
+    expected.add(KeyDownInput{11, "b", {}, std::nullopt, 0});
+    expected.add(ScrollInput{{320, 240}, {0, -1}, {0, -40}, std::nullopt, 0});
+    expected.add(ScrollInput{{320, 240}, {0, -1}, {0, -40}, std::nullopt, 0});
+    EXPECT_EQ(testsupport::stepTexts(steps), testsupport::stepTexts(expected.finish()));
+}
+
+TEST_F(RecorderOnDisplayTest, RecordingKeysAndEscapeReachTheirCallbacksButAPostedEscapeDoesNot) {
     Recorder recorder(desktop, mainQueue);
     EscapeWatcher watcher(source, mainQueue);
     int pauses = 0;
