@@ -1,10 +1,15 @@
 // App/AppModel.cpp: the model's creation, settings, navigation, selection and status line.
 #include "App/AppModel.h"
 
+#include "App/BackgroundCalls.h"
 #include "App/DesktopServices.h"
+#include "App/GuiLink.h"
+#include "App/RunWorker.h"
 #include "App/Settings.h"
 #include "App/UiServices.h"
 #include "App/VantrelPaths.h"
+
+#include <QtCore/QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -95,7 +100,12 @@ AppModel::AppModel(Settings& settings, UiServices& ui, DesktopServices& desktop,
     m_accessibilityGranted = m_desktop.accessibilityGranted();
     m_inputMonitoringGranted = m_desktop.inputMonitoringGranted();
     m_runStarted = m_clock();
+    m_scheduler = [](std::chrono::milliseconds delay, QObject* context, std::function<void()> work) {
+        QTimer::singleShot(delay, context, std::move(work));
+    };
     m_store = store ? std::move(store) : std::make_unique<TaskStore>(TaskStore::defaultFolder(settings));
+    m_link = std::make_shared<GuiLink>(this);
+    m_background = std::make_unique<BackgroundCalls>(m_link);
     if (!m_store->tasks().empty()) m_selection = m_store->tasks().front().id;
     // A project changed by anything but the model's own edits is snapshotted afresh at its next edit.
     connect(m_store.get(), &TaskStore::tasksChanged, this, [this] {
@@ -105,7 +115,26 @@ AppModel::AppModel(Settings& settings, UiServices& ui, DesktopServices& desktop,
     connect(&m_ui, &UiServices::applicationBecameActive, this, &AppModel::refreshPermissions);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    // From here on no worker reaches the model; what they queued before dies with it.
+    m_link->cut();
+    if (m_run) {
+        m_run->requestStop();
+        // A step that ignores the stop keeps its worker busy: it is left to the process's exit with
+        // the runner and driver it uses, rather than freed under it or waited for without end.
+        if (!m_run->waitForEnd(kQuitWait)) (void)m_run.release();
+    }
+    m_run.reset();
+    m_background.reset();
+}
+
+void AppModel::setTimerScheduler(TimerScheduler scheduler) {
+    m_scheduler = std::move(scheduler);
+}
+
+void AppModel::after(std::chrono::milliseconds delay, std::function<void()> work) {
+    m_scheduler(delay, this, std::move(work));
+}
 
 int AppModel::maxGroupDepth() const {
     return static_cast<int>(m_settings.maxGroupDepth());

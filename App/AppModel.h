@@ -1,24 +1,30 @@
 // App/AppModel.h: the one central model of the application: navigation, selection, editing with undo
-// and redo, and the visual-group and project commands.
+// and redo, the visual-group and project commands, and the recording and run roads.
 #pragma once
 
+#include "App/DesktopServices.h"
 #include "App/RunHistoryStore.h"
 #include "App/TaskStore.h"
 #include "App/VantrelMode.h"
 #include "App/WorkflowSnapshot.h"
+#include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Runner/RunEvent.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/qnamespace.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,7 +32,9 @@
 
 namespace vantrel {
 
-class DesktopServices;
+class BackgroundCalls;
+class GuiLink;
+class RunWorker;
 class Settings;
 class UiServices;
 
@@ -39,6 +47,12 @@ class UiServices;
 /// with a run or a recording return silently while `busy()`. Failures the user must read go to
 /// `notice()`; the task store's own failures go to its `lastError`.
 ///
+/// A run goes on a worker thread of its own (`RunWorker`); its events reach the model in order, in
+/// batches of at most about 20 ms of work per turn of the event loop, and the run's end comes after its
+/// last event. Element searches and the typing of entered text run on a second worker
+/// (`BackgroundCalls`). Every callback from the desktop services and every timer holds the model
+/// weakly and does nothing once it is gone.
+///
 /// Thread: GUI thread. Reaches everything outside Qt Core through `UiServices` and `DesktopServices`.
 class AppModel : public QObject {
     Q_OBJECT
@@ -47,6 +61,26 @@ public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
     using TimePoint = std::chrono::system_clock::time_point;
     using Mutation = std::function<void(Workflow&)>;
+    /// Runs `work` once after `delay` on the GUI thread, unless `context` is gone by then.
+    using TimerScheduler =
+        std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> work)>;
+
+    /// The step types that act on other applications' elements or input: a run with one of them
+    /// enabled, at any depth, needs Accessibility and hides the application while it runs.
+    static constexpr std::array<std::string_view, 14> kAccessibilityStepTypes = {
+        "click",        "type",      "hotkey",       "scroll",       "hover",
+        "drag_drop",    "set_value", "set_checked",  "select_item",  "get_element",
+        "wait_element", "read_text", "focus_window", "window_action"};
+    /// Log lines of a run kept at most besides its first line and the line that counts the dropped ones.
+    static constexpr std::size_t kLogLimit = 100000;
+    /// How long `prepareToQuit` waits for a stopped run to end.
+    static constexpr std::chrono::milliseconds kQuitWait{10000};
+    /// How long a message stays on the recording bar.
+    static constexpr std::chrono::milliseconds kToastTime{2000};
+    /// The waits of an entry's completion: before typing (the target application comes to the front)
+    /// and after it (before the recorder listens again).
+    static constexpr std::chrono::milliseconds kEntryTypingDelay{400};
+    static constexpr std::chrono::milliseconds kEntrySettleDelay{150};
 
     /// Edits of any project less than this apart (this included) form one undo step.
     static constexpr std::chrono::milliseconds kCoalescingInterval{800};
@@ -63,6 +97,8 @@ public:
     /// coalescing; none means the system clock. The services must outlive the model.
     AppModel(Settings& settings, UiServices& ui, DesktopServices& desktop,
              std::unique_ptr<TaskStore> store = nullptr, Clock clock = {}, QObject* parent = nullptr);
+    /// Stops a run under way and waits for its worker (up to `kQuitWait`; a worker still busy then is
+    /// left to the process's exit, cut off from the model), and stops the background calls.
     ~AppModel() override;
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
@@ -130,28 +166,105 @@ public:
 
     // Run and recording state (changed by the recording and run roads).
 
+    /// A recording is under way (from `startRecording` until `stopRecording`).
     [[nodiscard]] bool isRecording() const { return m_isRecording; }
+    /// Steps the recorder holds so far.
     [[nodiscard]] int recordedCount() const { return m_recordedCount; }
+    /// A run is under way (from its start until its outcome has been applied).
     [[nodiscard]] bool isRunning() const { return m_isRunning; }
     /// A run or a recording is under way.
     [[nodiscard]] bool busy() const { return m_isRunning || m_isRecording; }
+    /// The project of the current or last run; none for a repeated history run. Kept after the run,
+    /// so the step states stay attached to it.
     [[nodiscard]] const std::optional<std::string>& runningTaskID() const { return m_runningTaskID; }
+    /// Step id to its state in the current or last run (running, done, skipped, failed with message).
     [[nodiscard]] const std::map<std::string, StepRunState>& stepStates() const { return m_stepStates; }
+    /// The current or last run's log: "Started “name”" first; once more than `kLogLimit` further lines
+    /// came, the oldest are dropped and the second line is "… N earlier lines are not shown".
     [[nodiscard]] const std::vector<LogLine>& log() const { return m_log; }
     [[nodiscard]] const std::optional<RunOutcome>& lastOutcome() const { return m_lastOutcome; }
+    /// The name of the step being run ("Starting…" at the start; kept after the run).
     [[nodiscard]] const std::string& currentStep() const { return m_currentStep; }
     /// The status footer's line.
     [[nodiscard]] std::string executionStatus() const;
 
-    /// For the recording road: recording state and count.
+    /// The project being recorded into; none when not recording.
+    [[nodiscard]] const std::optional<std::string>& recordingTaskID() const { return m_recordingTaskID; }
+    /// The step after which the recorded steps go; none: at the end of the top-level list.
+    [[nodiscard]] const std::optional<std::string>& recordingAfterStepID() const {
+        return m_recordingAfterStepID;
+    }
+    /// The variables entered during the recording, in order, each name once.
+    [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& recordingVariables() const {
+        return m_recordingVariables;
+    }
+    /// The recording is paused (F5 or the bar's pause button).
+    [[nodiscard]] bool recordingPaused() const { return m_recordingPaused; }
+    /// The message the recording bar shows for 2 s, if any.
+    [[nodiscard]] const std::optional<std::string>& recordingToast() const { return m_recordingToast; }
+    /// The user is pointing at a target for a step (`pickTarget`), until the picker completes.
+    [[nodiscard]] bool isPickingTarget() const { return m_pickingTarget; }
+
+    /// Sets the recording flag and count as they are shown (for views' tests; the recording road sets
+    /// them itself).
     void setRecording(bool recording, int recordedCount);
-    /// For the run road: the run flag, its project, the running step's name and the outcome.
+    /// Sets the run flag, its project, the running step's name and the outcome as they are shown (for
+    /// views' tests; the run road sets them itself).
     void setRunState(bool running, std::optional<std::string> runningTaskID, std::string currentStep,
                      std::optional<RunOutcome> lastOutcome);
-    /// For the run road: one step's state.
+    /// Sets one step's state (for views' tests).
     void setStepState(const std::string& stepId, StepRunState state);
-    /// For the run road: one log line.
+    /// Appends one log line (for views' tests).
     void appendLog(LogLine line);
+
+    // Recording road.
+
+    /// Creates a new project, shows the Lite editor and records into it.
+    void recordNewTask();
+    /// Checks Accessibility and Input Monitoring, then starts the recorder and records into the
+    /// project, after the step (none: at the end). Refusals go to `notice`; nothing while recording.
+    void startRecording(const std::string& taskId, std::optional<std::string> afterStepId);
+    /// Selects the project, leaves Home for Lite and records after the step; ignored while busy.
+    void recordHere(const std::string& taskId, std::optional<std::string> afterStepId);
+    /// Stops the recording under way, else records into the project at the end (also during a run).
+    void toggleRecording(const std::string& taskId);
+    /// Pauses or resumes the recording (the bar's button, F5); ignored while the entry panel is open.
+    void toggleRecordingPause();
+    /// Ends the recording, inserts the steps after the chosen step (at its level) and the entered
+    /// variables, saves, selects the last recorded step and says how many steps were recorded.
+    void stopRecording();
+    /// Opens the entry panel for a text (false) or a variable (true); the confirmed entry becomes a
+    /// type step of the recording and is typed into the application that was in front.
+    void enterRecordedText(bool variable);
+    /// Adds a 1 s wait step to the recording; ignored while paused.
+    void addRecordedWait();
+    /// Lets the user point at an element and writes it as the step's target; ignored while busy.
+    void pickTarget(const std::string& taskId, const std::string& stepId);
+
+    // Run road.
+
+    /// The pre-run findings of the project's workflow; none for an unknown project.
+    [[nodiscard]] std::vector<RunIssue> issues(const std::string& taskId) const;
+    /// Runs the project's workflow: ignored while busy; refused with a notice without Accessibility
+    /// when an enabled step of `kAccessibilityStepTypes` is present, or when a finding blocks (its
+    /// editor then opens).
+    void run(const std::string& taskId);
+    /// Runs the workflow copy of a history record, with the projects' folder for relative workflow
+    /// calls and no project.
+    void repeatRun(const RunRecord& record);
+    /// Stops the run under way (again: nothing more); the run ends through its outcome.
+    void stopRun();
+    /// Flashes the step's target on screen: its recorded element, found off the GUI thread, or its
+    /// "x"/"y" point. Failures go to `notice`.
+    void showTarget(const Activity& step);
+    /// Before the application quits: ends a recording the normal way (steps inserted and saved), or
+    /// stops a run and processes events until its end is recorded, at most `limit`.
+    void prepareToQuit(std::chrono::milliseconds limit = kQuitWait);
+    /// The runner's gap in seconds for a stored "minimumStepGapMs": clamped to 0…60000 ms, below 1 ms
+    /// none; 100 ms when nothing usable is stored.
+    [[nodiscard]] static double stepGapSeconds(std::optional<std::int64_t> storedMs);
+    /// Replaces how the toast and entry waits are timed (a `QTimer` by default); for tests.
+    void setTimerScheduler(TimerScheduler scheduler);
 
     // Notices.
 
@@ -231,9 +344,10 @@ Q_SIGNALS:
     /// The task's undo or redo stack changed.
     void undoStateChanged(const QString& taskId);
     void noticeChanged();
-    /// The run flag, its project, the step states, the log, the current step or the outcome changed.
+    /// The run flag, its project, the step states, the log, the current step or the outcome changed
+    /// (once per batch of run events).
     void runStateChanged();
-    /// The recording flag or count changed.
+    /// The recording flag, count, pause, toast or variables, or the target-picking flag changed.
     void recordingStateChanged();
 
 private:
@@ -250,6 +364,37 @@ private:
     void setStepSelection(std::set<std::string> ids, std::optional<std::string> anchor,
                           std::optional<std::string> focused);
     void noteError(const std::exception& error);
+    /// `update` that tells how the store's edit ended.
+    TaskStore::EditOutcome applyUpdate(const std::string& taskId, const Mutation& mutation);
+
+    // Recording road.
+    void showRecordingBar();
+    void flashToast(const std::string& text);
+    void putMainWindowAway();
+    void bringMainWindowBack();
+    void applyRecorderPause();
+    [[nodiscard]] bool isRecordingSession(std::uint64_t session) const;
+    void entryDone(std::optional<DesktopServices::EntryResult> result,
+                   std::optional<DesktopServices::Application> target, std::optional<ElementSnapshot> focused,
+                   std::uint64_t session);
+    void finishEntry(const DesktopServices::EntryResult& result,
+                     std::optional<DesktopServices::Application> target,
+                     std::optional<ElementSnapshot> focused, std::uint64_t session);
+    void typeEntry(std::string text, bool activated, std::uint64_t session);
+    void endEntry(std::uint64_t session);
+    void targetPicked(const std::string& taskId, const std::string& stepId,
+                      std::optional<ElementSnapshot> element);
+    void after(std::chrono::milliseconds delay, std::function<void()> work);
+
+    // Run road.
+    void startRun(const Workflow& workflow, std::optional<std::string> taskId,
+                  std::optional<std::string> workflowFolder);
+    void runTurn(std::uint64_t generation);
+    void handle(const RunEvent& event, std::optional<std::string>& startedStep);
+    void finishRun(const RunOutcome& outcome);
+    void showRunHUD(const std::string& step);
+    void addLogLine(std::string text, LogLevel level);
+    void enforceLogLimit();
 
     Settings& m_settings;
     UiServices& m_ui;
@@ -295,7 +440,29 @@ private:
     std::string m_runName;
     std::string m_runSnapshot;
 
+    // Recording road.
+    /// Counts recordings, so a late callback of an earlier one is told apart.
+    std::uint64_t m_recordingSession = 0;
+    /// Entry completions of this recording still typing or waiting; the recorder stays paused meanwhile.
+    int m_pendingEntries = 0;
+    /// Stopped when the recording stops, so no typing of its entries goes on.
+    std::stop_source m_entryStop;
+    bool m_pickingTarget = false;
+
+    // Run road.
+    /// Counts runs and target searches: the result of an older one is dropped.
+    std::uint64_t m_generation = 0;
+    std::uint64_t m_runGeneration = 0;
+    /// The monotonic start of the run, for its duration (a wall-clock change does not affect it).
+    std::chrono::steady_clock::time_point m_runStartedSteady;
+    std::size_t m_droppedLogLines = 0;
+    std::stop_source m_showTargetStop;
+
+    TimerScheduler m_scheduler;
     std::unique_ptr<TaskStore> m_store;
+    std::shared_ptr<GuiLink> m_link; // shared with the workers, which may outlive the model
+    std::unique_ptr<BackgroundCalls> m_background;
+    std::unique_ptr<RunWorker> m_run;
 };
 
 } // namespace vantrel

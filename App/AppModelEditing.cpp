@@ -60,8 +60,12 @@ WorkflowSnapshot& AppModel::currentCopy(const VantrelTask& task) {
 }
 
 void AppModel::update(const std::string& taskId, const Mutation& mutation) {
+    (void)applyUpdate(taskId, mutation);
+}
+
+TaskStore::EditOutcome AppModel::applyUpdate(const std::string& taskId, const Mutation& mutation) {
     const VantrelTask* stored = storedTask(taskId);
-    if (!stored) return;
+    if (!stored) return TaskStore::EditOutcome::notFound;
     const WorkflowSnapshot before = currentCopy(*stored); // shares every part: no copy of the project
     std::optional<WorkflowSnapshot> after;
     const SavingEdit saving(m_savingEdit);
@@ -77,7 +81,8 @@ void AppModel::update(const std::string& taskId, const Mutation& mutation) {
             return !after->sharesAll(before);
         },
         [&](Workflow& workflow) { workflow = before.workflow(); });
-    if (outcome != TaskStore::EditOutcome::saved) return; // a failed save leaves the history as it was
+    if (outcome != TaskStore::EditOutcome::saved)
+        return outcome; // a failed save leaves the history as it was
 
     const TimePoint now = m_clock();
     StackPair& stacks = m_stacks[taskId];
@@ -92,6 +97,7 @@ void AppModel::update(const std::string& taskId, const Mutation& mutation) {
     m_lastUndoPush = now;
     stacks.redo.clear();
     Q_EMIT undoStateChanged(QString::fromStdString(taskId));
+    return outcome;
 }
 
 bool AppModel::canUndo(const std::string& taskId) const {

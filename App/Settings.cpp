@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cassert>
+#include <limits>
 #include <utility>
 
 namespace vantrel {
@@ -168,6 +169,11 @@ void Settings::setEditorView(std::string_view value) {
 
 std::int64_t Settings::minimumStepGapMs() const {
     return integer(SettingKey::minimumStepGapMs, 0, kLongestStepGapMs).value_or(100);
+}
+
+std::optional<std::int64_t> Settings::storedMinimumStepGapMs() const {
+    return integer(SettingKey::minimumStepGapMs, std::numeric_limits<std::int64_t>::min(),
+                   std::numeric_limits<std::int64_t>::max());
 }
 void Settings::setMinimumStepGapMs(std::int64_t value) {
     write(SettingKey::minimumStepGapMs, QVariant::fromValue<qlonglong>(value));

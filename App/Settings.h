@@ -72,6 +72,9 @@ public:
     void setEditorView(std::string_view value);
     /// "minimumStepGapMs", default 100, 0 to 60000: the pause after each desktop step of a run.
     [[nodiscard]] std::int64_t minimumStepGapMs() const;
+    /// The stored "minimumStepGapMs" as an integer whatever its range (the run clamps it); nothing
+    /// when absent or not an integer.
+    [[nodiscard]] std::optional<std::int64_t> storedMinimumStepGapMs() const;
     /// Writes the value as given; the settings sheet validates the range before it saves.
     void setMinimumStepGapMs(std::int64_t value);
     /// "maxGroupDepth", default 3, 1 to 20: the deepest nesting of visual groups.

@@ -97,4 +97,19 @@ std::string pickerRowHelp(const CatalogEntry& entry) {
     return help;
 }
 
+PickerRowLayout layoutPickerRow(const QRectF& bounds) {
+    constexpr qreal glyphSize = 22;
+    constexpr qreal starSize = 14;
+    const QRectF content = bounds.adjusted(6, 4, -6, -4);
+    const qreal middle = content.center().y();
+    PickerRowLayout layout;
+    layout.background = bounds;
+    layout.glyph = QRectF(content.left(), middle - glyphSize / 2, glyphSize, glyphSize);
+    layout.star = QRectF(content.right() - starSize, middle - starSize / 2, starSize, starSize);
+    const qreal nameLeft = layout.glyph.right() + 8;
+    layout.name = QRectF(nameLeft, content.top(), std::max<qreal>(0, layout.star.left() - 4 - nameLeft),
+                         content.height());
+    return layout;
+}
+
 } // namespace vantrel

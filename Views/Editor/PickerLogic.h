@@ -1,6 +1,7 @@
 // Views/Editor/PickerLogic.h: the activity picker without widgets: favourites, search and sections.
 #pragma once
 
+#include <QtCore/QRectF>
 #include <unicode/locid.h>
 
 #include <set>
@@ -59,5 +60,27 @@ struct PickerSection {
 /// The hover help of a picker row: the entry's description, "Input: " and its input help, "Output: "
 /// and its output help, one per line, skipping those the entry lacks.
 [[nodiscard]] std::string pickerRowHelp(const CatalogEntry& entry);
+
+/// Where a picker row paints its parts inside its item rectangle.
+struct PickerRowLayout {
+    QRectF background; ///< the hover fill, corner radius 6
+    QRectF glyph;      ///< the 22 × 22 activity glyph
+    QRectF name;       ///< the one-line name
+    QRectF star;       ///< the favourite star, at the trailing edge
+
+    friend bool operator==(const PickerRowLayout&, const PickerRowLayout&) = default;
+};
+
+/// The height of an entry row (4 padding, the 22 glyph, 4 padding) and of the gap below each row.
+inline constexpr int kPickerRowHeight = 30;
+inline constexpr int kPickerRowGap = 2;
+/// The padding above and below a section title.
+inline constexpr int kPickerTitleAbove = 10;
+inline constexpr int kPickerTitleBelow = 4;
+
+/// The layout of an entry row in `bounds` (its item rectangle less the gap below): 6 of horizontal and
+/// 4 of vertical padding, the glyph at the leading edge, the star (14 × 14) at the trailing edge and the
+/// name between them, 8 after the glyph and at least 4 before the star.
+[[nodiscard]] PickerRowLayout layoutPickerRow(const QRectF& bounds);
 
 } // namespace vantrel

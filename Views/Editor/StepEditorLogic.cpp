@@ -257,6 +257,19 @@ void applyPatch(Activity& step, const StepPatch& patch) {
         step.setProperty(key, value);
 }
 
+bool changesStep(const Activity& step, const StepPatch& patch) {
+    if (patch.name) {
+        const JSONValue* name = step.raw().find("name");
+        if (!name || !(*name == JSONValue(*patch.name))) return true;
+    }
+    const JSONObject properties = step.properties();
+    for (const auto& [key, value] : patch.properties) {
+        const JSONValue* stored = properties.find(key);
+        if (!stored || !(*stored == value)) return true;
+    }
+    return false;
+}
+
 bool applyStepPatch(StepList& steps, std::string_view stepId, const StepPatch& patch) {
     return modifyStep(steps, stepId, [&](Activity& step) { applyPatch(step, patch); });
 }

@@ -34,6 +34,9 @@ struct StepPatch {
 
 /// Writes the patch into the step: the name at the top level, every property into "properties".
 void applyPatch(Activity& step, const StepPatch& patch);
+/// True when applying the patch would change the step. The editor leaves a field alone whose text
+/// would store what is stored already ("1." typed where 1 is stored), so typing is never undone.
+[[nodiscard]] bool changesStep(const Activity& step, const StepPatch& patch);
 /// Applies the patch to the step with the id wherever it stands in the tree; false, with nothing
 /// changed, when no step has the id (it was removed meanwhile).
 bool applyStepPatch(StepList& steps, std::string_view stepId, const StepPatch& patch);

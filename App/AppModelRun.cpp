@@ -1,0 +1,329 @@
+// App/AppModelRun.cpp: the run road: the gates, the run on its worker, its events applied in batches,
+// its end and history record, repeating a history run, showing a step's target and quitting.
+#include "App/AppModel.h"
+#include "App/BackgroundCalls.h"
+#include "App/GuiLink.h"
+#include "App/RunWorker.h"
+#include "App/Settings.h"
+#include "App/UiServices.h"
+#include "VantrelCore/Document/StepTree.h"
+#include "VantrelCore/Runner/ActivitySupport.h"
+#include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Steps/StandardSteps.h"
+#include "VantrelCore/Support/Paths.h"
+#include "VantrelCore/Support/UUID.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <variant>
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kRunNeedsAccessibility =
+    "Running clicks and typing needs Accessibility. Allow Orvo Vantrel in Settings, then try again.";
+constexpr const char* kFixStepsFirst = "Fix the steps marked in red before running.";
+constexpr const char* kUnreadableCopy = "This run could not be repeated: its saved copy is unreadable.";
+constexpr const char* kNoTarget = "This step has no target.";
+constexpr std::string_view kStarting = "Starting\u2026";
+
+// About this much work is applied per turn of the event loop, so the window repaints and its timers
+// run however fast the run goes.
+constexpr std::chrono::milliseconds kTurnBudget{20};
+
+[[nodiscard]] bool needsAccessibility(const Workflow& workflow) {
+    for (const Activity& step : flattened(workflow.activities)) {
+        if (!step.enabled()) continue;
+        const std::string type = step.type();
+        if (std::find(AppModel::kAccessibilityStepTypes.begin(), AppModel::kAccessibilityStepTypes.end(),
+                      type) != AppModel::kAccessibilityStepTypes.end())
+            return true;
+    }
+    return false;
+}
+
+// A coordinate of a step: a finite number only, so "inf" or "nan" text never makes a point.
+[[nodiscard]] std::optional<double> coordinate(const Activity& step, std::string_view key) {
+    const JSONValue* value = step.property(key);
+    const std::optional<double> number = value ? value->doubleValue() : std::nullopt;
+    if (!number || !std::isfinite(*number)) return std::nullopt;
+    return number;
+}
+
+[[nodiscard]] std::string droppedLinesText(std::size_t count) {
+    return "\u2026 " + std::to_string(count) + " earlier lines are not shown";
+}
+
+} // namespace
+
+double AppModel::stepGapSeconds(std::optional<std::int64_t> storedMs) {
+    const std::int64_t ms = std::clamp<std::int64_t>(storedMs.value_or(100), 0, 60000);
+    return ms < 1 ? 0.0 : static_cast<double>(ms) / 1000.0;
+}
+
+std::vector<RunIssue> AppModel::issues(const std::string& taskId) const {
+    const VantrelTask* task = storedTask(taskId);
+    return task ? ActivitySupport::issues(task->workflow) : std::vector<RunIssue>{};
+}
+
+void AppModel::run(const std::string& taskId) {
+    const VantrelTask* task = storedTask(taskId);
+    if (!task) return;
+    // Relative workflow calls are found beside the project's file.
+    startRun(task->workflow, taskId, parentPath(task->url));
+}
+
+void AppModel::repeatRun(const RunRecord& record) {
+    Workflow workflow;
+    try {
+        workflow = Workflow::decode(record.workflow);
+    } catch (const std::exception&) {
+        setNotice(kUnreadableCopy);
+        return;
+    }
+    // Every project lives in the store's folder, so a relative workflow call resolves as it did when
+    // the run was first made, whatever folder the application was started from.
+    startRun(workflow, std::nullopt, m_store->folder());
+}
+
+void AppModel::startRun(const Workflow& workflow, std::optional<std::string> taskId,
+                        std::optional<std::string> workflowFolder) {
+    if (m_isRunning || m_isRecording) return;
+    refreshPermissions();
+    const bool hides = needsAccessibility(workflow);
+    if (hides && !m_accessibilityGranted) {
+        setNotice(kRunNeedsAccessibility);
+        return;
+    }
+    const std::vector<RunIssue> findings = ActivitySupport::issues(workflow);
+    if (std::any_of(findings.begin(), findings.end(), [](const RunIssue& issue) { return issue.blocking; })) {
+        setNotice(kFixStepsFirst);
+        if (taskId && storedTask(*taskId)) open(*taskId);
+        return;
+    }
+
+    m_isRunning = true;
+    m_runningTaskID = std::move(taskId);
+    m_stepStates.clear();
+    m_log.clear();
+    m_droppedLogLines = 0;
+    addLogLine("Started \u201C" + workflow.name() + "\u201D", LogLevel::info);
+    m_lastOutcome.reset();
+    m_currentStep = std::string(kStarting);
+    m_runStarted = m_clock();
+    m_runStartedSteady = std::chrono::steady_clock::now();
+    m_runName = workflow.name();
+    try {
+        m_runSnapshot = workflow.encoded();
+    } catch (const std::exception&) {
+        m_runSnapshot.clear(); // the run goes on; its record cannot be repeated
+    }
+    // A target search still under way belongs to the time before the run: its result is dropped.
+    m_runGeneration = ++m_generation;
+    m_showTargetStop.request_stop();
+
+    m_desktop.startEscapeWatcher([self = QPointer<AppModel>(this)] {
+        if (self) self->stopRun();
+    });
+    if (hides) m_ui.hideMainWindow();
+    showRunHUD(m_currentStep);
+
+    const RunSettings settings{stepGapSeconds(m_settings.storedMinimumStepGapMs()),
+                               std::move(workflowFolder)};
+    const std::uint64_t generation = m_runGeneration;
+    m_run = std::make_unique<RunWorker>(
+        m_desktop.makeRunDriver(), standardStepHandlers(), workflow, settings,
+        [link = m_link, this, generation] { link->post([this, generation] { runTurn(generation); }); });
+    Q_EMIT runStateChanged();
+}
+
+void AppModel::stopRun() {
+    if (m_run) m_run->requestStop();
+}
+
+void AppModel::runTurn(std::uint64_t generation) {
+    if (!m_run || generation != m_runGeneration) return; // a turn of an earlier run
+    RunWorker& worker = *m_run;
+    std::deque<RunWorker::Item>& items = worker.beginTurn();
+
+    const auto deadline = std::chrono::steady_clock::now() + kTurnBudget;
+    std::optional<std::string> startedStep;
+    std::optional<RunOutcome> outcome;
+    bool changed = false;
+    for (std::size_t applied = 1; !items.empty(); ++applied) {
+        RunWorker::Item& item = items.front();
+        if (RunOutcome* end = std::get_if<RunOutcome>(&item)) {
+            outcome = std::move(*end);
+            items.pop_front();
+            break;
+        }
+        handle(std::get<RunEvent>(item), startedStep);
+        items.pop_front();
+        changed = true;
+        if (applied % 32 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+    }
+    if (outcome) {
+        // The worker has handed over its last item and only returns now; it is joined once the run's
+        // end has been applied.
+        const std::unique_ptr<RunWorker> ended = std::move(m_run);
+        finishRun(*outcome);
+        return;
+    }
+    if (changed) {
+        enforceLogLimit();
+        // One panel refresh per batch, with the newest step: a run of many fast steps does not
+        // rebuild the panel for each of them.
+        if (startedStep) showRunHUD(*startedStep);
+        Q_EMIT runStateChanged();
+    }
+    if (!items.empty() || worker.hasQueued()) worker.requestTurn();
+}
+
+void AppModel::handle(const RunEvent& event, std::optional<std::string>& startedStep) {
+    if (const auto* started = std::get_if<StepStartedEvent>(&event)) {
+        m_stepStates.insert_or_assign(started->id, StepRunState::running());
+        m_currentStep = started->name;
+        startedStep = started->name;
+    } else if (const auto* finished = std::get_if<StepFinishedEvent>(&event)) {
+        switch (finished->outcome.kind) {
+        case StepOutcome::Kind::done:
+            m_stepStates.insert_or_assign(finished->id, StepRunState::done());
+            break;
+        case StepOutcome::Kind::skipped:
+            m_stepStates.insert_or_assign(finished->id, StepRunState::skipped());
+            break;
+        case StepOutcome::Kind::failed:
+            m_stepStates.insert_or_assign(finished->id, StepRunState::failed(finished->outcome.message));
+            addLogLine("Failed: " + finished->outcome.message, LogLevel::error);
+            break;
+        }
+    } else if (const auto* log = std::get_if<LogEvent>(&event)) {
+        if (log->level != LogLevel::debug) addLogLine(log->text, log->level);
+    }
+    // Variable events are not shown.
+}
+
+void AppModel::finishRun(const RunOutcome& outcome) {
+    m_desktop.stopEscapeWatcher();
+    m_desktop.hideHeadsUp();
+    m_isRunning = false;
+    m_lastOutcome = outcome;
+    std::string status;
+    switch (outcome.kind) {
+    case RunOutcome::Kind::completed:
+        addLogLine("Completed", LogLevel::info);
+        status = "Completed";
+        break;
+    case RunOutcome::Kind::stopped:
+        addLogLine("Stopped", LogLevel::warning);
+        status = "Stopped";
+        break;
+    case RunOutcome::Kind::failed:
+        addLogLine("Stopped at \u201C" + outcome.name + "\u201D", LogLevel::error);
+        status = "Failed";
+        break;
+    }
+    enforceLogLimit();
+
+    RunRecord record;
+    record.name = m_runName;
+    record.startedAt = m_runStarted;
+    record.status = std::move(status);
+    // Measured on the monotonic clock: a change of the wall clock during the run changes nothing.
+    record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - m_runStartedSteady)
+                            .count();
+    record.workflow = m_runSnapshot;
+    m_history->add(std::move(record));
+    m_ui.showMainWindow();
+    Q_EMIT runStateChanged();
+}
+
+void AppModel::showRunHUD(const std::string& step) {
+    m_desktop.showRunDisplay({"Running", step, DesktopServices::kAccent, "Stop (Esc)"},
+                             [self = QPointer<AppModel>(this)] {
+                                 if (self) self->stopRun();
+                             });
+}
+
+void AppModel::addLogLine(std::string text, LogLevel level) {
+    m_log.push_back({makeUUID(), m_clock(), std::move(text), level});
+}
+
+void AppModel::enforceLogLimit() {
+    // The first line ("Started …") stays, and once lines were dropped the second counts them.
+    const std::size_t head = m_droppedLogLines > 0 ? 2 : 1;
+    if (m_log.size() <= head + kLogLimit) return;
+    const std::size_t excess = m_log.size() - head - kLogLimit;
+    m_log.erase(m_log.begin() + static_cast<std::ptrdiff_t>(head),
+                m_log.begin() + static_cast<std::ptrdiff_t>(head + excess));
+    m_droppedLogLines += excess;
+    if (head == 1) {
+        m_log.insert(m_log.begin() + 1,
+                     {makeUUID(), m_clock(), droppedLinesText(m_droppedLogLines), LogLevel::info});
+    } else {
+        m_log[1].text = droppedLinesText(m_droppedLogLines);
+    }
+}
+
+void AppModel::showTarget(const Activity& step) {
+    // Whatever this search finds, an older one's result no longer counts.
+    const std::uint64_t generation = ++m_generation;
+    m_showTargetStop.request_stop();
+    m_showTargetStop = std::stop_source();
+    const std::optional<ElementSnapshot> element = ElementSnapshot::from(step);
+    if (!element) {
+        const std::optional<double> x = coordinate(step, "x");
+        const std::optional<double> y = coordinate(step, "y");
+        if (x && y && (*x != 0 || *y != 0)) {
+            m_desktop.flash({*x - 12, *y - 12, 24, 24}, DesktopServices::kFlashSeconds);
+        } else {
+            setNotice(kNoTarget);
+        }
+        return;
+    }
+    // A search over the accessibility tree can take seconds: it runs on the background worker, and its
+    // result is applied only when no newer search or run has started meanwhile.
+    m_background->run(
+        [this, element = *element, generation](std::stop_token stop) -> std::function<void()> {
+            const std::optional<Rect> frame = m_desktop.find(element, stop);
+            if (frame && !stop.stop_requested())
+                (void)m_desktop.activate(element.bundleId, element.appName, stop);
+            return [this, element, frame, generation] {
+                if (generation != m_generation) return;
+                if (frame) {
+                    m_desktop.flash(*frame, DesktopServices::kFlashSeconds);
+                    return;
+                }
+                setNotice("Could not find " + element.label() + " right now" +
+                          (element.appName ? " in " + *element.appName : std::string()) +
+                          ". Open that screen and try again.");
+            };
+        },
+        m_showTargetStop.get_token());
+}
+
+void AppModel::prepareToQuit(std::chrono::milliseconds limit) {
+    if (m_isRecording) stopRecording();
+    if (!m_isRunning) return;
+    stopRun();
+    // The run's end is applied by the event loop; it writes the history record.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &AppModel::runStateChanged, &loop, [this, &loop] {
+        if (!m_isRunning) loop.quit();
+    });
+    timer.start(limit);
+    if (m_isRunning) loop.exec();
+}
+
+} // namespace vantrel

@@ -1,0 +1,89 @@
+// App/RunWorker.cpp: the run's worker thread and its bounded event queue.
+#include "App/RunWorker.h"
+
+#include "VantrelCore/Runner/AutomationDriver.h"
+
+#include <exception>
+#include <utility>
+
+namespace vantrel {
+
+RunWorker::RunWorker(std::unique_ptr<AutomationDriver> driver, StepHandlers handlers, Workflow workflow,
+                     RunSettings settings, std::function<void()> wake)
+    : m_driver(std::move(driver))
+    , m_runner(
+          *m_driver,
+          [this](const RunEvent& event) {
+              if (!std::holds_alternative<VariableEvent>(event)) push(Item(event));
+          },
+          std::move(handlers))
+    , m_wake(std::move(wake)) {
+    m_thread = std::jthread([this, workflow = std::move(workflow), settings = std::move(settings)] {
+        RunOutcome outcome;
+        try {
+            outcome = m_runner.run(workflow, settings);
+        } catch (...) { // the worker's entry point: the run never throws, but an outcome must come
+            outcome =
+                RunOutcome::failed({}, workflow.name(), WorkflowRunner::describe(std::current_exception()));
+        }
+        push(Item(std::move(outcome)));
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    });
+}
+
+RunWorker::~RunWorker() {
+    requestStop();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void RunWorker::requestStop() {
+    m_stop.request_stop(); // ends a wait for the queue to drain
+    m_runner.requestStop();
+}
+
+void RunWorker::push(Item item) {
+    bool wake = false;
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, m_stop.get_token(), [this] { return m_items.size() <= kQueueLimit; });
+        m_items.push_back(std::move(item));
+        wake = !m_turnComing;
+        m_turnComing = true;
+    }
+    if (wake) m_wake();
+}
+
+std::deque<RunWorker::Item>& RunWorker::beginTurn() {
+    // New items are taken only once the earlier ones are applied, so at most two queues' worth is held.
+    const bool take = m_taken.empty();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_turnComing = false;
+        if (take) m_taken.swap(m_items);
+    }
+    if (take) m_changed.notify_all();
+    return m_taken;
+}
+
+void RunWorker::requestTurn() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_turnComing) return;
+        m_turnComing = true;
+    }
+    m_wake();
+}
+
+bool RunWorker::hasQueued() const {
+    const std::lock_guard lock(m_mutex);
+    return !m_items.empty();
+}
+
+bool RunWorker::waitForEnd(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [this] { return m_ended; });
+}
+
+} // namespace vantrel

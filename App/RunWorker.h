@@ -1,0 +1,79 @@
+// App/RunWorker.h: one run on a worker thread of its own, with the queue that carries its events and
+// its outcome to the GUI thread.
+#pragma once
+
+#include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Runner/RunEvent.h"
+#include "VantrelCore/Runner/StepHandlers.h"
+#include "VantrelCore/Runner/WorkflowRunner.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <variant>
+
+namespace vantrel {
+
+class AutomationDriver;
+
+/// Owns one run: the driver, the `WorkflowRunner` and the worker thread that runs it. Every run event
+/// but the variable events (which the application does not show) is copied into a queue, and the
+/// outcome follows the last event through the same queue. When the queue turns non-empty the worker
+/// calls `wake` once, and the GUI thread then takes turns (`beginTurn`, `requestTurn`) until it has
+/// applied everything. While the queue holds more than `kQueueLimit` items the worker waits until the
+/// GUI thread takes them, or until the run is stopped, so memory stays bounded whatever the run does.
+///
+/// Thread: made, stopped and destroyed on the GUI thread; `beginTurn`, `requestTurn`, `requestStop`
+/// and `waitForEnd` on the GUI thread; the run and `wake` on the worker. `m_mutex` guards the queue,
+/// the turn flag and the end flag.
+class RunWorker {
+public:
+    using Item = std::variant<RunEvent, RunOutcome>;
+    /// Items the queue holds at most before the worker waits.
+    static constexpr std::size_t kQueueLimit = 100000;
+
+    /// Starts the run at once. `wake` is called on the worker, never under a lock, whenever the GUI
+    /// thread must take a turn; it must only queue work.
+    RunWorker(std::unique_ptr<AutomationDriver> driver, StepHandlers handlers, Workflow workflow,
+              RunSettings settings, std::function<void()> wake);
+    /// Stops the run and waits for the worker to end.
+    ~RunWorker();
+    RunWorker(const RunWorker&) = delete;
+    RunWorker& operator=(const RunWorker&) = delete;
+
+    /// Stops the run (again: nothing more); the outcome will be `stopped` unless it was already made.
+    void requestStop();
+    /// At the start of each turn: the turn's wake is used up and, once everything handed over before
+    /// is applied, the queued items are handed over in order (the queue is then empty and a waiting
+    /// worker goes on). The GUI thread applies items from the front of the result and pops them.
+    [[nodiscard]] std::deque<Item>& beginTurn();
+    /// Asks for one more turn unless one is coming already.
+    void requestTurn();
+    /// True while items wait in the queue.
+    [[nodiscard]] bool hasQueued() const;
+    /// Waits up to `limit` for the worker to have handed over the outcome; true when it has.
+    [[nodiscard]] bool waitForEnd(std::chrono::milliseconds limit);
+
+private:
+    void push(Item item);
+
+    std::unique_ptr<AutomationDriver> m_driver;
+    WorkflowRunner m_runner;
+    std::function<void()> m_wake;
+    std::stop_source m_stop;
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::deque<Item> m_items;  // guarded by m_mutex
+    bool m_turnComing = false; // guarded by m_mutex: a wake is queued and its turn has not begun
+    bool m_ended = false;      // guarded by m_mutex: the outcome is in the queue
+    std::deque<Item> m_taken;  // GUI thread only: handed over, not yet applied
+    std::jthread m_thread;     // last: joined before the runner and the driver go
+};
+
+} // namespace vantrel
