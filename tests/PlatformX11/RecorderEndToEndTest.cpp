@@ -15,9 +15,11 @@
 #include "FixtureApplication.h"
 #include "X11TestDesktop.h"
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QtGlobal>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +161,35 @@ TEST_P(RecorderEndToEndTest, TheUsersInputBecomesExactlyTheAssemblersSteps) {
     ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(steps[4].name(), "Type securely (excluded, text not recorded)");
     EXPECT_FALSE(steps[4].enabled());
+}
+
+// Continues a stopped process when the test ends, however it ends.
+struct Continue {
+    pid_t pid;
+    ~Continue() { ::kill(pid, SIGCONT); }
+};
+
+TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsSecureTyping) {
+    const auto password = frameOf("AXTextField", "Password");
+    ASSERT_TRUE(password);
+    xdotool("mousemove " + centreText(*password) + " click 1");
+    ASSERT_TRUE(eventually([&] {
+        const auto focused = inspector().focusedElement();
+        return focused && focused->isSecure;
+    }));
+
+    QtMainQueue mainQueue;
+    Recorder recorder(services(), mainQueue);
+    ASSERT_TRUE(recorder.start());
+    ASSERT_EQ(::kill(fixture->pid(), SIGSTOP), 0);
+    const Continue resume{fixture->pid()};
+    const FocusLookup lookup = inspector().lookUpFocusedElement();
+    EXPECT_TRUE(lookup.failed || (lookup.element && lookup.element->isSecure));
+    xdotool("type --delay 30 ab");
+    const auto steps = recorder.stop();
+    ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
+    EXPECT_EQ(steps[0].name(), "Type securely (excluded, text not recorded)");
+    EXPECT_FALSE(steps[0].enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecorderEndToEndTest, testing::Values(Toolkit::qt, Toolkit::gtk),
