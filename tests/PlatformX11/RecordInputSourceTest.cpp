@@ -294,6 +294,17 @@ TEST_F(RecorderOnDisplayTest, TheUsersClicksTypingAndScrollsBecomeStepsButOurOwn
     EXPECT_EQ(testsupport::stepTexts(steps), testsupport::stepTexts(expected.finish()));
 }
 
+TEST_F(RecorderOnDisplayTest, NothingStartsWhereInputCannotBeListenedTo) {
+    RecordInputSource nowhere{":4242", {}};
+    const std::size_t before = threadCount();
+    Recorder recorder(listeningOn(fake.desktop(), nowhere, clock), mainQueue);
+    EXPECT_FALSE(recorder.start());
+    EscapeWatcher watcher(nowhere, mainQueue);
+    watcher.start([] {});
+    EXPECT_FALSE(watcher.isWatching());
+    EXPECT_EQ(threadCount(), before);
+}
+
 TEST_F(RecorderOnDisplayTest, RecordingKeysAndEscapeReachTheirCallbacksButAPostedEscapeDoesNot) {
     Recorder recorder(desktop, mainQueue);
     EscapeWatcher watcher(source, mainQueue);
