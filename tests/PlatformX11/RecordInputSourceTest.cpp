@@ -210,6 +210,18 @@ TEST_F(RecordInputSourceTest, KeysWhileSuperIsHeldAreNotReported) {
     EXPECT_EQ(users[0].characters, "x");
 }
 
+// xdotool types a character that no key makes by binding a spare key code to it for the moment.
+TEST_F(RecordInputSourceTest, CharactersOfKeysBoundForTheMomentAreRead) {
+    Heard heard;
+    auto listening = source.listen(heard.handler());
+    ASSERT_NE(listening, nullptr);
+    xdotool({"type", "--delay", "40", "\u00E9\u2603"});
+    const auto users = unmarked(heard.waitFor([](const auto& seen) { return unmarked(seen).size() >= 2; }));
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].characters, "\u00E9");
+    EXPECT_EQ(users[1].characters, "\u2603");
+}
+
 TEST_F(RecordInputSourceTest, AListenThatCannotAttachLeavesNoThread) {
     const std::size_t before = threadCount();
     RecordInputSource nowhere{":4242", {}};
