@@ -282,19 +282,34 @@ private:
     }
 
     void takeKey(const RecordedDeviceEvent& event, Point location) {
-        const xkb_keysym_t symbol = m_keyboard.unshiftedSymbol(event.detail);
+        // A key bound by a mapping request is read as bound then: the client may have unbound it again
+        // before this listener could fetch the server's keymap.
+        const std::vector<std::uint32_t>& bound = m_stream->boundSymbols(event.detail);
+        const xkb_keysym_t symbol = bound.empty() ? m_keyboard.unshiftedSymbol(event.detail) : bound.front();
         if (isModifierKey(symbol) || m_keyboard.isActive(XKB_MOD_NAME_LOGO)) return;
         ObservedInput input;
         input.kind = ObservedInput::Kind::keyDown;
         input.location = location;
         input.keyCode = documentKeyCode(symbol);
-        if (std::string text = m_keyboard.text(event.detail); !text.empty())
-            input.characters = std::move(text);
+        std::string text = bound.empty() ? m_keyboard.text(event.detail) : boundText(bound);
+        if (!text.empty()) input.characters = std::move(text);
         input.modifiers.control = m_keyboard.isActive(XKB_MOD_NAME_CTRL);
         input.modifiers.alt = m_keyboard.isActive(XKB_MOD_NAME_ALT);
         input.modifiers.shift = m_keyboard.isActive(XKB_MOD_NAME_SHIFT);
         input.marker = event.ownPosted ? vantrelEventMarker : 0;
         m_handler(input);
+    }
+
+    // The text of a bound key: its shifted symbol while Shift is held, when it has one.
+    [[nodiscard]] std::string boundText(const std::vector<std::uint32_t>& symbols) const {
+        xkb_keysym_t symbol = symbols.front();
+        if (m_keyboard.isActive(XKB_MOD_NAME_SHIFT) && symbols.size() > 1 && symbols[1] != XKB_KEY_NoSymbol)
+            symbol = symbols[1];
+        std::array<char, 16> buffer{};
+        const int size = xkb_keysym_to_utf8(symbol, buffer.data(), buffer.size());
+        // The size counts the terminating NUL.
+        if (size <= 1) return {};
+        return std::string(buffer.data(), static_cast<std::size_t>(size - 1));
     }
 
     void takeButton(const RecordedDeviceEvent& event, Point location) {

@@ -2,6 +2,7 @@
 // the program's own synthetic input from everyone else's.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -59,6 +60,13 @@ public:
                                                         std::uint32_t ownBase);
     /// Whether a client asked to change the keyboard mapping since the last call.
     [[nodiscard]] bool takeKeymapChanged();
+    /// The key's symbols (by shift level) as the latest core mapping request read so far bound them;
+    /// empty when no such request named the key since the last keyboard-extension map change. The
+    /// events of one `read` all come after the requests read before it, so this is the key's mapping
+    /// when they happened, even when a client binds a key for one keystroke and unbinds it at once.
+    [[nodiscard]] const std::vector<std::uint32_t>& boundSymbols(std::uint8_t keyCode) const {
+        return m_bound[keyCode];
+    }
 
 private:
     struct PendingRequest {
@@ -74,7 +82,10 @@ private:
 
     std::uint8_t m_xtestOpcode;
     std::uint8_t m_xkbOpcode;
+    void readMapping(bool swapped, std::span<const std::uint8_t> request);
+
     std::deque<PendingRequest> m_pending;
+    std::array<std::vector<std::uint32_t>, 256> m_bound;
     bool m_keymapChanged = false;
 };
 

@@ -138,6 +138,44 @@ TEST(RecordedInputStreamEventsTest, EventFieldsAreRead) {
               (RecordedDeviceEvent{RecordedDeviceEvent::Type::buttonPress, 3, time, -5, 700, false}));
 }
 
+// A core ChangeKeyboardMapping request binding `symbols` (per key, two levels each) from `first`.
+Bytes changeMapping(std::uint8_t first, const std::vector<std::uint32_t>& symbols, bool swapped = false) {
+    const std::size_t keys = symbols.size() / 2;
+    Bytes request(8 + symbols.size() * 4, 0);
+    request[0] = 100;
+    request[1] = static_cast<std::uint8_t>(keys);
+    const auto units = static_cast<std::uint16_t>(request.size() / 4);
+    request[swapped ? 3 : 2] = static_cast<std::uint8_t>(units);
+    request[4] = first;
+    request[5] = 2;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        const std::uint32_t symbol = swapped ? __builtin_bswap32(symbols[i]) : symbols[i];
+        std::memcpy(request.data() + 8 + i * 4, &symbol, 4);
+    }
+    return request;
+}
+
+TEST(RecordedInputStreamEventsTest, KeysBoundByMappingRequestsAreKept) {
+    using Symbols = std::vector<std::uint32_t>;
+    RecordedInputStream stream(kXTest, kXkb);
+    EXPECT_TRUE(stream.boundSymbols(200).empty());
+    (void)stream.read(1, kOther, false, 0, changeMapping(200, {0xE9, 0xC9, 0x2603, 0}), kOwn);
+    EXPECT_EQ(stream.boundSymbols(200), (Symbols{0xE9, 0xC9}));
+    EXPECT_EQ(stream.boundSymbols(201), (Symbols{0x2603, 0}));
+    (void)stream.read(1, kOther, true, 0, changeMapping(200, {0, 0}, true), kOwn);
+    EXPECT_EQ(stream.boundSymbols(200), (Symbols{0, 0}));
+    // A request whose keys would not fit in it changes nothing.
+    Bytes cut = changeMapping(201, {0x41, 0x61});
+    cut[1] = 3;
+    (void)stream.read(1, kOther, false, 0, cut, kOwn);
+    EXPECT_EQ(stream.boundSymbols(201), (Symbols{0x2603, 0}));
+    // A change of the whole map leaves only the server's own keymap to tell.
+    const Bytes xkbSetMap{kXkb, 9, 1, 0};
+    (void)stream.read(1, kOther, false, 0, xkbSetMap, kOwn);
+    EXPECT_TRUE(stream.boundSymbols(200).empty());
+    EXPECT_TRUE(stream.boundSymbols(201).empty());
+}
+
 TEST(RecordedInputStreamEventsTest, KeyboardMappingRequestsAreNoted) {
     RecordedInputStream stream(kXTest, kXkb);
     EXPECT_FALSE(stream.takeKeymapChanged());
