@@ -30,6 +30,9 @@ struct ObservedInput {
     double pointDeltaX = 0; // scrollWheel, in points
     double pointDeltaY = 0;
     std::int64_t marker = 0; // `vantrelEventMarker` when the program posted it, else 0
+    // When it happened, in seconds on a monotonic clock of the source (only differences mean
+    // anything); absent when the source cannot tell, and then it is when the handler takes it.
+    std::optional<double> time;
     bool operator==(const ObservedInput&) const = default;
 };
 

@@ -107,7 +107,11 @@ void Recorder::queue(std::function<void(Recorder&)> call) {
 }
 
 void Recorder::handle(const ObservedInput& input) {
-    const double time = std::chrono::duration<double>(m_desktop.clock.now().time_since_epoch()).count();
+    // The event's own time: the lookups of earlier events may have kept it waiting, and double clicks
+    // and scroll runs are told by the time between the events themselves.
+    const double time = input.time
+                            ? *input.time
+                            : std::chrono::duration<double>(m_desktop.clock.now().time_since_epoch()).count();
     if (input.kind == ObservedInput::Kind::keyDown) {
         if (input.keyCode == kF6KeyCode) {
             queue([](Recorder& recorder) {

@@ -94,8 +94,8 @@ void BM_RecordedStreamPerEvent(benchmark::State& state) {
     RecordedInputStream stream(kXTest, 135);
     std::size_t seen = 0;
     for (auto _ : state) {
-        (void)stream.read(RecordedInputStream::kFromClient, 0x600000, false, 0, request, 0x400000);
-        const auto events = stream.read(RecordedInputStream::kFromServer, 0, false, 0, event, 0x400000);
+        (void)stream.read(RecordedInputStream::kFromClient, 0x600000, false, request, 0x400000);
+        const auto events = stream.read(RecordedInputStream::kFromServer, 0, false, event, 0x400000);
         seen += events.size();
         benchmark::DoNotOptimize(events.data());
     }

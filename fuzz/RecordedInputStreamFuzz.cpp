@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::span<const std::uint8_t> chunk = rest.first(taken);
         rest = rest.subspan(taken);
         if (category == RecordedInputStream::kFromClient && base == kOwnBase) ownRequestSeen = true;
-        const auto events = stream.read(category, base, swapped, base ^ length, chunk, kOwnBase);
+        const auto events = stream.read(category, base, swapped, chunk, kOwnBase);
         fuzz::check(category == RecordedInputStream::kFromServer || events.empty(),
                     "only server data holds device events");
         fuzz::check(events.size() <= chunk.size() / 32, "one event per 32 bytes at most");

@@ -255,8 +255,8 @@ private:
             const std::span<const std::uint8_t> bytes(xcb_record_enable_context_data(reply.get()),
                                                       xcb_record_enable_context_data_length(reply.get()));
             const std::uint32_t ownBase = m_ownPosterBase ? m_ownPosterBase() : 0;
-            const auto events = m_stream->read(reply->category, reply->xid_base, reply->client_swapped != 0,
-                                               reply->server_time, bytes, ownBase);
+            const auto events =
+                m_stream->read(reply->category, reply->xid_base, reply->client_swapped != 0, bytes, ownBase);
             if (m_stream->takeKeymapChanged()) m_keyboard.load(m_control.get());
             for (const RecordedDeviceEvent& event : events)
                 take(event);
@@ -264,6 +264,10 @@ private:
     }
 
     void take(const RecordedDeviceEvent& event) {
+        // The server's milliseconds wrap after 49 days; counted on past the wrap.
+        if (m_lastTime && event.time<*m_lastTime&& * m_lastTime - event.time> 0x80000000U) m_wraps += 1;
+        m_lastTime = event.time;
+        m_seconds = static_cast<double>((m_wraps << 32) | event.time) / 1000;
         const Point location{static_cast<double>(event.rootX), static_cast<double>(event.rootY)};
         switch (event.type) {
         case RecordedDeviceEvent::Type::keyPress:
@@ -297,6 +301,7 @@ private:
         input.modifiers.alt = m_keyboard.isActive(XKB_MOD_NAME_ALT);
         input.modifiers.shift = m_keyboard.isActive(XKB_MOD_NAME_SHIFT);
         input.marker = event.ownPosted ? vantrelEventMarker : 0;
+        input.time = m_seconds;
         m_handler(input);
     }
 
@@ -316,6 +321,7 @@ private:
         ObservedInput input;
         input.location = location;
         input.marker = event.ownPosted ? vantrelEventMarker : 0;
+        input.time = m_seconds;
         if (event.detail >= 4 && event.detail <= 7) {
             // Wheel buttons: 4 up, 5 down, 6 left, 7 right; positive amounts scroll up and left.
             input.kind = ObservedInput::Kind::scrollWheel;
@@ -368,6 +374,9 @@ private:
     Keyboard m_keyboard;
     std::optional<RecordedInputStream> m_stream;
     std::optional<LastPress> m_lastPress;
+    std::optional<std::uint32_t> m_lastTime;
+    std::uint64_t m_wraps = 0;
+    double m_seconds = 0; // the event being taken
 };
 
 } // namespace

@@ -28,9 +28,10 @@ struct RecordedDeviceEvent {
 /// FakeInput request when it takes it and the device event it causes afterwards, so each device event
 /// is matched with the earliest pending request of the same type and detail; the request's client
 /// resource-id base tells whose it was. A device event without a matching request came from a real
-/// device. A request that caused no event (the release of a key that was not down) is forgotten once
-/// it is a second old, so that it never claims a later event. Malformed data is skipped, never trusted
-/// for lengths. Thread: one at a time.
+/// device. A client's requests are carried out in order, so when one of its requests is matched, its
+/// earlier ones that are still pending caused no event (the release of a key that was not down) and
+/// are forgotten: they never claim a later event. Malformed data is skipped, never trusted for
+/// lengths. Thread: one at a time.
 class RecordedInputStream {
 public:
     /// Record data categories (the RECORD protocol's).
@@ -42,8 +43,6 @@ public:
     static constexpr std::uint8_t kXkbSetMap = 9;
     /// Requests kept waiting for their device event at most; older ones are dropped first.
     static constexpr std::size_t kPendingLimit = 64;
-    /// ...and for this many milliseconds of the server's time.
-    static constexpr std::uint32_t kPendingMilliseconds = 1000;
 
     /// `xtestOpcode` and `xkbOpcode` are the extensions' major opcodes (0 when absent).
     RecordedInputStream(std::uint8_t xtestOpcode, std::uint8_t xkbOpcode)
@@ -51,12 +50,11 @@ public:
         , m_xkbOpcode(xkbOpcode) {}
 
     /// Takes one reply's data: requests of the client with the resource-id base (`kFromClient`, in that
-    /// client's byte order: `swapped` when it differs from ours), recorded at the server's time, or
-    /// server events (`kFromServer`). Gives the device events found, `ownPosted` set when the request
-    /// that caused one came from `ownBase` (0: the program posts nothing).
+    /// client's byte order: `swapped` when it differs from ours) or server events (`kFromServer`). Gives the
+    /// device events found, `ownPosted` set when the request that caused one came from `ownBase` (0: the
+    /// program posts nothing).
     [[nodiscard]] std::vector<RecordedDeviceEvent> read(std::uint8_t category, std::uint32_t clientBase,
-                                                        bool swapped, std::uint32_t serverTime,
-                                                        std::span<const std::uint8_t> data,
+                                                        bool swapped, std::span<const std::uint8_t> data,
                                                         std::uint32_t ownBase);
     /// Whether a client asked to change the keyboard mapping since the last call.
     [[nodiscard]] bool takeKeymapChanged();
@@ -73,10 +71,8 @@ private:
         std::uint8_t type = 0;
         std::uint8_t detail = 0;
         std::uint32_t clientBase = 0;
-        std::uint32_t time = 0;
     };
-    void readRequests(std::uint32_t clientBase, bool swapped, std::uint32_t serverTime,
-                      std::span<const std::uint8_t> data);
+    void readRequests(std::uint32_t clientBase, bool swapped, std::span<const std::uint8_t> data);
     void readEvents(std::span<const std::uint8_t> data, std::uint32_t ownBase,
                     std::vector<RecordedDeviceEvent>& events);
 

@@ -180,6 +180,25 @@ TEST_F(RecorderTest, AScrollKeepsTheElementOfItsFirstEventWhileEventsKeepComing)
     EXPECT_EQ(steps[1].name(), "Scroll down in Viewer");
 }
 
+// The lookups of one event may keep the next waiting; what counts is when the events happened.
+TEST_F(RecorderTest, DoubleClicksAndScrollRunsAreToldByTheEventsOwnTimes) {
+    ASSERT_TRUE(recorder->start());
+    const auto at = [](ObservedInput input, double time) {
+        input.time = time;
+        return input;
+    };
+    user(at(userClick({120, 110}), 10.0));
+    wait(2s);
+    user(at(userClick({121, 111}, MouseButton::left, 2), 10.3));
+    user(at(userScroll({300, 300}, -1), 20.0));
+    wait(2s);
+    user(at(userScroll({300, 300}, -1), 20.5));
+    const auto steps = recorder->stop();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(*steps[0].property("clickType")->asString(), "double");
+    EXPECT_EQ(steps[1].property("macLineDelta")->asNumber(), 2);
+}
+
 TEST_F(RecorderTest, KeysWhoseFocusCannotBeReadAreRecordedAsSecureTyping) {
     ASSERT_TRUE(recorder->start());
     fake.focus(password);

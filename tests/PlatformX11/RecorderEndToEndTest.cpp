@@ -93,6 +93,14 @@ protected:
         return found->frame;
     }
 
+    // Waits until the field titled so has the keyboard focus, so that typing goes there.
+    bool hasFocus(const std::string& title) {
+        return eventually([&] {
+            const auto focused = inspector().focusedElement();
+            return focused && focused->title == title;
+        });
+    }
+
     std::unique_ptr<FixtureApplication> fixture;
     std::unique_ptr<RecordingDesktop> desktop;
 };
@@ -125,13 +133,16 @@ TEST_P(RecorderEndToEndTest, TheUsersInputBecomesExactlyTheAssemblersSteps) {
     xdotool("mousemove " + centreText(*button) + " click 1");
     driver.click(centreOf(*check), MouseButton::left, false, stop.get_token());
     xdotool("mousemove " + centreText(*name) + " click 1");
+    ASSERT_TRUE(hasFocus("Name"));
     xdotool("type --delay 30 hi");
     driver.type("zz", 0.01, stop.get_token());
     xdotool("mousemove " + centreText(*password) + " click 1");
+    ASSERT_TRUE(hasFocus("Password"));
     xdotool("type --delay 30 pw");
     driver.scroll(centreOf(*list), "up", 40, stop.get_token());
     xdotool("mousemove " + centreText(*list) + " click 5 click 5");
-    EXPECT_TRUE(eventually([&] { return count == 6; })) << count;
+    EXPECT_TRUE(eventually([&] { return count == 6; }))
+        << count << " steps; the fixture printed " << testing::PrintToString(fixture->lines());
     const auto steps = recorder.stop();
 
     // Everything reached the fixture: the user's input and the program's own.
@@ -173,10 +184,7 @@ TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsS
     const auto password = frameOf("AXTextField", "Password");
     ASSERT_TRUE(password);
     xdotool("mousemove " + centreText(*password) + " click 1");
-    ASSERT_TRUE(eventually([&] {
-        const auto focused = inspector().focusedElement();
-        return focused && focused->isSecure;
-    }));
+    ASSERT_TRUE(hasFocus("Password"));
 
     QtMainQueue mainQueue;
     Recorder recorder(services(), mainQueue);

@@ -60,7 +60,6 @@ struct Chunk {
     std::uint32_t base;
     Bytes data;
     bool swapped = false;
-    std::uint32_t time = 0; // of the requests
 };
 
 struct StreamCase {
@@ -82,19 +81,23 @@ const StreamCase kCases[] = {
       {1, kOther, fakeInput(kKeyPress, 39)},
       {0, 0, join({deviceEvent(kKeyPress, 39), deviceEvent(kKeyPress, 38)})}},
      {false, true}},
-    // The release of a key that was not down makes no event; a second later it claims none either.
+    // The release of a key that was not down makes no event; once a later request of the same client
+    // made its event, the release claims none either.
     {"RequestWithoutEventIsForgotten",
      {{1, kOwn, join({fakeInput(kKeyRelease, 50), fakeInput(kKeyPress, 38)})},
       {0, 0, deviceEvent(kKeyPress, 38)},
-      {1, kOther, fakeInput(kKeyRelease, 50), false, 2000},
-      {0, 0, deviceEvent(kKeyRelease, 50, 2000)}},
+      {1, kOther, fakeInput(kKeyRelease, 50)},
+      {0, 0, deviceEvent(kKeyRelease, 50)}},
      {true, false}},
-    {"RecentRequestWithoutEventStillWaits",
-     {{1, kOwn, fakeInput(kKeyRelease, 50), false, 1000}, {0, 0, deviceEvent(kKeyRelease, 50, 1500)}},
+    // However long the server's clock ran in between.
+    {"RequestWaitsForItsEvent",
+     {{1, kOwn, fakeInput(kKeyRelease, 50)}, {0, 0, deviceEvent(kKeyRelease, 50, 900000)}},
      {true}},
-    {"ServerTimeThatWrappedKeepsTheRequest",
-     {{1, kOwn, fakeInput(kKeyRelease, 50), false, 0xFFFFFF00U}, {0, 0, deviceEvent(kKeyRelease, 50, 0x10)}},
-     {true}},
+    {"AnotherClientsMatchLeavesAPendingRequest",
+     {{1, kOwn, fakeInput(kKeyRelease, 50)},
+      {1, kOther, fakeInput(kKeyPress, 38)},
+      {0, 0, join({deviceEvent(kKeyPress, 38), deviceEvent(kKeyRelease, 50)})}},
+     {false, true}},
     {"EachRequestMarksOneEvent",
      {{1, kOwn, fakeInput(kKeyPress, 38)},
       {0, 0, join({deviceEvent(kKeyPress, 38), deviceEvent(kKeyPress, 38)})}},
@@ -118,7 +121,7 @@ TEST_P(RecordedInputStreamTest, TellsOwnEventsApart) {
     std::vector<bool> ownPosted;
     for (const Chunk& chunk : GetParam().chunks) {
         for (const RecordedDeviceEvent& event :
-             stream.read(chunk.category, chunk.base, chunk.swapped, chunk.time, chunk.data, kOwn))
+             stream.read(chunk.category, chunk.base, chunk.swapped, chunk.data, kOwn))
             ownPosted.push_back(event.ownPosted);
     }
     EXPECT_EQ(ownPosted, GetParam().ownPosted);
@@ -132,7 +135,7 @@ TEST(RecordedInputStreamEventsTest, EventFieldsAreRead) {
     const std::uint32_t time = 123456;
     Bytes event = deviceEvent(kButtonPress, 3, time, -5, 700);
     event[0] |= 0x80; // sent by a client: still the same event
-    const auto events = stream.read(0, 0, false, 0, event, kOwn);
+    const auto events = stream.read(0, 0, false, event, kOwn);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0],
               (RecordedDeviceEvent{RecordedDeviceEvent::Type::buttonPress, 3, time, -5, 700, false}));
@@ -159,19 +162,19 @@ TEST(RecordedInputStreamEventsTest, KeysBoundByMappingRequestsAreKept) {
     using Symbols = std::vector<std::uint32_t>;
     RecordedInputStream stream(kXTest, kXkb);
     EXPECT_TRUE(stream.boundSymbols(200).empty());
-    (void)stream.read(1, kOther, false, 0, changeMapping(200, {0xE9, 0xC9, 0x2603, 0}), kOwn);
+    (void)stream.read(1, kOther, false, changeMapping(200, {0xE9, 0xC9, 0x2603, 0}), kOwn);
     EXPECT_EQ(stream.boundSymbols(200), (Symbols{0xE9, 0xC9}));
     EXPECT_EQ(stream.boundSymbols(201), (Symbols{0x2603, 0}));
-    (void)stream.read(1, kOther, true, 0, changeMapping(200, {0, 0}, true), kOwn);
+    (void)stream.read(1, kOther, true, changeMapping(200, {0, 0}, true), kOwn);
     EXPECT_EQ(stream.boundSymbols(200), (Symbols{0, 0}));
     // A request whose keys would not fit in it changes nothing.
     Bytes cut = changeMapping(201, {0x41, 0x61});
     cut[1] = 3;
-    (void)stream.read(1, kOther, false, 0, cut, kOwn);
+    (void)stream.read(1, kOther, false, cut, kOwn);
     EXPECT_EQ(stream.boundSymbols(201), (Symbols{0x2603, 0}));
     // A change of the whole map leaves only the server's own keymap to tell.
     const Bytes xkbSetMap{kXkb, 9, 1, 0};
-    (void)stream.read(1, kOther, false, 0, xkbSetMap, kOwn);
+    (void)stream.read(1, kOther, false, xkbSetMap, kOwn);
     EXPECT_TRUE(stream.boundSymbols(200).empty());
     EXPECT_TRUE(stream.boundSymbols(201).empty());
 }
@@ -180,14 +183,14 @@ TEST(RecordedInputStreamEventsTest, KeyboardMappingRequestsAreNoted) {
     RecordedInputStream stream(kXTest, kXkb);
     EXPECT_FALSE(stream.takeKeymapChanged());
     const Bytes changeMapping{100, 1, 2, 0, 0, 0, 0, 0};
-    (void)stream.read(1, kOther, false, 0, changeMapping, kOwn);
+    (void)stream.read(1, kOther, false, changeMapping, kOwn);
     EXPECT_TRUE(stream.takeKeymapChanged());
     EXPECT_FALSE(stream.takeKeymapChanged());
     const Bytes xkbSetMap{kXkb, 9, 1, 0};
-    (void)stream.read(1, kOther, false, 0, xkbSetMap, kOwn);
+    (void)stream.read(1, kOther, false, xkbSetMap, kOwn);
     EXPECT_TRUE(stream.takeKeymapChanged());
     const Bytes xkbOther{kXkb, 8, 1, 0};
-    (void)stream.read(1, kOther, false, 0, xkbOther, kOwn);
+    (void)stream.read(1, kOther, false, xkbOther, kOwn);
     EXPECT_FALSE(stream.takeKeymapChanged());
 }
 
