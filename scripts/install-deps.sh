@@ -9,7 +9,7 @@
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus,
 #            the keyring, Tesseract's English data, a font for rendered test text and xdotool (the user's
-#            input in the recording tests)
+#            input in the recording and target picker tests)
 #   fuzz     Clang 16 with its sanitizer and libFuzzer runtimes, for the fuzz and clang presets
 # Usage: scripts/install-deps.sh [build] [test] [browser] [desktop] [fuzz]
 set -euo pipefail
@@ -19,7 +19,7 @@ declare -A groups=(
            fonts-dejavu-core fonts-droid-fallback
            libgtest-dev libgmock-dev libbenchmark-dev
            libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev
-           qt6-base-dev libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libsecret-1-dev
+           qt6-base-dev libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libx11-dev libsecret-1-dev
            libatspi2.0-dev libglib2.0-dev libxcb-xtest0-dev libxcb-record0-dev libxcb-res0-dev
            libxkbcommon-x11-dev libgtk-3-dev
            libtesseract-dev libleptonica-dev"
