@@ -5,6 +5,7 @@
 #include "App/AppModel.h"
 #include "Views/Controls/MutedText.h"
 #include "Views/Controls/PanelHeading.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Theme/ThemeFonts.h"
 
@@ -55,9 +56,9 @@ private:
 /// The log's text view with the time column in its left margin. GUI thread.
 class LogTextView : public QPlainTextEdit {
 public:
-    LogTextView(const Palette& palette, std::function<QString(int)> timeOf, QWidget* parent)
+    LogTextView(const ViewContext& context, std::function<QString(int)> timeOf, QWidget* parent)
         : QPlainTextEdit(parent)
-        , m_palette(palette)
+        , m_context(context)
         , m_timeOf(std::move(timeOf))
         , m_column(new TimeColumn(
               this, [this](QPainter& painter, const QRect& rect) { paintTimes(painter, rect); })) {
@@ -92,7 +93,7 @@ private:
 
     void paintTimes(QPainter& painter, const QRect& rect) {
         painter.setFont(font());
-        painter.setPen(m_palette.muted);
+        painter.setPen(m_context.palette().muted);
         QTextBlock block = firstVisibleBlock();
         qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
         const int lineHeight = fontMetrics().height();
@@ -106,7 +107,7 @@ private:
         }
     }
 
-    Palette m_palette;
+    const ViewContext& m_context;
     std::function<QString(int)> m_timeOf;
     TimeColumn* m_column;
     int m_columnWidth = 0;
@@ -120,12 +121,8 @@ LogsPane::LogsPane(ViewContext& context, AppModel& model, QWidget* parent)
                                  QStringLiteral("Follow execution messages and errors here."), std::nullopt,
                                  context.palette(), context.hoverHelp(), this))
     , m_view(new LogTextView(
-          context.palette(), [this](int index) { return timeText(index); }, this)) {
-    const Palette& palette = context.palette();
+          context, [this](int index) { return timeText(index); }, this)) {
     setAutoFillBackground(true);
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -146,17 +143,48 @@ LogsPane::LogsPane(ViewContext& context, AppModel& model, QWidget* parent)
     m_view->setUndoRedoEnabled(false);
     m_view->setPlaceholderText(
         QString::fromUtf8(kLogsPlaceholder.data(), static_cast<qsizetype>(kLogsPlaceholder.size())));
+    applyPalette();
+
+    connect(&m_model, &AppModel::runStateChanged, this, &LogsPane::scheduleSync);
+    connect(&context, &ViewContext::paletteChanged, this, [this] {
+        applyPalette();
+        recolorLines();
+    });
+    synchronize();
+}
+
+LogsPane::~LogsPane() = default;
+
+void LogsPane::applyPalette() {
+    const Palette& palette = m_context.palette();
+    QPalette colors = this->palette();
+    colors.setColor(QPalette::Window, palette.background);
+    setPalette(colors);
     QPalette viewColors = m_view->palette();
     viewColors.setColor(QPalette::Base, palette.background);
     viewColors.setColor(QPalette::Text, palette.text);
     viewColors.setColor(QPalette::PlaceholderText, palette.muted);
     m_view->setPalette(viewColors);
-
-    connect(&m_model, &AppModel::runStateChanged, this, &LogsPane::scheduleSync);
-    synchronize();
+    restyleTree(*this, palette);
 }
 
-LogsPane::~LogsPane() = default;
+void LogsPane::recolorLines() {
+    // Only the colour of each line's characters changes: the text, the view's selection and its scroll
+    // position stay as they are.
+    const Palette& palette = m_context.palette();
+    QTextDocument* document = m_view->document();
+    QTextCursor batch(document);
+    batch.beginEditBlock();
+    QTextBlock block = document->begin();
+    for (std::size_t line = 0; line < m_shown.size() && block.isValid(); ++line, block = block.next()) {
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setForeground(logTextColor(m_shown[line].level, palette));
+        cursor.mergeCharFormat(format);
+    }
+    batch.endEditBlock();
+}
 
 QPlainTextEdit* LogsPane::view() const {
     return m_view;
