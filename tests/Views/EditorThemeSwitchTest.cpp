@@ -45,13 +45,13 @@ using testsupport::argbText;
 using testsupport::closeColors;
 using testsupport::ViewTestKit;
 
-// How many pixels of the area are within a small distance of the colour.
-int pixelsNear(const QImage& image, const QRect& area, const QColor& color) {
+// How many pixels of the area are within `tolerance` of the colour in every channel.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance) {
     int count = 0;
     const QRect inside = area.intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x)
-            count += closeColors(QColor::fromRgb(image.pixel(x, y)), color, 24);
+            count += closeColors(QColor::fromRgb(image.pixel(x, y)), color, tolerance);
     }
     return count;
 }
@@ -92,6 +92,8 @@ protected:
     void switchTheme(std::string_view key) {
         kit.context().setTheme(key);
         QApplication::processEvents();
+        // Whatever a theme switch discarded is gone now, so a kept pointer shows what was kept.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     ViewTestKit kit;
@@ -165,7 +167,8 @@ TEST_F(EditorThemeSwitchTest, EveryPaneIsPaintedInTheNewPalette) {
     QApplication::processEvents();
 
     // A place in one pane, in that pane's coordinates, and the palette colour it shows there. A fill is
-    // one pixel; a text is some pixels of its area.
+    // one pixel; a text is some pixels of its area that its glyphs cover whole (the blends at a glyph's
+    // edges could pass for another theme's colour).
     struct Sample {
         std::string name;
         std::function<QWidget*()> widget;
@@ -221,7 +224,7 @@ TEST_F(EditorThemeSwitchTest, EveryPaneIsPaintedInTheNewPalette) {
             const QRect area(widget->mapTo(window.get(), local.topLeft()), local.size());
             const QColor expected = palette.*sample.role;
             if (sample.text) {
-                EXPECT_GT(pixelsNear(image, area, expected), 0) << "no text in " << argbText(expected);
+                EXPECT_GT(pixelsNear(image, area, expected, 4), 0) << "no text in " << argbText(expected);
             } else {
                 const QColor shown = QColor::fromRgb(image.pixel(area.topLeft()));
                 EXPECT_TRUE(closeColors(shown, expected)) << argbText(shown) << " for " << argbText(expected);
