@@ -34,6 +34,15 @@ QString blockText(const std::string& text) {
     return result;
 }
 
+// A line's character format. Lines in the palette's text colour carry no colour of their own and take
+// the view's text colour, so a theme change recolours them without rewriting the document (a full log
+// holds 100,000 lines, and the view's selection and scroll position stay).
+QTextCharFormat lineFormat(LogLevel level, const Palette& palette) {
+    QTextCharFormat format;
+    if (!logLineFollowsTheme(level)) format.setForeground(logTextColor(level, palette));
+    return format;
+}
+
 // The painted time column at the view's left: not part of the document, so never selected or copied.
 class TimeColumn : public QWidget {
 public:
@@ -146,10 +155,7 @@ LogsPane::LogsPane(ViewContext& context, AppModel& model, QWidget* parent)
     applyPalette();
 
     connect(&m_model, &AppModel::runStateChanged, this, &LogsPane::scheduleSync);
-    connect(&context, &ViewContext::paletteChanged, this, [this] {
-        applyPalette();
-        recolorLines();
-    });
+    connect(&context, &ViewContext::paletteChanged, this, &LogsPane::applyPalette);
     synchronize();
 }
 
@@ -166,24 +172,6 @@ void LogsPane::applyPalette() {
     viewColors.setColor(QPalette::PlaceholderText, palette.muted);
     m_view->setPalette(viewColors);
     restyleTree(*this, palette);
-}
-
-void LogsPane::recolorLines() {
-    // Only the colour of each line's characters changes: the text, the view's selection and its scroll
-    // position stay as they are.
-    const Palette& palette = m_context.palette();
-    QTextDocument* document = m_view->document();
-    QTextCursor batch(document);
-    batch.beginEditBlock();
-    QTextBlock block = document->begin();
-    for (std::size_t line = 0; line < m_shown.size() && block.isValid(); ++line, block = block.next()) {
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        QTextCharFormat format;
-        format.setForeground(logTextColor(m_shown[line].level, palette));
-        cursor.mergeCharFormat(format);
-    }
-    batch.endEditBlock();
 }
 
 QPlainTextEdit* LogsPane::view() const {
@@ -241,8 +229,7 @@ void LogsPane::synchronize() {
 }
 
 void LogsPane::insertLine(std::size_t at, const LogLine& line) {
-    QTextCharFormat format;
-    format.setForeground(logTextColor(line.level, m_context.palette()));
+    const QTextCharFormat format = lineFormat(line.level, m_context.palette());
     QTextDocument* document = m_view->document();
     QTextCursor cursor(document);
     const QString text = blockText(line.text);
@@ -274,8 +261,7 @@ std::optional<std::size_t> LogsPane::positionOf(const std::string& id) const {
 }
 
 void LogsPane::rewriteLine(std::size_t at, const LogLine& line) {
-    QTextCharFormat format;
-    format.setForeground(logTextColor(line.level, m_context.palette()));
+    const QTextCharFormat format = lineFormat(line.level, m_context.palette());
     QTextCursor cursor(m_view->document()->findBlockByNumber(static_cast<int>(at)));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(blockText(line.text), format);

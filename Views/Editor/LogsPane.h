@@ -53,7 +53,6 @@ public:
 private:
     friend class LogTextView;
     void applyPalette();
-    void recolorLines();
     void scheduleSync();
     void insertLine(std::size_t at, const LogLine& line);
     void rewriteLine(std::size_t at, const LogLine& line);

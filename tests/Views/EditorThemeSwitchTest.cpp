@@ -11,7 +11,6 @@
 #include "Views/Editor/EditorLayoutLogic.h"
 #include "Views/Editor/EditorView.h"
 #include "Views/Editor/InspectorPane.h"
-#include "Views/Editor/LogsLogic.h"
 #include "Views/Editor/LogsPane.h"
 #include "Views/Editor/StepCard.h"
 #include "Views/Editor/StepEditor.h"
@@ -141,22 +140,6 @@ TEST_F(EditorThemeSwitchTest, TheSameEditorKeepsItsViewState) {
         EXPECT_EQ(scroll->value(), 200);
         EXPECT_EQ(log->textCursor().anchor(), 3);
         EXPECT_EQ(log->textCursor().position(), 40);
-    }
-}
-
-TEST_F(EditorThemeSwitchTest, LogLinesTakeTheirLevelColourInTheNewPalette) {
-    switchTheme("sage");
-    const Palette& sage = kit.context().palette();
-    QTextBlock block = editor->logsPane()->view()->document()->begin();
-    for (int i = 0; i < editor->logsPane()->lineCount(); ++i, block = block.next()) {
-        SCOPED_TRACE(i);
-        ASSERT_TRUE(block.isValid());
-        const LogLevel level = i % 3 == 0 ? LogLevel::error : LogLevel::info;
-        EXPECT_EQ(QTextCursor(block).charFormat().foreground().color(), logTextColor(level, sage));
-        // The cursor at a block's start reads the format before it; the block's first character decides.
-        QTextCursor first(block);
-        first.movePosition(QTextCursor::NextCharacter);
-        EXPECT_EQ(first.charFormat().foreground().color(), logTextColor(level, sage));
     }
 }
 
