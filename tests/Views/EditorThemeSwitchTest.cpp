@@ -216,5 +216,35 @@ TEST_F(EditorThemeSwitchTest, EveryPaneIsPaintedInTheNewPalette) {
     }
 }
 
+// The whole editor, not only the sampled places: whatever a pane missed shows as a difference from an
+// editor of the same project made in the theme.
+TEST_F(EditorThemeSwitchTest, ASwitchedEditorLooksLikeOneMadeInTheTheme) {
+    for (const char* theme : {"sage", "graphite"}) {
+        SCOPED_TRACE(theme);
+        switchTheme(theme);
+        const QImage switched = testsupport::grabScreen(*editor, std::string("editor-switched-") + theme);
+        MainWindow fresh(kit.model(), kit.ui(), kit.desktop(), kit.context());
+        fresh.resize(window->size());
+        fresh.show();
+        QApplication::processEvents();
+        auto* freshEditor = qobject_cast<EditorView*>(fresh.workspace());
+        ASSERT_NE(freshEditor, nullptr);
+        freshEditor->logsPane()->synchronize();
+        const QImage made = testsupport::grabScreen(*freshEditor, std::string("editor-made-") + theme);
+        ASSERT_EQ(switched.size(), made.size());
+        int differing = 0;
+        QPoint first;
+        for (int y = 0; y < made.height(); ++y) {
+            for (int x = 0; x < made.width(); ++x) {
+                if (closeColors(switched.pixelColor(x, y), made.pixelColor(x, y))) continue;
+                if (differing++ == 0) first = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y() << ": "
+                                << argbText(switched.pixelColor(first)) << " instead of "
+                                << argbText(made.pixelColor(first));
+    }
+}
+
 } // namespace
 } // namespace vantrel
