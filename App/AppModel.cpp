@@ -227,6 +227,7 @@ void AppModel::select(const std::string& taskId) {
             m_log.clear();
             m_lastOutcome.reset();
             m_stepStates.clear();
+            m_lastStarted = nullptr;
             m_runningTaskID.reset();
             Q_EMIT runStateChanged();
         }

@@ -19,6 +19,15 @@ RunWorker::RunWorker(std::unique_ptr<AutomationDriver> driver, StepHandlers hand
           std::move(handlers))
     , m_wake(std::move(wake)) {
     m_thread = std::jthread([this, workflow = std::move(workflow), settings = std::move(settings)] {
+        std::string snapshot;
+        try {
+            snapshot = workflow.encoded();
+        } catch (const std::exception&) { // a workflow that cannot be encoded still runs
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_snapshot = std::move(snapshot);
+        }
         RunOutcome outcome;
         try {
             outcome = m_runner.run(workflow, settings);
@@ -79,6 +88,11 @@ void RunWorker::requestTurn() {
 bool RunWorker::hasQueued() const {
     const std::lock_guard lock(m_mutex);
     return !m_items.empty();
+}
+
+std::string RunWorker::takeSnapshot() {
+    const std::lock_guard lock(m_mutex);
+    return std::move(m_snapshot);
 }
 
 bool RunWorker::waitForEnd(std::chrono::milliseconds limit) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -22,7 +23,9 @@ namespace vantrel {
 
 class AutomationDriver;
 
-/// Owns one run: the driver, the `WorkflowRunner` and the worker thread that runs it. Every run event
+/// Owns one run: the driver, the `WorkflowRunner` and the worker thread that runs it. Before it runs,
+/// the worker encodes the workflow as it is run, for the history (a large project takes a while to
+/// encode, which the GUI thread is spared). Every run event
 /// but the variable events (which the application does not show) is copied into a queue, and the
 /// outcome follows the last event through the same queue. When the queue turns non-empty the worker
 /// calls `wake` once, and the GUI thread then takes turns (`beginTurn`, `requestTurn`) until it has
@@ -57,6 +60,9 @@ public:
     void requestTurn();
     /// True while items wait in the queue.
     [[nodiscard]] bool hasQueued() const;
+    /// After the outcome was handed over: the workflow's file bytes as run, empty when it could not be
+    /// encoded (the run went on all the same). Moves them out.
+    [[nodiscard]] std::string takeSnapshot();
     /// Waits up to `limit` for the worker to have handed over the outcome; true when it has.
     [[nodiscard]] bool waitForEnd(std::chrono::milliseconds limit);
 
@@ -72,6 +78,7 @@ private:
     std::deque<Item> m_items;  // guarded by m_mutex
     bool m_turnComing = false; // guarded by m_mutex: a wake is queued and its turn has not begun
     bool m_ended = false;      // guarded by m_mutex: the outcome is in the queue
+    std::string m_snapshot;    // guarded by m_mutex
     std::deque<Item> m_taken;  // GUI thread only: handed over, not yet applied
     std::jthread m_thread;     // last: joined before the runner and the driver go
 };
