@@ -394,7 +394,7 @@ private:
     void startRun(const Workflow& workflow, std::optional<std::string> taskId,
                   std::optional<std::string> workflowFolder);
     void runTurn(std::uint64_t generation);
-    void handle(const RunEvent& event, bool& stepStarted);
+    void handle(RunEvent&& event, bool& stepStarted);
     void finishRun(const RunOutcome& outcome);
     void showRunHUD(const std::string& step);
     void addLogLine(std::string text, LogLevel level);

@@ -167,7 +167,7 @@ void AppModel::runTurn(std::uint64_t generation) {
             items.pop_front();
             break;
         }
-        handle(std::get<RunEvent>(item), stepStarted);
+        handle(std::get<RunEvent>(std::move(item)), stepStarted);
         items.pop_front();
         changed = true;
         if (applied % 32 == 0 && std::chrono::steady_clock::now() >= deadline) break;
@@ -190,12 +190,14 @@ void AppModel::runTurn(std::uint64_t generation) {
     if (!items.empty() || worker.hasQueued()) worker.requestTurn();
 }
 
-void AppModel::handle(const RunEvent& event, bool& stepStarted) {
-    if (const auto* started = std::get_if<StepStartedEvent>(&event)) {
-        m_lastStarted = &*m_stepStates.insert_or_assign(started->id, StepRunState::running()).first;
-        m_currentStep = started->name;
+void AppModel::handle(RunEvent&& event, bool& stepStarted) {
+    // The event is applied once and then dropped: its texts are moved, not copied.
+    if (auto* started = std::get_if<StepStartedEvent>(&event)) {
+        m_lastStarted =
+            &*m_stepStates.insert_or_assign(std::move(started->id), StepRunState::running()).first;
+        m_currentStep = std::move(started->name);
         stepStarted = true;
-    } else if (const auto* finished = std::get_if<StepFinishedEvent>(&event)) {
+    } else if (auto* finished = std::get_if<StepFinishedEvent>(&event)) {
         // Most steps end right after they start: their entry is at hand without a search.
         if (!m_lastStarted || m_lastStarted->first != finished->id)
             m_lastStarted = &*m_stepStates.try_emplace(finished->id).first;
@@ -212,8 +214,8 @@ void AppModel::handle(const RunEvent& event, bool& stepStarted) {
             addLogLine("Failed: " + finished->outcome.message, LogLevel::error);
             break;
         }
-    } else if (const auto* log = std::get_if<LogEvent>(&event)) {
-        if (log->level != LogLevel::debug) addLogLine(log->text, log->level);
+    } else if (auto* log = std::get_if<LogEvent>(&event)) {
+        if (log->level != LogLevel::debug) addLogLine(std::move(log->text), log->level);
     }
     // Variable events are not shown.
 }
