@@ -128,6 +128,10 @@ AppModel::~AppModel() {
     m_background.reset();
 }
 
+void AppModel::runLinkedWork() {
+    m_link->runPosted();
+}
+
 void AppModel::setTimerScheduler(TimerScheduler scheduler) {
     m_scheduler = std::move(scheduler);
 }

@@ -335,6 +335,10 @@ public:
     /// Moves the project to the trash after the user confirms it.
     void deleteTask(const std::string& taskId);
 
+    /// Runs the work the model's workers have handed over (called through a queued call, once per
+    /// hand-over; not for views).
+    Q_INVOKABLE void runLinkedWork();
+
 Q_SIGNALS:
     /// `selection` changed.
     void selectionChanged();
