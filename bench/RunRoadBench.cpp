@@ -82,6 +82,7 @@ struct Harness {
 void BM_RunThroughModel(benchmark::State& state) {
     const Workflow workflow = project(state.range(0) == 1);
     double longestGapMs = 0;
+    double longestGapAtMs = 0;
     double recordAfterOutcomeMs = 0;
     double stepsPerSecond = 0;
     for (auto _ : state) {
@@ -92,9 +93,14 @@ void BM_RunThroughModel(benchmark::State& state) {
         QTimer ticker;
         Clock::time_point lastTick;
         double gap = 0;
+        Clock::time_point gapEnd;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const Clock::time_point now = Clock::now();
-            gap = std::max(gap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+            const double sinceLast = std::chrono::duration<double, std::milli>(now - lastTick).count();
+            if (sinceLast > gap) {
+                gap = sinceLast;
+                gapEnd = now;
+            }
             lastTick = now;
         });
         QEventLoop loop;
@@ -116,7 +122,11 @@ void BM_RunThroughModel(benchmark::State& state) {
         state.PauseTiming();
         if (model.history().records().size() != 1 || model.lastOutcome() != RunOutcome::completed())
             state.SkipWithError("the run did not complete");
-        longestGapMs = std::max(longestGapMs, gap);
+        if (gap > longestGapMs) {
+            longestGapMs = gap;
+            // Where in the run the longest stall ended: near 0 it is the run's start, near the end its end.
+            longestGapAtMs = std::chrono::duration<double, std::milli>(gapEnd - start).count();
+        }
         const Clock::time_point lastStep{Clock::duration(harness.lastStep.load())};
         recordAfterOutcomeMs = std::max(
             recordAfterOutcomeMs, std::chrono::duration<double, std::milli>(recorded - lastStep).count());
@@ -126,6 +136,7 @@ void BM_RunThroughModel(benchmark::State& state) {
     }
     state.counters["steps_per_s"] = stepsPerSecond;
     state.counters["longest_gui_gap_ms"] = longestGapMs;
+    state.counters["longest_gap_ended_at_ms"] = longestGapAtMs;
     state.counters["record_after_outcome_ms"] = recordAfterOutcomeMs;
     state.SetLabel(state.range(0) == 1 ? "100,000 log steps" : "100,000 comment steps");
 }
