@@ -20,15 +20,11 @@ status=0
 tests/TestSupport/desktop-session.sh ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -L x11 ||
   status=$?
 
-# The tests of the readers of outside data and of the runner again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/). The whole suite under the sanitizers does not fit CI's time
-# on two cores; `ctest --preset asan` runs it all.
-asan_programs=(SupportTests DocumentTests RunnerTests DataActivitiesTests IntegrationsTests)
+# Every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), leaks
+# included.
 cmake --preset asan
-cmake --build --preset asan --parallel "$(nproc)" --target "${asan_programs[@]}"
-for program in "${asan_programs[@]}"; do
-  (cd build-asan/tests && ASAN_OPTIONS=detect_leaks=1 "./$program" --gtest_brief=1) || status=$?
-done
+cmake --build --preset asan --parallel "$(nproc)"
+ctest --preset asan --parallel "$(nproc)" || status=$?
 
 # Every fuzz target runs each input of its corpus once (fuzz/, build-fuzz/); needs Clang 16, which the
 # fuzz group of install-deps.sh installs. fuzz/run.sh runs a longer campaign.

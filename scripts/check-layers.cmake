@@ -1,6 +1,7 @@
 # Fails when a file of a VantrelCore/ folder includes a folder that its layer may not use, or when a
 cmake_minimum_required(VERSION 3.25)
-# folder is not a layer at all, or when a file of App/ includes a Qt Gui or Widgets header. Run as:
+# folder is not a layer at all, when a file of App/ includes a Qt Gui or Widgets header, or when a file
+# of Platform/ includes App/ or a part of Views/ other than the widget library. Run as:
 # cmake -P scripts/check-layers.cmake (from anywhere).
 get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include(${root}/VantrelCore/Layers.cmake)
@@ -61,6 +62,21 @@ foreach(file IN LISTS app_files)
     if(first IN_LIST toolkit_modules OR (NOT included MATCHES "/" AND name IN_LIST toolkit_headers))
       file(RELATIVE_PATH shown ${root} ${file})
       list(APPEND failures "${shown} includes <${included}>, a Qt Gui or Widgets header (App/ uses Qt Core only)")
+    endif()
+  endforeach()
+endforeach()
+
+# The platform layer lies below the application: its Qt surfaces may use the views' palettes, icons and
+# shared controls (vantrel_widgets), which link neither the application nor the platform, and nothing
+# else of Views/ or App/.
+file(GLOB_RECURSE platform_files ${root}/Platform/*.h ${root}/Platform/*.cpp)
+foreach(file IN LISTS platform_files)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](App|Views)/")
+  foreach(line IN LISTS includes)
+    if(NOT line MATCHES "[\"<]Views/(Theme|Icons|Controls)/")
+      file(RELATIVE_PATH shown ${root} ${file})
+      string(STRIP "${line}" line)
+      list(APPEND failures "${shown}: ${line} (the platform uses only Views/Theme, Icons and Controls)")
     endif()
   endforeach()
 endforeach()

@@ -1,12 +1,18 @@
 // Views/Controls/VantrelButton.cpp: painting and pointer state of the text button.
 #include "Views/Controls/VantrelButton.h"
 
+#include "Views/Icons/IconRenderer.h"
 #include "Views/Theme/ThemeFonts.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 namespace vantrel {
+
+namespace {
+// The symbol is as tall as the label's font and stands this far before the label.
+constexpr int kIconGap = 6;
+} // namespace
 
 VantrelButton::VantrelButton(const QString& text, const Palette& palette, ButtonKind kind, ButtonSize size,
                              QWidget* parent)
@@ -35,8 +41,16 @@ ButtonLayout VantrelButton::currentLayout() const {
     return layoutButton(width(), m_size);
 }
 
+void VantrelButton::setSymbol(std::string_view symbol) {
+    m_icon = iconForSymbol(symbol);
+    updateGeometry();
+    update();
+}
+
 QSize VantrelButton::sizeHint() const {
-    return {buttonWidth(fontMetrics().horizontalAdvance(text()), m_size), buttonMetrics(m_size).height};
+    const int iconWidth = m_icon ? buttonMetrics(m_size).fontPixelSize + kIconGap : 0;
+    return {buttonWidth(fontMetrics().horizontalAdvance(text()) + iconWidth, m_size),
+            buttonMetrics(m_size).height};
 }
 
 QSize VantrelButton::minimumSizeHint() const {
@@ -61,7 +75,19 @@ void VantrelButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(colors.label);
     painter.setFont(font());
-    painter.drawText(layout.label, Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (!m_icon) {
+        painter.drawText(layout.label, Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    // Symbol and label together, centred.
+    const qreal iconSize = buttonMetrics(m_size).fontPixelSize;
+    const qreal contentWidth = iconSize + kIconGap + fontMetrics().horizontalAdvance(text());
+    const qreal left = layout.label.center().x() - contentWidth / 2;
+    paintIcon(painter, QRectF(left, layout.label.center().y() - iconSize / 2, iconSize, iconSize), *m_icon,
+              colors.label);
+    painter.drawText(QRectF(left + iconSize + kIconGap, layout.label.top(),
+                            contentWidth - iconSize - kIconGap, layout.label.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
 }
 
 void VantrelButton::enterEvent(QEnterEvent* event) {

@@ -2,14 +2,19 @@
 #pragma once
 
 #include "Views/Controls/ButtonStyleLogic.h"
+#include "Views/Icons/IconLogic.h"
 #include "Views/Theme/Palette.h"
 
 #include <QtWidgets/QAbstractButton>
 
+#include <optional>
+#include <string_view>
+
 namespace vantrel {
 
 /// A one-line text button drawn by kind and size from the palette, with hover, press and disabled
-/// opacity. Clicking emits `clicked`. GUI thread.
+/// opacity, and optionally a symbol before its label in the label's colour. Clicking emits `clicked`.
+/// GUI thread.
 class VantrelButton : public QAbstractButton {
     Q_OBJECT
 
@@ -21,6 +26,9 @@ public:
     [[nodiscard]] ButtonSize buttonSize() const { return m_size; }
     [[nodiscard]] bool isHovering() const { return m_hovering; }
     void setViewPalette(const Palette& palette);
+    /// Shows the symbol's icon before the label (nothing for a symbol outside the icon table).
+    void setSymbol(std::string_view symbol);
+    [[nodiscard]] const std::optional<IconFile>& icon() const { return m_icon; }
     /// The opacity the button paints with now.
     [[nodiscard]] double currentOpacity() const;
     /// The layout the button paints from at its current width.
@@ -40,6 +48,7 @@ private:
     ButtonKind m_kind;
     ButtonSize m_size;
     bool m_hovering = false;
+    std::optional<IconFile> m_icon;
 };
 
 } // namespace vantrel

@@ -157,6 +157,8 @@ const std::vector<std::pair<std::string_view, IconFile>> kViewSymbols = {
     {"sun.max", {"sun.svg"}},
     {"moon", {"moon.svg"}},
     {"circle", {"circle.svg"}},
+    {"character.cursor.ibeam", {"text-cursor-input.svg"}},
+    {"timer", {"timer.svg"}},
 };
 
 constexpr std::string_view kUnknownIconFile = "puzzle.svg";

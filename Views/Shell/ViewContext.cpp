@@ -32,4 +32,9 @@ void ViewContext::reloadSettings() {
     Q_EMIT paletteChanged();
 }
 
+void ViewContext::setFavoriteActivities(std::string_view stored) {
+    m_settings.setFavoriteActivities(stored);
+    Q_EMIT favoritesChanged();
+}
+
 } // namespace vantrel

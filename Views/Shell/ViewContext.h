@@ -15,8 +15,9 @@ class TaskStore;
 
 /// The services a view reads and edits through, handed to its constructor: the settings, the task
 /// store, the current palette and the hover-help switch. Settings has no change signals of its own, so
-/// the view layer changes the theme and hover help through this object, which writes the setting and
-/// tells the views. The model joins it when it exists. The settings and the store outlive the context.
+/// the view layer changes the theme, hover help and favourite activities through this object, which
+/// writes the setting and tells the views. The model joins it when it exists. The settings and the store
+/// outlive the context.
 ///
 /// Thread: GUI thread.
 class ViewContext : public QObject {
@@ -41,9 +42,13 @@ public:
     void setHoverHelp(bool on);
     /// Reads both settings again (another writer may have changed them) and tells the views.
     void reloadSettings();
+    /// Stores the favourite activities (setting "favoriteActivities") and tells every picker on screen.
+    void setFavoriteActivities(std::string_view stored);
 
 Q_SIGNALS:
     void paletteChanged();
+    /// The setting "favoriteActivities" was written through this context.
+    void favoritesChanged();
 
 private:
     Settings& m_settings;

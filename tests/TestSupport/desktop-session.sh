@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a private desktop session for the tests that need a display: Xvfb on a free
-# display, a D-Bus session bus, openbox, and gnome-keyring with a fresh, unlocked login collection. Every
-# process it starts ends when the command ends; the command's exit status is the script's.
+# display, a D-Bus session bus with the accessibility bus switched on, openbox, and gnome-keyring with a
+# fresh, unlocked login collection. Every process it starts ends when the command ends; the command's
+# exit status is the script's.
 # Usage: tests/TestSupport/desktop-session.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 
@@ -34,6 +35,13 @@ if [[ ${1-} == --inside-bus ]]; then
     fi
     sleep 0.1
   done
+  # The accessibility bus starts on first demand; asking its address starts it, and the status switch
+  # tells every toolkit to expose its widgets (Qt also needs its own switch to do so without a screen
+  # reader registered).
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
   "$@"
   exit $?
 fi

@@ -296,11 +296,12 @@ TEST(ControlsTest, NumberTextReadsOnlyFiniteNumbers) {
 
 TEST(ControlsTest, NumberFieldWritesOnlyFiniteEdits) {
     const Palette& palette = darkPalette();
+    // Outlives the stage: the field commits its text once more when it loses the focus on closing.
+    std::vector<double> written;
     Stage stage(palette);
     auto* field = stage.add(new VantrelNumberField(QStringLiteral("Milliseconds"), 100, palette));
     field->setLocale(QLocale::c());
     field->setValue(100);
-    std::vector<double> written;
     QObject::connect(field, &VantrelNumberField::valueEdited,
                      [&written](double value) { written.push_back(value); });
     stage.show();

@@ -73,13 +73,15 @@ TEST(IconLogicTest, ViewSymbolsMapToLucideFiles) {
         {"star.fill", {"star.svg", true}},
         {"arrow.uturn.backward", {"undo-2.svg"}},
         {"exclamationmark.triangle.fill", {"triangle-alert.svg"}},
+        {"character.cursor.ibeam", {"text-cursor-input.svg"}},
+        {"timer", {"timer.svg"}},
     };
     for (const auto& [symbol, icon] : cases) {
         SCOPED_TRACE(symbol);
         EXPECT_EQ(iconForSymbol(symbol), icon);
     }
     EXPECT_EQ(iconForSymbol("puzzlepiece.extension"), std::nullopt);
-    EXPECT_EQ(viewSymbolNames().size(), 37u);
+    EXPECT_EQ(viewSymbolNames().size(), 39u);
 }
 
 TEST(IconLogicTest, AllFilesListsEachFileOnce) {

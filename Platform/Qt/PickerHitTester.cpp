@@ -1,0 +1,53 @@
+// Platform/Qt/PickerHitTester.cpp: the worker loop of the picker's hit tests.
+#include "Platform/Qt/PickerHitTester.h"
+
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
+
+#include <utility>
+
+namespace vantrel {
+
+PickerHitTester::PickerHitTester(HitTest hitTest, QObject& context, Answer answer)
+    : m_hitTest(std::move(hitTest))
+    , m_context(&context)
+    , m_answer(std::move(answer))
+    , m_worker([this](std::stop_token stop) { run(std::move(stop)); }) {}
+
+PickerHitTester::~PickerHitTester() {
+    m_worker.request_stop();
+    m_worker.join();
+}
+
+void PickerHitTester::request(std::uint64_t pick, Point at) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pending = Request{pick, at};
+    }
+    m_wake.notify_one();
+}
+
+void PickerHitTester::run(std::stop_token stop) {
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_wake.wait(lock, stop, [this] { return m_pending.has_value(); })) return;
+            request = *std::exchange(m_pending, std::nullopt);
+        }
+        std::optional<ElementSnapshot> hit;
+        try {
+            hit = m_hitTest(request.at);
+        } catch (...) {
+            // The inspector reports failures as absent; anything else thrown counts as no element.
+            hit.reset();
+        }
+        if (stop.stop_requested()) return;
+        // The destructor joins this thread before the context can go away, so the post is safe.
+        QMetaObject::invokeMethod(
+            m_context, [answer = m_answer, pick = request.pick, hit = std::move(hit)] { answer(pick, hit); },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace vantrel

@@ -1,0 +1,62 @@
+// Platform/Qt/X11Window.cpp: window properties through Qt's X connection.
+#include "Platform/Qt/X11Window.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <QtWidgets/QWidget>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace vantrel {
+
+namespace {
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name, std::size_t length) {
+    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(length), name);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+std::optional<X11Connection> x11Connection() {
+    if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr || x11->display() == nullptr) return std::nullopt;
+    return X11Connection{x11->connection(), x11->display()};
+}
+
+bool blendsTranslucentWindows() {
+    const auto x11 = x11Connection();
+    if (!x11) return true;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen number>.
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x11->display));
+    const xcb_atom_t selection = atomNamed(x11->xcb, name.c_str(), name.size());
+    if (selection == XCB_ATOM_NONE) return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+        xcb_get_selection_owner_reply(x11->xcb, xcb_get_selection_owner(x11->xcb, selection), nullptr),
+        &std::free);
+    return reply && reply->owner != XCB_NONE;
+}
+
+void showOnAllDesktops(QWidget& window) {
+    const auto x11 = x11Connection();
+    if (!x11) return;
+    xcb_connection_t* connection = x11->xcb;
+    static constexpr char kDesktop[] = "_NET_WM_DESKTOP";
+    const xcb_atom_t desktop = atomNamed(connection, kDesktop, sizeof kDesktop - 1);
+    if (desktop == XCB_ATOM_NONE) return;
+    // 0xFFFFFFFF is the window manager's "all desktops".
+    const std::uint32_t all = 0xFFFFFFFFu;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), desktop,
+                        XCB_ATOM_CARDINAL, 32, 1, &all);
+    xcb_flush(connection);
+}
+
+} // namespace vantrel

@@ -1,0 +1,33 @@
+// Platform/Qt/X11Window.h: the few window settings that Qt has no words for, set on the X display when
+// the program runs on one.
+#pragma once
+
+#include <optional>
+
+class QWidget;
+struct xcb_connection_t;
+typedef struct _XDisplay Display;
+
+namespace vantrel {
+
+/// Qt's own connection to the X display, as xcb and as Xlib.
+struct X11Connection {
+    xcb_connection_t* xcb = nullptr;
+    Display* display = nullptr;
+};
+
+/// The connection when the program runs on an X display (Qt's xcb platform); nothing otherwise (the
+/// offscreen platform, Wayland).
+[[nodiscard]] std::optional<X11Connection> x11Connection();
+
+/// Whether a compositing manager blends translucent windows over what lies beneath. Without one, the X
+/// server shows a translucent window's transparent pixels as black, so a surface that must let the
+/// screen show through cuts itself to shape instead. True when the program is not on an X display
+/// (there is nothing to cut for).
+[[nodiscard]] bool blendsTranslucentWindows();
+
+/// Puts the window on every virtual desktop (before it is first shown). Nothing when the program does
+/// not run on an X display.
+void showOnAllDesktops(QWidget& window);
+
+} // namespace vantrel

@@ -1,0 +1,338 @@
+// Platform/X11/ATSPIAccessibility.cpp: the facade's requests: the system-wide element, applications and
+// their windows from the window manager, and objects through the accessibility thread.
+#include "Platform/X11/ATSPIAccessibility.h"
+
+#include "Platform/X11/ATSPIInternal.h"
+#include "Platform/X11/X11Windows.h"
+
+#include <atspi/atspi.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel {
+
+namespace {
+
+using Kind = ATSPIElement::Kind;
+
+[[nodiscard]] const ATSPIElement& dataOf(const AXElement& element) {
+    return static_cast<const ATSPIElement&>(element.data());
+}
+
+[[nodiscard]] bool nearlyEqual(const Rect& a, const Rect& b) {
+    return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2 && std::abs(a.width - b.width) <= 2 &&
+           std::abs(a.height - b.height) <= 2;
+}
+
+// The process's managed windows, topmost first.
+[[nodiscard]] std::vector<ClientWindow> windowsOf(X11Windows* windows, std::int32_t pid) {
+    std::vector<ClientWindow> found;
+    if (windows == nullptr || pid <= 0) return found;
+    for (ClientWindow& window : windows->clients()) {
+        if (window.pid == pid) found.push_back(std::move(window));
+    }
+    std::reverse(found.begin(), found.end());
+    return found;
+}
+
+[[nodiscard]] std::optional<ClientWindow> windowNamed(X11Windows* windows, std::uint32_t id) {
+    if (windows == nullptr) return std::nullopt;
+    for (ClientWindow& window : windows->clients()) {
+        if (window.id == id) return std::move(window);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ATSPIAccessibility::ATSPIAccessibility(X11Windows* windows, std::int32_t ownPid)
+    : m_worker(ATSPIWorker::shared())
+    , m_state(std::make_shared<ATSPIState>())
+    , m_windows(windows)
+    , m_ownPid(ownPid) {
+    (void)m_worker->call([state = m_state] { return (atspi::watchFocus(*state), true); }, kCallBound);
+}
+
+ATSPIAccessibility::~ATSPIAccessibility() {
+    // The state must not be left registered with libatspi: its listener points at it.
+    (void)m_worker->call([state = m_state] { return (atspi::unwatchFocus(*state), true); }, kCallBound);
+}
+
+AXElement ATSPIAccessibility::systemWide() {
+    return AXElement(std::make_shared<ATSPIElement>(m_worker, Kind::systemWide, 0, 0, nullptr));
+}
+
+AXElement ATSPIAccessibility::applicationElement(std::int32_t pid) {
+    return AXElement(std::make_shared<ATSPIElement>(m_worker, Kind::application, pid, 0, nullptr));
+}
+
+std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& element,
+                                                              std::string_view name) {
+    const ATSPIElement& data = dataOf(element);
+    const std::string attributeName(name);
+    switch (data.kind) {
+    case Kind::systemWide: {
+        if (m_windows == nullptr) return std::nullopt;
+        const auto active = m_windows->activeWindow();
+        if (!active) return std::nullopt;
+        const auto window = windowNamed(m_windows, *active);
+        if (!window || !window->pid) return std::nullopt;
+        const std::int32_t pid = *window->pid;
+        if (name == kAXFocusedApplication) return applicationElement(pid);
+        if (name != kAXFocusedUIElement || pid == m_ownPid) return std::nullopt;
+        // The focus events' element while it still has the focus in the active application; else a
+        // bounded search of the active window.
+        auto found = m_worker->call(
+            [worker = m_worker, state = m_state, pid,
+             title = window->title]() -> std::optional<AXAttributeValue> {
+                if (state->focused != nullptr && atspi::processOf(*state, state->focused) == pid &&
+                    atspi::hasState(state->focused, ATSPI_STATE_FOCUSED)) {
+                    return atspi::adopt(worker, static_cast<AtspiAccessible*>(g_object_ref(state->focused)));
+                }
+                AtspiAccessible* application = atspi::applicationOf(*state, pid);
+                if (application == nullptr) return std::nullopt;
+                std::vector<AtspiAccessible*> frames = atspi::childrenOf(application);
+                g_object_unref(application);
+                // The active window's frame first.
+                std::stable_partition(frames.begin(), frames.end(),
+                                      [&](AtspiAccessible* frame) { return atspi::nameOf(frame) == title; });
+                AtspiAccessible* focused = nullptr;
+                for (AtspiAccessible* frame : frames) {
+                    if (focused == nullptr) focused = atspi::focusedBelow(frame, kFocusSearchLimit);
+                    g_object_unref(frame);
+                }
+                if (focused == nullptr) return std::nullopt;
+                return atspi::adopt(worker, focused);
+            },
+            kCallBound);
+        if (!found) return std::nullopt;
+        return std::move(*found);
+    }
+    case Kind::application: {
+        if (name == kAXRole) return std::string("AXApplication");
+        if (name == kAXWindows || name == kAXChildren) {
+            const auto windows = windowsOf(m_windows, data.pid);
+            if (data.pid == m_ownPid) {
+                AXElementList list;
+                for (const ClientWindow& window : windows)
+                    list.emplace_back(
+                        std::make_shared<ATSPIElement>(m_worker, Kind::window, data.pid, window.id, nullptr));
+                return list;
+            }
+            auto joined = m_worker->call(
+                [worker = m_worker, state = m_state, pid = data.pid, windows] {
+                    AXElementList list;
+                    AtspiAccessible* application = atspi::applicationOf(*state, pid);
+                    std::vector<AtspiAccessible*> frames;
+                    if (application != nullptr) {
+                        frames = atspi::childrenOf(application);
+                        g_object_unref(application);
+                    }
+                    std::vector<std::optional<std::string>> names;
+                    std::vector<std::optional<Rect>> extents;
+                    for (AtspiAccessible* frame : frames) {
+                        names.push_back(atspi::nameOf(frame));
+                        extents.push_back(atspi::extentsOf(frame));
+                    }
+                    std::vector<bool> taken(frames.size(), false);
+                    const auto take = [&](auto matches) -> AtspiAccessible* {
+                        for (std::size_t i = 0; i < frames.size(); ++i) {
+                            if (!taken[i] && matches(i)) {
+                                taken[i] = true;
+                                return static_cast<AtspiAccessible*>(g_object_ref(frames[i]));
+                            }
+                        }
+                        return nullptr;
+                    };
+                    for (const ClientWindow& window : windows) {
+                        AtspiAccessible* frame =
+                            take([&](std::size_t i) { return names[i] == window.title; });
+                        if (frame == nullptr) {
+                            frame = take([&](std::size_t i) {
+                                return extents[i] && (nearlyEqual(*extents[i], window.frame) ||
+                                                      nearlyEqual(*extents[i], window.outerFrame));
+                            });
+                        }
+                        list.emplace_back(
+                            std::make_shared<ATSPIElement>(worker, Kind::window, pid, window.id, frame));
+                    }
+                    for (AtspiAccessible* frame : frames)
+                        g_object_unref(frame);
+                    return list;
+                },
+                kCallBound);
+            if (!joined) return std::nullopt;
+            return std::move(*joined);
+        }
+        if (name == kAXTitle) {
+            if (data.pid == m_ownPid) return std::nullopt;
+            auto title = m_worker->call(
+                [state = m_state, pid = data.pid]() -> std::optional<std::string> {
+                    AtspiAccessible* application = atspi::applicationOf(*state, pid);
+                    if (application == nullptr) return std::nullopt;
+                    auto name = atspi::nameOf(application);
+                    g_object_unref(application);
+                    return name;
+                },
+                kCallBound);
+            if (!title || !*title) return std::nullopt;
+            return std::move(**title);
+        }
+        return std::nullopt;
+    }
+    case Kind::window: {
+        if (name == kAXRole) return std::string("AXWindow");
+        if (name == kAXWindow) return element;
+        if (name == kAXParent) return applicationElement(data.pid);
+        if (name == kAXChildren) {
+            if (data.object == nullptr) return AXElementList{};
+            auto children = m_worker->call(
+                [worker = m_worker, state = m_state, keep = element] {
+                    return atspi::objectAttribute(worker, *state, dataOf(keep).object, kAXChildren);
+                },
+                kCallBound);
+            if (!children) return std::nullopt;
+            return std::move(*children);
+        }
+        const auto window = windowNamed(m_windows, data.window);
+        if (!window) return std::nullopt;
+        if (name == kAXTitle) return window->title;
+        if (name == kAXPosition) return Point{window->frame.x, window->frame.y};
+        if (name == kAXSize) return Size{window->frame.width, window->frame.height};
+        if (name == kAXMinimized) return window->isMinimized;
+        if (name == kAXEnabled) return true;
+        if (name == kAXMain || name == kAXFocused) return m_windows->activeWindow() == data.window;
+        return std::nullopt;
+    }
+    case Kind::object:
+        break;
+    }
+    auto value = m_worker->call(
+        [worker = m_worker, state = m_state, keep = element, attributeName] {
+            return atspi::objectAttribute(worker, *state, dataOf(keep).object, attributeName);
+        },
+        kCallBound);
+    if (!value) return std::nullopt;
+    return std::move(*value);
+}
+
+std::optional<bool> ATSPIAccessibility::isSettable(const AXElement& element, std::string_view name) {
+    const ATSPIElement& data = dataOf(element);
+    switch (data.kind) {
+    case Kind::systemWide:
+    case Kind::application:
+        return false;
+    case Kind::window:
+        if (!windowNamed(m_windows, data.window)) return std::nullopt;
+        return name == kAXPosition || name == kAXSize || name == kAXMinimized || name == kAXMain ||
+               name == kAXFocused;
+    case Kind::object:
+        break;
+    }
+    auto settable = m_worker->call(
+        [keep = element, attributeName = std::string(name)] {
+            return atspi::objectSettable(dataOf(keep).object, attributeName);
+        },
+        kCallBound);
+    if (!settable) return std::nullopt;
+    return *settable;
+}
+
+bool ATSPIAccessibility::setAttribute(const AXElement& element, std::string_view name,
+                                      const AXAttributeValue& value) {
+    const ATSPIElement& data = dataOf(element);
+    switch (data.kind) {
+    case Kind::systemWide:
+    case Kind::application:
+        return false;
+    case Kind::window: {
+        if (m_windows == nullptr || !windowNamed(m_windows, data.window)) return false;
+        const auto* flag = std::get_if<bool>(&value);
+        if (name == kAXMinimized && flag != nullptr) {
+            return *flag ? m_windows->minimize(data.window) : m_windows->activate(data.window);
+        }
+        if ((name == kAXMain || name == kAXFocused) && flag != nullptr && *flag)
+            return m_windows->activate(data.window);
+        if (const auto* point = std::get_if<Point>(&value); point != nullptr && name == kAXPosition)
+            return m_windows->moveResize(data.window, *point, std::nullopt);
+        if (const auto* size = std::get_if<Size>(&value); size != nullptr && name == kAXSize)
+            return m_windows->moveResize(data.window, std::nullopt, *size);
+        return false;
+    }
+    case Kind::object:
+        break;
+    }
+    const auto done = m_worker->call(
+        [keep = element, attributeName = std::string(name), value] {
+            return atspi::setObjectAttribute(dataOf(keep).object, attributeName, value);
+        },
+        kCallBound);
+    return done.value_or(false);
+}
+
+bool ATSPIAccessibility::performAction(const AXElement& element, std::string_view action) {
+    const ATSPIElement& data = dataOf(element);
+    if (data.kind == Kind::window) {
+        if (action != kAXRaise || m_windows == nullptr || !windowNamed(m_windows, data.window)) return false;
+        return m_windows->activate(data.window);
+    }
+    if (data.kind != Kind::object || action != kAXPress) return false;
+    const auto done =
+        m_worker->call([keep = element] { return atspi::pressObject(dataOf(keep).object); }, kCallBound);
+    return done.value_or(false);
+}
+
+std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
+    if (m_windows == nullptr || !std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
+    const auto window = m_windows->clientAt(point);
+    if (!window || !window->pid || *window->pid == m_ownPid) return std::nullopt;
+    auto found = m_worker->call(
+        [worker = m_worker, state = m_state, pid = *window->pid, title = window->title,
+         point]() -> std::optional<AXElement> {
+            AtspiAccessible* application = atspi::applicationOf(*state, pid);
+            if (application == nullptr) return std::nullopt;
+            std::vector<AtspiAccessible*> frames = atspi::childrenOf(application);
+            g_object_unref(application);
+            // The window under the point is the frame of its title when that holds the point; else
+            // any showing frame that holds it.
+            AtspiAccessible* chosen = nullptr;
+            for (int pass = 0; pass < 2 && chosen == nullptr; ++pass) {
+                for (AtspiAccessible* frame : frames) {
+                    if (pass == 0 && atspi::nameOf(frame) != title) continue;
+                    const auto extents = atspi::extentsOf(frame);
+                    if (extents && extents->contains(point) && atspi::hasState(frame, ATSPI_STATE_SHOWING)) {
+                        chosen = frame;
+                        break;
+                    }
+                }
+            }
+            std::optional<AXElement> deepest;
+            if (chosen != nullptr) deepest = atspi::adopt(worker, atspi::deepestAt(chosen, point));
+            for (AtspiAccessible* frame : frames)
+                g_object_unref(frame);
+            return deepest;
+        },
+        kCallBound);
+    if (!found) return std::nullopt;
+    return std::move(*found);
+}
+
+std::int32_t ATSPIAccessibility::processId(const AXElement& element) {
+    const ATSPIElement& data = dataOf(element);
+    switch (data.kind) {
+    case Kind::systemWide:
+        return 0;
+    case Kind::application:
+    case Kind::window:
+        return data.pid;
+    case Kind::object:
+        break;
+    }
+    const auto pid = m_worker->call(
+        [state = m_state, keep = element] { return atspi::processOf(*state, dataOf(keep).object); },
+        kCallBound);
+    return pid.value_or(0);
+}
+
+} // namespace vantrel

@@ -1,0 +1,59 @@
+// Platform/X11/ATSPIAccessibility.h: the desktop's accessibility tree over AT-SPI2, with windows taken from
+// the window manager.
+#pragma once
+
+#include "Platform/AccessibilityTree.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace vantrel {
+
+class ATSPIWorker;
+class X11Windows;
+struct ATSPIState;
+
+/// `AccessibilityTree` over libatspi. Every request runs on the accessibility thread (`ATSPIWorker`), each
+/// AT-SPI request bounded by AT-SPI's 1 s time-out and each call by `kCallBound`.
+///
+/// Elements are of four kinds: the system-wide element; an application (by process id, its AT-SPI
+/// object found when asked); a window, which is a managed X window of that process joined to its
+/// accessibility frame (same process, equal title, else equal extents), so that title, frame,
+/// minimising, raising, moving and resizing go through the window manager and also work for
+/// applications without accessibility; and any other AT-SPI object. The focused element is kept from
+/// `object:state-changed:focused` events; when it is unknown or no longer focused, a bounded search of
+/// the active window looks for the focused state. Thread: any.
+class ATSPIAccessibility final : public AccessibilityTree {
+public:
+    /// How long a caller waits for one call; a call makes at most a few AT-SPI requests.
+    static constexpr std::chrono::milliseconds kCallBound{4000};
+    /// How many elements the search for the focused element reads at most.
+    static constexpr int kFocusSearchLimit = 400;
+
+    /// `windows` may be null (no display): there are then no windows, no hit test and no active
+    /// application. `ownPid` is never asked (the program's GUI thread serves its own accessibility).
+    ATSPIAccessibility(X11Windows* windows, std::int32_t ownPid);
+    ~ATSPIAccessibility() override;
+
+    [[nodiscard]] AXElement systemWide() override;
+    [[nodiscard]] AXElement applicationElement(std::int32_t pid) override;
+    [[nodiscard]] std::optional<AXAttributeValue> attribute(const AXElement& element,
+                                                            std::string_view name) override;
+    [[nodiscard]] std::optional<bool> isSettable(const AXElement& element, std::string_view name) override;
+    bool setAttribute(const AXElement& element, std::string_view name,
+                      const AXAttributeValue& value) override;
+    bool performAction(const AXElement& element, std::string_view action) override;
+    [[nodiscard]] std::optional<AXElement> elementAt(Point point) override;
+    [[nodiscard]] std::int32_t processId(const AXElement& element) override;
+
+private:
+    std::shared_ptr<ATSPIWorker> m_worker;
+    std::shared_ptr<ATSPIState> m_state; // used on the worker only
+    X11Windows* m_windows;
+    std::int32_t m_ownPid;
+};
+
+} // namespace vantrel

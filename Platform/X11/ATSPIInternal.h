@@ -1,0 +1,84 @@
+// Platform/X11/ATSPIInternal.h: the element references and worker-side reads shared by the AT-SPI files of
+// this folder (not for use outside it).
+#pragma once
+
+#include "Platform/AccessibilityTree.h"
+#include "Platform/X11/ATSPIWorker.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace vantrel {
+
+/// One element reference of `ATSPIAccessibility`. The AT-SPI object (if any) is a reference of its own,
+/// handed back to the worker to be released. Thread: any; `object` is used on the worker only.
+class ATSPIElement final : public AXElementData {
+public:
+    enum class Kind { systemWide, application, window, object };
+
+    ATSPIElement(std::shared_ptr<ATSPIWorker> worker, Kind kind, std::int32_t pid, std::uint32_t window,
+                 AtspiAccessible* ownedObject);
+    ~ATSPIElement() override;
+
+    [[nodiscard]] bool isSameElement(const AXElementData& other) const override;
+
+    const Kind kind;
+    const std::int32_t pid;        // application and window
+    const std::uint32_t window;    // window: the X window
+    AtspiAccessible* const object; // object; window: its accessibility frame, when joined
+
+private:
+    std::shared_ptr<ATSPIWorker> m_worker;
+};
+
+/// The worker's own state: the focused element from the focus events, and process ids by bus name.
+/// Thread: the worker only.
+struct ATSPIState {
+    AtspiAccessible* focused = nullptr; // a reference of its own
+    std::map<std::string, std::int32_t, std::less<>> pids;
+    void* listener = nullptr; // the AtspiEventListener
+};
+
+namespace atspi {
+
+/// An element reference for an object: takes over the caller's reference.
+[[nodiscard]] AXElement adopt(const std::shared_ptr<ATSPIWorker>& worker, AtspiAccessible* owned);
+/// The process of the object's application, asked of the bus once per application; 0 when unknown.
+[[nodiscard]] std::int32_t processOf(ATSPIState& state, AtspiAccessible* object);
+/// The application object of the process among the desktop's children (a reference of its own); null
+/// when it has none.
+[[nodiscard]] AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid);
+/// The direct children, each a reference of its own; empty on failure.
+[[nodiscard]] std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object);
+/// Screen extents; absent when the object has none.
+[[nodiscard]] std::optional<Rect> extentsOf(AtspiAccessible* object);
+[[nodiscard]] std::optional<std::string> nameOf(AtspiAccessible* object);
+[[nodiscard]] bool hasState(AtspiAccessible* object, int state);
+
+/// An attribute of an object (not a window or application attribute).
+[[nodiscard]] std::optional<AXAttributeValue> objectAttribute(const std::shared_ptr<ATSPIWorker>& worker,
+                                                              ATSPIState& state, AtspiAccessible* object,
+                                                              std::string_view name);
+[[nodiscard]] std::optional<bool> objectSettable(AtspiAccessible* object, std::string_view name);
+[[nodiscard]] bool setObjectAttribute(AtspiAccessible* object, std::string_view name,
+                                      const AXAttributeValue& value);
+[[nodiscard]] bool pressObject(AtspiAccessible* object);
+/// The deepest object under the screen point, descending from the object.
+[[nodiscard]] AtspiAccessible* deepestAt(AtspiAccessible* object, Point point);
+/// The first object with the focused state below the object, reading at most `limit` objects.
+[[nodiscard]] AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit);
+
+/// Starts keeping `state.focused` from the focus events.
+void watchFocus(ATSPIState& state);
+void unwatchFocus(ATSPIState& state);
+
+} // namespace atspi
+
+} // namespace vantrel

@@ -1,0 +1,510 @@
+// Platform/X11/ATSPIObjects.cpp: reads, writes and actions on AT-SPI objects, run on the accessibility
+// thread.
+#include "Platform/X11/ATSPIInternal.h"
+#include "Platform/X11/ATSPIRoles.h"
+#include "VantrelCore/Support/Numbers.h"
+
+#include <atspi/atspi.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+
+namespace vantrel {
+
+namespace {
+
+// A GError out-parameter that is freed with the scope; any error counts as a failed request.
+class ErrorSlot {
+public:
+    ErrorSlot() = default;
+    ErrorSlot(const ErrorSlot&) = delete;
+    ErrorSlot& operator=(const ErrorSlot&) = delete;
+    ~ErrorSlot() {
+        if (m_error != nullptr) g_error_free(m_error);
+    }
+    GError** operator&() { return &m_error; }
+    [[nodiscard]] bool failed() const { return m_error != nullptr; }
+
+private:
+    GError* m_error = nullptr;
+};
+
+struct GFreeDeleter {
+    void operator()(void* pointer) const { g_free(pointer); }
+};
+struct GObjectDeleter {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
+
+[[nodiscard]] std::optional<std::string> takeText(gchar* text) {
+    if (text == nullptr) return std::nullopt;
+    std::unique_ptr<gchar, GFreeDeleter> owned(text);
+    return std::string(owned.get());
+}
+
+[[nodiscard]] std::optional<std::string> nonEmpty(std::optional<std::string> text) {
+    if (text && text->empty()) return std::nullopt;
+    return text;
+}
+
+[[nodiscard]] bool isCheckable(AtspiRole role) {
+    return role == ATSPI_ROLE_CHECK_BOX || role == ATSPI_ROLE_RADIO_BUTTON ||
+           role == ATSPI_ROLE_TOGGLE_BUTTON || role == ATSPI_ROLE_CHECK_MENU_ITEM ||
+           role == ATSPI_ROLE_RADIO_MENU_ITEM;
+}
+
+[[nodiscard]] bool isWindowRole(AtspiRole role) {
+    return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_DIALOG || role == ATSPI_ROLE_WINDOW ||
+           role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER;
+}
+
+[[nodiscard]] std::optional<AtspiRole> roleOf(AtspiAccessible* object) {
+    ErrorSlot error;
+    const AtspiRole role = atspi_accessible_get_role(object, &error);
+    if (error.failed()) return std::nullopt;
+    return role;
+}
+
+[[nodiscard]] GObjectPtr<AtspiStateSet> statesOf(AtspiAccessible* object) {
+    return GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(object));
+}
+
+[[nodiscard]] AtspiAccessible* parentOf(AtspiAccessible* object) {
+    ErrorSlot error;
+    AtspiAccessible* parent = atspi_accessible_get_parent(object, &error);
+    if (error.failed()) {
+        if (parent != nullptr) g_object_unref(parent);
+        return nullptr;
+    }
+    return parent;
+}
+
+[[nodiscard]] std::optional<std::string> textOf(AtspiAccessible* object) {
+    GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(object));
+    if (!text) return std::nullopt;
+    ErrorSlot countError;
+    const gint count = atspi_text_get_character_count(text.get(), &countError);
+    if (countError.failed()) return std::nullopt;
+    if (count == 0) return std::string();
+    ErrorSlot error;
+    auto value = takeText(atspi_text_get_text(text.get(), 0, count, &error));
+    if (error.failed()) return std::nullopt;
+    return value;
+}
+
+// The first action that presses; else the first action of all.
+constexpr std::array<std::string_view, 3> kPressActions = {"click", "press", "activate"};
+
+} // namespace
+
+ATSPIElement::ATSPIElement(std::shared_ptr<ATSPIWorker> worker, Kind kind, std::int32_t pid,
+                           std::uint32_t window, AtspiAccessible* ownedObject)
+    : kind(kind)
+    , pid(pid)
+    , window(window)
+    , object(ownedObject)
+    , m_worker(std::move(worker)) {}
+
+ATSPIElement::~ATSPIElement() {
+    if (object == nullptr) return;
+    AtspiAccessible* owned = object;
+    m_worker->post([owned] { g_object_unref(owned); });
+}
+
+bool ATSPIElement::isSameElement(const AXElementData& other) const {
+    const auto* element = dynamic_cast<const ATSPIElement*>(&other);
+    if (element == nullptr || element->kind != kind) return false;
+    switch (kind) {
+    case Kind::systemWide:
+        return true;
+    case Kind::application:
+        return pid == element->pid;
+    case Kind::window:
+        return window == element->window;
+    case Kind::object:
+        break;
+    }
+    if (object == element->object) return true;
+    // Bus name and path are set when the object is made and never change.
+    const AtspiObject& a = object->parent;
+    const AtspiObject& b = element->object->parent;
+    return a.app != nullptr && b.app != nullptr && a.path != nullptr && b.path != nullptr &&
+           g_strcmp0(a.app->bus_name, b.app->bus_name) == 0 && g_strcmp0(a.path, b.path) == 0;
+}
+
+namespace atspi {
+
+AXElement adopt(const std::shared_ptr<ATSPIWorker>& worker, AtspiAccessible* owned) {
+    return AXElement(std::make_shared<ATSPIElement>(worker, ATSPIElement::Kind::object, 0, 0, owned));
+}
+
+std::int32_t processOf(ATSPIState& state, AtspiAccessible* object) {
+    const AtspiObject& base = object->parent;
+    if (base.app == nullptr || base.app->bus_name == nullptr) return 0;
+    const std::string_view busName = base.app->bus_name;
+    if (const auto known = state.pids.find(busName); known != state.pids.end()) return known->second;
+    ErrorSlot error;
+    const guint pid = atspi_accessible_get_process_id(object, &error);
+    if (error.failed() || pid == 0) return 0;
+    state.pids.emplace(std::string(busName), static_cast<std::int32_t>(pid));
+    return static_cast<std::int32_t>(pid);
+}
+
+AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid) {
+    GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
+    if (!desktop) return nullptr;
+    for (AtspiAccessible* application : childrenOf(desktop.get())) {
+        if (processOf(state, application) == pid) return application;
+        g_object_unref(application);
+    }
+    return nullptr;
+}
+
+std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object) {
+    std::vector<AtspiAccessible*> children;
+    ErrorSlot error;
+    const gint count = atspi_accessible_get_child_count(object, &error);
+    if (error.failed() || count <= 0) return children;
+    children.reserve(static_cast<std::size_t>(count));
+    for (gint i = 0; i < count; ++i) {
+        ErrorSlot childError;
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &childError);
+        if (child == nullptr) continue;
+        if (childError.failed()) {
+            g_object_unref(child);
+            continue;
+        }
+        children.push_back(child);
+    }
+    return children;
+}
+
+std::optional<Rect> extentsOf(AtspiAccessible* object) {
+    GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(object));
+    if (!component) return std::nullopt;
+    ErrorSlot error;
+    AtspiRect* rect = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, &error);
+    std::unique_ptr<AtspiRect, GFreeDeleter> owned(rect);
+    if (error.failed() || rect == nullptr) return std::nullopt;
+    return Rect{double(rect->x), double(rect->y), double(rect->width), double(rect->height)};
+}
+
+std::optional<std::string> nameOf(AtspiAccessible* object) {
+    ErrorSlot error;
+    auto name = takeText(atspi_accessible_get_name(object, &error));
+    if (error.failed()) return std::nullopt;
+    return name;
+}
+
+bool hasState(AtspiAccessible* object, int state) {
+    const auto states = statesOf(object);
+    return states && atspi_state_set_contains(states.get(), static_cast<AtspiStateType>(state));
+}
+
+std::optional<AXAttributeValue> objectAttribute(const std::shared_ptr<ATSPIWorker>& worker, ATSPIState& state,
+                                                AtspiAccessible* object, std::string_view name) {
+    if (name == kAXRole || name == kAXSubrole) {
+        const auto role = roleOf(object);
+        if (!role) return std::nullopt;
+        RoleStates roleStates;
+        if (roleNeedsStates(*role)) {
+            const auto states = statesOf(object);
+            if (!states) return std::nullopt;
+            roleStates.multiLine = atspi_state_set_contains(states.get(), ATSPI_STATE_MULTI_LINE);
+            roleStates.editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE);
+        }
+        const AXRoleNames names = axRoleNames(*role, roleStates);
+        if (name == kAXRole) return std::string(names.role);
+        if (!names.subrole) return std::nullopt;
+        return std::string(*names.subrole);
+    }
+    if (name == kAXTitle) {
+        auto text = nonEmpty(nameOf(object));
+        if (!text) return std::nullopt;
+        return std::move(*text);
+    }
+    if (name == kAXDescription) {
+        ErrorSlot error;
+        auto text = nonEmpty(takeText(atspi_accessible_get_description(object, &error)));
+        if (error.failed() || !text) return std::nullopt;
+        return std::move(*text);
+    }
+    if (name == kAXIdentifier) {
+        ErrorSlot error;
+        auto text = nonEmpty(takeText(atspi_accessible_get_accessible_id(object, &error)));
+        if (error.failed() || !text) return std::nullopt;
+        return std::move(*text);
+    }
+    if (name == kAXValue) {
+        const auto role = roleOf(object);
+        if (!role) return std::nullopt;
+        if (isCheckable(*role)) {
+            const auto states = statesOf(object);
+            if (!states) return std::nullopt;
+            if (atspi_state_set_contains(states.get(), ATSPI_STATE_INDETERMINATE)) return 2.0;
+            return atspi_state_set_contains(states.get(), ATSPI_STATE_CHECKED) ? 1.0 : 0.0;
+        }
+        if (auto text = textOf(object)) return std::move(*text);
+        GObjectPtr<AtspiValue> value(atspi_accessible_get_value_iface(object));
+        if (!value) return std::nullopt;
+        ErrorSlot error;
+        const double current = atspi_value_get_current_value(value.get(), &error);
+        if (error.failed()) return std::nullopt;
+        return current;
+    }
+    if (name == kAXEnabled || name == kAXFocused || name == kAXSelected) {
+        const auto states = statesOf(object);
+        if (!states) return std::nullopt;
+        if (name == kAXEnabled) {
+            return atspi_state_set_contains(states.get(), ATSPI_STATE_ENABLED) ||
+                   atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE);
+        }
+        const bool set = atspi_state_set_contains(states.get(), name == kAXFocused ? ATSPI_STATE_FOCUSED
+                                                                                   : ATSPI_STATE_SELECTED);
+        return set;
+    }
+    if (name == kAXPosition || name == kAXSize) {
+        const auto extents = extentsOf(object);
+        if (!extents) return std::nullopt;
+        if (name == kAXPosition) return Point{extents->x, extents->y};
+        return Size{extents->width, extents->height};
+    }
+    if (name == kAXChildren) {
+        AXElementList children;
+        for (AtspiAccessible* child : childrenOf(object))
+            children.push_back(adopt(worker, child));
+        return children;
+    }
+    if (name == kAXParent || name == kAXWindow) {
+        // The frame is the ancestor whose parent is the application; the application stands for the
+        // top of the tree.
+        AtspiAccessible* current = static_cast<AtspiAccessible*>(g_object_ref(object));
+        for (int level = 0; level < 64 && current != nullptr; ++level) {
+            AtspiAccessible* parent = parentOf(current);
+            const auto parentRole = parent != nullptr ? roleOf(parent) : std::nullopt;
+            if (parent == nullptr || !parentRole) {
+                g_object_unref(current);
+                if (parent != nullptr) g_object_unref(parent);
+                return std::nullopt;
+            }
+            if (*parentRole == ATSPI_ROLE_APPLICATION || *parentRole == ATSPI_ROLE_DESKTOP_FRAME) {
+                g_object_unref(parent);
+                if (name == kAXWindow) {
+                    const auto role = roleOf(current);
+                    if (!role || !isWindowRole(*role)) {
+                        g_object_unref(current);
+                        return std::nullopt;
+                    }
+                    return adopt(worker, current);
+                }
+                const std::int32_t pid = processOf(state, current);
+                g_object_unref(current);
+                if (current == object && level == 0) {
+                    return AXElement(std::make_shared<ATSPIElement>(worker, ATSPIElement::Kind::application,
+                                                                    pid, 0, nullptr));
+                }
+                return std::nullopt;
+            }
+            if (name == kAXParent) {
+                g_object_unref(current);
+                return adopt(worker, parent);
+            }
+            g_object_unref(current);
+            current = parent;
+        }
+        if (current != nullptr) g_object_unref(current);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> objectSettable(AtspiAccessible* object, std::string_view name) {
+    if (name == kAXValue) {
+        const auto role = roleOf(object);
+        if (!role) return std::nullopt;
+        if (isCheckable(*role)) return false;
+        if (GObjectPtr<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(object));
+            editable)
+            return hasState(object, ATSPI_STATE_EDITABLE);
+        GObjectPtr<AtspiValue> value(atspi_accessible_get_value_iface(object));
+        return value != nullptr;
+    }
+    if (name == kAXSelected) {
+        // A menu item is chosen by pressing it; selecting it would only highlight it.
+        const auto role = roleOf(object);
+        if (!role) return std::nullopt;
+        if (axRoleNames(*role, {}).role == "AXMenuItem") return false;
+        AtspiAccessible* parent = parentOf(object);
+        if (parent == nullptr) return std::nullopt;
+        GObjectPtr<AtspiSelection> selection(atspi_accessible_get_selection_iface(parent));
+        g_object_unref(parent);
+        return selection != nullptr;
+    }
+    if (name == kAXFocused) return hasState(object, ATSPI_STATE_FOCUSABLE);
+    return false;
+}
+
+bool setObjectAttribute(AtspiAccessible* object, std::string_view name, const AXAttributeValue& value) {
+    if (name == kAXValue) {
+        const auto* text = std::get_if<std::string>(&value);
+        const auto* number = std::get_if<double>(&value);
+        if (GObjectPtr<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(object));
+            editable && text != nullptr) {
+            ErrorSlot error;
+            return atspi_editable_text_set_text_contents(editable.get(), text->c_str(), &error) &&
+                   !error.failed();
+        }
+        GObjectPtr<AtspiValue> values(atspi_accessible_get_value_iface(object));
+        if (!values) return false;
+        std::optional<double> target;
+        if (number != nullptr) target = *number;
+        if (text != nullptr) target = numberFromText(*text);
+        if (!target) return false;
+        ErrorSlot error;
+        return atspi_value_set_current_value(values.get(), *target, &error) && !error.failed();
+    }
+    if (name == kAXSelected) {
+        const auto* flag = std::get_if<bool>(&value);
+        if (flag == nullptr) return false;
+        ErrorSlot indexError;
+        const gint index = atspi_accessible_get_index_in_parent(object, &indexError);
+        if (indexError.failed() || index < 0) return false;
+        AtspiAccessible* parent = parentOf(object);
+        if (parent == nullptr) return false;
+        GObjectPtr<AtspiAccessible> owner(parent);
+        GObjectPtr<AtspiSelection> selection(atspi_accessible_get_selection_iface(parent));
+        if (!selection) return false;
+        ErrorSlot error;
+        const gboolean done = *flag ? atspi_selection_select_child(selection.get(), index, &error)
+                                    : atspi_selection_deselect_child(selection.get(), index, &error);
+        if (done && !error.failed()) return true;
+        // Tables that select whole rows refuse a cell; the cell's row is selected instead.
+        GObjectPtr<AtspiTable> table(atspi_accessible_get_table_iface(parent));
+        if (!table || !*flag) return false;
+        ErrorSlot rowError;
+        const gint row = atspi_table_get_row_at_index(table.get(), index, &rowError);
+        if (rowError.failed() || row < 0) return false;
+        ErrorSlot selectError;
+        return atspi_table_add_row_selection(table.get(), row, &selectError) && !selectError.failed();
+    }
+    if (name == kAXFocused) {
+        const auto* flag = std::get_if<bool>(&value);
+        if (flag == nullptr || !*flag) return false;
+        GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(object));
+        if (!component) return false;
+        ErrorSlot error;
+        return atspi_component_grab_focus(component.get(), &error) && !error.failed();
+    }
+    return false;
+}
+
+bool pressObject(AtspiAccessible* object) {
+    GObjectPtr<AtspiAction> action(atspi_accessible_get_action_iface(object));
+    if (!action) return false;
+    ErrorSlot countError;
+    const gint count = atspi_action_get_n_actions(action.get(), &countError);
+    if (countError.failed() || count <= 0) return false;
+    gint chosen = 0;
+    for (gint i = 0; i < count; ++i) {
+        ErrorSlot nameError;
+        const auto actionName = takeText(atspi_action_get_action_name(action.get(), i, &nameError));
+        if (actionName &&
+            std::find(kPressActions.begin(), kPressActions.end(), *actionName) != kPressActions.end()) {
+            chosen = i;
+            break;
+        }
+    }
+    ErrorSlot error;
+    return atspi_action_do_action(action.get(), chosen, &error) && !error.failed();
+}
+
+AtspiAccessible* deepestAt(AtspiAccessible* object, Point point) {
+    AtspiAccessible* current = static_cast<AtspiAccessible*>(g_object_ref(object));
+    for (int level = 0; level < 64; ++level) {
+        GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(current));
+        if (!component) break;
+        ErrorSlot error;
+        AtspiAccessible* child = atspi_component_get_accessible_at_point(
+            component.get(), static_cast<gint>(point.x), static_cast<gint>(point.y), ATSPI_COORD_TYPE_SCREEN,
+            &error);
+        if (child == nullptr) break;
+        if (error.failed() || child == current) {
+            g_object_unref(child);
+            break;
+        }
+        g_object_unref(current);
+        current = child;
+    }
+    return current;
+}
+
+AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
+    std::deque<AtspiAccessible*> queue{static_cast<AtspiAccessible*>(g_object_ref(object))};
+    AtspiAccessible* found = nullptr;
+    for (int read = 0; !queue.empty() && read < limit && found == nullptr; ++read) {
+        AtspiAccessible* current = queue.front();
+        queue.pop_front();
+        const auto states = statesOf(current);
+        if (states && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED) && current != object) {
+            found = current;
+            break;
+        }
+        // Collapsed menus and hidden pages cannot hold the focus.
+        if (!states || atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) || current == object) {
+            for (AtspiAccessible* child : childrenOf(current))
+                queue.push_back(child);
+        }
+        g_object_unref(current);
+    }
+    for (AtspiAccessible* left : queue)
+        g_object_unref(left);
+    return found;
+}
+
+namespace {
+
+void onFocusEvent(AtspiEvent* event, void* data) {
+    auto* state = static_cast<ATSPIState*>(data);
+    const std::unique_ptr<AtspiEvent, void (*)(AtspiEvent*)> owned(
+        event, [](AtspiEvent* e) { g_boxed_free(ATSPI_TYPE_EVENT, e); });
+    if (event->source == nullptr) return;
+    if (event->detail1 != 0) {
+        if (state->focused != nullptr) g_object_unref(state->focused);
+        state->focused = static_cast<AtspiAccessible*>(g_object_ref(event->source));
+    } else if (state->focused == event->source) {
+        g_object_unref(state->focused);
+        state->focused = nullptr;
+    }
+}
+
+} // namespace
+
+void watchFocus(ATSPIState& state) {
+    AtspiEventListener* listener = atspi_event_listener_new(onFocusEvent, &state, nullptr);
+    ErrorSlot error;
+    if (!atspi_event_listener_register(listener, "object:state-changed:focused", &error) || error.failed()) {
+        g_object_unref(listener);
+        return;
+    }
+    state.listener = listener;
+}
+
+void unwatchFocus(ATSPIState& state) {
+    if (state.listener != nullptr) {
+        auto* listener = static_cast<AtspiEventListener*>(state.listener);
+        ErrorSlot error;
+        (void)atspi_event_listener_deregister(listener, "object:state-changed:focused", &error);
+        g_object_unref(listener);
+        state.listener = nullptr;
+    }
+    if (state.focused != nullptr) {
+        g_object_unref(state.focused);
+        state.focused = nullptr;
+    }
+}
+
+} // namespace atspi
+
+} // namespace vantrel

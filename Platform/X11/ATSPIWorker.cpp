@@ -1,0 +1,68 @@
+// Platform/X11/ATSPIWorker.cpp: the accessibility thread and its main loop.
+#include "Platform/X11/ATSPIWorker.h"
+
+#include <atspi/atspi.h>
+#include <glib.h>
+
+#include <latch>
+
+namespace vantrel {
+
+namespace {
+
+// One request may take this long before AT-SPI reports it failed; AT-SPI has no separate time-out for
+// the desktop's own requests, so both are the same.
+constexpr int kRequestTimeoutMs = 1000;
+
+gboolean runWork(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void deleteWork(gpointer data) {
+    delete static_cast<std::function<void()>*>(data);
+}
+
+} // namespace
+
+std::shared_ptr<ATSPIWorker> ATSPIWorker::shared() {
+    // Shared: element references keep the worker alive so that their last release can still hand the
+    // object back to it.
+    static const std::shared_ptr<ATSPIWorker> worker(new ATSPIWorker());
+    return worker;
+}
+
+ATSPIWorker::ATSPIWorker()
+    : m_context(g_main_context_new())
+    , m_loop(g_main_loop_new(m_context, FALSE)) {
+    std::latch ready(1);
+    m_thread = std::thread([this, &ready] {
+        g_main_context_push_thread_default(m_context);
+        atspi_init();
+        atspi_set_main_context(m_context);
+        atspi_set_timeout(kRequestTimeoutMs, kRequestTimeoutMs);
+        ready.count_down();
+        runLoop();
+        g_main_context_pop_thread_default(m_context);
+    });
+    ready.wait();
+}
+
+ATSPIWorker::~ATSPIWorker() {
+    g_main_loop_quit(m_loop);
+    g_main_context_wakeup(m_context);
+    if (m_thread.joinable()) m_thread.join();
+    g_main_loop_unref(m_loop);
+    g_main_context_unref(m_context);
+}
+
+void ATSPIWorker::runLoop() {
+    g_main_loop_run(m_loop);
+}
+
+void ATSPIWorker::post(std::function<void()> work) {
+    g_main_context_invoke_full(m_context, G_PRIORITY_DEFAULT, runWork,
+                               new std::function<void()>(std::move(work)), deleteWork);
+}
+
+} // namespace vantrel

@@ -1,0 +1,83 @@
+// Platform/X11/ATSPIWorker.h: the one thread that talks to the accessibility bus, owning its GLib main
+// context; other threads hand it work and wait for the answer.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <utility>
+
+typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
+
+namespace vantrel {
+
+/// libatspi keeps process-wide state (its connection, caches, event listeners) and is not thread-safe,
+/// so all of it lives on this thread: it initialises libatspi with a 1 s time-out per request, points
+/// it at its own main context and runs that context's loop, which also delivers the accessibility
+/// events. Work handed to it runs in order. Thread: any; the work runs on the worker.
+class ATSPIWorker {
+public:
+    /// The process's worker, started on first use (libatspi can be initialised once per process).
+    [[nodiscard]] static std::shared_ptr<ATSPIWorker> shared();
+
+    ATSPIWorker(const ATSPIWorker&) = delete;
+    ATSPIWorker& operator=(const ATSPIWorker&) = delete;
+    ~ATSPIWorker();
+
+    /// Runs the work on the worker and gives its result; nothing when it did not finish within the
+    /// bound or the stop token was stopped first (the work is then dropped if it has not started, and
+    /// its result discarded if it has). On the worker itself the work runs at once. The work must own
+    /// everything it uses: it may run after the caller gave up.
+    template <typename Work>
+    [[nodiscard]] auto call(Work work, std::chrono::milliseconds bound, std::stop_token stop = {})
+        -> std::optional<decltype(work())> {
+        using Result = decltype(work());
+        struct Shared {
+            std::mutex mutex;
+            std::condition_variable_any done;
+            std::optional<Result> result;
+            bool finished = false;
+            bool abandoned = false;
+        };
+        auto shared = std::make_shared<Shared>();
+        post([shared, work = std::move(work)]() mutable {
+            {
+                std::lock_guard lock(shared->mutex);
+                if (shared->abandoned) return;
+            }
+            auto result = work();
+            std::lock_guard lock(shared->mutex);
+            shared->result.emplace(std::move(result));
+            shared->finished = true;
+            shared->done.notify_all();
+        });
+        std::unique_lock lock(shared->mutex);
+        shared->done.wait_for(lock, stop, bound, [&] { return shared->finished; });
+        if (!shared->finished) {
+            shared->abandoned = true;
+            return std::nullopt;
+        }
+        return std::move(shared->result);
+    }
+
+    /// Runs the work on the worker some time later (at once on the worker itself).
+    void post(std::function<void()> work);
+    /// Whether the calling thread is the worker.
+    [[nodiscard]] bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
+private:
+    ATSPIWorker();
+    void runLoop();
+
+    GMainContext* m_context = nullptr;
+    GMainLoop* m_loop = nullptr;
+    std::thread m_thread;
+};
+
+} // namespace vantrel

@@ -1,0 +1,78 @@
+// Platform/X11/X11Windows.h: the window manager's view of the desktop over EWMH and ICCCM: managed client
+// windows, their processes, stacking, and the requests that activate, close, minimise, move and resize.
+#pragma once
+
+#include "Platform/AccessibilityTree.h"
+#include "VantrelCore/Recording/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+/// One managed top-level window as the window manager reports it at the moment of asking.
+struct ClientWindow {
+    std::uint32_t id = 0;
+    /// The local process of our user that owns it; absent for a window of another machine or user, or
+    /// when no process is known.
+    std::optional<std::int32_t> pid;
+    std::string title;        // `_NET_WM_NAME`, else `WM_NAME`
+    std::string wmClass;      // the class part of `WM_CLASS`
+    Rect frame;               // the client area in root (global) coordinates
+    Rect outerFrame;          // with the decorations of `_NET_FRAME_EXTENTS`
+    bool isRegular = false;   // a normal or dialog window (a window without a type is normal)
+    bool isMinimized = false; // iconic, or `_NET_WM_STATE_HIDDEN`
+    bool isViewable = false;  // mapped with every ancestor
+    bool operator==(const ClientWindow&) const = default;
+};
+
+/// The process that may be acted on for a window: the candidate (from XRes, else `_NET_WM_PID`) when the
+/// window's client machine is this host and the process belongs to our user; nothing otherwise, so a
+/// window of a remote client never names an unrelated local process.
+[[nodiscard]] std::optional<std::int32_t> localProcess(std::optional<std::int32_t> candidate,
+                                                       const std::optional<std::string>& clientMachine);
+
+/// A connection of its own to the X display named by `DISPLAY`, with the EWMH atoms. Requests are
+/// pipelined per call; no state is cached, every call asks the server again. Thread: any (XCB connections
+/// are thread-safe and nothing else is kept).
+class X11Windows {
+public:
+    /// Nothing without a display or window manager atoms.
+    [[nodiscard]] static std::unique_ptr<X11Windows> connect();
+    ~X11Windows();
+    X11Windows(const X11Windows&) = delete;
+    X11Windows& operator=(const X11Windows&) = delete;
+
+    /// The managed clients, bottom of the stacking order first.
+    [[nodiscard]] std::vector<ClientWindow> clients();
+    /// The client at the point: the topmost viewable, not minimised one whose decorated frame holds it.
+    [[nodiscard]] std::optional<ClientWindow> clientAt(Point point);
+    /// `_NET_ACTIVE_WINDOW`; absent when none is active.
+    [[nodiscard]] std::optional<std::uint32_t> activeWindow();
+    /// The usable area of the first desktop (`_NET_WORKAREA`), else the root window.
+    [[nodiscard]] std::optional<Rect> workArea();
+
+    /// Asks the window manager to activate the window (unminimising and raising it); false when the
+    /// request could not be sent.
+    bool activate(std::uint32_t window);
+    /// Asks the client to close the window (`_NET_CLOSE_WINDOW`); the application may ask the user.
+    bool close(std::uint32_t window);
+    /// Iconifies the window (ICCCM `WM_CHANGE_STATE`).
+    bool minimize(std::uint32_t window);
+    /// Moves the client area's origin and/or changes its size (`_NET_MOVERESIZE_WINDOW`).
+    bool moveResize(std::uint32_t window, std::optional<Point> origin, std::optional<Size> size);
+    /// Waits until the server has handled every request sent so far; false when the connection is gone.
+    bool sync();
+
+private:
+    struct Connection;
+    explicit X11Windows(std::unique_ptr<Connection> connection);
+
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace vantrel

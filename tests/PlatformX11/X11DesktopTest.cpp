@@ -1,0 +1,254 @@
+// tests/PlatformX11/X11DesktopTest.cpp: the real X11 desktop (AT-SPI tree, EWMH workspace, XTEST input)
+// driven by the platform driver against the Qt and GTK fixture applications.
+#include "Platform/AXInspector.h"
+#include "Platform/MacDriver.h"
+#include "Platform/Screens.h"
+#include "Platform/Workspace.h"
+#include "VantrelCore/Document/KeyChord.h"
+
+#include "FixtureApplication.h"
+#include "X11TestDesktop.h"
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <string>
+
+namespace vantrel {
+namespace {
+
+using testsupport::eventually;
+using testsupport::FixtureApplication;
+using testsupport::Toolkit;
+
+std::string toolkitName(const testing::TestParamInfo<Toolkit>& info) {
+    return info.param == Toolkit::qt ? "Qt" : "GTK";
+}
+
+class X11DesktopTest : public testing::TestWithParam<Toolkit> {
+protected:
+    void SetUp() override {
+        if (qgetenv("DISPLAY").isEmpty())
+            GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+        fixture = std::make_unique<FixtureApplication>(GetParam());
+        ASSERT_TRUE(fixture->started());
+        desktop = std::make_unique<testsupport::X11TestDesktop>();
+        // The fixture is ready for the tests once its window shows in the accessibility tree.
+        ASSERT_TRUE(eventually([&] { return element("AXButton", "Press Me").has_value(); }))
+            << "the fixture's button never showed in the accessibility tree";
+    }
+    void TearDown() override {
+        if (fixture) fixture->stop();
+    }
+
+    AXInspector inspector() { return AXInspector(desktop->desktop()); }
+    RunningApplication application() {
+        for (RunningApplication& running : desktop->desktop().workspace.runningApplications()) {
+            if (running.pid == fixture->pid()) return running;
+        }
+        return {};
+    }
+    // The recorded form of a control of the fixture: its application, window, role and title.
+    ElementSnapshot target(std::string role, std::optional<std::string> title) {
+        const RunningApplication app = application();
+        ElementSnapshot snapshot;
+        snapshot.bundleId = app.bundleId;
+        snapshot.appName = app.name;
+        snapshot.windowTitle = fixture->title();
+        snapshot.role = std::move(role);
+        snapshot.title = std::move(title);
+        return snapshot;
+    }
+    std::optional<FoundElement> element(std::string role, std::optional<std::string> title) {
+        return inspector().find(target(std::move(role), std::move(title)));
+    }
+    // The last line the fixture printed that begins with the prefix.
+    std::string lastLine(std::string_view prefix) {
+        const auto lines = fixture->lines();
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (line->starts_with(prefix)) return *line;
+        }
+        return "";
+    }
+
+    std::unique_ptr<FixtureApplication> fixture;
+    std::unique_ptr<testsupport::X11TestDesktop> desktop;
+    std::stop_source stop;
+};
+
+TEST_P(X11DesktopTest, ListsTheApplicationAndItsWindow) {
+    const RunningApplication app = application();
+    EXPECT_EQ(app.pid, fixture->pid());
+    EXPECT_TRUE(app.isRegular);
+    EXPECT_TRUE(app.isFinishedLaunching);
+    ASSERT_TRUE(app.executableName);
+    EXPECT_EQ(*app.executableName, GetParam() == Toolkit::qt ? "vantrel-qt-fixture" : "vantrel-gtk-fixture");
+    const auto windows = inspector().windows(app);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(inspector().string(windows.front(), kAXTitle), fixture->title());
+    EXPECT_EQ(inspector().string(windows.front(), kAXRole), "AXWindow");
+    EXPECT_FALSE(inspector().children(windows.front()).empty()) << "the window is joined to its frame";
+    const auto matches = inspector().windowsMatching("fixture", "contains");
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches.front().application.pid, fixture->pid());
+}
+
+TEST_P(X11DesktopTest, FindsEachControlWithItsRoleAndTitle) {
+    struct Control {
+        std::string role;
+        std::optional<std::string> title;
+        std::optional<std::string> subrole;
+    };
+    const bool qt = GetParam() == Toolkit::qt;
+    const Control controls[] = {
+        {"AXButton", "Press Me", std::nullopt},
+        {"AXCheckBox", "Check Me", std::nullopt},
+        {"AXTextField", "Name", std::nullopt},
+        {"AXTextField", "Password", "AXSecureTextField"},
+        // Qt names a combo box after its current item, GTK after its label.
+        {"AXPopUpButton", qt ? "Red" : "Colour", std::nullopt},
+        // A GTK list is a tree view, which is a table.
+        {qt ? "AXList" : "AXTable", "Fruits", std::nullopt},
+        {"AXTable", "Amounts", std::nullopt},
+        {"AXCell", "Beta", std::nullopt},
+        {qt ? "AXMenuItem" : "AXMenu", "File", std::nullopt},
+    };
+    for (const Control& control : controls) {
+        SCOPED_TRACE(control.role + " " + control.title.value_or(""));
+        const auto found = inspector().find(target(control.role, control.title));
+        ASSERT_TRUE(found);
+        EXPECT_GT(found->frame.width, 0);
+        const ElementSnapshot live = inspector().snapshot(found->element);
+        EXPECT_EQ(live.pid, fixture->pid());
+        EXPECT_EQ(live.windowTitle, fixture->title());
+        EXPECT_EQ(live.subrole, control.subrole);
+        EXPECT_EQ(live.isSecure, control.subrole.has_value());
+    }
+}
+
+TEST_P(X11DesktopTest, HitTestGivesTheDeepestElementAtThePoint) {
+    const auto button = element("AXButton", "Press Me");
+    ASSERT_TRUE(button);
+    const Point centre{button->frame.midX(), button->frame.midY()};
+    const auto hit = inspector().snapshot(centre);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->pid, fixture->pid());
+    EXPECT_EQ(hit->role, "AXButton");
+    EXPECT_EQ(hit->title, "Press Me");
+    EXPECT_EQ(hit->windowTitle, fixture->title());
+    EXPECT_EQ(hit->bundleId, application().bundleId);
+    // Nothing under a point of the empty desktop.
+    EXPECT_FALSE(inspector().snapshot(Point{1900, 1060}));
+}
+
+TEST_P(X11DesktopTest, ElementOperationsTakeEffectInTheApplication) {
+    MacDriver driver(desktop->desktop());
+    driver.setValue(target("AXTextField", "Name"), "written", 5, stop.get_token());
+    EXPECT_TRUE(fixture->printed("text: written"));
+    driver.setChecked(target("AXCheckBox", "Check Me"), true, 5, stop.get_token());
+    EXPECT_TRUE(fixture->printed("checkbox: checked"));
+    driver.setChecked(target("AXCheckBox", "Check Me"), false, 5, stop.get_token());
+    EXPECT_TRUE(fixture->printed("checkbox: unchecked"));
+    EXPECT_TRUE(
+        desktop->desktop().accessibility.performAction(element("AXButton", "Press Me")->element, kAXPress));
+    EXPECT_TRUE(fixture->printed("button: pressed"));
+    const bool qt = GetParam() == Toolkit::qt;
+    driver.selectItem(target(qt ? "AXList" : "AXTable", "Fruits"), "Banana", 5, stop.get_token());
+    EXPECT_TRUE(fixture->printed("list: Banana"));
+    driver.selectItem(target("AXTable", "Amounts"), "Gamma", 5, stop.get_token());
+    EXPECT_TRUE(fixture->printed("table: Gamma"));
+    // Qt's combo box items offer only a selection toggle, which highlights an item of the open list
+    // without choosing it; GTK's are menu items that are pressed.
+    if (!qt) {
+        driver.selectItem(target("AXPopUpButton", "Colour"), "Green", 5, stop.get_token());
+        EXPECT_TRUE(fixture->printed("combo: Green"));
+    }
+    const auto info = driver.elementInfo(target("AXTextField", "Name"), 5, stop.get_token());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->value, "written");
+    EXPECT_TRUE(info->enabled);
+}
+
+TEST_P(X11DesktopTest, FocusedElementFollowsTheFocus) {
+    const auto field = element("AXTextField", "Name");
+    ASSERT_TRUE(field);
+    MacDriver driver(desktop->desktop());
+    driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
+    std::optional<ElementSnapshot> focused;
+    EXPECT_TRUE(eventually([&] {
+        focused = inspector().focusedElement();
+        return focused && focused->title == "Name";
+    }));
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->role, "AXTextField");
+    EXPECT_EQ(focused->pid, fixture->pid());
+    EXPECT_EQ(inspector().focusedApplicationPid(), fixture->pid());
+}
+
+TEST_P(X11DesktopTest, TypesEveryCharacterIncludingOnesNotOnTheKeymap) {
+    const auto field = element("AXTextField", "Name");
+    ASSERT_TRUE(field);
+    MacDriver driver(desktop->desktop());
+    driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
+    ASSERT_TRUE(eventually(
+        [&] { return inspector().focusedElement() && inspector().focusedElement()->title == "Name"; }));
+    // "é", "€", "ß" and "✓" are on no key of the session's US keymap.
+    const std::string text = "Hi, Zoë! 7€ ß✓ ~";
+    driver.type(text, 0.01, stop.get_token());
+    EXPECT_TRUE(fixture->printed("text: " + text)) << lastLine("text:");
+    driver.press(*KeyChord::parse("ctrl+a"), stop.get_token());
+    driver.press(*KeyChord::parse("backspace"), stop.get_token());
+    EXPECT_TRUE(fixture->printed("text: "));
+}
+
+TEST_P(X11DesktopTest, ClipboardReachesTheApplicationAndBack) {
+    const auto field = element("AXTextField", "Name");
+    ASSERT_TRUE(field);
+    MacDriver driver(desktop->desktop());
+    driver.setClipboardText("from the clipboard");
+    driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
+    driver.press(*KeyChord::parse("ctrl+v"), stop.get_token());
+    // The paste asks this process for the clipboard, so the test keeps serving its events meanwhile.
+    EXPECT_TRUE(eventually([&] { return lastLine("text:") == "text: from the clipboard"; }))
+        << lastLine("text:");
+    driver.setValue(target("AXTextField", "Name"), "copied back", 5, stop.get_token());
+    driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
+    driver.press(*KeyChord::parse("ctrl+a"), stop.get_token());
+    driver.press(*KeyChord::parse("ctrl+c"), stop.get_token());
+    EXPECT_TRUE(eventually([&] { return driver.clipboardText() == "copied back"; }));
+}
+
+TEST_P(X11DesktopTest, WindowActionsGoThroughTheWindowManager) {
+    MacDriver driver(desktop->desktop());
+    AXInspector inspect = inspector();
+    const auto frameOf = [&]() -> std::optional<Rect> {
+        const auto windows = inspect.windows(application());
+        if (windows.empty()) return std::nullopt;
+        return inspect.frame(windows.front());
+    };
+    driver.windowAction("Fixture", "move", Rect{300, 200, 0, 0}, stop.get_token());
+    EXPECT_TRUE(eventually([&] { return frameOf() && frameOf()->x == 300 && frameOf()->y == 200; }))
+        << frameOf()->x << "," << frameOf()->y;
+    driver.windowAction("Fixture", "resize", Rect{0, 0, 640, 480}, stop.get_token());
+    EXPECT_TRUE(eventually([&] { return frameOf() && frameOf()->width == 640 && frameOf()->height == 480; }))
+        << frameOf()->width << "x" << frameOf()->height;
+    driver.windowAction("Fixture", "minimize", Rect{}, stop.get_token());
+    EXPECT_TRUE(eventually([&] { return application().isHidden; }));
+    EXPECT_TRUE(driver.activateWindow("Fixture", "contains", stop.get_token()));
+    EXPECT_TRUE(eventually([&] { return !application().isHidden && application().isActive; }));
+    driver.windowAction("Fixture", "maximize", Rect{}, stop.get_token());
+    const auto screen = desktop->desktop().screens.mainScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(eventually([&] {
+        const auto frame = frameOf();
+        return frame && frame->width >= screen->visibleFrame.width - 20 &&
+               frame->width <= screen->visibleFrame.width;
+    })) << frameOf()->width;
+    EXPECT_TRUE(driver.windowExists("Vantrel", "startsWith", stop.get_token()));
+    EXPECT_FALSE(driver.windowExists("No such window", "contains", stop.get_token()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, X11DesktopTest, testing::Values(Toolkit::qt, Toolkit::gtk), toolkitName);
+
+} // namespace
+} // namespace vantrel
