@@ -27,7 +27,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -178,11 +177,8 @@ public:
     /// The project of the current or last run; none for a repeated history run. Kept after the run,
     /// so the step states stay attached to it.
     [[nodiscard]] const std::optional<std::string>& runningTaskID() const { return m_runningTaskID; }
-    /// Step id to its state in the current or last run (running, done, skipped, failed with message);
-    /// look steps up by id (the order is none).
-    [[nodiscard]] const std::unordered_map<std::string, StepRunState>& stepStates() const {
-        return m_stepStates;
-    }
+    /// Step id to its state in the current or last run (running, done, skipped, failed with message).
+    [[nodiscard]] const std::map<std::string, StepRunState>& stepStates() const { return m_stepStates; }
     /// The current or last run's log: "Started “name”" first; once more than `kLogLimit` further lines
     /// came, the oldest are dropped and the second line is "… N earlier lines are not shown".
     [[nodiscard]] const std::vector<LogLine>& log() const { return m_log; }
@@ -424,7 +420,7 @@ private:
     int m_recordedCount = 0;
     bool m_isRunning = false;
     std::optional<std::string> m_runningTaskID;
-    std::unordered_map<std::string, StepRunState> m_stepStates;
+    std::map<std::string, StepRunState> m_stepStates;
     std::vector<LogLine> m_log;
     std::optional<RunOutcome> m_lastOutcome;
     std::string m_currentStep;
@@ -464,8 +460,8 @@ private:
     /// The monotonic start of the run, for its duration (a wall-clock change does not affect it).
     std::chrono::steady_clock::time_point m_runStartedSteady;
     std::size_t m_droppedLogLines = 0;
-    /// The entry of the step that started last in the run under way; a pointer, as it stays valid when
-    /// the table grows.
+    /// The entry of the step that started last in the run under way; it stays valid as entries are
+    /// added.
     std::pair<const std::string, StepRunState>* m_lastStarted = nullptr;
     std::stop_source m_showTargetStop;
 
