@@ -159,8 +159,8 @@ void AppModel::runTurn(std::uint64_t generation) {
     const auto deadline = std::chrono::steady_clock::now() + kTurnBudget;
     bool stepStarted = false;
     std::optional<RunOutcome> outcome;
-    bool changed = false;
-    for (std::size_t applied = 1; !items.empty(); ++applied) {
+    std::size_t applied = 0;
+    while (!items.empty()) {
         RunWorker::Item& item = items.front();
         if (RunOutcome* end = std::get_if<RunOutcome>(&item)) {
             outcome = std::move(*end);
@@ -169,7 +169,7 @@ void AppModel::runTurn(std::uint64_t generation) {
         }
         handle(std::get<RunEvent>(std::move(item)), stepStarted);
         items.pop_front();
-        changed = true;
+        ++applied;
         if (applied % 32 == 0 && std::chrono::steady_clock::now() >= deadline) break;
     }
     if (outcome) {
@@ -180,13 +180,14 @@ void AppModel::runTurn(std::uint64_t generation) {
         finishRun(*outcome);
         return;
     }
-    if (changed) {
+    if (applied > 0) {
         enforceLogLimit();
         // One panel refresh per batch, with the newest step: a run of many fast steps does not
         // rebuild the panel for each of them.
         if (stepStarted) showRunHUD(m_currentStep);
         Q_EMIT runStateChanged();
     }
+    worker.applied(applied);
     if (!items.empty() || worker.hasQueued()) worker.requestTurn();
 }
 

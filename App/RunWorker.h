@@ -29,8 +29,9 @@ class AutomationDriver;
 /// but the variable events (which the application does not show) is copied into a queue, and the
 /// outcome follows the last event through the same queue. When the queue turns non-empty the worker
 /// calls `wake` once, and the GUI thread then takes turns (`beginTurn`, `requestTurn`) until it has
-/// applied everything. While the queue holds more than `kQueueLimit` items the worker waits until the
-/// GUI thread takes them, or until the run is stopped, so memory stays bounded whatever the run does.
+/// applied everything. While more than `kQueueLimit` items wait (queued or handed over, not yet
+/// applied) the worker waits until the GUI thread has applied some, or until the run is stopped, so
+/// memory stays bounded whatever the run does and the run's end is never far behind its outcome.
 ///
 /// Thread: made, stopped and destroyed on the GUI thread; `beginTurn`, `requestTurn`, `requestStop`
 /// and `waitForEnd` on the GUI thread; the run and `wake` on the worker. `m_mutex` guards the queue,
@@ -56,6 +57,8 @@ public:
     /// is applied, the queued items are handed over in order (the queue is then empty and a waiting
     /// worker goes on). The GUI thread applies items from the front of the result and pops them.
     [[nodiscard]] std::deque<Item>& beginTurn();
+    /// The GUI thread has applied this many of the items handed over; a waiting worker goes on.
+    void applied(std::size_t count);
     /// Asks for one more turn unless one is coming already.
     void requestTurn();
     /// True while items wait in the queue.
@@ -75,12 +78,13 @@ private:
     std::stop_source m_stop;
     mutable std::mutex m_mutex;
     std::condition_variable_any m_changed;
-    std::deque<Item> m_items;  // guarded by m_mutex
-    bool m_turnComing = false; // guarded by m_mutex: a wake is queued and its turn has not begun
-    bool m_ended = false;      // guarded by m_mutex: the outcome is in the queue
-    std::string m_snapshot;    // guarded by m_mutex
-    std::deque<Item> m_taken;  // GUI thread only: handed over, not yet applied
-    std::jthread m_thread;     // last: joined before the runner and the driver go
+    std::deque<Item> m_items;    // guarded by m_mutex
+    std::size_t m_unapplied = 0; // guarded by m_mutex: queued or handed over, not yet applied
+    bool m_turnComing = false;   // guarded by m_mutex: a wake is queued and its turn has not begun
+    bool m_ended = false;        // guarded by m_mutex: the outcome is in the queue
+    std::string m_snapshot;      // guarded by m_mutex
+    std::deque<Item> m_taken;    // GUI thread only: handed over, not yet applied
+    std::jthread m_thread;       // last: joined before the runner and the driver go
 };
 
 } // namespace vantrel

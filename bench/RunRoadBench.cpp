@@ -84,6 +84,7 @@ void BM_RunThroughModel(benchmark::State& state) {
     double longestGapMs = 0;
     double longestGapAtMs = 0;
     double recordAfterOutcomeMs = 0;
+    double endAfterOutcomeMs = 0;
     double stepsPerSecond = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,7 +116,8 @@ void BM_RunThroughModel(benchmark::State& state) {
         model.run(harness.taskId);
         loop.exec();
         ticker.stop();
-        model.history().flush(); // the record is on disk
+        const Clock::time_point applied = Clock::now(); // the run's end is applied, its record added
+        model.history().flush();                        // and now on disk
         const Clock::time_point end = Clock::now();
         recorded = end;
 
@@ -130,6 +132,8 @@ void BM_RunThroughModel(benchmark::State& state) {
         const Clock::time_point lastStep{Clock::duration(harness.lastStep.load())};
         recordAfterOutcomeMs = std::max(
             recordAfterOutcomeMs, std::chrono::duration<double, std::milli>(recorded - lastStep).count());
+        endAfterOutcomeMs = std::max(endAfterOutcomeMs,
+                                     std::chrono::duration<double, std::milli>(applied - lastStep).count());
         stepsPerSecond = (kSteps + 1) / std::chrono::duration<double>(end - start).count();
         benchmark::DoNotOptimize(model.log().size());
         state.ResumeTiming();
@@ -137,7 +141,8 @@ void BM_RunThroughModel(benchmark::State& state) {
     state.counters["steps_per_s"] = stepsPerSecond;
     state.counters["longest_gui_gap_ms"] = longestGapMs;
     state.counters["longest_gap_ended_at_ms"] = longestGapAtMs;
-    state.counters["record_after_outcome_ms"] = recordAfterOutcomeMs;
+    state.counters["end_applied_after_outcome_ms"] = endAfterOutcomeMs;
+    state.counters["record_on_disk_after_outcome_ms"] = recordAfterOutcomeMs;
     state.SetLabel(state.range(0) == 1 ? "100,000 log steps" : "100,000 comment steps");
 }
 BENCHMARK(BM_RunThroughModel)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
