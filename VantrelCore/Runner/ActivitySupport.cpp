@@ -57,12 +57,11 @@ bool isExecutableFile(const char* path) {
 
 void checkStep(const Activity& step, std::string_view type, int loopDepth, int browserDepth,
                std::vector<RunIssue>& issues) {
-    const JSONValue* idValue = topLevel(step, "id");
-    const std::string id = idValue ? idValue->stringValue().value_or("") : "";
-    // The label and the lower-cased engine are made only when needed: most steps have no finding and
-    // no engine, and a long project is checked before every run.
+    // The id, the label and the lower-cased engine are made only when needed: most steps have no
+    // finding and no engine, and a long project is checked before every run.
     const auto add = [&](std::string message, bool blocking) {
-        issues.push_back({id, std::move(message), blocking});
+        const JSONValue* idValue = topLevel(step, "id");
+        issues.push_back({idValue ? idValue->stringValue().value_or("") : "", std::move(message), blocking});
     };
     const auto label = [&step] { return ActivitySupport::stepLabel(step); };
     const std::optional<std::string> storedEngine = storedText(step, "selectorEngine");
