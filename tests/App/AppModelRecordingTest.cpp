@@ -432,6 +432,28 @@ TEST_P(BlindTypingTest, RecordsTheStepButTypesNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, BlindTypingTest, testing::ValuesIn(kBlindCases),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(AppModelRecordingTest, StartingAgainWhileRecordingKeepsTheStepsSoFar) {
+    model->startRecording(five, std::nullopt);
+    desktop.userRecords(recorded("r1"));
+    model->startRecording(five, "1");
+    EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "startRecorder"), 1);
+    EXPECT_EQ(model->recordingAfterStepID(), std::nullopt);
+    model->stopRecording();
+    EXPECT_EQ(topIds().back(), "r1");
+}
+
+TEST_F(AppModelRecordingTest, PausingAndResumingDuringAnEntrysTypingKeepsTheRecorderPaused) {
+    model->startRecording(five, std::nullopt);
+    model->enterRecordedText(false);
+    desktop.answerEntry(DesktopServices::EnteredText{"hello"});
+    desktop.pressF5();
+    desktop.pressF5();
+    EXPECT_FALSE(model->recordingPaused());
+    EXPECT_TRUE(desktop.recorderPaused) << "the typing still to come must not be recorded";
+    ASSERT_TRUE(driveEntry());
+    EXPECT_EQ(desktop.threadCalls().back(), "typeText(hello)");
+}
+
 TEST_F(AppModelRecordingTest, RecordingDuringARun) {
     model->setRunState(true, std::nullopt, "", std::nullopt);
     model->recordHere(five, std::nullopt);
