@@ -125,6 +125,23 @@ void BM_UpdateAndSaveOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateAndSaveOnly)->Unit(benchmark::kMillisecond);
 
+// The editor's own share of a keystroke: showing a published copy whose text differs from the field
+// by one letter the user just typed (the rows worked out again, every control compared, none rebuilt).
+void BM_RefreshInPlace(benchmark::State& state) {
+    const Activity step = benchStep(state.range(0));
+    StepEditor editor(
+        step, paletteNamed("dark"), [](const std::string&, const StepPatch&) {}, [] {});
+    Activity typed = step;
+    int edit = 0;
+    for (auto _ : state) {
+        applyPatch(typed, writeName("Step " + std::to_string(++edit)));
+        editor.setStep(typed);
+    }
+    if (editor.formBuilds() != 1) state.SkipWithError("the form was rebuilt");
+    state.SetLabel(state.range(0) == 0 ? "recorded click" : "send_email");
+}
+BENCHMARK(BM_RefreshInPlace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // One keystroke in the picker's search over the shipped catalog: the sections worked out again, the
 // item model reset and the list laid out. Alternates between "c" and "cl".
 void BM_FilterPicker(benchmark::State& state) {

@@ -124,20 +124,22 @@ protected:
     bool viewportEvent(QEvent* event) override {
         if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
         auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex index = indexAt(help->pos());
-        QString text;
-        if (index.isValid() && !isTitle(index)) {
-            if (onStar(index, help->pos()))
-                text =
-                    index.data(ActivityPickerModel::favoriteRole).toBool() ? kRemoveFavorite : kAddFavorite;
-            else if (m_context.hoverHelp().isOn())
-                text = index.data(ActivityPickerModel::helpRole).toString();
-        }
+        const QString text = tooltipAt(help->pos());
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(indexAt(help->pos())));
         return true;
+    }
+
+public:
+    QString tooltipAt(const QPoint& point) const {
+        const QModelIndex index = indexAt(point);
+        if (!index.isValid() || isTitle(index)) return {};
+        if (onStar(index, point))
+            return index.data(ActivityPickerModel::favoriteRole).toBool() ? kRemoveFavorite : kAddFavorite;
+        return m_context.hoverHelp().isOn() ? index.data(ActivityPickerModel::helpRole).toString()
+                                            : QString();
     }
 
 private:
@@ -200,6 +202,10 @@ ActivityPicker::~ActivityPicker() = default;
 
 void ActivityPicker::toggleFavorite(const std::string& type) {
     m_context.setFavoriteActivities(toggledFavorites(m_context.settings().favoriteActivities(), type));
+}
+
+QString ActivityPicker::tooltipAt(const QPoint& point) const {
+    return static_cast<const PickerListView*>(m_list)->tooltipAt(point);
 }
 
 void ActivityPicker::showRows() {

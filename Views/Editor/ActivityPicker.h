@@ -45,6 +45,9 @@ public:
     [[nodiscard]] const ActivityPickerModel& rows() const { return *m_model; }
     /// The favourite types, as stored when the picker was made or last told of a change.
     [[nodiscard]] const std::set<std::string>& favorites() const { return m_favorites; }
+    /// The tooltip of a point of the list's viewport: over a row's star "Add to favorites" or "Remove
+    /// from favorites" (always); elsewhere on a row its help, only while hover help is on.
+    [[nodiscard]] QString tooltipAt(const QPoint& point) const;
     /// Adds or removes the type's favourite, stored as the sorted list.
     void toggleFavorite(const std::string& type);
 

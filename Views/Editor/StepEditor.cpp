@@ -44,6 +44,16 @@ void colorCheckBox(QCheckBox& box, const Palette& palette) {
     box.setPalette(colors);
 }
 
+void colorPicker(QComboBox& picker, const Palette& palette) {
+    QPalette colors = picker.palette();
+    for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
+        colors.setColor(role, palette.surface);
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+        colors.setColor(role, palette.text);
+    colors.setColor(QPalette::Highlight, palette.accent);
+    picker.setPalette(colors);
+}
+
 } // namespace
 
 StepEditor::StepEditor(const Activity& step, const Palette& palette, ChangeAction onChange,
@@ -63,9 +73,15 @@ StepEditor::StepEditor(const Activity& step, const Palette& palette, ChangeActio
     buildForm();
 }
 
-StepEditor::~StepEditor() = default;
+StepEditor::~StepEditor() {
+    // The controls are children, deleted after this editor's members are gone; a number field that has
+    // the keyboard focus commits its text once more as it goes, which must reach nothing.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 StepEditor::ChangeAction StepEditor::modelWriter(AppModel& model, std::string taskId) {
+    // The model outlives every view (it is made first and removed last).
     return [&model, taskId = std::move(taskId)](const std::string& stepId, const StepPatch& patch) {
         if (model.busy()) return;
         model.update(taskId, [&](Workflow& workflow) { applyStepPatch(workflow.activities, stepId, patch); });
@@ -191,6 +207,7 @@ void StepEditor::addRow(QVBoxLayout& layout, const EditorRow& row) {
         auto* picker = new QComboBox(box);
         picker->setObjectName(qText(row.binding.key));
         picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        colorPicker(*picker, m_palette);
         for (const ActivityField::Option& option : row.options)
             picker->addItem(qText(option.label), qText(option.value));
         column->addWidget(picker);
@@ -230,6 +247,7 @@ void StepEditor::addRow(QVBoxLayout& layout, const EditorRow& row) {
         auto* button =
             new VantrelButton(qText(row.label), m_palette, ButtonKind::outline, ButtonSize::compact, box);
         button->setObjectName(QStringLiteral("pickTarget"));
+        button->setSymbol("scope");
         button->setToolTip(
             QStringLiteral("Point at the element on screen and press Space. Nothing is clicked."));
         column->setContentsMargins(0, 0, 0, 8);

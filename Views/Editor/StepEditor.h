@@ -52,7 +52,8 @@ public:
     ~StepEditor() override;
 
     /// The change action that applies each patch to the step's current copy in the project, through
-    /// `AppModel::update` (undo and save included); it does nothing while the model is busy.
+    /// `AppModel::update` (undo and save included); it does nothing while the model is busy. The model
+    /// must outlive the action.
     [[nodiscard]] static ChangeAction modelWriter(AppModel& model, std::string taskId);
 
     [[nodiscard]] const Activity& step() const { return m_step; }

@@ -13,11 +13,13 @@
 #include "Views/Editor/PickerLogic.h"
 #include "Views/Shell/ViewContext.h"
 
+#include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QToolTip>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,6 +105,7 @@ TEST_F(ActivityPickerTest, StarringIsStoredSortedAndShownByEveryPicker) {
                   (std::vector<std::string>{"FAVORITES", "click", "delay"}));
         EXPECT_TRUE(rowOf(*picker, "delay").data(ActivityPickerModel::favoriteRole).toBool());
     }
+    testsupport::grabScreen(first, "activity-picker-favorites");
     second.toggleFavorite("delay");
     second.toggleFavorite("click");
     EXPECT_EQ(kit.settings().favoriteActivities(), "");
@@ -123,6 +126,36 @@ TEST_F(ActivityPickerTest, ClickingARowPicksItsType) {
     clickAt(*picker.list(), picker.list()->visualRect(picker.rows().index(0)).center());
     EXPECT_EQ(picked.size(), 1u) << "a section title picks nothing";
     testsupport::grabScreen(picker, "activity-picker");
+}
+
+TEST_F(ActivityPickerTest, StarTooltipAlwaysRowHelpOnlyWithHoverHelp) {
+    ActivityPicker picker(kit.context(), record);
+    picker.resize(320, 420);
+    picker.show();
+    picker.list()->doItemsLayout();
+    const QModelIndex click = rowOf(picker, "click");
+    const QRectF bounds = QRectF(picker.list()->visualRect(click)).adjusted(0, 0, 0, -kPickerRowGap);
+    const PickerRowLayout layout = layoutPickerRow(bounds);
+    const QString help = QString::fromStdString(pickerRowHelp(*ActivityCatalog::shared().find("click")));
+    ASSERT_FALSE(help.isEmpty());
+
+    kit.context().setHoverHelp(false);
+    EXPECT_EQ(picker.tooltipAt(layout.star.center().toPoint()), QStringLiteral("Add to favorites"));
+    EXPECT_EQ(picker.tooltipAt(layout.name.center().toPoint()), QString());
+    kit.context().setHoverHelp(true);
+    EXPECT_EQ(picker.tooltipAt(layout.name.center().toPoint()), help);
+    picker.toggleFavorite("click");
+    const QModelIndex favorite = rowOf(picker, "click");
+    const PickerRowLayout starred =
+        layoutPickerRow(QRectF(picker.list()->visualRect(favorite)).adjusted(0, 0, 0, -kPickerRowGap));
+    EXPECT_EQ(picker.tooltipAt(starred.star.center().toPoint()), QStringLiteral("Remove from favorites"));
+
+    // The list asks for it as a hovering pointer would.
+    QHelpEvent event(QEvent::ToolTip, starred.star.center().toPoint(),
+                     picker.list()->viewport()->mapToGlobal(starred.star.center().toPoint()));
+    QApplication::sendEvent(picker.list()->viewport(), &event);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Remove from favorites"));
+    QToolTip::hideText();
 }
 
 TEST_F(ActivityPickerTest, EmptyCatalogShowsOnlyTheSearchField) {

@@ -245,7 +245,8 @@ TEST(StepCommandsTest, EditsFindTheStepAnywhereInTheTree) {
     applyStepEdit(w.activities, "C", StepEdit::setBreakpoint);
     EXPECT_TRUE(isBreakpointOn(*findStep(w.activities, "C")));
     applyStepEdit(w.activities, "C", StepEdit::clearBreakpoint);
-    const JSONValue* kept = findStep(w.activities, "C")->properties().find("breakpoint");
+    const auto properties = findStep(w.activities, "C")->properties();
+    const JSONValue* kept = properties.find("breakpoint");
     ASSERT_NE(kept, nullptr) << "the key stays, with false";
     EXPECT_EQ(*kept, JSONValue(false));
 

@@ -17,6 +17,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -34,7 +35,8 @@ const char* const kSteps = R"(
     {"id":"log","type":"log","name":"Note","properties":{"message":"hello","level":"info"}},
     {"id":"clip","type":"clipboard","name":"Clip","properties":{"saveToVariable":"kept"}},
     {"id":"wait","type":"fixture_wait","name":"Wait","properties":{"timeout":5}},
-    {"id":"click","type":"click","name":"Click"})";
+    {"id":"click","type":"click","name":"Click"},
+    {"id":"scroll","type":"scroll","name":"Scroll","properties":{"macPixelDelta":null,"amount":9}})";
 
 // A catalog whose "fixture_wait" has one number field, shown as typed number text.
 const ActivityCatalog& fixtureCatalog() {
@@ -53,7 +55,9 @@ protected:
     }
 
     [[nodiscard]] Activity stored(const std::string& stepId) const {
-        return *findStep(task(taskId).workflow.activities, stepId);
+        const std::optional<Activity> step = findStep(task(taskId).workflow.activities, stepId);
+        if (!step) throw std::runtime_error("no step " + stepId);
+        return *step;
     }
 
     // An editor as a host makes it: writing through the model and shown again with every published copy.
@@ -183,6 +187,9 @@ TEST_F(StepEditorTest, TargetBlockSwitchesWhenATargetIsPicked) {
     auto* pick = control<VantrelButton>(*editor, "pickTarget");
     ASSERT_TRUE(pick);
     EXPECT_EQ(pick->text(), QStringLiteral("Pick target"));
+    EXPECT_EQ(pick->icon(), iconForSymbol("scope"));
+    EXPECT_EQ(pick->toolTip(),
+              QStringLiteral("Point at the element on screen and press Space. Nothing is clicked."));
     EXPECT_TRUE(control<VantrelNumberField>(*editor, "x"));
     pick->click();
     EXPECT_EQ(picks, 1);
@@ -218,6 +225,34 @@ TEST_F(StepEditorTest, TargetBlockSwitchesWhenATargetIsPicked) {
     wait->editor()->setText(QStringLiteral("2500"));
     Q_EMIT wait->editor()->returnPressed();
     EXPECT_EQ(*stored("click").property("timeout"), JSONValue(2500.0));
+}
+
+TEST_F(StepEditorTest, ScrollDistanceStoresTheDeltaAndLinesInOneEdit) {
+    auto editor = hostedEditor("scroll");
+    auto* distance = control<VantrelNumberField>(*editor, "macPixelDelta");
+    ASSERT_TRUE(distance);
+    EXPECT_EQ(control<VantrelNumberField>(*editor, "amount"), nullptr);
+    apptest::SignalCount saves(&model->store(), &TaskStore::tasksChanged);
+    distance->editor()->setText(QStringLiteral("45"));
+    Q_EMIT distance->editor()->returnPressed();
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(*stored("scroll").property("macPixelDelta"), JSONValue(45.0));
+    EXPECT_EQ(*stored("scroll").property("amount"), JSONValue(5.0));
+    EXPECT_EQ(model->undoDepth(taskId), 1u);
+}
+
+TEST_F(StepEditorTest, ClosingWithAFocusedNumberFieldWritesNothingAfterwards) {
+    int writes = 0;
+    auto editor = std::make_unique<StepEditor>(stored("click"), paletteNamed("dark"),
+                                               [&writes](const std::string&, const StepPatch&) { ++writes; });
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto* x = control<VantrelNumberField>(*editor, "x");
+    x->editor()->setFocus();
+    ASSERT_TRUE(x->editor()->hasFocus());
+    x->editor()->setText(QStringLiteral("12"));
+    editor.reset();
+    EXPECT_EQ(writes, 0);
 }
 
 TEST_F(StepEditorTest, WithoutAPickActionThereIsNoButton) {
