@@ -2,13 +2,17 @@
 // and makes the first raise its window; another folder is free.
 #include "Entry/SingleInstance.h"
 
+#include "TestSupport/FileBytes.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 namespace vantrel {
 namespace {
@@ -33,6 +37,21 @@ TEST(SingleInstanceTest, ALaterClaimIsRefusedAndRaisesTheFirst) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(raises, 1);
     EXPECT_EQ(std::filesystem::exists(folder / "a/.orvo-vantrel.lock"), true);
+}
+
+TEST(SingleInstanceTest, TheLockOfAProcessThatIsGoneIsTakenOver) {
+    testsupport::TemporaryFolder folder("vantrel-instance-");
+    // A process that has ended (and been reaped), as one that crashed with the lock held.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    testsupport::writeBytes(folder / ".orvo-vantrel.lock",
+                            std::to_string(gone) + "\norvo-vantrel\n" + std::string(host) + "\n");
+    SingleInstance instance(QString::fromStdString(folder.path()));
+    EXPECT_TRUE(instance.claim());
 }
 
 } // namespace
