@@ -61,6 +61,11 @@ struct Workflow {
                         std::optional<std::string_view> value);
     /// Removes every variable with the key; "variables" is written even when nothing matched.
     void removeVariable(std::string_view id);
+    /// Gives the `index`-th variable of `variables()` a fresh 32-digit hexadecimal "id" when its entry
+    /// stores none, so that later edits address that entry alone (two entries without an id may share
+    /// a name, and a rename would change the key an entry is found by). Returns the entry's id, stored
+    /// or new; nothing, with the document unchanged, when `variables()` has no such entry.
+    std::optional<std::string> identifyVariable(std::size_t index);
     /// The declared names followed by the new names of top-level "set_variable" steps.
     [[nodiscard]] std::vector<std::string> variableNames() const;
 

@@ -98,6 +98,23 @@ void Workflow::removeVariable(std::string_view id) {
     raw.set("variables", std::move(list));
 }
 
+std::optional<std::string> Workflow::identifyVariable(std::size_t index) {
+    JSONValue::Array list = variableList(raw);
+    // Counted exactly as `variables()` lists the entries, so a row's index names the same entry.
+    std::size_t listed = 0;
+    for (JSONValue& element : list) {
+        JSONObject* object = element.asObject();
+        if (!object || !textMember(*object, "name")) continue;
+        if (listed++ != index) continue;
+        if (auto id = textMember(*object, "id")) return id;
+        std::string id = makeHexID();
+        object->set("id", id);
+        raw.set("variables", std::move(list));
+        return id;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> Workflow::variableNames() const {
     std::vector<std::string> names;
     for (WorkflowVariable& variable : variables())

@@ -179,5 +179,31 @@ TEST(WorkflowVariablesTest, VariableNamesAddTopLevelSetVariableSteps) {
               (std::vector<std::string>{"count", "total", "count", "Count", "topLevel", "5"}));
 }
 
+TEST(WorkflowVariablesTest, IdentifyVariableGivesOnlyTheIndexedEntryAnId) {
+    // Two entries without an id share a name; a non-object and a nameless entry are not listed by
+    // `variables()` and do not count.
+    Workflow workflow =
+        document(R"(["skip",{"value":"nameless"},{"name":"x","value":"1"},{"name":"x","value":"2"},)"
+                 R"({"id":"k","name":"y"}])");
+    const auto id = workflow.identifyVariable(1);
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(isHexId(*id));
+    const JSONValue stored = variablesOf(workflow);
+    const JSONValue::Array& list = *stored.asArray();
+    EXPECT_EQ(list[2].asObject()->find("id"), nullptr);
+    EXPECT_EQ(list[3].asObject()->find("id")->stringValue(), *id);
+
+    // The new id reaches exactly that entry: removing it keeps its namesake.
+    workflow.removeVariable(*id);
+    EXPECT_EQ(workflow.variables(), (std::vector<WorkflowVariable>{{"x", "x", "1"}, {"k", "y", ""}}));
+
+    // A stored id is given back unchanged and nothing is written.
+    const Workflow before = workflow;
+    EXPECT_EQ(workflow.identifyVariable(1), "k");
+    EXPECT_EQ(workflow, before);
+    EXPECT_EQ(workflow.identifyVariable(2), std::nullopt);
+    EXPECT_EQ(workflow, before);
+}
+
 } // namespace
 } // namespace vantrel
