@@ -6,7 +6,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
-
 namespace vantrel {
 
 /// File dialogs, message boxes and the main window, for the application model. Every call is modal
