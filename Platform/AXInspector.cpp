@@ -110,6 +110,13 @@ std::optional<std::string> AXInspector::string(const AXElement& element, std::st
     return cleanText(*text);
 }
 
+std::optional<std::string> AXInspector::string(const AXRead& read) const {
+    if (!read.value) return std::nullopt;
+    const auto* text = std::get_if<std::string>(&*read.value);
+    if (text == nullptr) return std::nullopt;
+    return cleanText(*text);
+}
+
 std::optional<AXElement> AXInspector::element(const AXElement& element, std::string_view name) const {
     auto value = m_accessibility->attribute(element, name);
     if (!value) return std::nullopt;
@@ -164,7 +171,12 @@ std::optional<ElementSnapshot> AXInspector::snapshot(Point at) const {
 }
 
 ElementSnapshot AXInspector::snapshot(const AXElement& element) const {
-    ElementSnapshot snapshot;
+    return describe(element).snapshot;
+}
+
+AXInspector::Described AXInspector::describe(const AXElement& element) const {
+    Described described;
+    ElementSnapshot& snapshot = described.snapshot;
     snapshot.pid = pid(element);
     if (snapshot.pid != 0) {
         const auto application = m_workspace->application(snapshot.pid);
@@ -175,13 +187,15 @@ ElementSnapshot AXInspector::snapshot(const AXElement& element) const {
     }
     if (const auto window = this->window(element)) snapshot.windowTitle = string(*window, kAXTitle);
     snapshot.role = string(element, kAXRole);
-    snapshot.subrole = string(element, kAXSubrole);
+    const AXRead subrole = m_accessibility->read(element, kAXSubrole);
+    snapshot.subrole = string(subrole);
     snapshot.title = string(element, kAXTitle);
     snapshot.identifier = string(element, kAXIdentifier);
     snapshot.descriptionText = string(element, kAXDescription);
     snapshot.frame = frame(element);
     snapshot.isSecure = snapshot.subrole == kSecureTextFieldSubrole;
-    return snapshot;
+    described.secureUnknown = subrole.failed;
+    return described;
 }
 
 std::optional<ElementSnapshot> AXInspector::focusedElement() const {
@@ -190,6 +204,17 @@ std::optional<ElementSnapshot> AXInspector::focusedElement() const {
     const auto focused = element(m_accessibility->systemWide(), kAXFocusedUIElement);
     if (!focused || pid(*focused) == own) return std::nullopt;
     return snapshot(*focused);
+}
+
+FocusLookup AXInspector::lookUpFocusedElement() const {
+    const std::int32_t own = m_workspace->ownProcessId();
+    if (m_workspace->focusedProcess() == own) return {};
+    const AXRead read = m_accessibility->read(m_accessibility->systemWide(), kAXFocusedUIElement);
+    if (read.failed) return {std::nullopt, true};
+    const auto* focused = read.value ? std::get_if<AXElement>(&*read.value) : nullptr;
+    if (focused == nullptr || pid(*focused) == own) return {};
+    Described described = describe(*focused);
+    return {std::move(described.snapshot), described.secureUnknown};
 }
 
 std::optional<std::int32_t> AXInspector::focusedApplicationPid() const {

@@ -22,6 +22,16 @@ struct WindowMatch {
     AXElement window;
 };
 
+/// What a look-up of the focused element found for a recording.
+struct FocusLookup {
+    /// The focused element; absent when nothing has the focus, the program has it, or it could not
+    /// be read.
+    std::optional<ElementSnapshot> element;
+    /// A request failed or timed out: the focused element, or whether it is a secure field, is not
+    /// known.
+    bool failed = false;
+};
+
 /// A live element found for a snapshot, with its frame as read during the search.
 struct FoundElement {
     AXElement element;
@@ -85,6 +95,9 @@ public:
     /// The snapshot of the element with the keyboard focus; absent when there is none or while the
     /// program itself has the focus.
     [[nodiscard]] std::optional<ElementSnapshot> focusedElement() const;
+    /// `focusedElement`, telling a failed or timed-out request apart from no focus: also when the
+    /// focused element was found but whether it is a secure field could not be read.
+    [[nodiscard]] FocusLookup lookUpFocusedElement() const;
     /// The process of the focused application; absent when there is none.
     [[nodiscard]] std::optional<std::int32_t> focusedApplicationPid() const;
 
@@ -124,6 +137,14 @@ private:
     };
     [[nodiscard]] std::optional<Scored> score(const AXElement& element,
                                               const ElementSnapshot& snapshot) const;
+    /// A snapshot, and whether the read that decides `isSecure` failed.
+    struct Described {
+        ElementSnapshot snapshot;
+        bool secureUnknown = false;
+    };
+    [[nodiscard]] Described describe(const AXElement& element) const;
+    /// `string` over a failure-aware read.
+    [[nodiscard]] std::optional<std::string> string(const AXRead& read) const;
 
     AccessibilityTree* m_accessibility;
     Workspace* m_workspace;

@@ -94,6 +94,13 @@ inline constexpr std::string_view kAXRaise = "AXRaise";
 inline constexpr std::chrono::milliseconds kSystemWideRequestTimeout{600};
 inline constexpr std::chrono::milliseconds kApplicationRequestTimeout{1000};
 
+/// One attribute read that tells a request that failed from an attribute that is not there.
+struct AXRead {
+    std::optional<AXAttributeValue> value;
+    /// The request failed or was not answered in time; `value` is then absent.
+    bool failed = false;
+};
+
 /// The accessibility services of the desktop. Every request is bounded by the time-outs above; a
 /// request that fails or times out is reported as absent (reads), false (writes and actions) or
 /// nothing (settable query), never as an error. Thread: any; a backend serialises requests itself.
@@ -115,6 +122,11 @@ public:
     /// application did not answer in time.
     [[nodiscard]] virtual std::optional<AXAttributeValue> attribute(const AXElement& element,
                                                                     std::string_view name) = 0;
+    /// `attribute`, saying also whether an absent value is the request's failure. The default cannot
+    /// tell and never reports a failure; a backend that can tell overrides it.
+    [[nodiscard]] virtual AXRead read(const AXElement& element, std::string_view name) {
+        return {attribute(element, name), false};
+    }
     /// Whether the attribute may be written; nothing when the query itself failed.
     [[nodiscard]] virtual std::optional<bool> isSettable(const AXElement& element, std::string_view name) = 0;
     /// Writes the attribute; false when the application refused it or did not answer.

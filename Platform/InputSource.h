@@ -12,6 +12,9 @@
 
 namespace vantrel {
 
+/// The key code of a key that the document model's key table has no name for (0 is the "a" key).
+inline constexpr std::uint16_t kNoKeyCode = 0xFFFF;
+
 /// One input event seen on the desktop: a button or key going down, or a scroll.
 struct ObservedInput {
     enum class Kind { mouseDown, keyDown, scrollWheel };
@@ -19,7 +22,7 @@ struct ObservedInput {
     Point location;                         // the pointer, for every kind
     MouseButton button = MouseButton::left; // mouseDown
     int clickCount = 1;                     // mouseDown
-    std::uint16_t keyCode = 0;              // keyDown, the document model's key code (0 when it has none)
+    std::uint16_t keyCode = kNoKeyCode;     // keyDown, the document model's key code
     std::optional<std::string> characters;  // keyDown, the text the key makes
     InputModifiers modifiers;               // keyDown
     std::int32_t lineDeltaX = 0;            // scrollWheel, in lines
@@ -27,10 +30,14 @@ struct ObservedInput {
     double pointDeltaX = 0; // scrollWheel, in points
     double pointDeltaY = 0;
     std::int64_t marker = 0; // `vantrelEventMarker` when the program posted it, else 0
+    // When it happened, in seconds on a monotonic clock of the source (only differences mean
+    // anything); absent when the source cannot tell, and then it is when the handler takes it.
+    std::optional<double> time;
     bool operator==(const ObservedInput&) const = default;
 };
 
-/// A running listen; listening ends when it is destroyed (and the handler is not called after that).
+/// A running listen; listening ends when it is destroyed, which waits for a handler call in progress
+/// (the handler is not called after that). Not to be destroyed from within its own handler.
 class InputListening {
 public:
     InputListening() = default;
@@ -50,7 +57,8 @@ public:
     virtual ~InputSource() = default;
 
     /// Starts listening to every button press, key press and scroll, the program's own included
-    /// (they carry the marker). Nothing when the desktop does not allow listening.
+    /// (they carry the marker). Returns once the listen is attached. Nothing when the desktop does not
+    /// allow listening or the listen could not attach; no thread is left running then.
     [[nodiscard]] virtual std::unique_ptr<InputListening>
     listen(std::function<void(const ObservedInput&)> handler) = 0;
 };

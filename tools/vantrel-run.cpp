@@ -1,8 +1,14 @@
 // tools/vantrel-run.cpp: runs a workflow file headless and prints its run events as JSON lines.
 //
-// Usage: vantrel-run FILE
+// Usage: vantrel-run [--desktop] FILE
 // Prints one compact JSON object per run event, then the outcome. Exit status: 0 completed, 1 failed,
-// 2 stopped (SIGINT or SIGTERM stops the run), 3 when the file cannot be loaded.
+// 2 stopped (SIGINT or SIGTERM stops the run), 3 when the file cannot be loaded. Without --desktop every
+// desktop operation fails; with it they act on the desktop of the current X display through the real
+// driver.
+#include "Platform/InputSource.h"
+#include "Platform/MacDriver.h"
+#include "Platform/PermissionChecks.h"
+#include "Platform/X11/X11Desktop.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
@@ -15,6 +21,9 @@
 #include "VantrelCore/Support/Text.h"
 
 #include <pthread.h>
+
+#include <QApplication>
+#include <QMetaObject>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -329,15 +338,85 @@ void printEvent(const RunEvent& event) {
     }
 }
 
+// A run never records nor watches input, and asks for no permission: the desktop's listening and
+// permission services stand idle here.
+class IdleInputSource final : public InputSource {
+public:
+    std::unique_ptr<InputListening> listen(std::function<void(const ObservedInput&)>) override {
+        return nullptr;
+    }
+};
+class IdlePermissions final : public PermissionChecks {
+public:
+    bool isGranted(Permission) override { return true; }
+    void request(Permission) override {}
+    void openSettings(Permission) override {}
+};
+
+// Runs the workflow with the driver on this thread; SIGINT and SIGTERM stop it.
+RunOutcome runWorkflow(AutomationDriver& driver, const Workflow& workflow, const std::string& path) {
+    // Signals are taken by one thread with sigwait; they are blocked everywhere else, so no work ever
+    // happens in a signal handler. SIGUSR1 tells that thread the run is over.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
+
+    WorkflowRunner runner(driver, printEvent, standardStepHandlers());
+    RunSettings settings;
+    settings.workflowFolder = parentPath(path);
+
+    std::atomic<bool> finished = false;
+    std::thread signalThread([&] {
+        for (;;) {
+            int received = 0;
+            if (sigwait(&stopSignals, &received) != 0) continue;
+            if (received == SIGUSR1) {
+                if (finished) return;
+                continue;
+            }
+            runner.requestStop();
+        }
+    });
+
+    const RunOutcome outcome = runner.run(workflow, settings);
+    finished = true;
+    pthread_kill(signalThread.native_handle(), SIGUSR1);
+    signalThread.join();
+    return outcome;
+}
+
+// The real desktop's services belong to Qt's GUI thread, which is this one: the run goes to a thread
+// of its own while this one serves them.
+RunOutcome runOnDesktop(int argc, char** argv, const Workflow& workflow, const std::string& path) {
+    // Without a display the desktop is one without windows, and every operation on it fails.
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    IdleInputSource inputSource;
+    IdlePermissions permissions;
+    X11Desktop desktop(inputSource, permissions);
+    MacDriver driver(desktop.desktop());
+    RunOutcome outcome;
+    std::thread run([&] {
+        outcome = runWorkflow(driver, workflow, path);
+        QMetaObject::invokeMethod(&application, &QApplication::quit, Qt::QueuedConnection);
+    });
+    QApplication::exec();
+    run.join();
+    return outcome;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     prepareProcess();
-    if (argc != 2) {
-        std::fputs("usage: vantrel-run FILE\n", stderr);
+    const bool onDesktop = argc == 3 && std::strcmp(argv[1], "--desktop") == 0;
+    if (argc != 2 && !onDesktop) {
+        std::fputs("usage: vantrel-run [--desktop] FILE\n", stderr);
         return 3;
     }
-    const std::string path = resolvedPath(argv[1]);
+    const std::string path = resolvedPath(argv[argc - 1]);
     Workflow workflow;
     try {
         const auto bytes = readRegularFile(path, kLargestWorkflowFile);
@@ -351,37 +430,21 @@ int main(int argc, char** argv) {
         return 3;
     }
 
-    // Signals are taken by one thread with sigwait; they are blocked everywhere else, so no work ever
-    // happens in a signal handler. SIGUSR1 tells that thread the run is over.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Blocked before any thread starts, so every thread (Qt's and the accessibility thread too) inherits it.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    HeadlessDriver driver;
-    WorkflowRunner runner(driver, printEvent, standardStepHandlers());
-    RunSettings settings;
-    settings.workflowFolder = parentPath(path);
-
-    std::atomic<bool> finished = false;
-    std::thread signalThread([&] {
-        for (;;) {
-            int received = 0;
-            if (sigwait(&signals, &received) != 0) continue;
-            if (received == SIGUSR1) {
-                if (finished) return;
-                continue;
-            }
-            runner.requestStop();
-        }
-    });
-
-    const RunOutcome outcome = runner.run(workflow, settings);
-    finished = true;
-    pthread_kill(signalThread.native_handle(), SIGUSR1);
-    signalThread.join();
+    RunOutcome outcome;
+    if (onDesktop) {
+        outcome = runOnDesktop(argc, argv, workflow, path);
+    } else {
+        HeadlessDriver driver;
+        outcome = runWorkflow(driver, workflow, path);
+    }
 
     printLine(outcomeLine(outcome));
     switch (outcome.kind) {

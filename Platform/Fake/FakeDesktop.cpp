@@ -74,7 +74,10 @@ public:
         return m_desktop.m_nowhere->handle();
     }
     std::optional<AXAttributeValue> attribute(const AXElement& element, std::string_view name) override {
-        return m_desktop.attribute(node(element), name);
+        return m_desktop.read(node(element), name).value;
+    }
+    AXRead read(const AXElement& element, std::string_view name) override {
+        return m_desktop.read(node(element), name);
     }
     std::optional<bool> isSettable(const AXElement& element, std::string_view name) override {
         return m_desktop.isSettable(node(element), name);

@@ -214,8 +214,7 @@ private:
     /// Counts a request to the application (about the element, when known); false when it failed,
     /// after its time-out when it was not answered.
     [[nodiscard]] bool answers(const FakeElement* element, FakeApplication* application, Duration timeout);
-    [[nodiscard]] std::optional<AXAttributeValue> attribute(const FakeElement& element,
-                                                            std::string_view name);
+    [[nodiscard]] AXRead read(const FakeElement& element, std::string_view name);
     [[nodiscard]] std::optional<bool> isSettable(const FakeElement& element, std::string_view name);
     bool setAttribute(FakeElement& element, std::string_view name, const AXAttributeValue& value);
     bool performAction(FakeElement& element, std::string_view action);

@@ -60,29 +60,30 @@ FakeApplication* FakeDesktop::activeApplication() const {
     return application != nullptr && application->isRunning() ? application : nullptr;
 }
 
-std::optional<AXAttributeValue> FakeDesktop::attribute(const FakeElement& element, std::string_view name) {
+AXRead FakeDesktop::read(const FakeElement& element, std::string_view name) {
+    constexpr auto unanswered = [] { return AXRead{std::nullopt, true}; };
     if (&element == m_systemWide.get()) {
         // The desktop knows the focused application itself; the focused element it must ask for.
         for (auto& application : m_applications)
             application->settle();
         FakeApplication* active = activeApplication();
         if (name == kAXFocusedApplication) {
-            if (active == nullptr) return std::nullopt;
-            return active->element().handle();
+            if (active == nullptr) return {};
+            return {active->element().handle()};
         }
         if (name == kAXFocusedUIElement) {
-            if (active == nullptr || !answers(nullptr, active, kSystemWideRequestTimeout))
-                return std::nullopt;
+            if (active == nullptr) return {};
+            if (!answers(nullptr, active, kSystemWideRequestTimeout)) return unanswered();
             const FakeElement* focused = active->m_focused;
-            if (focused == nullptr || !focused->isPresent()) return std::nullopt;
-            return focused->handle();
+            if (focused == nullptr || !focused->isPresent()) return {};
+            return {focused->handle()};
         }
-        return element.current(name);
+        return {element.current(name)};
     }
-    if (!answers(&element, element.m_application, kApplicationRequestTimeout) || !element.isPresent())
-        return std::nullopt;
+    if (!answers(&element, element.m_application, kApplicationRequestTimeout)) return unanswered();
+    if (!element.isPresent()) return {};
     if (const FakeElement::Attribute* scripted = element.explicitAttribute(name)) ++scripted->reads;
-    return element.current(name);
+    return {element.current(name)};
 }
 
 std::optional<bool> FakeDesktop::isSettable(const FakeElement& element, std::string_view name) {

@@ -335,4 +335,59 @@ std::int32_t ATSPIAccessibility::processId(const AXElement& element) {
     return pid.value_or(0);
 }
 
+namespace {
+
+// Object attributes are not among the values libatspi caches, so reading them asks the application.
+// An answer is a table, empty or not; a request that failed or timed out gives none, and not always
+// an error with it.
+[[nodiscard]] bool objectAnswers(AtspiAccessible* object) {
+    GError* error = nullptr;
+    GHashTable* attributes = atspi_accessible_get_attributes(object, &error);
+    const bool answered = attributes != nullptr && error == nullptr;
+    if (attributes != nullptr) g_hash_table_unref(attributes);
+    if (error != nullptr) g_error_free(error);
+    return answered;
+}
+
+} // namespace
+
+AXRead ATSPIAccessibility::read(const AXElement& element, std::string_view name) {
+    auto value = attribute(element, name);
+    if (value) return {std::move(value), false};
+    return {std::nullopt, !answers(element)};
+}
+
+bool ATSPIAccessibility::answers(const AXElement& element) {
+    const ATSPIElement& data = dataOf(element);
+    std::int32_t pid = 0;
+    switch (data.kind) {
+    case Kind::application:
+    case Kind::window:
+        return true;
+    case Kind::object:
+        if (data.object == nullptr) return true;
+        break;
+    case Kind::systemWide: {
+        // The focused element is asked of the active window's application.
+        if (m_windows == nullptr) return true;
+        const auto active = m_windows->activeWindow();
+        const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
+        if (!window || !window->pid || *window->pid == m_ownPid) return true;
+        pid = *window->pid;
+        break;
+    }
+    }
+    const auto answered = m_worker->call(
+        [state = m_state, keep = element, pid] {
+            if (dataOf(keep).kind == Kind::object) return objectAnswers(dataOf(keep).object);
+            AtspiAccessible* application = atspi::applicationOf(*state, pid);
+            if (application == nullptr) return true;
+            const bool answers = objectAnswers(application);
+            g_object_unref(application);
+            return answers;
+        },
+        kCallBound);
+    return answered.value_or(false);
+}
+
 } // namespace vantrel

@@ -42,6 +42,10 @@ public:
     [[nodiscard]] AXElement applicationElement(std::int32_t pid) override;
     [[nodiscard]] std::optional<AXAttributeValue> attribute(const AXElement& element,
                                                             std::string_view name) override;
+    /// `attribute`; an absent value is the request's failure when the element's application does not
+    /// answer a request now (an error or AT-SPI's time-out). An application without accessibility, and
+    /// the window manager's elements, never fail.
+    [[nodiscard]] AXRead read(const AXElement& element, std::string_view name) override;
     [[nodiscard]] std::optional<bool> isSettable(const AXElement& element, std::string_view name) override;
     bool setAttribute(const AXElement& element, std::string_view name,
                       const AXAttributeValue& value) override;
@@ -50,6 +54,9 @@ public:
     [[nodiscard]] std::int32_t processId(const AXElement& element) override;
 
 private:
+    /// Whether the application behind the element answers a request that no cache serves.
+    [[nodiscard]] bool answers(const AXElement& element);
+
     std::shared_ptr<ATSPIWorker> m_worker;
     std::shared_ptr<ATSPIState> m_state; // used on the worker only
     X11Windows* m_windows;

@@ -35,6 +35,10 @@ struct KeyDownInput {
     /// The focused element, when one could be read.
     std::optional<ElementSnapshot> focused;
     double time = 0;
+    /// The focused element, or whether it is a secure field, could not be read because a request
+    /// failed or timed out (not because nothing had the focus). Text typed then counts as typed into
+    /// a secure field: a password field of a slow application must not be recorded in the clear.
+    bool focusUnknown = false;
     bool operator==(const KeyDownInput&) const = default;
 };
 

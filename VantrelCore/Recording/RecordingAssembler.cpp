@@ -235,13 +235,15 @@ void RecordingAssembler::addKey(const KeyDownInput& key) {
 void RecordingAssembler::addTyped(const KeyDownInput& key) {
     const std::optional<ElementSnapshot>& focused = key.focused;
     if (m_typing && m_typing->element && focused && !m_typing->element->sameTarget(*focused)) flushTyping();
+    // A key whose focus lookup failed may have gone into a password field: it counts as secure.
+    const bool secure = (focused && focused->isSecure) || key.focusUnknown;
     // Keys that arrived before the focus could be read (or while the same field was not yet known to
     // be secure) belong to the secure field now: their text must not be recorded either.
-    if (m_typing && !m_typing->secure && focused && focused->isSecure) {
+    if (m_typing && !m_typing->secure && secure) {
         m_typing->secure = true;
         discardSecret(m_typing->text);
     }
-    if (!m_typing) m_typing = Typing{{}, focused, focused && focused->isSecure, 0};
+    if (!m_typing) m_typing = Typing{{}, focused, secure, 0};
     if (!m_typing->secure) {
         const std::string& characters = *key.characters;
         if (scan(characters).wellFormed) {

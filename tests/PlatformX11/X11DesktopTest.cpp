@@ -4,7 +4,13 @@
 #include "Platform/MacDriver.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolProcess.h"
+#include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/Document/KeyChord.h"
+#include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
+#include "VantrelCore/Support/Files.h"
 
 #include "FixtureApplication.h"
 #include "X11TestDesktop.h"
@@ -25,6 +31,12 @@ std::string toolkitName(const testing::TestParamInfo<Toolkit>& info) {
     return info.param == Toolkit::qt ? "Qt" : "GTK";
 }
 
+// A step of a recorded session on the fixture and the line the fixture prints when it took effect.
+struct ReplayedStep {
+    JSONValue step;
+    std::string printed;
+};
+
 class X11DesktopTest : public testing::TestWithParam<Toolkit> {
 protected:
     void SetUp() override {
@@ -36,6 +48,9 @@ protected:
         // The fixture is ready for the tests once its window shows in the accessibility tree.
         ASSERT_TRUE(eventually([&] { return element("AXButton", "Press Me").has_value(); }))
             << "the fixture's button never showed in the accessibility tree";
+        // The window manager places and activates a new window after it is shown; clicks made before
+        // that may land where the window no longer is.
+        ASSERT_TRUE(eventually([&] { return application().isActive; })) << "the fixture never became active";
     }
     void TearDown() override {
         if (fixture) fixture->stop();
@@ -69,6 +84,41 @@ protected:
             if (line->starts_with(prefix)) return *line;
         }
         return "";
+    }
+
+    // A recorded session: each step names its control as recording would (a click also by its point).
+    std::vector<ReplayedStep> replayedSteps() {
+        const auto on = [&](std::string role, std::string title, JSONObject properties, bool withPoint) {
+            std::optional<Point> point;
+            if (withPoint) {
+                if (const auto found = element(role, title))
+                    point = Point{found->frame.midX(), found->frame.midY()};
+            }
+            target(role, title).apply(properties, point);
+            return properties;
+        };
+        const std::string list = GetParam() == Toolkit::qt ? "AXList" : "AXTable";
+        using testsupport::step;
+        return {
+            {step("1", "click", on("AXButton", "Press Me", {}, true)), "button: pressed"},
+            {step("2", "set_value",
+                  on("AXTextField", "Name", {{"value", JSONValue("from the workflow")}}, false)),
+             "text: from the workflow"},
+            {step("3", "set_checked", on("AXCheckBox", "Check Me", {{"checked", JSONValue(true)}}, false)),
+             "checkbox: checked"},
+            {step("4", "select_item", on(list, "Fruits", {{"value", JSONValue("Cherry")}}, false)),
+             "list: Cherry"},
+            {step("5", "type",
+                  on("AXTextField", "Password",
+                     {{"text", JSONValue("s3cret\u20AC")}, {"typingMode", JSONValue("type")}}, true)),
+             "password: s3cret\u20AC"},
+        };
+    }
+    static Workflow workflowOf(const std::vector<ReplayedStep>& steps) {
+        std::vector<JSONValue> values;
+        for (const ReplayedStep& step : steps)
+            values.push_back(step.step);
+        return testsupport::workflowOf(values);
     }
 
     std::unique_ptr<FixtureApplication> fixture;
@@ -246,6 +296,34 @@ TEST_P(X11DesktopTest, WindowActionsGoThroughTheWindowManager) {
     })) << frameOf()->width;
     EXPECT_TRUE(driver.windowExists("Vantrel", "startsWith", stop.get_token()));
     EXPECT_FALSE(driver.windowExists("No such window", "contains", stop.get_token()));
+}
+
+TEST_P(X11DesktopTest, RecordedWorkflowReplaysThroughTheRunnerAndTheRealDriver) {
+    const auto steps = replayedSteps();
+    MacDriver driver(desktop->desktop());
+    WorkflowRunner runner(
+        driver, [](const RunEvent&) {}, standardStepHandlers());
+    const RunOutcome outcome = runner.run(workflowOf(steps), RunSettings{});
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::completed) << outcome.message;
+    for (const ReplayedStep& step : steps) {
+        SCOPED_TRACE(step.printed);
+        EXPECT_TRUE(fixture->printed(step.printed));
+    }
+}
+
+TEST_P(X11DesktopTest, RunToolActsOnTheDesktopWithTheDesktopOption) {
+    const auto steps = replayedSteps();
+    testsupport::TemporaryFolder folder;
+    const std::string file = folder.path() + "/replay.json";
+    writeFileAtomically(file, workflowOf(steps).encoded());
+    testsupport::ToolProcessOptions options;
+    options.onDesktop = true;
+    const auto result = testsupport::runToolProcess(file, options);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const ReplayedStep& step : steps) {
+        SCOPED_TRACE(step.printed);
+        EXPECT_TRUE(fixture->printed(step.printed));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, X11DesktopTest, testing::Values(Toolkit::qt, Toolkit::gtk), toolkitName);

@@ -93,6 +93,13 @@ RawInput key(std::uint16_t code, std::optional<std::string> characters,
     return KeyDownInput{code, std::move(characters), modifiers, std::move(focused), time};
 }
 
+// A key press whose focus lookup failed (an error or a time-out).
+RawInput unknownFocusKey(std::string characters) {
+    KeyDownInput input{kKeyA, std::move(characters), {}, std::nullopt, 0};
+    input.focusUnknown = true;
+    return input;
+}
+
 // One key press per given text.
 std::vector<RawInput> keys(std::vector<std::string> pieces,
                            const std::optional<ElementSnapshot>& focused = kName) {
@@ -336,6 +343,25 @@ std::vector<AssemblyCase> secureCases() {
         {"SecureTypingContinuesWithoutFocus",
          concat(keys({"p"}, kPassword), keys({"w"}, std::nullopt)),
          {typedSecurely(kPassword)}},
+        // A focus lookup that failed or timed out may have hidden a password field.
+        {"FailedFocusLookupTypesSecurely",
+         {unknownFocusKey("p"), unknownFocusKey("w")},
+         {typedSecurely(std::nullopt)}},
+        {"FailedFocusLookupHidesTheWholePendingText",
+         concat(keys({"s", "e"}, std::nullopt), std::vector<RawInput>{unknownFocusKey("c")}),
+         {typedSecurely(std::nullopt)}},
+        {"FailedFocusLookupInKnownFieldHidesItsText",
+         concat(keys({"s", "e"}, kName), std::vector<RawInput>{unknownFocusKey("c")}),
+         {typedSecurely(kName)}},
+        {"FieldWhoseSecurityWasNotReadTypesSecurely",
+         {KeyDownInput{kKeyA, "p", {}, kName, 0, true}, KeyDownInput{kKeyA, "w", {}, kName, 0, true}},
+         {typedSecurely(kName)}},
+        {"NothingFocusedStillTypesInTheClear",
+         keys({"h", "i"}, std::nullopt),
+         {typed("Type \u201Chi\u201D", "hi", std::nullopt)}},
+        {"FailedFocusLookupOfShortcutStaysAHotkey",
+         {KeyDownInput{kKeyA, "a", kCommand, std::nullopt, 0, true}},
+         {hotkey("Press \u2318A", "cmd+a")}},
     };
 }
 

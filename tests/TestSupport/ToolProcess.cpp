@@ -22,7 +22,10 @@ ToolProcessResult runToolProcess(const std::string& file, const ToolProcessOptio
     if (options.mergeErrors) posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
     if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     const std::string tool = VANTREL_RUN_TOOL;
-    std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(tool.c_str())};
+    if (options.onDesktop) argv.push_back(const_cast<char*>("--desktop"));
+    argv.push_back(const_cast<char*>(file.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -15,6 +15,8 @@ struct ToolProcessOptions {
     bool mergeErrors = false;
     /// The tool runs from this folder instead of the test's own.
     std::string folder;
+    /// The tool runs with --desktop: the real driver on the current display.
+    bool onDesktop = false;
     /// Sees each output line as it arrives, with the tool's process id (to signal it mid-run).
     std::function<void(const std::string& line, pid_t pid)> onLine;
 };

@@ -1,0 +1,153 @@
+// bench/X11Bench.cpp: the X11 backend against the fixture applications (run inside
+// tests/TestSupport/desktop-session.sh): a search that matches nothing, per element, over a Qt and a GTK
+// window of about a thousand elements, and the element at a point.
+#include "Platform/AXInspector.h"
+#include "Platform/X11/ATSPIAccessibility.h"
+#include "Platform/X11/X11Windows.h"
+#include "Platform/X11/X11Workspace.h"
+
+#include "BenchRun.h"
+#include "PlatformX11/FixtureApplication.h"
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+
+namespace vantrel {
+namespace {
+
+using testsupport::FixtureApplication;
+using testsupport::Toolkit;
+
+// Labels added to each fixture: with its own controls, about a thousand elements.
+constexpr int kExtraLabels = 950;
+
+// The backend on the session's display with one fixture running.
+struct Session {
+    std::unique_ptr<FixtureApplication> fixture;
+    std::unique_ptr<X11Windows> windows;
+    std::unique_ptr<X11Workspace> workspace;
+    std::unique_ptr<ATSPIAccessibility> accessibility;
+    RunningApplication application;
+
+    explicit Session(Toolkit toolkit) {
+        fixture = std::make_unique<FixtureApplication>(
+            toolkit, std::vector<std::string>{"--labels", std::to_string(kExtraLabels)});
+        windows = X11Windows::connect();
+        if (!windows || !fixture->started()) return;
+        workspace = std::make_unique<X11Workspace>(windows.get(), getpid());
+        accessibility = std::make_unique<ATSPIAccessibility>(windows.get(), getpid());
+        (void)testsupport::eventually([&] {
+            for (RunningApplication& running : workspace->runningApplications()) {
+                if (running.pid == fixture->pid() && !inspector().windows(running).empty() &&
+                    !inspector().children(inspector().windows(running).front()).empty()) {
+                    application = running;
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    [[nodiscard]] bool ready() const { return application.pid != 0; }
+    [[nodiscard]] AXInspector inspector() const { return AXInspector(*accessibility, *workspace); }
+    // The elements the search examines: the application's windows and everything below them.
+    [[nodiscard]] int elementCount() const {
+        const AXInspector inspect = inspector();
+        std::deque<AXElement> queue;
+        for (AXElement& window : inspect.windows(application))
+            queue.push_back(std::move(window));
+        int count = 0;
+        while (!queue.empty()) {
+            ++count;
+            for (AXElement& child : inspect.children(queue.front()))
+                queue.push_back(std::move(child));
+            queue.pop_front();
+        }
+        return count;
+    }
+};
+
+void BM_FindWithoutMatch(benchmark::State& state, Toolkit toolkit) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
+        return;
+    }
+    const Session session(toolkit);
+    if (!session.ready()) {
+        state.SkipWithError("the fixture did not show in the accessibility tree");
+        return;
+    }
+    ElementSnapshot missing;
+    missing.bundleId = session.application.bundleId;
+    missing.role = "AXButton";
+    missing.title = "No Such Control";
+    const int elements = session.elementCount();
+    const AXInspector inspector = session.inspector();
+    for (auto _ : state) {
+        auto found = inspector.find(missing);
+        benchmark::DoNotOptimize(found);
+        if (found) state.SkipWithError("something matched");
+    }
+    state.counters["elements"] = elements;
+    // Wall-clock seconds per element examined (the time goes to the applications), shown as the
+    // inverse of a rate.
+    state.counters["per_element"] =
+        benchmark::Counter(double(elements) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_FindWithoutMatch, Qt, Toolkit::qt)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_FindWithoutMatch, GTK, Toolkit::gtk)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
+
+void BM_SnapshotAtPoint(benchmark::State& state, Toolkit toolkit) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
+        return;
+    }
+    const Session session(toolkit);
+    if (!session.ready()) {
+        state.SkipWithError("the fixture did not show in the accessibility tree");
+        return;
+    }
+    ElementSnapshot button;
+    button.bundleId = session.application.bundleId;
+    button.role = "AXButton";
+    button.title = "Press Me";
+    const AXInspector inspector = session.inspector();
+    const auto found = inspector.find(button);
+    if (!found) {
+        state.SkipWithError("the button was not found");
+        return;
+    }
+    const Point centre{found->frame.midX(), found->frame.midY()};
+    for (auto _ : state) {
+        auto hit = inspector.snapshot(centre);
+        benchmark::DoNotOptimize(hit);
+        if (!hit || hit->title != "Press Me") state.SkipWithError("the hit test missed the button");
+    }
+}
+BENCHMARK_CAPTURE(BM_SnapshotAtPoint, Qt, Toolkit::qt)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK, Toolkit::gtk)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+} // namespace vantrel
+
+int main(int argc, char** argv) {
+    // The fixture helper processes Qt events while it waits.
+    QCoreApplication application(argc, argv);
+    return vantrel::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,405 @@
+// tests/Platform/RecorderTest.cpp: recording the user's input on the fake desktop: what becomes steps,
+// what is left out, the recording keys, the queued callbacks and the ends of a recording.
+#include "Platform/Recorder.h"
+
+#include "Platform/EscapeWatcher.h"
+#include "TestSupport/StepText.h"
+#include "VantrelCore/Recording/RecordingAssembler.h"
+
+#include "DesktopFixture.h"
+#include "ManualMainQueue.h"
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace vantrel::platformtest {
+namespace {
+
+using testsupport::stepTexts;
+
+constexpr std::uint16_t kKeyH = 4;
+constexpr std::uint16_t kKeyI = 34;
+constexpr std::uint16_t kKeyS = 1;
+constexpr std::uint16_t kF5 = 96;
+constexpr std::uint16_t kF6 = 97;
+constexpr std::uint16_t kEscape = 53;
+
+ObservedInput userClick(Point at, MouseButton button = MouseButton::left, int clickCount = 1) {
+    ObservedInput input;
+    input.kind = ObservedInput::Kind::mouseDown;
+    input.location = at;
+    input.button = button;
+    input.clickCount = clickCount;
+    return input;
+}
+
+ObservedInput userKey(std::uint16_t keyCode, std::optional<std::string> characters,
+                      InputModifiers modifiers = {}) {
+    ObservedInput input;
+    input.kind = ObservedInput::Kind::keyDown;
+    input.keyCode = keyCode;
+    input.characters = std::move(characters);
+    input.modifiers = modifiers;
+    return input;
+}
+
+ObservedInput userScroll(Point at, std::int32_t lines) {
+    ObservedInput input;
+    input.kind = ObservedInput::Kind::scrollWheel;
+    input.location = at;
+    input.lineDeltaY = lines;
+    input.pointDeltaY = 40.0 * lines;
+    return input;
+}
+
+class RecorderTest : public DesktopTest {
+protected:
+    RecorderTest()
+        : ok(button(document, "OK", Rect{100, 100, 80, 30}))
+        , name(document.addChild("AXTextField").title("Name").frame(Rect{100, 200, 200, 30}))
+        , password(document.addChild("AXTextField")
+                       .subrole("AXSecureTextField")
+                       .title("Password")
+                       .frame(Rect{100, 250, 200, 30})) {
+        recorder->onChange = [this](std::size_t count) { counts.push_back(count); };
+        recorder->onPauseKey = [this] { ++pauseKeys; };
+        recorder->onStopKey = [this] { ++stopKeys; };
+    }
+
+    void user(const ObservedInput& input) { fake.userInput(input); }
+    void wait(Clock::Duration duration) { fake.desktop().clock.sleep(duration, {}); }
+    [[nodiscard]] double now() {
+        return std::chrono::duration<double>(fake.desktop().clock.now().time_since_epoch()).count();
+    }
+    [[nodiscard]] ElementSnapshot snapshotOf(FakeElement& element) {
+        return inspector.snapshot(element.handle());
+    }
+
+    FakeElement& ok;
+    FakeElement& name;
+    FakeElement& password;
+    ManualMainQueue mainQueue;
+    std::unique_ptr<Recorder> recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+    std::vector<std::size_t> counts;
+    int pauseKeys = 0;
+    int stopKeys = 0;
+};
+
+TEST_F(RecorderTest, RecordsTheUsersInputAndNeverThePrograms) {
+    ASSERT_TRUE(recorder->start());
+    RecordingAssembler expected;
+
+    user(userClick({120, 110}));
+    expected.add(MouseDownInput{{120, 110}, MouseButton::left, 1, snapshotOf(ok), now()});
+    driver.click(Point{150, 210}, MouseButton::left, false, stop());
+
+    fake.focus(name);
+    user(userKey(kKeyH, "h"));
+    driver.type("secret", 0, stop());
+    user(userKey(kKeyI, "i"));
+    expected.add(KeyDownInput{kKeyH, "h", {}, snapshotOf(name), now()});
+    expected.add(KeyDownInput{kKeyI, "i", {}, snapshotOf(name), now()});
+    user(userKey(kKeyS, "\x13", {.control = true}));
+    expected.add(KeyDownInput{kKeyS, "\x13", KeyModifiers::control(), snapshotOf(name), now()});
+
+    driver.scroll(Point{300, 300}, "down", 120, stop());
+    user(userScroll({300, 300}, -2));
+    expected.add(ScrollInput{{300, 300}, {0, -2}, {0, -80}, inspector.snapshot(Point{300, 300}), now()});
+    driver.press(KeyChord({}, "escape"), stop());
+
+    EXPECT_TRUE(counts.empty()) << "the callbacks wait for the main queue";
+    mainQueue.runAll();
+    const auto steps = recorder->stop();
+    EXPECT_EQ(stepTexts(steps), stepTexts(expected.finish()));
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 1, 3, 4}));
+}
+
+TEST_F(RecorderTest, RecordingKeysAreServedWhilePausedAndNeverRecorded) {
+    ASSERT_TRUE(recorder->start());
+    fake.focus(name);
+    user(userKey(kF5, std::nullopt));
+    recorder->setPaused(true);
+    user(userKey(kKeyH, "h"));
+    user(userClick({120, 110}));
+    user(userKey(kF5, std::nullopt));
+    user(userKey(kF6, std::nullopt));
+    // The program's own F6 (a hotkey step) stops nothing.
+    driver.press(KeyChord({}, "f6"), stop());
+    EXPECT_EQ(pauseKeys + stopKeys, 0);
+    mainQueue.runAll();
+    EXPECT_EQ(pauseKeys, 2);
+    EXPECT_EQ(stopKeys, 1);
+    recorder->setPaused(false);
+    user(userKey(kKeyI, "i"));
+    EXPECT_EQ(stepTexts(recorder->stop()).size(), 1u);
+}
+
+TEST_F(RecorderTest, TheProgramsOwnWindowsAreNotRecorded) {
+    // The recorder notes its own process when it is made.
+    fake.setOwnProcessId(kEditorPid);
+    recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+    ASSERT_TRUE(recorder->start());
+    fake.focus(name);
+    user(userClick({120, 110}));
+    user(userKey(kKeyH, "h"));
+    user(userScroll({120, 110}, 1));
+    EXPECT_TRUE(recorder->stop().empty());
+    EXPECT_EQ(mainQueue.runAll(), 0u);
+}
+
+TEST_F(RecorderTest, InputWhereNoElementIsFoundIsRecordedWithCoordinates) {
+    ASSERT_TRUE(recorder->start());
+    user(userClick({1500, 900}, MouseButton::right));
+    user(userKey(kKeyH, "h"));
+    RecordingAssembler expected;
+    expected.add(MouseDownInput{{1500, 900}, MouseButton::right, 1, std::nullopt, now()});
+    expected.add(KeyDownInput{kKeyH, "h", {}, std::nullopt, now()});
+    EXPECT_EQ(stepTexts(recorder->stop()), stepTexts(expected.finish()));
+}
+
+TEST_F(RecorderTest, AScrollKeepsTheElementOfItsFirstEventWhileEventsKeepComing) {
+    FakeApplication& viewer = fake.addApplication(application(202, "org.example.viewer", "Viewer"));
+    viewer.addWindow("Pictures", Rect{900, 40, 800, 600});
+    ASSERT_TRUE(recorder->start());
+    user(userScroll({300, 300}, -1));
+    wait(500ms);
+    user(userScroll({1000, 300}, -1)); // over the viewer, but the editor's element still holds
+    const std::size_t afterReuse = viewer.requests();
+    wait(1s);
+    user(userScroll({1000, 300}, -1)); // after a pause of a second: looked up again
+    const auto steps = recorder->stop();
+    EXPECT_EQ(afterReuse, 0u);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].name(), "Scroll down in Editor");
+    EXPECT_EQ(steps[0].property("macLineDelta")->asNumber(), 2);
+    EXPECT_EQ(steps[1].name(), "Scroll down in Viewer");
+}
+
+// The lookups of one event may keep the next waiting; what counts is when the events happened.
+TEST_F(RecorderTest, DoubleClicksAndScrollRunsAreToldByTheEventsOwnTimes) {
+    ASSERT_TRUE(recorder->start());
+    const auto at = [](ObservedInput input, double time) {
+        input.time = time;
+        return input;
+    };
+    user(at(userClick({120, 110}), 10.0));
+    wait(2s);
+    user(at(userClick({121, 111}, MouseButton::left, 2), 10.3));
+    user(at(userScroll({300, 300}, -1), 20.0));
+    wait(2s);
+    user(at(userScroll({300, 300}, -1), 20.5));
+    const auto steps = recorder->stop();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(*steps[0].property("clickType")->asString(), "double");
+    EXPECT_EQ(steps[1].property("macLineDelta")->asNumber(), 2);
+}
+
+TEST_F(RecorderTest, KeysWhoseFocusCannotBeReadAreRecordedAsSecureTyping) {
+    ASSERT_TRUE(recorder->start());
+    fake.focus(password);
+    editor.hang(fake.elapsed());
+    user(userKey(kKeyH, "h"));
+    user(userKey(kKeyI, "i"));
+    const auto steps = recorder->stop();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].name(), "Type securely (excluded, text not recorded)");
+    EXPECT_EQ(*steps[0].property("text")->asString(), std::string());
+    EXPECT_FALSE(steps[0].enabled());
+}
+
+TEST_F(RecorderTest, AKeysTextIsCutToEightUTF16Units) {
+    ASSERT_TRUE(recorder->start());
+    fake.focus(name);
+    // Five characters outside the basic plane: ten units, of which four characters fit.
+    user(userKey(kNoKeyCode, "\U0001F600\U0001F601\U0001F602\U0001F603\U0001F604"));
+    user(userKey(kNoKeyCode, "abcdefghij"));
+    const auto steps = recorder->stop();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(*steps[0].property("text")->asString(),
+              std::string("\U0001F600\U0001F601\U0001F602\U0001F603abcdefgh"));
+}
+
+TEST_F(RecorderTest, InsertedStepsFollowPendingTypingAndAreCounted) {
+    ASSERT_TRUE(recorder->start());
+    fake.focus(name);
+    user(userKey(kKeyH, "h"));
+    recorder->insert(RecordingAssembler::typeStep("entered", std::nullopt, std::nullopt));
+    mainQueue.runAll();
+    EXPECT_EQ(counts.back(), 2u);
+    const auto steps = recorder->stop();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(*steps[0].property("text")->asString(), std::string("h"));
+    EXPECT_EQ(*steps[1].property("text")->asString(), std::string("entered"));
+}
+
+TEST_F(RecorderTest, StartingAgainBeginsAnEmptyRecording) {
+    ASSERT_TRUE(recorder->start());
+    user(userClick({120, 110}));
+    recorder->setPaused(true);
+    ASSERT_TRUE(recorder->start());
+    user(userClick({120, 110}));
+    EXPECT_EQ(recorder->stop().size(), 1u);
+}
+
+TEST_F(RecorderTest, StartFailsWhenInputCannotBeWatched) {
+    fake.setPermission(Permission::inputMonitoring, false);
+    EXPECT_FALSE(recorder->start());
+    user(userClick({120, 110}));
+    EXPECT_TRUE(recorder->stop().empty());
+}
+
+TEST_F(RecorderTest, CallbacksQueuedForARecorderThatIsGoneDoNothing) {
+    ASSERT_TRUE(recorder->start());
+    user(userClick({120, 110}));
+    user(userKey(kF6, std::nullopt));
+    recorder.reset();
+    EXPECT_EQ(mainQueue.runAll(), 2u);
+    EXPECT_TRUE(counts.empty());
+    EXPECT_EQ(stopKeys, 0);
+}
+
+TEST_F(RecorderTest, TheEscapeWatcherServesOnlyTheUsersEscape) {
+    EscapeWatcher watcher(fake.desktop().inputSource, mainQueue);
+    int escapes = 0;
+    watcher.start([&] { ++escapes; });
+    ASSERT_TRUE(watcher.isWatching());
+    driver.press(KeyChord({}, "escape"), stop());
+    user(userKey(kKeyH, "h"));
+    user(userKey(kEscape, "\x1B"));
+    user(userKey(kEscape, "\x1B"));
+    EXPECT_EQ(escapes, 0);
+    mainQueue.runAll();
+    EXPECT_EQ(escapes, 2);
+    watcher.stop();
+    user(userKey(kEscape, "\x1B"));
+    mainQueue.runAll();
+    EXPECT_EQ(escapes, 2);
+
+    fake.setPermission(Permission::inputMonitoring, false);
+    watcher.start([&] { ++escapes; });
+    EXPECT_FALSE(watcher.isWatching());
+}
+
+// An input source that hands the test's input to its handler on a listening thread of its own, and a
+// clock that holds that thread at the start of the recorder's work until the test lets it go.
+class ThreadedSource final : public InputSource {
+public:
+    class Listening final : public InputListening {
+    public:
+        Listening(ThreadedSource& source, std::function<void(const ObservedInput&)> handler)
+            : m_source(source)
+            , m_thread([this, handler = std::move(handler)](std::stop_token stop) { run(stop, handler); }) {}
+        ~Listening() override {
+            {
+                const std::lock_guard lock(m_source.m_mutex);
+                m_source.m_ending = true;
+            }
+            m_source.m_changed.notify_all();
+            m_thread.request_stop();
+            m_thread.join();
+        }
+
+    private:
+        void run(std::stop_token stop, const std::function<void(const ObservedInput&)>& handler) {
+            std::unique_lock lock(m_source.m_mutex);
+            while (m_source.m_changed.wait(lock, stop, [&] { return !m_source.m_inputs.empty(); })) {
+                const ObservedInput input = m_source.m_inputs.front();
+                m_source.m_inputs.pop_front();
+                lock.unlock();
+                handler(input);
+                lock.lock();
+            }
+        }
+        ThreadedSource& m_source;
+        std::jthread m_thread;
+    };
+
+    std::unique_ptr<InputListening> listen(std::function<void(const ObservedInput&)> handler) override {
+        return std::make_unique<Listening>(*this, std::move(handler));
+    }
+    void push(const ObservedInput& input) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_inputs.push_back(input);
+        }
+        m_changed.notify_all();
+    }
+    void waitUntilEnding() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ending; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::deque<ObservedInput> m_inputs;
+    bool m_ending = false;
+};
+
+class GatedClock final : public Clock {
+public:
+    explicit GatedClock(Clock& clock)
+        : m_clock(clock) {}
+    TimePoint now() override {
+        std::unique_lock lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_open; });
+        return m_clock.now();
+    }
+    void sleep(Duration duration, const std::stop_token& stop) override { m_clock.sleep(duration, stop); }
+    void waitUntilEntered() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_entered; });
+    }
+    void open() {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    Clock& m_clock;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+TEST_F(RecorderTest, StopWaitsForTheInputBeingHandled) {
+    ThreadedSource source;
+    GatedClock clock(fake.desktop().clock);
+    Desktop desktop = fake.desktop();
+    Desktop gated{desktop.accessibility,
+                  desktop.workspace,
+                  desktop.clipboard,
+                  desktop.screens,
+                  desktop.input,
+                  source,
+                  desktop.capture,
+                  desktop.textRecognition,
+                  desktop.secrets,
+                  desktop.permissions,
+                  clock,
+                  desktop.dialogs};
+    Recorder threaded(gated, mainQueue);
+    ASSERT_TRUE(threaded.start());
+    source.push(userClick({120, 110}));
+    clock.waitUntilEntered();
+
+    std::vector<Activity> steps;
+    std::thread stopper([&] { steps = threaded.stop(); });
+    source.waitUntilEnding();
+    clock.open();
+    stopper.join();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].type(), "click");
+}
+
+} // namespace
+} // namespace vantrel::platformtest

@@ -1,0 +1,209 @@
+// tests/PlatformX11/RecorderEndToEndTest.cpp: recording the fixture applications on the real desktop:
+// xdotool plays the user (clicks, typing into a text and a password field, wheel turns), the platform
+// driver posts the program's own input in the same period, and the recorder's steps are exactly the
+// assembler's for the user's input alone.
+#include "Platform/AXInspector.h"
+#include "Platform/MacDriver.h"
+#include "Platform/Qt/QtMainQueue.h"
+#include "Platform/Recorder.h"
+#include "Platform/X11/RecordInputSource.h"
+#include "Platform/X11/X11Desktop.h"
+#include "TestSupport/StepText.h"
+#include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Recording/RecordingAssembler.h"
+
+#include "FixtureApplication.h"
+#include "X11TestDesktop.h"
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QtGlobal>
+#include <cmath>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using testsupport::eventually;
+using testsupport::FixtureApplication;
+using testsupport::Toolkit;
+
+// The real desktop listening through RECORD, its own input told apart by its posting connection.
+struct RecordingDesktop {
+    RecordInputSource source{std::nullopt, [this] { return real.ownInputClientBase().value_or(0); }};
+    testsupport::GrantedPermissions permissions;
+    X11Desktop real{source, permissions};
+};
+
+std::string centreText(const Rect& frame) {
+    return std::to_string(std::lround(frame.x + frame.width / 2)) + " " +
+           std::to_string(std::lround(frame.y + frame.height / 2));
+}
+
+Point centreOf(const Rect& frame) {
+    return Point{std::round(frame.x + frame.width / 2), std::round(frame.y + frame.height / 2)};
+}
+
+void xdotool(const std::string& command) {
+    const auto program = ProcessTools::find("xdotool");
+    ASSERT_TRUE(program) << "xdotool is not installed";
+    std::vector<std::string> arguments;
+    for (std::size_t at = 0; at < command.size();) {
+        const std::size_t end = std::min(command.find(' ', at), command.size());
+        arguments.push_back(command.substr(at, end - at));
+        at = end + 1;
+    }
+    const auto result = ProcessTools::run(*program, arguments, {}, {});
+    ASSERT_EQ(result.status, 0) << result.error;
+}
+
+class RecorderEndToEndTest : public testing::TestWithParam<Toolkit> {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+        fixture = std::make_unique<FixtureApplication>(GetParam());
+        ASSERT_TRUE(fixture->started());
+        desktop = std::make_unique<RecordingDesktop>();
+        ASSERT_TRUE(eventually([&] { return frameOf("AXButton", "Press Me").has_value(); }))
+            << "the fixture's button never showed in the accessibility tree";
+    }
+    void TearDown() override {
+        if (fixture) fixture->stop();
+    }
+
+    Desktop services() { return desktop->real.desktop(); }
+    AXInspector inspector() { return AXInspector(services()); }
+    std::optional<Rect> frameOf(std::string role, std::string title) {
+        ElementSnapshot snapshot;
+        for (const RunningApplication& running : services().workspace.runningApplications()) {
+            if (running.pid == fixture->pid()) {
+                snapshot.bundleId = running.bundleId;
+                snapshot.appName = running.name;
+            }
+        }
+        snapshot.windowTitle = fixture->title();
+        snapshot.role = std::move(role);
+        snapshot.title = std::move(title);
+        const auto found = inspector().find(snapshot);
+        if (!found) return std::nullopt;
+        return found->frame;
+    }
+
+    // Waits until the field titled so has the keyboard focus, so that typing goes there.
+    bool hasFocus(const std::string& title) {
+        return eventually([&] {
+            const auto focused = inspector().focusedElement();
+            return focused && focused->title == title;
+        });
+    }
+
+    std::unique_ptr<FixtureApplication> fixture;
+    std::unique_ptr<RecordingDesktop> desktop;
+};
+
+TEST_P(RecorderEndToEndTest, TheUsersInputBecomesExactlyTheAssemblersSteps) {
+    const bool qt = GetParam() == Toolkit::qt;
+    const auto button = frameOf("AXButton", "Press Me");
+    const auto check = frameOf("AXCheckBox", "Check Me");
+    const auto name = frameOf("AXTextField", "Name");
+    const auto password = frameOf("AXTextField", "Password");
+    const auto list = frameOf(qt ? "AXList" : "AXTable", "Fruits");
+    ASSERT_TRUE(button && check && name && password && list);
+
+    // What the recorder should find for each input, read before the input changes anything.
+    const AXInspector reader = inspector();
+    const auto atButton = reader.snapshot(centreOf(*button));
+    const auto atName = reader.snapshot(centreOf(*name));
+    const auto atPassword = reader.snapshot(centreOf(*password));
+    const auto atList = reader.snapshot(centreOf(*list));
+    ASSERT_TRUE(atPassword && atPassword->isSecure);
+
+    QtMainQueue mainQueue;
+    Recorder recorder(services(), mainQueue);
+    std::size_t count = 0;
+    recorder.onChange = [&](std::size_t steps) { count = steps; };
+    ASSERT_TRUE(recorder.start());
+
+    MacDriver driver(services());
+    std::stop_source stop;
+    xdotool("mousemove " + centreText(*button) + " click 1");
+    driver.click(centreOf(*check), MouseButton::left, false, stop.get_token());
+    xdotool("mousemove " + centreText(*name) + " click 1");
+    ASSERT_TRUE(hasFocus("Name"));
+    xdotool("type --delay 30 hi");
+    driver.type("zz", 0.01, stop.get_token());
+    xdotool("mousemove " + centreText(*password) + " click 1");
+    ASSERT_TRUE(hasFocus("Password"));
+    xdotool("type --delay 30 pw");
+    driver.scroll(centreOf(*list), "up", 40, stop.get_token());
+    xdotool("mousemove " + centreText(*list) + " click 5 click 5");
+    EXPECT_TRUE(eventually([&] { return count == 6; }))
+        << count << " steps; the fixture printed " << testing::PrintToString(fixture->lines());
+    const auto steps = recorder.stop();
+
+    // Everything reached the fixture: the user's input and the program's own.
+    EXPECT_TRUE(fixture->printed("button: pressed"));
+    EXPECT_TRUE(fixture->printed("checkbox: checked"));
+    EXPECT_TRUE(fixture->printed("text: hizz"));
+    EXPECT_TRUE(fixture->printed("password: pw"));
+
+    RecordingAssembler expected;
+    const auto press = [&](const Rect& frame, const std::optional<ElementSnapshot>& element) {
+        expected.add(MouseDownInput{centreOf(frame), MouseButton::left, 1, element, 0});
+    };
+    const auto key = [&](std::uint16_t code, const char* text,
+                         const std::optional<ElementSnapshot>& focused) {
+        expected.add(KeyDownInput{code, text, {}, focused, 0});
+    };
+    press(*button, atButton);
+    press(*name, atName);
+    key(4, "h", atName);
+    key(34, "i", atName);
+    press(*password, atPassword);
+    key(35, "p", atPassword);
+    key(13, "w", atPassword);
+    for (int wheel = 0; wheel < 2; ++wheel)
+        expected.add(ScrollInput{centreOf(*list), {0, -1}, {0, -40}, atList, 0});
+    EXPECT_EQ(testsupport::stepTexts(steps), testsupport::stepTexts(expected.finish()));
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[4].name(), "Type securely (excluded, text not recorded)");
+    EXPECT_FALSE(steps[4].enabled());
+}
+
+// Continues a stopped process when the test ends, however it ends.
+struct Continue {
+    pid_t pid;
+    ~Continue() { ::kill(pid, SIGCONT); }
+};
+
+TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsSecureTyping) {
+    const auto password = frameOf("AXTextField", "Password");
+    ASSERT_TRUE(password);
+    xdotool("mousemove " + centreText(*password) + " click 1");
+    ASSERT_TRUE(hasFocus("Password"));
+
+    QtMainQueue mainQueue;
+    Recorder recorder(services(), mainQueue);
+    ASSERT_TRUE(recorder.start());
+    ASSERT_EQ(::kill(fixture->pid(), SIGSTOP), 0);
+    const Continue resume{fixture->pid()};
+    const FocusLookup lookup = inspector().lookUpFocusedElement();
+    EXPECT_TRUE(lookup.failed || (lookup.element && lookup.element->isSecure));
+    xdotool("type --delay 30 ab");
+    const auto steps = recorder.stop();
+    ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
+    EXPECT_EQ(steps[0].name(), "Type securely (excluded, text not recorded)");
+    EXPECT_FALSE(steps[0].enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RecorderEndToEndTest, testing::Values(Toolkit::qt, Toolkit::gtk),
+                         [](const testing::TestParamInfo<Toolkit>& info) {
+                             return info.param == Toolkit::qt ? "Qt" : "GTK";
+                         });
+
+} // namespace
+} // namespace vantrel

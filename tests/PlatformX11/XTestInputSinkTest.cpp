@@ -1,0 +1,157 @@
+// tests/PlatformX11/XTestInputSinkTest.cpp: XTEST posting seen from a window of the test and from the X
+// server: wheel clicks per scroll, everything held let go, spare key bindings removed.
+#include "Platform/X11/XTestInputSink.h"
+
+#include "VantrelCore/Document/KeyChord.h"
+
+#include "FixtureApplication.h"
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using testsupport::eventually;
+
+// Counts the wheel clicks it receives, by direction.
+class WheelWindow final : public QWidget {
+public:
+    WheelWindow() {
+        setGeometry(300, 300, 300, 300);
+        setWindowTitle("Wheel Window");
+    }
+    int up = 0, down = 0, left = 0, right = 0;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        const QPoint delta = event->angleDelta();
+        if (delta.y() > 0) up += delta.y() / 120;
+        if (delta.y() < 0) down += -delta.y() / 120;
+        if (delta.x() > 0) left += delta.x() / 120;
+        if (delta.x() < 0) right += -delta.x() / 120;
+        event->accept();
+    }
+};
+
+class XTestInputSinkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (qgetenv("DISPLAY").isEmpty())
+            GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+        sink = XTestInputSink::connect();
+        ASSERT_TRUE(sink);
+        int screen = 0;
+        connection = xcb_connect(nullptr, &screen);
+        ASSERT_FALSE(xcb_connection_has_error(connection));
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    }
+    void TearDown() override {
+        if (connection != nullptr) xcb_disconnect(connection);
+    }
+    // The buttons held now, as the server's pointer state has them.
+    std::uint16_t buttonMask() {
+        xcb_query_pointer_reply_t* reply =
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+        const std::uint16_t mask = reply != nullptr ? reply->mask : 0;
+        std::free(reply);
+        return mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3);
+    }
+    // How many keys are down now.
+    int keysDown() {
+        xcb_query_keymap_reply_t* reply =
+            xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+        int count = 0;
+        for (const std::uint8_t byte : reply->keys)
+            count += __builtin_popcount(byte);
+        std::free(reply);
+        return count;
+    }
+    // Every keysym of the server's core keyboard mapping.
+    std::vector<xcb_keysym_t> mappedKeysyms() {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        std::vector<xcb_keysym_t> all(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+        std::free(reply);
+        return all;
+    }
+
+    std::unique_ptr<XTestInputSink> sink;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+};
+
+TEST_F(XTestInputSinkTest, ScrollsOneWheelClickPer40PixelsAndAtLeastOne) {
+    WheelWindow window;
+    window.show();
+    ASSERT_TRUE(eventually([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    ASSERT_EQ(sink->post(MouseMoveEvent{Point{450, 450}}), PostResult::posted);
+    struct Case {
+        std::string name;
+        ScrollEvent scroll;
+        int up, down, left, right;
+    };
+    const Case cases[] = {
+        {"TwoClicksUp", {100, 0}, 2, 0, 0, 0},
+        {"SmallScrollIsOneClick", {-10, 0}, 0, 1, 0, 0},
+        {"ExactlyOneLine", {0, 40}, 0, 0, 1, 0},
+        {"RightThree", {0, -120}, 0, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.up = window.down = window.left = window.right = 0;
+        ASSERT_EQ(sink->post(c.scroll), PostResult::posted);
+        EXPECT_TRUE(eventually([&] {
+            return window.up == c.up && window.down == c.down && window.left == c.left &&
+                   window.right == c.right;
+        })) << window.up
+            << " " << window.down << " " << window.left << " " << window.right;
+    }
+}
+
+TEST_F(XTestInputSinkTest, ReleaseAllLetsGoOfButtonsAndKeys) {
+    // The left button: on the bare desktop the window manager opens a menu for the others and keeps it
+    // open, taking the next click.
+    ASSERT_EQ(sink->post(MouseMoveEvent{Point{1800, 1000}}), PostResult::posted);
+    ASSERT_EQ(sink->post(MouseButtonEvent{MouseButton::left, true, Point{1800, 1000}, 1}),
+              PostResult::posted);
+    InputModifiers modifiers;
+    modifiers.shift = true;
+    ASSERT_EQ(sink->post(KeyEvent{*KeyChord::parse("f7")->keyCode(), true, modifiers}), PostResult::posted);
+    ASSERT_EQ(sink->post(TextEvent{"\u20AC", true}), PostResult::posted);
+    EXPECT_EQ(buttonMask(), XCB_BUTTON_MASK_1);
+    EXPECT_EQ(keysDown(), 3);
+    sink->releaseAll();
+    EXPECT_EQ(buttonMask(), 0);
+    EXPECT_EQ(keysDown(), 0);
+}
+
+TEST_F(XTestInputSinkTest, SpareKeyBindingsAreRemovedWhenTheSinkGoes) {
+    // The euro sign is on no key of the session's US keymap.
+    constexpr xcb_keysym_t kEuroSign = 0x20ac;
+    const auto hasEuro = [&] {
+        const auto syms = mappedKeysyms();
+        return std::find(syms.begin(), syms.end(), kEuroSign) != syms.end();
+    };
+    ASSERT_FALSE(hasEuro());
+    ASSERT_EQ(sink->post(TextEvent{"\u20AC", true}), PostResult::posted);
+    ASSERT_EQ(sink->post(TextEvent{"\u20AC", false}), PostResult::posted);
+    EXPECT_TRUE(hasEuro());
+    sink.reset();
+    EXPECT_FALSE(hasEuro());
+}
+
+} // namespace
+} // namespace vantrel
