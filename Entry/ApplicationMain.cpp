@@ -20,8 +20,8 @@ int applicationMain(int argc, char** argv) {
     runWithSingleThreadedOpenMP(argv);
     prepareApplicationProcess();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvo Vantrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvo Vantrel"));
+    // The application keeps its executable's name: the lock file's owner check compares it with the
+    // running process, and untitled floating panels are not mistaken for the main window by name.
 
     std::string dataFolder;
     {

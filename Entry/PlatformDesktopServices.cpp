@@ -4,22 +4,28 @@
 
 #include "Platform/AXInspector.h"
 #include "Platform/Desktop.h"
-#include "Platform/InputSource.h"
+#include "Platform/EscapeWatcher.h"
 #include "Platform/MacDriver.h"
-#include "Platform/PermissionChecks.h"
 #include "Platform/Qt/EntryPanel.h"
 #include "Platform/Qt/HUDPanel.h"
+#include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/RecordEntryView.h"
 #include "Platform/Qt/RecordingBarView.h"
 #include "Platform/Qt/TargetHighlighter.h"
 #include "Platform/Qt/TargetPicker.h"
+#include "Platform/Recorder.h"
 #include "Platform/Workspace.h"
+#include "Platform/X11/Permissions.h"
+#include "Platform/X11/RecordInputSource.h"
 #include "Platform/X11/X11Desktop.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "Views/Controls/HUDView.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QColor>
+
+#include <algorithm>
+#include <limits>
 
 namespace vantrel {
 
@@ -35,22 +41,15 @@ QColor rgb(std::uint32_t value) {
 
 } // namespace
 
-// TEMPORARY until the input listener and the desktop's permission checks land: nothing can be listened
-// to and no permission reads as granted, so the recorder refuses to start and desktop runs are refused
-// with the model's own notice, never pretending to work.
-class PlatformDesktopServices::Listening final : public InputSource, public PermissionChecks {
-public:
-    std::unique_ptr<InputListening> listen(std::function<void(const ObservedInput&)>) override {
-        return nullptr;
-    }
-    bool isGranted(Permission) override { return false; }
-    void request(Permission) override {}
-    void openSettings(Permission) override {}
-};
-
 PlatformDesktopServices::PlatformDesktopServices()
-    : m_listening(std::make_unique<Listening>())
-    , m_desktop(std::make_unique<X11Desktop>(*m_listening, *m_listening))
+    : m_mainQueue(std::make_unique<QtMainQueue>())
+    , m_permissions(std::make_unique<Permissions>())
+    // The listener leaves out the input the program posts itself, known by its posting connection.
+    , m_input(std::make_unique<RecordInputSource>(
+          std::nullopt, [this] { return m_desktop ? m_desktop->ownInputClientBase().value_or(0) : 0; }))
+    , m_desktop(std::make_unique<X11Desktop>(*m_input, *m_permissions))
+    , m_recorder(std::make_unique<Recorder>(m_desktop->desktop(), *m_mainQueue))
+    , m_escape(std::make_unique<EscapeWatcher>(*m_input, *m_mainQueue))
     , m_hud(std::make_unique<HUDPanel>())
     , m_entry(std::make_unique<EntryPanel>())
     , m_picker(std::make_unique<TargetPicker>(AXInspector(m_desktop->desktop()))) {}
@@ -58,52 +57,65 @@ PlatformDesktopServices::PlatformDesktopServices()
 PlatformDesktopServices::~PlatformDesktopServices() = default;
 
 bool PlatformDesktopServices::accessibilityGranted() {
-    return m_listening->isGranted(Permission::accessibility);
+    return m_permissions->isGranted(Permission::accessibility);
 }
 bool PlatformDesktopServices::inputMonitoringGranted() {
-    return m_listening->isGranted(Permission::inputMonitoring);
+    return m_permissions->isGranted(Permission::inputMonitoring);
 }
 bool PlatformDesktopServices::screenRecordingGranted() {
-    return m_listening->isGranted(Permission::screenRecording);
+    return m_permissions->isGranted(Permission::screenRecording);
 }
 void PlatformDesktopServices::requestAccessibility() {
-    m_listening->request(Permission::accessibility);
+    m_permissions->request(Permission::accessibility);
 }
 void PlatformDesktopServices::requestInputMonitoring() {
-    m_listening->request(Permission::inputMonitoring);
+    m_permissions->request(Permission::inputMonitoring);
 }
 void PlatformDesktopServices::requestScreenRecording() {
-    m_listening->request(Permission::screenRecording);
+    m_permissions->request(Permission::screenRecording);
 }
 void PlatformDesktopServices::openAccessibilitySettings() {
-    m_listening->openSettings(Permission::accessibility);
+    m_permissions->openSettings(Permission::accessibility);
 }
 void PlatformDesktopServices::openInputMonitoringSettings() {
-    m_listening->openSettings(Permission::inputMonitoring);
+    m_permissions->openSettings(Permission::inputMonitoring);
 }
 void PlatformDesktopServices::openScreenRecordingSettings() {
-    m_listening->openSettings(Permission::screenRecording);
+    m_permissions->openSettings(Permission::screenRecording);
 }
 
 void PlatformDesktopServices::setRecorderCallbacks(RecorderCallbacks callbacks) {
-    m_recorderCallbacks = std::move(callbacks);
+    m_recorder->onChange = [onChange = std::move(callbacks.onChange)](std::size_t count) {
+        if (onChange)
+            onChange(static_cast<int>(std::min<std::size_t>(count, std::numeric_limits<int>::max())));
+    };
+    m_recorder->onPauseKey = std::move(callbacks.onPauseKey);
+    m_recorder->onStopKey = std::move(callbacks.onStopKey);
 }
 
 bool PlatformDesktopServices::startRecorder() {
-    return false;
+    return m_recorder->start();
 }
 
 std::vector<Activity> PlatformDesktopServices::stopRecorder() {
-    return {};
+    return m_recorder->stop();
 }
 
-void PlatformDesktopServices::insertRecordedStep(Activity) {}
+void PlatformDesktopServices::insertRecordedStep(Activity step) {
+    m_recorder->insert(std::move(step));
+}
 
-void PlatformDesktopServices::setRecorderPaused(bool) {}
+void PlatformDesktopServices::setRecorderPaused(bool paused) {
+    m_recorder->setPaused(paused);
+}
 
-void PlatformDesktopServices::startEscapeWatcher(std::function<void()>) {}
+void PlatformDesktopServices::startEscapeWatcher(std::function<void()> onEscape) {
+    m_escape->start(std::move(onEscape));
+}
 
-void PlatformDesktopServices::stopEscapeWatcher() {}
+void PlatformDesktopServices::stopEscapeWatcher() {
+    m_escape->stop();
+}
 
 void PlatformDesktopServices::showRunDisplay(const RunDisplay& display, std::function<void()> onStop) {
     auto view = std::make_unique<HUDView>(qText(display.title), qText(display.detail), rgb(display.tint),

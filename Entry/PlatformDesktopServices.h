@@ -8,9 +8,12 @@
 namespace vantrel {
 
 class EntryPanel;
+class EscapeWatcher;
 class HUDPanel;
-class InputSource;
-class PermissionChecks;
+class Permissions;
+class QtMainQueue;
+class RecordInputSource;
+class Recorder;
 class TargetPicker;
 class X11Desktop;
 
@@ -18,8 +21,9 @@ class X11Desktop;
 /// recorder and the Esc watcher over the input the display lets the program listen to, the heads-up
 /// panel (the run display, or the recording bar), the entry panel, the target picker, the highlighter,
 /// the element look-ups and the driver of runs. A piece the desktop cannot provide says so (the
-/// recorder does not start) rather than pretending to work. Made after the `QApplication`, on the GUI
-/// thread. Thread: GUI thread, except the members the interface marks "any thread".
+/// recorder does not start where input cannot be listened to) rather than pretending to work. Made after the
+/// `QApplication`, on the GUI thread. Thread: GUI thread, except the members the interface marks "any
+/// thread".
 class PlatformDesktopServices final : public DesktopServices {
 public:
     PlatformDesktopServices();
@@ -66,14 +70,16 @@ public:
     std::unique_ptr<AutomationDriver> makeRunDriver() override;
 
 private:
-    class Listening;
-
-    std::unique_ptr<Listening> m_listening; // the input source and the permission checks
+    // Declared in the order they are made; each uses only those above it.
+    std::unique_ptr<QtMainQueue> m_mainQueue;
+    std::unique_ptr<Permissions> m_permissions;
+    std::unique_ptr<RecordInputSource> m_input;
     std::unique_ptr<X11Desktop> m_desktop;
+    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<EscapeWatcher> m_escape;
     std::unique_ptr<HUDPanel> m_hud;
     std::unique_ptr<EntryPanel> m_entry;
     std::unique_ptr<TargetPicker> m_picker;
-    RecorderCallbacks m_recorderCallbacks;
 };
 
 } // namespace vantrel

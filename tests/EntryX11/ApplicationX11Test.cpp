@@ -32,8 +32,8 @@ TEST_F(ApplicationX11Test, OpensSeedsMakesANewProjectKeepsOneInstanceAndQuits) {
     EXPECT_EQ(projectFiles(), examples);
 
     press(window, "ctrl+n");
-    EXPECT_TRUE(eventually([&] { return projectFiles().size() == examples.size() + 1; }));
-    EXPECT_TRUE(fs::exists(tasksFolder() + "/New Workflow 4.vantrel.json"));
+    // The file is written aside and renamed into place: wait for its own name.
+    EXPECT_TRUE(eventually([&] { return fs::exists(tasksFolder() + "/New Workflow 4.vantrel.json"); }));
 
     // A second launch over the same data folder opens nothing, exits 0 and brings the first back.
     (void)output({"xdotool", "windowminimize", "--sync", window});
@@ -62,7 +62,8 @@ TEST_F(ApplicationX11Test, TerminatingDuringARunRecordsTheRunAsStopped) {
     // The only project is selected at start; Ctrl+R runs it, and the heads-up panel shows the run.
     press(window, "ctrl+r");
     ASSERT_TRUE(eventually([&] {
-        return output({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program.pid()), ""})
+        return output({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(program.pid()),
+                       ""})
                    .find('\n') != std::string::npos;
     })) << "no heads-up panel came up for the run";
 

@@ -143,7 +143,7 @@ protected:
 
     /// The program's visible window with the title; empty when there is none.
     [[nodiscard]] static std::string visibleWindow(pid_t pid, const std::string& title = "Orvo Vantrel") {
-        const std::string windows = output({"xdotool", "search", "--onlyvisible", "--pid",
+        const std::string windows = output({"xdotool", "search", "--all", "--onlyvisible", "--pid",
                                             std::to_string(pid), "--name", "^" + title + "$"});
         return windows.substr(0, windows.find('\n'));
     }

@@ -67,8 +67,7 @@ protected:
     std::map<std::string, std::vector<int>> places;
 };
 
-// Disabled until the program has a recorder: without one the recording cannot start.
-TEST_F(RecordRunX11Test, DISABLED_RecordedClickAndTypingRunAgain) {
+TEST_F(RecordRunX11Test, RecordedClickAndTypingRunAgain) {
     Program fixture(VANTREL_QT_FIXTURE, environment(), {"--places"}, fixtureOutput);
     ASSERT_TRUE(eventually([&] { return count("ready") == 1; })) << "the fixture did not start";
     for (const std::string& line : fixtureLines()) {
@@ -86,11 +85,17 @@ TEST_F(RecordRunX11Test, DISABLED_RecordedClickAndTypingRunAgain) {
     ASSERT_FALSE(window.empty());
     const std::vector<std::string> before = projectFiles();
     press(window, "ctrl+n");
-    ASSERT_TRUE(eventually([&] { return projectFiles().size() == before.size() + 1; }));
-    std::string project;
-    for (const std::string& name : projectFiles())
-        if (std::find(before.begin(), before.end(), name) == before.end())
-            project = tasksFolder() + "/" + name;
+    // The file is written aside and renamed into place: wait for a new project file by its suffix.
+    const auto newProjects = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : projectFiles())
+            if (name.ends_with(".vantrel.json") &&
+                std::find(before.begin(), before.end(), name) == before.end())
+                names.push_back(name);
+        return names;
+    };
+    ASSERT_TRUE(eventually([&] { return newProjects().size() == 1; }));
+    const std::string project = tasksFolder() + "/" + newProjects().front();
 
     // Recording puts the window away and shows the recording bar.
     press(window, "ctrl+shift+r");
@@ -117,7 +122,8 @@ TEST_F(RecordRunX11Test, DISABLED_RecordedClickAndTypingRunAgain) {
         << "no run record";
     EXPECT_EQ(count("button: pressed"), 2);
     EXPECT_EQ(count("text: hellohello"), 1);
-    const JSONObject* record = history().asArray()->front().asObject();
+    const JSONValue records = history();
+    const JSONObject* record = records.asArray()->front().asObject();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(*record->find("status"), JSONValue("Completed"));
 
