@@ -335,6 +335,10 @@ public:
     /// Moves the project to the trash after the user confirms it.
     void deleteTask(const std::string& taskId);
 
+    /// Runs the work the model's workers have handed over (called through a queued call, once per
+    /// hand-over; not for views).
+    Q_INVOKABLE void runLinkedWork();
+
 Q_SIGNALS:
     /// `selection` changed.
     void selectionChanged();
@@ -394,7 +398,7 @@ private:
     void startRun(const Workflow& workflow, std::optional<std::string> taskId,
                   std::optional<std::string> workflowFolder);
     void runTurn(std::uint64_t generation);
-    void handle(const RunEvent& event, std::optional<std::string>& startedStep);
+    void handle(RunEvent&& event, bool& stepStarted);
     void finishRun(const RunOutcome& outcome);
     void showRunHUD(const std::string& step);
     void addLogLine(std::string text, LogLevel level);
@@ -460,6 +464,9 @@ private:
     /// The monotonic start of the run, for its duration (a wall-clock change does not affect it).
     std::chrono::steady_clock::time_point m_runStartedSteady;
     std::size_t m_droppedLogLines = 0;
+    /// The entry of the step that started last in the run under way; it stays valid as entries are
+    /// added.
+    std::pair<const std::string, StepRunState>* m_lastStarted = nullptr;
     std::stop_source m_showTargetStop;
 
     TimerScheduler m_scheduler;

@@ -63,7 +63,10 @@ void AppModel::update(const std::string& taskId, const Mutation& mutation) {
     (void)applyUpdate(taskId, mutation);
 }
 
-TaskStore::EditOutcome AppModel::applyUpdate(const std::string& taskId, const Mutation& mutation) {
+TaskStore::EditOutcome AppModel::applyUpdate(const std::string& taskIdArgument, const Mutation& mutation) {
+    // The save tells the views, and a view may change the text the caller named the project with (its
+    // own member): the history is kept under the id as it was given.
+    const std::string taskId = taskIdArgument;
     const VantrelTask* stored = storedTask(taskId);
     if (!stored) return TaskStore::EditOutcome::notFound;
     const WorkflowSnapshot before = currentCopy(*stored); // shares every part: no copy of the project

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 #include <cstddef>
 #include <optional>
@@ -57,6 +58,15 @@ public:
     virtual void hideMainWindow() = 0;
     /// Shows the main window again and brings the application forward.
     virtual void showMainWindow() = 0;
+
+    /// The main window once the window shell has handed it over; none before that and once the window
+    /// is gone (it is held weakly).
+    [[nodiscard]] QObject* mainWindow() const { return m_mainWindow.data(); }
+    /// Called once by the window shell, shortly after the main window first shows its content.
+    void setMainWindow(QObject* window) { m_mainWindow = window; }
+
+private:
+    QPointer<QObject> m_mainWindow;
 
 Q_SIGNALS:
     /// The application became the active one (the user came back to it).

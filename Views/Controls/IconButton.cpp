@@ -27,6 +27,11 @@ void IconButton::setViewPalette(const Palette& palette) {
     update();
 }
 
+void IconButton::setSymbol(std::string_view symbol) {
+    m_icon = iconForSymbolOrPuzzle(symbol);
+    update();
+}
+
 QSize IconButton::sizeHint() const {
     return {m_size, m_size};
 }

@@ -22,6 +22,8 @@ public:
                int iconSize = 15, std::optional<QColor> tint = std::nullopt, QWidget* parent = nullptr);
 
     void setViewPalette(const Palette& palette);
+    /// Shows another symbol.
+    void setSymbol(std::string_view symbol);
     [[nodiscard]] const IconFile& icon() const { return m_icon; }
     [[nodiscard]] bool isHovering() const { return m_hovering; }
     [[nodiscard]] QSize sizeHint() const override;

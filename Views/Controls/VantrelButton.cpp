@@ -47,6 +47,15 @@ void VantrelButton::setSymbol(std::string_view symbol) {
     update();
 }
 
+void VantrelButton::setLabelColor(std::optional<QColor> color) {
+    m_labelColor = std::move(color);
+    update();
+}
+
+QColor VantrelButton::labelColor() const {
+    return m_labelColor.value_or(buttonColors(m_kind, m_palette, m_hovering).label);
+}
+
 QSize VantrelButton::sizeHint() const {
     const int iconWidth = m_icon ? buttonMetrics(m_size).fontPixelSize + kIconGap : 0;
     return {buttonWidth(fontMetrics().horizontalAdvance(text()) + iconWidth, m_size),
@@ -73,7 +82,8 @@ void VantrelButton::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(layout.border, layout.radius - 0.5, layout.radius - 0.5);
     }
-    painter.setPen(colors.label);
+    const QColor label = m_labelColor.value_or(colors.label);
+    painter.setPen(label);
     painter.setFont(font());
     if (!m_icon) {
         painter.drawText(layout.label, Qt::AlignCenter | Qt::TextSingleLine, text());
@@ -84,7 +94,7 @@ void VantrelButton::paintEvent(QPaintEvent*) {
     const qreal contentWidth = iconSize + kIconGap + fontMetrics().horizontalAdvance(text());
     const qreal left = layout.label.center().x() - contentWidth / 2;
     paintIcon(painter, QRectF(left, layout.label.center().y() - iconSize / 2, iconSize, iconSize), *m_icon,
-              colors.label);
+              label);
     painter.drawText(QRectF(left + iconSize + kIconGap, layout.label.top(),
                             contentWidth - iconSize - kIconGap, layout.label.height()),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());

@@ -29,6 +29,11 @@ public:
     /// Shows the symbol's icon before the label (nothing for a symbol outside the icon table).
     void setSymbol(std::string_view symbol);
     [[nodiscard]] const std::optional<IconFile>& icon() const { return m_icon; }
+    /// Draws the whole label (symbol and title) in `color` instead of the kind's label colour; none
+    /// goes back to the kind's colour.
+    void setLabelColor(std::optional<QColor> color);
+    /// The colour the label paints with now.
+    [[nodiscard]] QColor labelColor() const;
     /// The opacity the button paints with now.
     [[nodiscard]] double currentOpacity() const;
     /// The layout the button paints from at its current width.
@@ -49,6 +54,7 @@ private:
     ButtonSize m_size;
     bool m_hovering = false;
     std::optional<IconFile> m_icon;
+    std::optional<QColor> m_labelColor;
 };
 
 } // namespace vantrel

@@ -11,7 +11,8 @@ ViewContext::ViewContext(Settings& settings, TaskStore& store, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
     , m_store(store)
-    , m_palette(paletteNamed(settings.theme()))
+    , m_theme(settings.theme())
+    , m_palette(paletteNamed(m_theme))
     , m_hoverHelp(settings.hoverHelp()) {}
 
 void ViewContext::setTheme(std::string_view key) {
@@ -26,7 +27,12 @@ void ViewContext::setHoverHelp(bool on) {
 
 void ViewContext::reloadSettings() {
     m_hoverHelp.setOn(m_settings.hoverHelp());
-    const Palette palette = paletteNamed(m_settings.theme());
+    std::string theme = m_settings.theme();
+    if (theme != m_theme) {
+        m_theme = std::move(theme);
+        Q_EMIT themeChanged();
+    }
+    const Palette palette = paletteNamed(m_theme);
     if (palette == m_palette) return;
     m_palette = palette;
     Q_EMIT paletteChanged();

@@ -6,6 +6,7 @@
 
 #include <QtCore/QObject>
 
+#include <string>
 #include <string_view>
 
 namespace vantrel {
@@ -31,12 +32,15 @@ public:
 
     [[nodiscard]] Settings& settings() const { return m_settings; }
     [[nodiscard]] TaskStore& store() const { return m_store; }
+    /// The stored theme key the palette was drawn from.
+    [[nodiscard]] const std::string& theme() const { return m_theme; }
     /// The palette of the current theme.
     [[nodiscard]] const Palette& palette() const { return m_palette; }
     /// The switch every hover-help tooltip follows.
     [[nodiscard]] const HoverHelp& hoverHelp() const { return m_hoverHelp; }
 
-    /// Stores the theme key and, when the palette changes, emits `paletteChanged`.
+    /// Stores the theme key; emits `themeChanged` when the key changes and then `paletteChanged` when
+    /// the palette does.
     void setTheme(std::string_view key);
     /// Stores the hover-help setting and switches every hover-help tooltip at once.
     void setHoverHelp(bool on);
@@ -46,6 +50,7 @@ public:
     void setFavoriteActivities(std::string_view stored);
 
 Q_SIGNALS:
+    void themeChanged();
     void paletteChanged();
     /// The setting "favoriteActivities" was written through this context.
     void favoritesChanged();
@@ -53,6 +58,7 @@ Q_SIGNALS:
 private:
     Settings& m_settings;
     TaskStore& m_store;
+    std::string m_theme;
     Palette m_palette;
     HoverHelp m_hoverHelp;
 };

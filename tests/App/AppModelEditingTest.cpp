@@ -268,6 +268,22 @@ TEST_F(AppModelEditingTest, AnUnknownTaskIsLeftAlone) {
     EXPECT_EQ(model->lastUndoPush(), std::nullopt);
 }
 
+// A view that names the project by its own member (a header showing one project) may be handed
+// another project by a window that follows the save: the edit still belongs to the project it was made
+// for.
+TEST_F(AppModelEditingTest, AnEditStaysWithItsProjectWhenTheCallersIdChangesDuringTheSave) {
+    std::string shown = p;
+    const QMetaObject::Connection follow =
+        QObject::connect(&model->store(), &TaskStore::tasksChanged, [&shown, this] { shown = q; });
+    model->update(shown, [](Workflow& workflow) { workflow.setName("Renamed"); });
+    QObject::disconnect(follow);
+    EXPECT_EQ(task(p).workflow.name(), "Renamed");
+    EXPECT_EQ(model->undoDepth(p), 1u);
+    EXPECT_EQ(model->undoDepth(q), 0u);
+    model->undo(p);
+    EXPECT_EQ(task(p).workflow.name(), "P");
+}
+
 // A folder standing where the project file should be makes every save fail, also for root.
 TEST_F(AppModelEditingTest, AFailedSaveLeavesTheUndoHistoryAsItWas) {
     rename(p, "A", "one");

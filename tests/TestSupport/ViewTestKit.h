@@ -14,6 +14,7 @@
 class QWidget;
 
 namespace vantrel {
+class AppModel;
 class Settings;
 class TaskStore;
 class ViewContext;
@@ -21,8 +22,12 @@ class ViewContext;
 
 namespace vantrel::testsupport {
 
-/// A `ViewContext` over a task store in a fresh data folder and settings in a temporary INI file, all
-/// removed with the kit. GUI thread.
+class FakeDesktopServices;
+class FakeUiServices;
+
+/// An application model and a `ViewContext` over its task store, in a fresh data folder (the settings'
+/// "dataFolder", so the run history lives there too) with settings in a temporary INI file, all
+/// removed with the kit. The model's window and desktop services are the recording fakes. GUI thread.
 class ViewTestKit {
 public:
     ViewTestKit();
@@ -32,12 +37,19 @@ public:
 
     [[nodiscard]] ViewContext& context() const { return *m_context; }
     [[nodiscard]] Settings& settings() const { return *m_settings; }
-    [[nodiscard]] TaskStore& store() const { return *m_store; }
+    [[nodiscard]] TaskStore& store() const;
+    [[nodiscard]] AppModel& model() const { return *m_model; }
+    [[nodiscard]] FakeUiServices& ui() const { return *m_ui; }
+    [[nodiscard]] FakeDesktopServices& desktop() const { return *m_desktop; }
+    /// The data folder.
+    [[nodiscard]] const TemporaryFolder& folder() const { return m_folder; }
 
 private:
     TemporaryFolder m_folder;
     std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<TaskStore> m_store;
+    std::unique_ptr<FakeUiServices> m_ui;
+    std::unique_ptr<FakeDesktopServices> m_desktop;
+    std::unique_ptr<AppModel> m_model;
     std::unique_ptr<ViewContext> m_context;
 };
 

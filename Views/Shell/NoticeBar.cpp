@@ -1,0 +1,96 @@
+// Views/Shell/NoticeBar.cpp: layout and painting of the notice bar.
+#include "Views/Shell/NoticeBar.h"
+
+#include "Views/Controls/IconButton.h"
+#include "Views/Controls/MutedText.h"
+#include "Views/Icons/IconRenderer.h"
+#include "Views/Theme/ThemeFonts.h"
+#include "Views/Theme/ThemeLogic.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace vantrel {
+namespace {
+
+// The symbol at the text's size, in the accent for information and the danger colour for errors.
+class NoticeSymbol : public QWidget {
+public:
+    NoticeSymbol(const IconFile& icon, QColor color, QWidget* parent)
+        : QWidget(parent)
+        , m_icon(icon)
+        , m_color(std::move(color)) {
+        setFixedSize(15, 15);
+    }
+    void setColor(const QColor& color) {
+        m_color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintIcon(painter, QRectF(rect()), m_icon, m_color);
+    }
+
+private:
+    IconFile m_icon;
+    QColor m_color;
+};
+
+} // namespace
+
+NoticeBar::NoticeBar(bool isError, const Palette& palette, QWidget* parent)
+    : QWidget(parent)
+    , m_isError(isError)
+    , m_palette(palette) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, 16, 7); // the last pixel is the bottom rule
+    row->setSpacing(8);
+    m_symbol = new NoticeSymbol(
+        iconForSymbolOrPuzzle(isError ? "exclamationmark.triangle.fill" : "info.circle.fill"),
+        isError ? dangerColor() : palette.accent, this);
+    m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setFont(uiFont(13));
+    m_text->setWordWrap(true);
+    m_close = new IconButton("xmark", QStringLiteral("Dismiss"), palette, 24, 11, std::nullopt, this);
+    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    row->addWidget(m_text, 1);
+    row->addWidget(m_close, 0, Qt::AlignVCenter);
+    setViewPalette(palette);
+    connect(m_close, &IconButton::clicked, this, &NoticeBar::closeRequested);
+}
+
+void NoticeBar::setText(const QString& text) {
+    m_text->setText(text);
+}
+
+QString NoticeBar::text() const {
+    return m_text->text();
+}
+
+QColor NoticeBar::tint() const {
+    QColor color = m_isError ? dangerColor() : m_palette.accent;
+    color.setAlphaF(m_isError ? 0.12f : 0.1f);
+    return color;
+}
+
+void NoticeBar::setViewPalette(const Palette& palette) {
+    m_palette = palette;
+    setLabelColor(*m_text, palette.text);
+    if (!m_isError) static_cast<NoticeSymbol*>(m_symbol)->setColor(palette.accent);
+    m_close->setViewPalette(palette);
+    update();
+}
+
+void NoticeBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_palette.background);
+    painter.fillRect(rect(), tint());
+    painter.fillRect(QRect(0, height() - 1, width(), 1), m_palette.border);
+}
+
+} // namespace vantrel

@@ -1,0 +1,83 @@
+// Views/Shell/ShellStyle.cpp: role-coloured labels and the recolouring walk.
+#include "Views/Shell/ShellStyle.h"
+
+#include "Views/Controls/Card.h"
+#include "Views/Controls/DashedEmptyState.h"
+#include "Views/Controls/IconButton.h"
+#include "Views/Controls/MutedText.h"
+#include "Views/Controls/PanelHeading.h"
+#include "Views/Controls/VantrelButton.h"
+#include "Views/Controls/VantrelTextField.h"
+#include "Views/Theme/ThemeFonts.h"
+#include "Views/Theme/ThemeLogic.h"
+
+#include <QtCore/QVariant>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kRoleProperty = "vantrelTextRole";
+
+void restyleOne(QWidget& widget, const Palette& palette) {
+    if (auto* card = qobject_cast<Card*>(&widget)) return card->setViewPalette(palette);
+    if (auto* button = qobject_cast<VantrelButton*>(&widget)) return button->setViewPalette(palette);
+    if (auto* icon = qobject_cast<IconButton*>(&widget)) return icon->setViewPalette(palette);
+    if (auto* field = qobject_cast<FieldFrame*>(&widget)) return field->setViewPalette(palette);
+    if (auto* muted = qobject_cast<MutedText*>(&widget)) return muted->setViewPalette(palette);
+    if (auto* heading = qobject_cast<PanelHeading*>(&widget)) return heading->setViewPalette(palette);
+    if (auto* empty = qobject_cast<DashedEmptyState*>(&widget)) return empty->setViewPalette(palette);
+    if (auto* label = qobject_cast<QLabel*>(&widget)) {
+        const QVariant role = label->property(kRoleProperty);
+        if (role.isValid()) setLabelColor(*label, roleColor(static_cast<TextRole>(role.toInt()), palette));
+    }
+}
+
+} // namespace
+
+QColor roleColor(TextRole role, const Palette& palette) {
+    switch (role) {
+    case TextRole::text:
+        return palette.text;
+    case TextRole::muted:
+        return palette.muted;
+    case TextRole::attention:
+        return attentionColor();
+    case TextRole::danger:
+        return dangerColor();
+    }
+    return palette.text;
+}
+
+QLabel* styledLabel(const QString& text, int pixelSize, QFont::Weight weight, TextRole role,
+                    const Palette& palette, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(uiFont(pixelSize, weight));
+    label->setProperty(kRoleProperty, static_cast<int>(role));
+    setLabelColor(*label, roleColor(role, palette));
+    return label;
+}
+
+void restyleTree(QWidget& root, const Palette& palette) {
+    restyleOne(root, palette);
+    // Panel headings and empty states recolour their own parts; their children are skipped.
+    for (QWidget* child : root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<PanelHeading*>(child) || qobject_cast<DashedEmptyState*>(child)) {
+            restyleOne(*child, palette);
+            continue;
+        }
+        restyleTree(*child, palette);
+    }
+    root.update();
+}
+
+void paintHeaderBackground(QWidget& header, const Palette& palette) {
+    QPainter painter(&header);
+    painter.fillRect(header.rect(), palette.surface);
+    painter.fillRect(QRect(0, header.height() - 1, header.width(), 1), palette.border);
+}
+
+} // namespace vantrel

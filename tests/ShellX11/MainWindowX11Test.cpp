@@ -1,0 +1,209 @@
+// Smoke tests of the main window on the real X11 platform plugin, inside the desktop test session: its
+// size, the seeded examples on Home, the sun/moon theme switch read back from the screen (screenshots
+// kept under build/test-screens/), the settings dialog opened and cancelled, and a project opened in
+// both workspaces.
+#include "App/AppModel.h"
+#include "App/Settings.h"
+#include "TestSupport/FakeDesktopServices.h"
+#include "TestSupport/FakeUiServices.h"
+#include "TestSupport/ViewTestKit.h"
+#include "VantrelCore/Support/ProcessSetup.h"
+#include "Views/Controls/IconButton.h"
+#include "Views/Controls/VantrelButton.h"
+#include "Views/Editor/EditorView.h"
+#include "Views/Home/HomeView.h"
+#include "Views/Settings/SettingsDialog.h"
+#include "Views/Shell/EditorHeader.h"
+#include "Views/Shell/HeaderControls.h"
+#include "Views/Shell/HomeHeader.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ShellLogic.h"
+#include "Views/Shell/StatusFooter.h"
+#include "Views/Shell/ViewContext.h"
+#include "Views/Shell/WorkspaceSwitch.h"
+#include "Views/Theme/ThemeLogic.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace vantrel {
+namespace {
+
+using testsupport::argbText;
+using testsupport::closeColors;
+using testsupport::ViewTestKit;
+
+// Processes events until the condition holds or five seconds have passed; whether it held.
+bool waitUntil(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(5000);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// What the X server shows of the window now.
+QImage screenOf(QWidget& window) {
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void keepScreenshot(const QImage& image, const std::string& name) {
+    const std::filesystem::path folder = VANTREL_TEST_SCREENS;
+    std::filesystem::create_directories(folder);
+    image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
+}
+
+// Points of the window where only the header's and footer's own colours show: the header's middle
+// near its top, its bottom rule, the footer's top rule and its far end.
+struct ChromePoints {
+    QPoint header;
+    QPoint headerRule;
+    QPoint footerRule;
+    QPoint footer;
+};
+
+ChromePoints chromePoints(MainWindow& window) {
+    QWidget* header = window.header();
+    QWidget* footer = window.footer();
+    return {header->mapTo(&window, QPoint(header->width() / 2, 3)),
+            header->mapTo(&window, QPoint(header->width() / 2, header->height() - 1)),
+            footer->mapTo(&window, QPoint(footer->width() / 2, 0)),
+            footer->mapTo(&window, QPoint(footer->width() - 3, footer->height() / 2))};
+}
+
+// Waits until the screen shows the palette's chrome colours at the computed points and keeps the
+// screenshot; fails naming the first point that differs.
+void expectChrome(MainWindow& window, const Palette& palette, const std::string& screenshot) {
+    const ChromePoints points = chromePoints(window);
+    const struct {
+        const char* name;
+        QPoint point;
+        QColor color;
+    } checks[] = {{"header", points.header, palette.surface},
+                  {"header rule", points.headerRule, palette.border},
+                  {"footer rule", points.footerRule, palette.border},
+                  {"footer", points.footer, palette.surface}};
+    QImage image;
+    const bool shown = waitUntil([&] {
+        image = screenOf(window);
+        for (const auto& check : checks) {
+            if (!closeColors(image.pixelColor(check.point), check.color)) return false;
+        }
+        return true;
+    });
+    keepScreenshot(image, screenshot);
+    if (shown) return;
+    for (const auto& check : checks) {
+        EXPECT_TRUE(closeColors(image.pixelColor(check.point), check.color))
+            << check.name << " at " << check.point.x() << "," << check.point.y() << ": "
+            << argbText(image.pixelColor(check.point)) << " instead of " << argbText(check.color);
+    }
+}
+
+class MainWindowX11Test : public testing::Test {
+protected:
+    void SetUp() override {
+        m_window = std::make_unique<MainWindow>(kit.model(), kit.ui(), kit.desktop(), kit.context());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void TearDown() override { m_window.reset(); }
+    MainWindow& window() { return *m_window; }
+
+    ViewTestKit kit;
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowX11Test, OpensAtItsDefaultSizeWithTheSeededExamplesOnHome) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    EXPECT_EQ(window().size(), defaultWindowSize(window().screen()->availableSize()));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Orvo Vantrel"));
+    auto* home = qobject_cast<HomeView*>(window().workspace());
+    ASSERT_NE(home, nullptr);
+    ASSERT_FALSE(kit.store().tasks().empty());
+    EXPECT_EQ(home->shownProjects().size(), kit.store().tasks().size());
+    EXPECT_TRUE(waitUntil([&] { return kit.ui().mainWindow() == &window(); }));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+}
+
+TEST_F(MainWindowX11Test, SunAndMoonSwitchTheWholeWindowsTheme) {
+    expectChrome(window(), darkPalette(), "shell-home-dark");
+    auto* header = qobject_cast<HomeHeader*>(window().header());
+    ASSERT_NE(header, nullptr);
+    ThemeButton* theme = header->findChild<ThemeButton*>();
+    ASSERT_NE(theme, nullptr);
+    QTest::mouseClick(theme, Qt::LeftButton);
+    EXPECT_EQ(kit.settings().theme(), "light");
+    expectChrome(window(), lightPalette(), "shell-home-light");
+    QTest::mouseClick(theme, Qt::LeftButton);
+    EXPECT_EQ(kit.settings().theme(), "dark");
+    expectChrome(window(), darkPalette(), "shell-home-dark-again");
+}
+
+TEST_F(MainWindowX11Test, SettingsDialogOpensAndCancels) {
+    auto* header = qobject_cast<HomeHeader*>(window().header());
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header->settingsButton(), Qt::LeftButton);
+    SettingsDialog* dialog = window().settingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->size(), QSize(460, 640));
+    keepScreenshot(screenOf(*dialog), "shell-settings");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return window().settingsDialog() == nullptr; }));
+    EXPECT_FALSE(kit.model().showSettings());
+    EXPECT_EQ(kit.settings().theme(), "dark");
+}
+
+TEST_F(MainWindowX11Test, OpensAProjectInBothWorkspaces) {
+    const std::string id = kit.store().tasks().front().id;
+    kit.model().open(id);
+    auto* header = qobject_cast<EditorHeader*>(window().header());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(window().editorTaskId(), id);
+    auto* editor = qobject_cast<EditorView*>(window().workspace());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->taskId(), id);
+    EXPECT_EQ(kit.model().mode(), VantrelMode::lite);
+    expectChrome(window(), darkPalette(), "shell-editor-lite");
+    auto* workspaceSwitch = qobject_cast<WorkspaceSwitch*>(header->workspaceSwitch());
+    ASSERT_NE(workspaceSwitch, nullptr);
+    QTest::mouseClick(workspaceSwitch->toggle(), Qt::LeftButton);
+    EXPECT_EQ(kit.model().mode(), VantrelMode::pro);
+    EXPECT_EQ(window().header(), header);
+    EXPECT_EQ(window().workspace(), editor) << "the same project keeps its editor";
+    EXPECT_TRUE(waitUntil([&] { return workspaceSwitch->toggle()->progress() == 1.0; }));
+    expectChrome(window(), darkPalette(), "shell-editor-advanced");
+    ThemeButton* theme = header->findChild<ThemeButton*>();
+    ASSERT_NE(theme, nullptr);
+    QTest::mouseClick(theme, Qt::LeftButton);
+    expectChrome(window(), lightPalette(), "shell-editor-advanced-light");
+    QTest::mouseClick(header->homeButton(), Qt::LeftButton);
+    EXPECT_EQ(kit.model().mode(), VantrelMode::home);
+    EXPECT_NE(qobject_cast<HomeView*>(window().workspace()), nullptr);
+}
+
+} // namespace
+} // namespace vantrel
+
+int main(int argc, char** argv) {
+    vantrel::prepareProcess();
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery) needs no display.
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
