@@ -4,6 +4,7 @@
 #include "App/AppModel.h"
 #include "App/Settings.h"
 #include "VantrelCore/Support/ProcessSetup.h"
+#include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ViewContext.h"
 
 #include "Entry/MainMenu.h"
@@ -15,7 +16,6 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
 
 #include <algorithm>
@@ -26,15 +26,6 @@ namespace {
 
 constexpr QSize kMinimumSize{980, 600};
 constexpr QSize kDefaultSize{1400, 900};
-
-/// TEMPORARY: stands in for the window shell until it is built; it shows nothing of the model.
-std::unique_ptr<QMainWindow> makeMainWindow() {
-    auto window = std::make_unique<QMainWindow>();
-    auto* placeholder = new QLabel(QStringLiteral("Orvo Vantrel"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    window->setCentralWidget(placeholder);
-    return window;
-}
 
 /// The default size, cut to the available area of the screen the window opens on.
 QSize startSize(const QWidget& window) {
@@ -73,7 +64,7 @@ ApplicationSession::ApplicationSession(std::unique_ptr<DesktopServices> desktop)
     QApplication::setQuitOnLastWindowClosed(false);
     m_model = std::make_unique<AppModel>(*m_settings, *m_ui, *m_desktop);
     m_context = std::make_unique<ViewContext>(*m_settings, m_model->store());
-    m_window = makeMainWindow();
+    m_window = std::make_unique<MainWindow>(*m_model, *m_ui, *m_desktop, *m_context);
     m_window->setWindowTitle(QStringLiteral("Orvo Vantrel"));
     m_window->setMinimumSize(kMinimumSize);
     m_window->resize(startSize(*m_window));
