@@ -71,7 +71,7 @@ ApplicationSession::ApplicationSession(std::unique_ptr<DesktopServices> desktop)
     installMainMenu(*m_window, *m_model, [this] { quit(); });
     m_closeWatch = std::make_unique<CloseWatch>(*this);
     m_window->installEventFilter(m_closeWatch.get());
-    m_ui->setWindow(m_window.get());
+    m_ui->setMainWindow(m_window.get());
     m_window->show();
 }
 

@@ -42,12 +42,8 @@ QtUiServices::QtUiServices(QObject* parent)
     });
 }
 
-void QtUiServices::setWindow(QWidget* window) {
-    m_window = window;
-}
-
 std::vector<std::string> QtUiServices::chooseFilesToOpen(const OpenPanelRequest& request) {
-    QFileDialog dialog(m_window, qText(request.message));
+    QFileDialog dialog(window(), qText(request.message));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilters(nameFilters(request.nameFilter));
@@ -59,7 +55,7 @@ std::vector<std::string> QtUiServices::chooseFilesToOpen(const OpenPanelRequest&
 }
 
 std::optional<std::string> QtUiServices::chooseFileToSave(const SavePanelRequest& request) {
-    QFileDialog dialog(m_window);
+    QFileDialog dialog(window());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(nameFilters(request.nameFilter));
@@ -70,7 +66,7 @@ std::optional<std::string> QtUiServices::chooseFileToSave(const SavePanelRequest
 }
 
 std::optional<std::size_t> QtUiServices::showAlert(const AlertRequest& request) {
-    QMessageBox box(m_window);
+    QMessageBox box(window());
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QStringLiteral("Orvo Vantrel"));
     box.setTextFormat(Qt::PlainText);
@@ -92,17 +88,18 @@ std::optional<std::size_t> QtUiServices::showAlert(const AlertRequest& request) 
 }
 
 void QtUiServices::hideMainWindow() {
-    if (m_window) m_window->hide();
+    if (QWidget* window = this->window()) window->hide();
 }
 
 void QtUiServices::showMainWindow() {
-    if (!m_window) return;
-    if (m_window->isMinimized())
-        m_window->showNormal();
+    QWidget* window = this->window();
+    if (window == nullptr) return;
+    if (window->isMinimized())
+        window->showNormal();
     else
-        m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+        window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace vantrel

@@ -3,7 +3,6 @@
 
 #include "App/UiServices.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 namespace vantrel {
@@ -18,10 +17,9 @@ class QtUiServices final : public UiServices {
 public:
     explicit QtUiServices(QObject* parent = nullptr);
 
-    /// The window the dialogs belong to and that `hideMainWindow` and `showMainWindow` act on; held
-    /// weakly.
-    void setWindow(QWidget* window);
-    [[nodiscard]] QWidget* window() const { return m_window.data(); }
+    /// The main window handed over with `setMainWindow`: the dialogs belong to it and
+    /// `hideMainWindow` and `showMainWindow` act on it; null before it is handed over and once it is gone.
+    [[nodiscard]] QWidget* window() const { return qobject_cast<QWidget*>(mainWindow()); }
 
     /// An open dialog captioned with the request's message, offering the name filter (and any file).
     std::vector<std::string> chooseFilesToOpen(const OpenPanelRequest& request) override;
@@ -36,9 +34,6 @@ public:
     /// Shows the main window (restored when minimised), raises it and asks for the focus; a window
     /// manager may refuse the focus, the window is still shown.
     void showMainWindow() override;
-
-private:
-    QPointer<QWidget> m_window;
 };
 
 } // namespace vantrel

@@ -63,7 +63,7 @@ TEST(QtUiServicesTest, AlertKeepsTheButtonOrderAndAnswersWithTheChosenIndex) {
     QMainWindow window;
     window.show();
     QtUiServices ui;
-    ui.setWindow(&window);
+    ui.setMainWindow(&window);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> shown;
@@ -87,7 +87,7 @@ TEST(QtUiServicesTest, MainWindowIsPutAwayAndBroughtBack) {
     window.show();
     QtUiServices ui;
     ui.hideMainWindow(); // no window yet: nothing happens
-    ui.setWindow(&window);
+    ui.setMainWindow(&window);
     ui.hideMainWindow();
     EXPECT_FALSE(window.isVisible());
     ui.showMainWindow();
