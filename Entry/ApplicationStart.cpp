@@ -55,10 +55,12 @@ private:
     ApplicationSession& m_session;
 };
 
-ApplicationSession::ApplicationSession(std::unique_ptr<DesktopServices> desktop)
+ApplicationSession::ApplicationSession(std::unique_ptr<DesktopServices> desktop,
+                                       std::function<void()> endEventLoop)
     : m_settings(std::make_unique<Settings>(Settings::openUserStore()))
     , m_ui(std::make_unique<QtUiServices>())
-    , m_desktop(desktop ? std::move(desktop) : std::make_unique<PlatformDesktopServices>()) {
+    , m_desktop(desktop ? std::move(desktop) : std::make_unique<PlatformDesktopServices>())
+    , m_endEventLoop(endEventLoop ? std::move(endEventLoop) : [] { QCoreApplication::exit(0); }) {
     // Hiding the window during a run and closing the heads-up panel afterwards leaves no window for a
     // moment; that is no reason to end.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -90,7 +92,7 @@ void ApplicationSession::quit() {
     if (m_quitting) return;
     m_quitting = true;
     m_model->prepareToQuit();
-    QCoreApplication::exit(0);
+    m_endEventLoop();
 }
 
 void prepareApplicationProcess() {

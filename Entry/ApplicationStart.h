@@ -3,6 +3,7 @@
 
 #include "App/DesktopServices.h"
 
+#include <functional>
 #include <memory>
 
 class QMainWindow;
@@ -22,8 +23,10 @@ class ViewContext;
 class ApplicationSession {
 public:
     /// Makes everything and shows the window. `desktop` stands in for the real desktop platform
-    /// (benchmarks, tests); none: the X11 desktop of `DISPLAY`.
-    explicit ApplicationSession(std::unique_ptr<DesktopServices> desktop = nullptr);
+    /// (benchmarks, tests); none: the X11 desktop of `DISPLAY`. `endEventLoop` ends the application
+    /// once the quit has cleaned up; none: `QCoreApplication::exit(0)`.
+    explicit ApplicationSession(std::unique_ptr<DesktopServices> desktop = nullptr,
+                                std::function<void()> endEventLoop = {});
     ~ApplicationSession();
     ApplicationSession(const ApplicationSession&) = delete;
     ApplicationSession& operator=(const ApplicationSession&) = delete;
@@ -34,7 +37,7 @@ public:
     /// Shows the window (restored when minimised), raises it and asks for the focus.
     void raiseWindow();
     /// Quits once: a recording is stopped and its steps saved, a run is stopped and its record
-    /// written, then the event loop ends with 0. Later calls do nothing.
+    /// written, then the event loop ends (with 0). Later calls do nothing.
     void quit();
 
 private:
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<ViewContext> m_context;
     std::unique_ptr<QMainWindow> m_window;
     std::unique_ptr<CloseWatch> m_closeWatch;
+    std::function<void()> m_endEventLoop;
     bool m_quitting = false;
 };
 
