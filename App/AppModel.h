@@ -298,6 +298,10 @@ public:
     /// Removes the selected steps (each with its child lists) and clears the step selection; ignored
     /// while busy.
     void deleteSelection(const std::string& taskId);
+    /// Removes the focused step of the selected project wherever it stands (at any depth, with its
+    /// child lists, as a card's Delete does) and clears the step selection; ignored while busy and
+    /// without a selected project or a focused step.
+    void deleteFocusedStep();
     /// Turns the selected steps on or off (also while busy); the selection stays.
     void setSelectionEnabled(const std::string& taskId, bool enabled);
 
