@@ -200,6 +200,35 @@ TEST(JSONValueTest, ObjectKeepsKeysSortedAndUnique) {
     EXPECT_EQ(built.begin()->first, "a");
 }
 
+// Keys are ordered by unsigned bytes whether an object is built by `set` or in one go, and each
+// is found again: empty keys, keys sharing their first bytes, and bytes above 0x7F.
+TEST(JSONValueTest, KeysOrderByUnsignedBytesAndAreFound) {
+    const std::vector<std::string> keys = {"\xc3\xa9", "",     "ab",           "a", "abc",
+                                           "B",        "\x7f", "\xe4\xb8\xad", "b", "aa"};
+    JSONObject bySet;
+    std::vector<JSONObject::Member> members;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        bySet.set(keys[i], static_cast<int>(i));
+        members.emplace_back(keys[i], static_cast<int>(i));
+    }
+    const JSONObject built = JSONObject::fromMembers(members);
+    const std::vector<std::string> expected = {"",    "B", "a",    "aa",       "ab",
+                                               "abc", "b", "\x7f", "\xc3\xa9", "\xe4\xb8\xad"};
+    for (const JSONObject* object : std::vector<const JSONObject*>{&bySet, &built}) {
+        std::vector<std::string> order;
+        for (const auto& member : *object)
+            order.push_back(member.first);
+        EXPECT_EQ(order, expected);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(object->find(keys[i]), nullptr);
+            EXPECT_EQ(*object->find(keys[i]), JSONValue(static_cast<int>(i)));
+        }
+        for (const std::string_view absent : {"abcd", "A", "\xc3", "\xff", "c"})
+            EXPECT_EQ(object->find(absent), nullptr) << absent;
+    }
+}
+
 TEST(JSONValueTest, CopiesAreIndependent) {
     JSONValue original = JSONObject{{"list", JSONValue::Array{1, 2}}};
     JSONValue copy = original;
