@@ -72,25 +72,57 @@ void RunHistoryStore::add(RunRecord record) {
     // Writing over an unreadable file that could not be moved aside would lose it; the records wait
     // in memory for a later addition instead.
     if (!setAsideUnreadableFile()) return;
-
-    // One allocation for the whole file: Base64 is 4/3 of the bytes, and about one character in 64
-    // of it is a "/" written as two.
-    std::size_t estimate = 2;
-    for (const RunRecord& record : m_records)
-        estimate +=
-            record.workflow.size() / 3 * 4 * 65 / 64 + record.name.size() + record.status.size() + 160;
-    std::string text;
-    text.reserve(estimate);
-    text += '[';
-    for (std::size_t i = 0; i < m_records.size(); ++i) {
-        if (i > 0) text += ',';
-        m_records[i].appendJSON(text);
+    {
+        const std::lock_guard lock(m_writeMutex);
+        m_toWrite = m_records;
     }
-    text += ']';
-    try {
-        writeFileAtomically(m_url, text);
-    } catch (const std::system_error&) {
-        // The record is in memory; the next successful write stores it with the others.
+    m_writeChanged.notify_all();
+    if (!m_writer.joinable()) m_writer = std::jthread([this](std::stop_token stop) { writeLoop(stop); });
+}
+
+void RunHistoryStore::flush() {
+    std::unique_lock lock(m_writeMutex);
+    m_writeChanged.wait(lock, [this] { return !m_toWrite && !m_writing; });
+}
+
+RunHistoryStore::~RunHistoryStore() {
+    flush();
+}
+
+void RunHistoryStore::writeLoop(const std::stop_token& stop) {
+    for (;;) {
+        std::vector<RunRecord> records;
+        {
+            std::unique_lock lock(m_writeMutex);
+            if (!m_writeChanged.wait(lock, stop, [this] { return m_toWrite.has_value(); })) return;
+            records = std::move(*m_toWrite);
+            m_toWrite.reset();
+            m_writing = true;
+        }
+        // One allocation for the whole file: Base64 is 4/3 of the bytes, and about one character in
+        // 64 of it is a "/" written as two.
+        std::size_t estimate = 2;
+        for (const RunRecord& record : records)
+            estimate +=
+                record.workflow.size() / 3 * 4 * 65 / 64 + record.name.size() + record.status.size() + 160;
+        std::string text;
+        text.reserve(estimate);
+        text += '[';
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i > 0) text += ',';
+            records[i].appendJSON(text);
+        }
+        text += ']';
+        try {
+            writeFileAtomically(m_url, text);
+        } catch (const std::system_error&) {
+            // The record is in memory; the next successful write stores it with the others.
+        }
+        {
+            const std::lock_guard lock(m_writeMutex);
+            m_writing = false;
+        }
+        m_writeChanged.notify_all();
     }
 }
 
