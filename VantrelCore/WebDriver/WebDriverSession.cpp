@@ -76,21 +76,7 @@ JSONValue exchange(HTTPClient::Connection& connection, std::string_view base, st
     exchange.ownFieldsOnly = true;
     const HTTPClient::Response response = connection.send(exchange, stop);
     if (response.bodyTooLarge) throw StepFailure("The browser driver's reply is larger than 64 MiB.");
-
-    JSONValue reply;
-    try {
-        reply = JSONValue::parse(decodeUTF8Lossy(response.body));
-    } catch (const JSONParseError&) {
-        // A reply that is not JSON reads as null.
-    }
-    if (response.status > 399) {
-        std::optional<std::string> message;
-        if (const JSONValue* value = reply["value"]) {
-            if (const JSONValue* text = (*value)["message"]) message = text->stringValue();
-        }
-        throw StepFailure(firstLine(message.value_or("WebDriver error " + std::to_string(response.status))));
-    }
-    return reply;
+    return WebDriverSession::readReply(response.status, response.body);
 }
 
 // Polls the driver's /status until it answers with a "value" while it still runs and holds the port.
@@ -249,6 +235,23 @@ int WebDriverSession::freePort() {
         port = range(seed);
     }
     return port;
+}
+
+JSONValue WebDriverSession::readReply(int status, std::string_view body) {
+    JSONValue reply;
+    try {
+        reply = JSONValue::parse(decodeUTF8Lossy(body));
+    } catch (const JSONParseError&) {
+        // A reply that is not JSON reads as null.
+    }
+    if (status > 399) {
+        std::optional<std::string> message;
+        if (const JSONValue* value = reply["value"]) {
+            if (const JSONValue* text = (*value)["message"]) message = text->stringValue();
+        }
+        throw StepFailure(firstLine(message.value_or("WebDriver error " + std::to_string(status))));
+    }
+    return reply;
 }
 
 std::string WebDriverSession::pathSegment(std::string_view text) {

@@ -120,6 +120,12 @@ public:
                                            const std::optional<JSONValue>& body,
                                            std::chrono::milliseconds timeout, std::stop_token stop);
 
+    /// The driver's reply of the given HTTP status read as `request` reads it: the body parsed as JSON
+    /// (ill-formed UTF-8 replaced first), JSON null when it does not parse. Throws StepFailure with the
+    /// first line of the reply's "value"."message" (or "WebDriver error <status>" without one) for a
+    /// status of 400 or above, and nothing else.
+    [[nodiscard]] static JSONValue readReply(int status, std::string_view body);
+
     /// Ends the session and the driver: DELETE of the session (bounded at 5 s, not stopped by a stopped
     /// run, every error ignored), then the driver's whole process group, and every process the driver
     /// started that left the group (the browser's crash handlers make sessions of their own), get
