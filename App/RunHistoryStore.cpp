@@ -34,24 +34,12 @@ void RunHistoryStore::loadFile() {
         m_fileIsUnreadable = true;
         return;
     }
-    JSONValue document;
-    try {
-        document = JSONValue::parse(*bytes);
-    } catch (const JSONParseError&) {
+    std::optional<std::vector<RunRecord>> records = readRecords(*bytes);
+    if (!records) {
         m_fileIsUnreadable = true;
         return;
     }
-    const JSONValue::Array* elements = document.asArray();
-    if (!elements) {
-        m_fileIsUnreadable = true;
-        return;
-    }
-    // One damaged record costs that record, not the history.
-    m_records.reserve(elements->size());
-    for (const JSONValue& element : *elements) {
-        if (std::optional<RunRecord> record = RunRecord::fromJSON(element))
-            m_records.push_back(std::move(*record));
-    }
+    m_records = std::move(*records);
     Q_EMIT recordsChanged();
 }
 
@@ -73,25 +61,49 @@ void RunHistoryStore::add(RunRecord record) {
     // in memory for a later addition instead.
     if (!setAsideUnreadableFile()) return;
 
-    // One allocation for the whole file: Base64 is 4/3 of the bytes, and about one character in 64
-    // of it is a "/" written as two.
-    std::size_t estimate = 2;
-    for (const RunRecord& record : m_records)
-        estimate +=
-            record.workflow.size() / 3 * 4 * 65 / 64 + record.name.size() + record.status.size() + 160;
-    std::string text;
-    text.reserve(estimate);
-    text += '[';
-    for (std::size_t i = 0; i < m_records.size(); ++i) {
-        if (i > 0) text += ',';
-        m_records[i].appendJSON(text);
-    }
-    text += ']';
+    const std::string text = fileText(m_records);
     try {
         writeFileAtomically(m_url, text);
     } catch (const std::system_error&) {
         // The record is in memory; the next successful write stores it with the others.
     }
+}
+
+std::optional<std::vector<RunRecord>> RunHistoryStore::readRecords(std::string_view text) {
+    JSONValue document;
+    try {
+        document = JSONValue::parse(text);
+    } catch (const JSONParseError&) {
+        return std::nullopt;
+    }
+    const JSONValue::Array* elements = document.asArray();
+    if (!elements) return std::nullopt;
+    // One damaged record costs that record, not the history.
+    std::vector<RunRecord> records;
+    records.reserve(elements->size());
+    for (const JSONValue& element : *elements) {
+        if (std::optional<RunRecord> record = RunRecord::fromJSON(element))
+            records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+std::string RunHistoryStore::fileText(const std::vector<RunRecord>& records) {
+    // One allocation for the whole file: about one character in 64 of the Base64 copies is a "/"
+    // written as two.
+    std::size_t estimate = 2;
+    for (const RunRecord& record : records)
+        estimate +=
+            record.workflow.base64().size() * 65 / 64 + record.name.size() + record.status.size() + 160;
+    std::string text;
+    text.reserve(estimate);
+    text += '[';
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i > 0) text += ',';
+        records[i].appendJSON(text);
+    }
+    text += ']';
+    return text;
 }
 
 } // namespace vantrel

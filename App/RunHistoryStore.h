@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel {
@@ -49,6 +51,12 @@ public:
     /// Puts the record first, drops the oldest beyond `kLimit` and rewrites the file atomically. A
     /// failed write is ignored.
     void add(RunRecord record);
+
+    /// Reads the text of a history file: the records that decode, in file order, a malformed one
+    /// skipped. Nothing when the text is not a JSON array.
+    [[nodiscard]] static std::optional<std::vector<RunRecord>> readRecords(std::string_view text);
+    /// The text of a history file holding these records: a compact JSON array in their order.
+    [[nodiscard]] static std::string fileText(const std::vector<RunRecord>& records);
 
 Q_SIGNALS:
     void recordsChanged();

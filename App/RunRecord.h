@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,39 @@
 namespace vantrel {
 
 class JSONValue;
+
+/// The copy of a workflow document that a run record keeps, held as the standard Base64 text the
+/// history file stores it in. The history holds up to 50 whole workflows and only a repeat needs one
+/// decoded, so loading and rewriting the file pass the text through as it is; the bytes are decoded
+/// on demand. A plain value; two copies are equal when their bytes are.
+class WorkflowCopy {
+public:
+    /// The empty document.
+    WorkflowCopy() = default;
+    /// A copy of these document bytes.
+    WorkflowCopy(std::string_view bytes);
+    WorkflowCopy(const std::string& bytes)
+        : WorkflowCopy(std::string_view(bytes)) {}
+    WorkflowCopy(const char* bytes)
+        : WorkflowCopy(std::string_view(bytes)) {}
+
+    /// Takes standard Base64 text with padding and nothing else (no white space, no other alphabet).
+    /// Unused low bits of the last group are cleared, as the bytes they stand for do not hold them.
+    /// Nothing for any other text.
+    [[nodiscard]] static std::optional<WorkflowCopy> fromBase64(std::string text);
+
+    /// The document bytes, decoded afresh at each call.
+    [[nodiscard]] std::string bytes() const;
+    /// The bytes in standard Base64 with padding.
+    [[nodiscard]] const std::string& base64() const { return m_base64; }
+    /// How many bytes `bytes()` gives.
+    [[nodiscard]] std::size_t size() const;
+
+    friend bool operator==(const WorkflowCopy&, const WorkflowCopy&) = default;
+
+private:
+    std::string m_base64; // always well-formed, with the unused bits of the last group clear
+};
 
 /// One finished run: what ran, when, how it ended, how long it took, and the workflow document exactly
 /// as it was run, so the run can be repeated after the project changed or was deleted. A plain value.
@@ -24,7 +58,7 @@ struct RunRecord {
     /// Run time in milliseconds.
     std::int64_t durationMs = 0;
     /// The workflow file's bytes as encoded when the run started.
-    std::string workflow;
+    WorkflowCopy workflow;
 
     friend bool operator==(const RunRecord&, const RunRecord&) = default;
 

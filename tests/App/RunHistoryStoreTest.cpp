@@ -137,8 +137,7 @@ TEST_F(RunHistoryStoreTest, WorkflowBytesOfEveryLengthAreWrittenAsStandardBase64
         std::string text;
         made.appendJSON(text);
         const JSONValue object = JSONValue::parse(text);
-        const QByteArray reference =
-            QByteArray(made.workflow.data(), static_cast<qsizetype>(length)).toBase64();
+        const QByteArray reference = QByteArray(allBytes.data(), static_cast<qsizetype>(length)).toBase64();
         EXPECT_EQ(*object["workflow"]->asString(), reference.toStdString());
         const std::optional<RunRecord> back = RunRecord::fromJSON(object);
         ASSERT_TRUE(back);
@@ -149,6 +148,60 @@ TEST_F(RunHistoryStoreTest, WorkflowBytesOfEveryLengthAreWrittenAsStandardBase64
         EXPECT_FALSE(RunRecord::fromJSON(
             JSONValue::parse(recordText("Bad", {{"workflow", std::string("\"") + bad + "\""}}))));
     }
+}
+
+// The copies are kept as read and decoded only when asked for: a copy read from the file gives back
+// its bytes exactly, and an addition writes the records already there exactly as they stood.
+TEST_F(RunHistoryStoreTest, CopiesReadFromTheFileKeepTheirBytesAndTheirText) {
+    std::string allBytes;
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 256; ++i)
+            allBytes += static_cast<char>((i * 7 + round) % 256);
+    }
+    std::vector<std::string> copies;
+    for (std::size_t length : {0, 1, 2, 3, 4, 5, 6, 63, 64, 65, 10'240}) // every tail, and many slashes
+        copies.push_back(allBytes.substr(0, length));
+    {
+        RunHistoryStore store(data);
+        for (const std::string& copy : copies) {
+            RunRecord made = record("Copy " + std::to_string(copy.size()));
+            made.workflow = copy;
+            store.add(made);
+        }
+    }
+    const std::string before = readText(file);
+
+    RunHistoryStore store(data);
+    ASSERT_EQ(store.records().size(), copies.size());
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const std::string& expected = copies[copies.size() - 1 - i]; // newest first
+        SCOPED_TRACE(expected.size());
+        EXPECT_EQ(store.records()[i].workflow.bytes(), expected);
+        EXPECT_EQ(store.records()[i].workflow.size(), expected.size());
+        EXPECT_EQ(store.records()[i].workflow, WorkflowCopy(expected));
+    }
+    const RunRecord added = record("Added");
+    store.add(added);
+    std::string addedText;
+    added.appendJSON(addedText);
+    EXPECT_EQ(readText(file), "[" + addedText + "," + before.substr(1));
+}
+
+// Bits of the last group that no byte holds read as if clear, and are written back clear, as the
+// decoded bytes encode.
+TEST_F(RunHistoryStoreTest, UnusedBitsOfACopyAreWrittenBackClear) {
+    fs::create_directories(data);
+    writeText(file, "[" + recordText("TwoSpare", {{"workflow", "\"QR==\""}}) + "," +
+                        recordText("FourSpare", {{"workflow", "\"QUJ=\""}}) + "]");
+    RunHistoryStore store(data);
+    ASSERT_EQ(store.records().size(), 2u);
+    EXPECT_EQ(store.records()[0].workflow.bytes(), "A");
+    EXPECT_EQ(store.records()[1].workflow.bytes(), "AB");
+    EXPECT_EQ(store.records()[0].workflow, WorkflowCopy("A"));
+    store.add(record("Next"));
+    const std::string written = readText(file);
+    EXPECT_NE(written.find(R"("workflow":"QQ==")"), std::string::npos) << written;
+    EXPECT_NE(written.find(R"("workflow":"QUI=")"), std::string::npos) << written;
 }
 
 TEST_F(RunHistoryStoreTest, NewIdsAreCanonicalUpperCaseUUIDs) {
@@ -212,6 +265,9 @@ TEST_F(RunHistoryStoreTest, MalformedRecordsAreSkippedAndTheOthersKept) {
         {"DurationFraction", recordText("Bad", {{"durationMs", "1.5"}})},
         {"DurationText", recordText("Bad", {{"durationMs", "\"1500\""}})},
         {"WorkflowNotBase64", recordText("Bad", {{"workflow", "\"***\""}})},
+        // Past the first groups, where the copy is checked eight characters at a time.
+        {"WorkflowBadLate", recordText("Bad", {{"workflow", "\"e30=e30=e30=e30=e30=e3*=e30=\""}})},
+        {"WorkflowPaddingInside", recordText("Bad", {{"workflow", "\"e30=e30=e30=e30=e30=e30=e30=\""}})},
         {"NotAnObject", "42"},
     };
     for (const Case& c : cases) {
