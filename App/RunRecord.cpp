@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace vantrel {
 
@@ -123,15 +124,25 @@ bool isBase64(std::string_view text) {
     if (text.empty()) return true;
     const std::size_t padding = base64Padding(text);
     const std::size_t checked = text.size() - padding;
-    // Every value is below 64 and kNotBase64 is not, so one test of all the values together tells.
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-    unsigned seen = 0;
     std::size_t i = 0;
-    for (; i + 8 <= checked; i += 8) {
-        seen |= kBase64Values[data[i]] | kBase64Values[data[i + 1]] | kBase64Values[data[i + 2]] |
-                kBase64Values[data[i + 3]] | kBase64Values[data[i + 4]] | kBase64Values[data[i + 5]] |
-                kBase64Values[data[i + 6]] | kBase64Values[data[i + 7]];
+    // The copies run to megabytes each, so they are checked sixteen characters at a time (SSE2 or
+    // NEON through the compiler's vector types); a lane is all ones where its character is Base64.
+    using Block = unsigned char __attribute__((vector_size(16)));
+    using Lanes = signed char __attribute__((vector_size(16)));
+    Lanes foreign{};
+    for (; i + sizeof(Block) <= checked; i += sizeof(Block)) {
+        Block c;
+        std::memcpy(&c, data + i, sizeof c);
+        const Block letter = c | 0x20; // upper case folded onto lower case
+        const auto isBase64Character = (letter - 'a' < 26) | (c - '0' < 10) | (c == '+') | (c == '/');
+        foreign |= ~isBase64Character;
     }
+    for (std::size_t lane = 0; lane < sizeof(Block); ++lane) {
+        if (foreign[lane] != 0) return false;
+    }
+    // Every value is below 64 and kNotBase64 is not, so one test of all the values together tells.
+    unsigned seen = 0;
     for (; i < checked; ++i)
         seen |= kBase64Values[data[i]];
     return seen < 64;

@@ -204,6 +204,21 @@ TEST_F(RunHistoryStoreTest, UnusedBitsOfACopyAreWrittenBackClear) {
     EXPECT_NE(written.find(R"("workflow":"QUI=")"), std::string::npos) << written;
 }
 
+// Copies are checked many characters at a time; every byte value, wherever it stands in the text,
+// is taken exactly when it is a Base64 character.
+TEST_F(RunHistoryStoreTest, EveryCharacterOutsideTheAlphabetSpoilsACopyWhereverItStands) {
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int value = 0; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        for (std::size_t at : {0, 5, 15, 16, 31, 32, 37}) {
+            std::string text(40, 'A');
+            text[at] = c;
+            EXPECT_EQ(WorkflowCopy::fromBase64(text).has_value(), alphabet.find(c) != std::string_view::npos)
+                << "byte " << value << " at " << at;
+        }
+    }
+}
+
 TEST_F(RunHistoryStoreTest, NewIdsAreCanonicalUpperCaseUUIDs) {
     const RunRecord made;
     ASSERT_EQ(made.id.size(), 36u);
