@@ -76,13 +76,14 @@ std::optional<std::vector<RunRecord>> RunHistoryStore::readRecords(std::string_v
     } catch (const JSONParseError&) {
         return std::nullopt;
     }
-    const JSONValue::Array* elements = document.asArray();
+    JSONValue::Array* elements = document.asArray();
     if (!elements) return std::nullopt;
-    // One damaged record costs that record, not the history.
+    // One damaged record costs that record, not the history. The copies are most of the file, so
+    // each record takes its copy's text over from the parsed value instead of copying it.
     std::vector<RunRecord> records;
     records.reserve(elements->size());
-    for (const JSONValue& element : *elements) {
-        if (std::optional<RunRecord> record = RunRecord::fromJSON(element))
+    for (JSONValue& element : *elements) {
+        if (std::optional<RunRecord> record = RunRecord::fromJSON(std::move(element)))
             records.push_back(std::move(*record));
     }
     return records;

@@ -175,37 +175,53 @@ const std::string* stringMember(const JSONValue& object, std::string_view key) {
 } // namespace
 
 WorkflowCopy::WorkflowCopy(std::string_view bytes) {
-    m_base64.reserve((bytes.size() + 2) / 3 * 4);
-    appendBase64(m_base64, bytes);
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    appendBase64(text, bytes);
+    m_base64 = JSONValue(std::move(text));
 }
 
 std::optional<WorkflowCopy> WorkflowCopy::fromBase64(std::string text) {
-    if (!isBase64(text)) return std::nullopt;
+    return fromBase64(JSONValue(std::move(text)));
+}
+
+std::optional<WorkflowCopy> WorkflowCopy::fromBase64(JSONValue&& text) {
+    const std::string* base64 = text.asString();
+    if (!base64 || !isBase64(*base64)) return std::nullopt;
+    WorkflowCopy copy;
     // Bits the bytes do not hold are cleared, so that equal bytes have equal text and a copy is
     // written back as the bytes encode.
-    if (const std::size_t padding = base64Padding(text); padding > 0) {
-        char& last = text[text.size() - 1 - padding];
-        const unsigned kept = kBase64Values[static_cast<unsigned char>(last)] & (padding == 1 ? 0x3C : 0x30);
-        last = kBase64Alphabet[kept];
+    const std::size_t padding = base64Padding(*base64);
+    const std::size_t last = base64->size() - 1 - padding;
+    const unsigned value = padding == 0 ? 0 : kBase64Values[static_cast<unsigned char>((*base64)[last])];
+    const unsigned kept = value & (padding == 1 ? 0x3C : 0x30);
+    if (padding > 0 && kept != value) {
+        std::string canonical = *base64;
+        canonical[last] = kBase64Alphabet[kept];
+        copy.m_base64 = JSONValue(std::move(canonical));
+    } else {
+        copy.m_base64 = std::move(text);
     }
-    WorkflowCopy copy;
-    copy.m_base64 = std::move(text);
     return copy;
 }
 
 std::string WorkflowCopy::bytes() const {
-    return decodeBase64(m_base64);
+    return decodeBase64(base64());
 }
 
 std::size_t WorkflowCopy::size() const {
-    return m_base64.size() / 4 * 3 - base64Padding(m_base64);
+    return base64().size() / 4 * 3 - base64Padding(base64());
 }
 
 std::string RunRecord::newID() {
     return uppercased(makeUUID());
 }
 
-std::optional<RunRecord> RunRecord::fromJSON(const JSONValue& value) {
+namespace {
+
+// Reads one record object; the copy's text is taken from `workflowToTake` (the value's own "workflow"
+// member) when given.
+std::optional<RunRecord> readRecord(const JSONValue& value, JSONValue* workflowToTake) {
     const std::string* id = stringMember(value, "id");
     const std::string* name = stringMember(value, "name");
     const std::string* startedAt = stringMember(value, "startedAt");
@@ -222,7 +238,8 @@ std::optional<RunRecord> RunRecord::fromJSON(const JSONValue& value) {
     if (!whole) return std::nullopt;
     // A damaged copy costs its record here, when the history is read, and not later when the run is
     // repeated: the home screen never offers a run it cannot repeat for that reason.
-    std::optional<WorkflowCopy> copy = WorkflowCopy::fromBase64(*workflow);
+    std::optional<WorkflowCopy> copy = workflowToTake ? WorkflowCopy::fromBase64(std::move(*workflowToTake))
+                                                      : WorkflowCopy::fromBase64(*workflow);
     if (!copy) return std::nullopt;
 
     RunRecord record;
@@ -233,6 +250,17 @@ std::optional<RunRecord> RunRecord::fromJSON(const JSONValue& value) {
     record.durationMs = *whole;
     record.workflow = std::move(*copy);
     return record;
+}
+
+} // namespace
+
+std::optional<RunRecord> RunRecord::fromJSON(const JSONValue& value) {
+    return readRecord(value, nullptr);
+}
+
+std::optional<RunRecord> RunRecord::fromJSON(JSONValue&& value) {
+    JSONObject* object = value.asObject();
+    return readRecord(value, object ? object->find("workflow") : nullptr);
 }
 
 void RunRecord::appendJSON(std::string& out) const {

@@ -1,6 +1,8 @@
 // App/RunRecord.h: one entry of the run history and its JSON form.
 #pragma once
 
+#include "VantrelCore/Document/JSONValue.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +11,6 @@
 #include <string_view>
 
 namespace vantrel {
-
-class JSONValue;
 
 /// The copy of a workflow document that a run record keeps, held as the standard Base64 text the
 /// history file stores it in. The history holds up to 50 whole workflows and only a repeat needs one
@@ -31,18 +31,24 @@ public:
     /// Unused low bits of the last group are cleared, as the bytes they stand for do not hold them.
     /// Nothing for any other text.
     [[nodiscard]] static std::optional<WorkflowCopy> fromBase64(std::string text);
+    /// As above for a JSON string value, whose text is taken over without copying; nothing for any
+    /// other value.
+    [[nodiscard]] static std::optional<WorkflowCopy> fromBase64(JSONValue&& text);
 
     /// The document bytes, decoded afresh at each call.
     [[nodiscard]] std::string bytes() const;
     /// The bytes in standard Base64 with padding.
-    [[nodiscard]] const std::string& base64() const { return m_base64; }
+    [[nodiscard]] const std::string& base64() const { return *m_base64.asString(); }
     /// How many bytes `bytes()` gives.
     [[nodiscard]] std::size_t size() const;
 
     friend bool operator==(const WorkflowCopy&, const WorkflowCopy&) = default;
 
 private:
-    std::string m_base64; // always well-formed, with the unused bits of the last group clear
+    // Always a string, well-formed, with the unused bits of the last group clear. Held as the value the
+    // history file was parsed into, so that a copy of megabytes is kept from there without copying it
+    // once more.
+    JSONValue m_base64{std::string()};
 };
 
 /// One finished run: what ran, when, how it ended, how long it took, and the workflow document exactly
@@ -70,6 +76,8 @@ struct RunRecord {
     /// whole number; "workflow" standard Base64); other keys are ignored. Nothing when anything is
     /// missing or malformed.
     [[nodiscard]] static std::optional<RunRecord> fromJSON(const JSONValue& value);
+    /// As above, taking the workflow copy's text out of the value instead of copying it.
+    [[nodiscard]] static std::optional<RunRecord> fromJSON(JSONValue&& value);
     /// Appends the record as a compact JSON object with the keys in field order, "startedAt" in whole
     /// seconds of UTC with "Z", "workflow" in Base64, and every "/" inside a string written "\/".
     void appendJSON(std::string& out) const;
