@@ -69,20 +69,94 @@ void RunHistoryStore::add(RunRecord record) {
     }
 }
 
-std::optional<std::vector<RunRecord>> RunHistoryStore::readRecords(std::string_view text) {
-    JSONValue document;
-    try {
-        document = JSONValue::parse(text);
-    } catch (const JSONParseError&) {
-        return std::nullopt;
+namespace {
+
+bool isJSONSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The texts of the elements of a JSON array, found by following its strings and nesting; nothing
+// when the text around them is not that of an array or nests deeper than the reader allows there.
+// Whether each element is valid JSON is left to the reader.
+std::optional<std::vector<std::string_view>> arrayElements(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3); // as the reader skips it
+    std::size_t at = 0;
+    const auto skipSpace = [&] {
+        while (at < text.size() && isJSONSpace(text[at]))
+            ++at;
+    };
+    skipSpace();
+    if (at == text.size() || text[at] != '[') return std::nullopt;
+    ++at;
+    std::vector<std::string_view> elements;
+    skipSpace();
+    if (at < text.size() && text[at] == ']') {
+        ++at;
+        skipSpace();
+        return at == text.size() ? std::optional(elements) : std::nullopt;
     }
-    JSONValue::Array* elements = document.asArray();
+    while (true) {
+        skipSpace();
+        const std::size_t start = at;
+        int depth = 0;
+        bool inString = false;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (inString) {
+                if (c == '\\') {
+                    ++at;
+                } else if (c == '"') {
+                    inString = false;
+                }
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                // Inside the array an element's containers stand one level deeper than on their own.
+                if (++depth >= kMaxJSONDepth) return std::nullopt;
+            } else if (c == ']' || c == '}') {
+                if (depth == 0) break;
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+        }
+        if (at >= text.size()) return std::nullopt;
+        std::size_t end = at;
+        while (end > start && isJSONSpace(text[end - 1]))
+            --end;
+        const std::string_view element = text.substr(start, end - start);
+        // The reader would skip a byte order mark at the start of an element, where the array has none.
+        if (element.empty() || element.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+        elements.push_back(element);
+        if (text[at] == ']') {
+            ++at;
+            skipSpace();
+            return at == text.size() ? std::optional(elements) : std::nullopt;
+        }
+        ++at; // the comma
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<RunRecord>> RunHistoryStore::readRecords(std::string_view text) {
+    // Each element is read on its own: the reader then works in buffers the size of one record, which
+    // it keeps from one record to the next, instead of fresh ones the size of the whole history. The
+    // outcome is that of reading the whole text at once: the array's own text is checked here, and
+    // an element that does not read makes the whole file unreadable.
+    const std::optional<std::vector<std::string_view>> elements = arrayElements(text);
     if (!elements) return std::nullopt;
-    // One damaged record costs that record, not the history. The copies are most of the file, so
-    // each record takes its copy's text over from the parsed value instead of copying it.
     std::vector<RunRecord> records;
     records.reserve(elements->size());
-    for (JSONValue& element : *elements) {
+    for (const std::string_view elementText : *elements) {
+        JSONValue element;
+        try {
+            element = JSONValue::parse(elementText);
+        } catch (const JSONParseError&) {
+            return std::nullopt;
+        }
+        // One damaged record costs that record, not the history. The copies are most of the file, so
+        // each record takes its copy's text over from the parsed value instead of copying it.
         if (std::optional<RunRecord> record = RunRecord::fromJSON(std::move(element)))
             records.push_back(std::move(*record));
     }

@@ -326,6 +326,75 @@ TEST_F(RunHistoryStoreTest, AFileThatIsNotAnArrayIsSetAsideBeforeTheNextWrite) {
     }
 }
 
+// The records of a history text read as one JSON document, the way the file was always read: the
+// reference the reading element by element must agree with.
+std::optional<std::vector<RunRecord>> recordsOfWholeDocument(std::string_view text) {
+    JSONValue document;
+    try {
+        document = JSONValue::parse(text);
+    } catch (const JSONParseError&) {
+        return std::nullopt;
+    }
+    if (!document.isArray()) return std::nullopt;
+    std::vector<RunRecord> records;
+    for (const JSONValue& element : *document.asArray()) {
+        if (std::optional<RunRecord> record = RunRecord::fromJSON(element)) records.push_back(*record);
+    }
+    return records;
+}
+
+// The history is read one element at a time; what reads, and what is unreadable, is exactly what
+// reading the whole text as one document gives.
+TEST_F(RunHistoryStoreTest, ReadingElementByElementAgreesWithReadingTheWholeDocument) {
+    const std::string one = recordText("One");
+    const std::string two = recordText("Two, [with] {brackets}", {{"status", R"("a \"quoted\" ] status")"}});
+    std::string deep511(511, '[');
+    deep511 += std::string(511, ']');
+    std::string deep512(512, '[');
+    deep512 += std::string(512, ']');
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Empty", "[]"},
+        {"EmptyWithSpace", " \n[ \t\r\n] \n"},
+        {"Two", "[" + one + "," + two + "]"},
+        {"SpaceEverywhere", "\n[ " + one + " ,\n\t" + two + "\r\n]\n"},
+        {"ByteOrderMark", "\xEF\xBB\xBF[" + one + "]"},
+        {"ByteOrderMarkInside", "[\xEF\xBB\xBF" + one + "]"},
+        {"ByteOrderMarkAfterSpace", "[ \xEF\xBB\xBF" + one + "]"},
+        {"Scalars", "[1, \"two\", true, null, -0.5e3, {}, []," + one + "]"},
+        {"NestedNotTooDeep", "[" + deep511 + "," + one + "]"},
+        {"NestedTooDeep", "[" + deep512 + "," + one + "]"},
+        {"TrailingComma", "[" + one + ",]"},
+        {"LeadingComma", "[," + one + "]"},
+        {"DoubleComma", "[" + one + ",," + two + "]"},
+        {"TrailingContent", "[" + one + "] x"},
+        {"TwoArrays", "[" + one + "][]"},
+        {"Unclosed", "[" + one},
+        {"UnclosedString", "[\"abc]"},
+        {"MismatchedBrackets", "[{\"a\":1],1]"},
+        {"EscapedBackslashBeforeQuote", "[\"a\\\\\"," + one + "]"},
+        {"BadElement", "[" + one + ",tru]"},
+        {"NumberOutOfRange", "[1e400," + one + "]"},
+        {"InvalidUTF8InString", "[\"\xFF\"," + one + "]"},
+        {"ControlCharacterInString", "[\"a\x01\"," + one + "]"},
+        {"NotAnArray", "{\"records\":[]}"},
+        {"Nothing", ""},
+        {"OnlySpace", "  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::vector<RunRecord>> expected = recordsOfWholeDocument(c.text);
+        const std::optional<std::vector<RunRecord>> read = RunHistoryStore::readRecords(c.text);
+        ASSERT_EQ(read.has_value(), expected.has_value());
+        if (!read) continue;
+        EXPECT_EQ(names(*read), names(*expected));
+        EXPECT_EQ(*read, *expected);
+    }
+}
+
 TEST_F(RunHistoryStoreTest, DatesWithFractionsAndOffsetsAreReadAsUTC) {
     struct Case {
         std::string name;
