@@ -6,7 +6,9 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 build_dir=${VANTREL_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The tests and benchmarks are asked for by name: ./run.sh may have made the folder without them.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_TESTS=ON \
+  -DVANTREL_BUILD_BENCHMARKS=ON
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 # The core never depends on the application's toolkit, and no layer of it includes a layer above it

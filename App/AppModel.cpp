@@ -128,6 +128,10 @@ AppModel::~AppModel() {
     m_background.reset();
 }
 
+void AppModel::runLinkedWork() {
+    m_link->runPosted();
+}
+
 void AppModel::setTimerScheduler(TimerScheduler scheduler) {
     m_scheduler = std::move(scheduler);
 }
@@ -227,6 +231,7 @@ void AppModel::select(const std::string& taskId) {
             m_log.clear();
             m_lastOutcome.reset();
             m_stepStates.clear();
+            m_lastStarted = nullptr;
             m_runningTaskID.reset();
             Q_EMIT runStateChanged();
         }

@@ -298,6 +298,10 @@ public:
     /// Removes the selected steps (each with its child lists) and clears the step selection; ignored
     /// while busy.
     void deleteSelection(const std::string& taskId);
+    /// Removes the focused step of the selected project wherever it stands (at any depth, with its
+    /// child lists, as a card's Delete does) and clears the step selection; ignored while busy and
+    /// without a selected project or a focused step.
+    void deleteFocusedStep();
     /// Turns the selected steps on or off (also while busy); the selection stays.
     void setSelectionEnabled(const std::string& taskId, bool enabled);
 
@@ -330,6 +334,10 @@ public:
     void exportTask(const std::string& taskId);
     /// Moves the project to the trash after the user confirms it.
     void deleteTask(const std::string& taskId);
+
+    /// Runs the work the model's workers have handed over (called through a queued call, once per
+    /// hand-over; not for views).
+    Q_INVOKABLE void runLinkedWork();
 
 Q_SIGNALS:
     /// `selection` changed.
@@ -390,7 +398,7 @@ private:
     void startRun(const Workflow& workflow, std::optional<std::string> taskId,
                   std::optional<std::string> workflowFolder);
     void runTurn(std::uint64_t generation);
-    void handle(const RunEvent& event, std::optional<std::string>& startedStep);
+    void handle(RunEvent&& event, bool& stepStarted);
     void finishRun(const RunOutcome& outcome);
     void showRunHUD(const std::string& step);
     void addLogLine(std::string text, LogLevel level);
@@ -456,6 +464,9 @@ private:
     /// The monotonic start of the run, for its duration (a wall-clock change does not affect it).
     std::chrono::steady_clock::time_point m_runStartedSteady;
     std::size_t m_droppedLogLines = 0;
+    /// The entry of the step that started last in the run under way; it stays valid as entries are
+    /// added.
+    std::pair<const std::string, StepRunState>* m_lastStarted = nullptr;
     std::stop_source m_showTargetStop;
 
     TimerScheduler m_scheduler;

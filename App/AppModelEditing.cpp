@@ -175,6 +175,16 @@ void AppModel::deleteSelection(const std::string& taskId) {
     setSelectedStepID(std::nullopt);
 }
 
+void AppModel::deleteFocusedStep() {
+    if (busy() || !m_selection || !m_selectedStepID) return;
+    const std::string taskId = *m_selection;
+    const std::string stepId = *m_selectedStepID;
+    // The focused step may sit inside a loop or a condition: the command deletes the step the
+    // inspector shows, wherever it stands.
+    update(taskId, [&](Workflow& workflow) { (void)removeStep(workflow.activities, stepId); });
+    setSelectedStepID(std::nullopt);
+}
+
 void AppModel::setSelectionEnabled(const std::string& taskId, bool enabled) {
     const std::set<std::string> ids = m_selectedStepIDs;
     update(taskId, [&](Workflow& workflow) {

@@ -38,13 +38,19 @@ constexpr std::string_view kStarting = "Starting\u2026";
 // run however fast the run goes.
 constexpr std::chrono::milliseconds kTurnBudget{20};
 
-[[nodiscard]] bool needsAccessibility(const Workflow& workflow) {
-    for (const Activity& step : flattened(workflow.activities)) {
-        if (!step.enabled()) continue;
-        const std::string type = step.type();
-        if (std::find(AppModel::kAccessibilityStepTypes.begin(), AppModel::kAccessibilityStepTypes.end(),
-                      type) != AppModel::kAccessibilityStepTypes.end())
-            return true;
+// Walks the lists in place, in pre-order, copying only nested lists: a long flat project is scanned
+// without copying its steps.
+[[nodiscard]] bool needsAccessibility(const std::vector<Activity>& steps) {
+    for (const Activity& step : steps) {
+        if (step.enabled()) {
+            const std::string type = step.type();
+            if (std::find(AppModel::kAccessibilityStepTypes.begin(), AppModel::kAccessibilityStepTypes.end(),
+                          type) != AppModel::kAccessibilityStepTypes.end())
+                return true;
+        }
+        for (std::string_view key : step.presentChildKeys()) {
+            if (!isShadowedAlias(step, key) && needsAccessibility(step.children(key))) return true;
+        }
     }
     return false;
 }
@@ -97,7 +103,7 @@ void AppModel::startRun(const Workflow& workflow, std::optional<std::string> tas
                         std::optional<std::string> workflowFolder) {
     if (m_isRunning || m_isRecording) return;
     refreshPermissions();
-    const bool hides = needsAccessibility(workflow);
+    const bool hides = needsAccessibility(workflow.activities);
     if (hides && !m_accessibilityGranted) {
         setNotice(kRunNeedsAccessibility);
         return;
@@ -112,6 +118,7 @@ void AppModel::startRun(const Workflow& workflow, std::optional<std::string> tas
     m_isRunning = true;
     m_runningTaskID = std::move(taskId);
     m_stepStates.clear();
+    m_lastStarted = nullptr;
     m_log.clear();
     m_droppedLogLines = 0;
     addLogLine("Started \u201C" + workflow.name() + "\u201D", LogLevel::info);
@@ -120,11 +127,7 @@ void AppModel::startRun(const Workflow& workflow, std::optional<std::string> tas
     m_runStarted = m_clock();
     m_runStartedSteady = std::chrono::steady_clock::now();
     m_runName = workflow.name();
-    try {
-        m_runSnapshot = workflow.encoded();
-    } catch (const std::exception&) {
-        m_runSnapshot.clear(); // the run goes on; its record cannot be repeated
-    }
+    m_runSnapshot.clear(); // encoded by the worker, off the GUI thread, before it runs
     // A target search still under way belongs to the time before the run: its result is dropped.
     m_runGeneration = ++m_generation;
     m_showTargetStop.request_stop();
@@ -154,58 +157,66 @@ void AppModel::runTurn(std::uint64_t generation) {
     std::deque<RunWorker::Item>& items = worker.beginTurn();
 
     const auto deadline = std::chrono::steady_clock::now() + kTurnBudget;
-    std::optional<std::string> startedStep;
+    bool stepStarted = false;
     std::optional<RunOutcome> outcome;
-    bool changed = false;
-    for (std::size_t applied = 1; !items.empty(); ++applied) {
+    std::size_t applied = 0;
+    while (!items.empty()) {
         RunWorker::Item& item = items.front();
         if (RunOutcome* end = std::get_if<RunOutcome>(&item)) {
             outcome = std::move(*end);
             items.pop_front();
             break;
         }
-        handle(std::get<RunEvent>(item), startedStep);
+        handle(std::get<RunEvent>(std::move(item)), stepStarted);
         items.pop_front();
-        changed = true;
+        ++applied;
         if (applied % 32 == 0 && std::chrono::steady_clock::now() >= deadline) break;
     }
     if (outcome) {
         // The worker has handed over its last item and only returns now; it is joined once the run's
         // end has been applied.
         const std::unique_ptr<RunWorker> ended = std::move(m_run);
+        m_runSnapshot = ended->takeSnapshot();
         finishRun(*outcome);
         return;
     }
-    if (changed) {
+    if (applied > 0) {
         enforceLogLimit();
         // One panel refresh per batch, with the newest step: a run of many fast steps does not
         // rebuild the panel for each of them.
-        if (startedStep) showRunHUD(*startedStep);
+        if (stepStarted) showRunHUD(m_currentStep);
         Q_EMIT runStateChanged();
     }
+    worker.applied(applied);
     if (!items.empty() || worker.hasQueued()) worker.requestTurn();
 }
 
-void AppModel::handle(const RunEvent& event, std::optional<std::string>& startedStep) {
-    if (const auto* started = std::get_if<StepStartedEvent>(&event)) {
-        m_stepStates.insert_or_assign(started->id, StepRunState::running());
-        m_currentStep = started->name;
-        startedStep = started->name;
-    } else if (const auto* finished = std::get_if<StepFinishedEvent>(&event)) {
+void AppModel::handle(RunEvent&& event, bool& stepStarted) {
+    // The event is applied once and then dropped: its texts are moved, not copied.
+    if (auto* started = std::get_if<StepStartedEvent>(&event)) {
+        m_lastStarted =
+            &*m_stepStates.insert_or_assign(std::move(started->id), StepRunState::running()).first;
+        m_currentStep = std::move(started->name);
+        stepStarted = true;
+    } else if (auto* finished = std::get_if<StepFinishedEvent>(&event)) {
+        // Most steps end right after they start: their entry is at hand without a search.
+        if (!m_lastStarted || m_lastStarted->first != finished->id)
+            m_lastStarted = &*m_stepStates.try_emplace(finished->id).first;
+        StepRunState& state = m_lastStarted->second;
         switch (finished->outcome.kind) {
         case StepOutcome::Kind::done:
-            m_stepStates.insert_or_assign(finished->id, StepRunState::done());
+            state = StepRunState::done();
             break;
         case StepOutcome::Kind::skipped:
-            m_stepStates.insert_or_assign(finished->id, StepRunState::skipped());
+            state = StepRunState::skipped();
             break;
         case StepOutcome::Kind::failed:
-            m_stepStates.insert_or_assign(finished->id, StepRunState::failed(finished->outcome.message));
+            state = StepRunState::failed(finished->outcome.message);
             addLogLine("Failed: " + finished->outcome.message, LogLevel::error);
             break;
         }
-    } else if (const auto* log = std::get_if<LogEvent>(&event)) {
-        if (log->level != LogLevel::debug) addLogLine(log->text, log->level);
+    } else if (auto* log = std::get_if<LogEvent>(&event)) {
+        if (log->level != LogLevel::debug) addLogLine(std::move(log->text), log->level);
     }
     // Variable events are not shown.
 }
@@ -312,7 +323,10 @@ void AppModel::showTarget(const Activity& step) {
 
 void AppModel::prepareToQuit(std::chrono::milliseconds limit) {
     if (m_isRecording) stopRecording();
-    if (!m_isRunning) return;
+    if (!m_isRunning) {
+        m_history->flush();
+        return;
+    }
     stopRun();
     // The run's end is applied by the event loop; it writes the history record.
     QEventLoop loop;
@@ -324,6 +338,7 @@ void AppModel::prepareToQuit(std::chrono::milliseconds limit) {
     });
     timer.start(limit);
     if (m_isRunning) loop.exec();
+    m_history->flush();
 }
 
 } // namespace vantrel

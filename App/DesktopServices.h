@@ -26,7 +26,7 @@ class AutomationDriver;
 /// the system's own prompt and report nothing, so the caller reads the state again later.
 ///
 /// Thread: GUI thread, except where a member says "any thread". Every callback handed in is called on
-/// the GUI thread, never from inside the call that handed it in unless that member says so; the model
+/// the GUI thread (the recorder's `onChange` may also come from inside `insertRecordedStep`); the model
 /// wraps each one in a guard, so a callback that comes after the model is gone does nothing.
 class DesktopServices {
 public:

@@ -60,12 +60,44 @@ void RunHistoryStore::add(RunRecord record) {
     // Writing over an unreadable file that could not be moved aside would lose it; the records wait
     // in memory for a later addition instead.
     if (!setAsideUnreadableFile()) return;
+    {
+        const std::lock_guard lock(m_writeMutex);
+        m_toWrite = m_records;
+    }
+    m_writeChanged.notify_all();
+    if (!m_writer.joinable()) m_writer = std::jthread([this](std::stop_token stop) { writeLoop(stop); });
+}
 
-    const std::string text = fileText(m_records);
-    try {
-        writeFileAtomically(m_url, text);
-    } catch (const std::system_error&) {
-        // The record is in memory; the next successful write stores it with the others.
+void RunHistoryStore::flush() {
+    std::unique_lock lock(m_writeMutex);
+    m_writeChanged.wait(lock, [this] { return !m_toWrite && !m_writing; });
+}
+
+RunHistoryStore::~RunHistoryStore() {
+    flush();
+}
+
+void RunHistoryStore::writeLoop(const std::stop_token& stop) {
+    for (;;) {
+        std::vector<RunRecord> records;
+        {
+            std::unique_lock lock(m_writeMutex);
+            if (!m_writeChanged.wait(lock, stop, [this] { return m_toWrite.has_value(); })) return;
+            records = std::move(*m_toWrite);
+            m_toWrite.reset();
+            m_writing = true;
+        }
+        const std::string text = fileText(records);
+        try {
+            writeFileAtomically(m_url, text);
+        } catch (const std::system_error&) {
+            // The record is in memory; the next successful write stores it with the others.
+        }
+        {
+            const std::lock_guard lock(m_writeMutex);
+            m_writing = false;
+        }
+        m_writeChanged.notify_all();
     }
 }
 

@@ -5,17 +5,23 @@
 
 #include <QtCore/QObject>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vantrel {
 
 /// The history of finished runs: at most `kLimit` records after each addition, newest first, kept in
-/// memory and written whole to "run-history.json" in the data folder after every addition. Nothing
+/// memory and written whole to "run-history.json" in the data folder after every addition, by a writer
+/// thread of its own (a history that holds large workflows takes a while to write, which the GUI thread
+/// is spared); `flush` and the destructor wait for the writes. Nothing
 /// here is ever reported to the user: a file that cannot be written leaves the records in memory until
 /// the next write succeeds.
 ///
@@ -24,7 +30,8 @@ namespace vantrel {
 /// "run-history.unreadable.json" (replacing an older one) before the next addition writes a new file,
 /// so a damaged history is never overwritten unseen.
 ///
-/// Thread: GUI thread.
+/// Thread: GUI thread; the writer serialises and writes a copy of the records, and `m_writeMutex`
+/// guards what passes between the two.
 class RunHistoryStore : public QObject {
     Q_OBJECT
 
@@ -36,6 +43,8 @@ public:
     /// Creates the data folder when missing (mode 0700; a failure is ignored) and loads its history
     /// file. A missing or unreadable file gives an empty history.
     explicit RunHistoryStore(const std::string& dataFolder, QObject* parent = nullptr);
+    /// Waits for the writes of the additions so far.
+    ~RunHistoryStore() override;
     RunHistoryStore(const RunHistoryStore&) = delete;
     RunHistoryStore& operator=(const RunHistoryStore&) = delete;
 
@@ -48,9 +57,11 @@ public:
     [[nodiscard]] std::string unreadableURL() const;
     [[nodiscard]] std::size_t limit() const { return kLimit; }
 
-    /// Puts the record first, drops the oldest beyond `kLimit` and rewrites the file atomically. A
-    /// failed write is ignored.
+    /// Puts the record first, drops the oldest beyond `kLimit` and has the file rewritten atomically
+    /// (a newer addition's write replaces one not yet begun). A failed write is ignored.
     void add(RunRecord record);
+    /// Waits until the file holds every addition so far (or its write failed).
+    void flush();
 
     /// Reads the text of a history file: the records that decode, in file order, a malformed one
     /// skipped. Nothing when the text is not a JSON array.
@@ -64,11 +75,18 @@ Q_SIGNALS:
 private:
     void loadFile();
     [[nodiscard]] bool setAsideUnreadableFile();
+    void writeLoop(const std::stop_token& stop);
 
     std::string m_url;
     std::vector<RunRecord> m_records;
     /// The file on disk is not a history this store can read; it is moved away before the first write.
     bool m_fileIsUnreadable = false;
+
+    std::mutex m_writeMutex;
+    std::condition_variable_any m_writeChanged;
+    std::optional<std::vector<RunRecord>> m_toWrite; // guarded by m_writeMutex: the next file's records
+    bool m_writing = false;                          // guarded by m_writeMutex
+    std::jthread m_writer;                           // last: stopped and joined before the rest goes
 };
 
 } // namespace vantrel

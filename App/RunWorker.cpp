@@ -3,6 +3,7 @@
 
 #include "VantrelCore/Runner/AutomationDriver.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -19,6 +20,15 @@ RunWorker::RunWorker(std::unique_ptr<AutomationDriver> driver, StepHandlers hand
           std::move(handlers))
     , m_wake(std::move(wake)) {
     m_thread = std::jthread([this, workflow = std::move(workflow), settings = std::move(settings)] {
+        std::string snapshot;
+        try {
+            snapshot = workflow.encoded();
+        } catch (const std::exception&) { // a workflow that cannot be encoded still runs
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_snapshot = std::move(snapshot);
+        }
         RunOutcome outcome;
         try {
             outcome = m_runner.run(workflow, settings);
@@ -47,8 +57,9 @@ void RunWorker::push(Item item) {
     bool wake = false;
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, m_stop.get_token(), [this] { return m_items.size() <= kQueueLimit; });
+        m_changed.wait(lock, m_stop.get_token(), [this] { return m_unapplied <= kQueueLimit; });
         m_items.push_back(std::move(item));
+        ++m_unapplied;
         wake = !m_turnComing;
         m_turnComing = true;
     }
@@ -63,8 +74,15 @@ std::deque<RunWorker::Item>& RunWorker::beginTurn() {
         m_turnComing = false;
         if (take) m_taken.swap(m_items);
     }
-    if (take) m_changed.notify_all();
     return m_taken;
+}
+
+void RunWorker::applied(std::size_t count) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_unapplied -= std::min(count, m_unapplied);
+    }
+    m_changed.notify_all();
 }
 
 void RunWorker::requestTurn() {
@@ -79,6 +97,11 @@ void RunWorker::requestTurn() {
 bool RunWorker::hasQueued() const {
     const std::lock_guard lock(m_mutex);
     return !m_items.empty();
+}
+
+std::string RunWorker::takeSnapshot() {
+    const std::lock_guard lock(m_mutex);
+    return std::move(m_snapshot);
 }
 
 bool RunWorker::waitForEnd(std::chrono::milliseconds limit) {

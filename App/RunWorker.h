@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -22,12 +23,15 @@ namespace vantrel {
 
 class AutomationDriver;
 
-/// Owns one run: the driver, the `WorkflowRunner` and the worker thread that runs it. Every run event
+/// Owns one run: the driver, the `WorkflowRunner` and the worker thread that runs it. Before it runs,
+/// the worker encodes the workflow as it is run, for the history (a large project takes a while to
+/// encode, which the GUI thread is spared). Every run event
 /// but the variable events (which the application does not show) is copied into a queue, and the
 /// outcome follows the last event through the same queue. When the queue turns non-empty the worker
 /// calls `wake` once, and the GUI thread then takes turns (`beginTurn`, `requestTurn`) until it has
-/// applied everything. While the queue holds more than `kQueueLimit` items the worker waits until the
-/// GUI thread takes them, or until the run is stopped, so memory stays bounded whatever the run does.
+/// applied everything. While more than `kQueueLimit` items wait (queued or handed over, not yet
+/// applied) the worker waits until the GUI thread has applied some, or until the run is stopped, so
+/// memory stays bounded whatever the run does and the run's end is never far behind its outcome.
 ///
 /// Thread: made, stopped and destroyed on the GUI thread; `beginTurn`, `requestTurn`, `requestStop`
 /// and `waitForEnd` on the GUI thread; the run and `wake` on the worker. `m_mutex` guards the queue,
@@ -53,10 +57,15 @@ public:
     /// is applied, the queued items are handed over in order (the queue is then empty and a waiting
     /// worker goes on). The GUI thread applies items from the front of the result and pops them.
     [[nodiscard]] std::deque<Item>& beginTurn();
+    /// The GUI thread has applied this many of the items handed over; a waiting worker goes on.
+    void applied(std::size_t count);
     /// Asks for one more turn unless one is coming already.
     void requestTurn();
     /// True while items wait in the queue.
     [[nodiscard]] bool hasQueued() const;
+    /// After the outcome was handed over: the workflow's file bytes as run, empty when it could not be
+    /// encoded (the run went on all the same). Moves them out.
+    [[nodiscard]] std::string takeSnapshot();
     /// Waits up to `limit` for the worker to have handed over the outcome; true when it has.
     [[nodiscard]] bool waitForEnd(std::chrono::milliseconds limit);
 
@@ -69,11 +78,13 @@ private:
     std::stop_source m_stop;
     mutable std::mutex m_mutex;
     std::condition_variable_any m_changed;
-    std::deque<Item> m_items;  // guarded by m_mutex
-    bool m_turnComing = false; // guarded by m_mutex: a wake is queued and its turn has not begun
-    bool m_ended = false;      // guarded by m_mutex: the outcome is in the queue
-    std::deque<Item> m_taken;  // GUI thread only: handed over, not yet applied
-    std::jthread m_thread;     // last: joined before the runner and the driver go
+    std::deque<Item> m_items;    // guarded by m_mutex
+    std::size_t m_unapplied = 0; // guarded by m_mutex: queued or handed over, not yet applied
+    bool m_turnComing = false;   // guarded by m_mutex: a wake is queued and its turn has not begun
+    bool m_ended = false;        // guarded by m_mutex: the outcome is in the queue
+    std::string m_snapshot;      // guarded by m_mutex
+    std::deque<Item> m_taken;    // GUI thread only: handed over, not yet applied
+    std::jthread m_thread;       // last: joined before the runner and the driver go
 };
 
 } // namespace vantrel

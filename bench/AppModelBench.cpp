@@ -172,7 +172,10 @@ void BM_UndoHistoryMemory(benchmark::State& state) {
         ModelHarness harness(project(state.range(0)));
         const Workflow& stored = harness.model->store().tasks().front().workflow;
         const std::int64_t beforeCopy = g_liveBytes;
+        // An independent copy: copying a workflow shares its steps, so each step's object is copied.
         auto copy = std::make_unique<Workflow>(stored);
+        for (Activity& step : copy->activities)
+            step.setRaw(JSONObject(step.raw()));
         const std::int64_t projectBytes = g_liveBytes - beforeCopy;
         copy.reset();
 

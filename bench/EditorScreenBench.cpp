@@ -1,6 +1,7 @@
 // bench/EditorScreenBench.cpp: opening the editor screen of a 1,000-step project to its first paint, a
 // run feeding the logs pane 10,000 lines a second (the longest stall of the GUI thread and the delay
-// until the last line is in view), and scrolling a page of a pane holding 100,000 lines. Offscreen.
+// until the last line is in view), and scrolling a page of, and switching the theme of, a pane holding
+// 100,000 lines. Offscreen.
 #include "App/AppModel.h"
 #include "App/Settings.h"
 #include "App/TaskStore.h"
@@ -179,6 +180,26 @@ void BM_ScrollLogsPage(benchmark::State& state) {
     if (pane.lineCount() != state.range(0)) state.SkipWithError("the pane does not hold every line");
 }
 BENCHMARK(BM_ScrollLogsPage)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A theme switch while the pane holds 100,000 lines: every line takes its colour in the new palette,
+// and the pane repaints.
+void BM_SwitchThemeWithFullLogs(benchmark::State& state) {
+    ScreenHarness harness(10);
+    for (std::uint64_t n = 0; n < static_cast<std::uint64_t>(state.range(0)); ++n)
+        harness.model->appendLog(harness.line(n));
+    LogsPane pane(*harness.context, *harness.model);
+    pane.resize(320, 220);
+    pane.show();
+    pane.synchronize();
+    bool light = false;
+    for (auto _ : state) {
+        light = !light;
+        harness.context->setTheme(light ? "light" : "dark");
+        pane.repaint();
+    }
+    if (pane.lineCount() != state.range(0)) state.SkipWithError("the pane does not hold every line");
+}
+BENCHMARK(BM_SwitchThemeWithFullLogs)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,7 +11,11 @@
 #            the keyring, Tesseract's English data, a font for rendered test text and xdotool (the user's
 #            input in the recording and target picker tests)
 #   fuzz     Clang 16 with its sanitizer and libFuzzer runtimes, for the fuzz and clang presets
-# Usage: scripts/install-deps.sh [build] [test] [browser] [desktop] [fuzz]
+#   app      only what building and running the application needs (./run.sh): the compiler, CMake,
+#            Ninja, the libraries it links, Qt 6 with SVG, its fonts, the accessibility bus and
+#            Tesseract's English data; no test servers, fixtures, GoogleTest or Google Benchmark
+# Usage: scripts/install-deps.sh [build] [test] [browser] [desktop] [fuzz] [app]
+#        scripts/install-deps.sh --app   (the same as the group app)
 set -euo pipefail
 
 declare -A groups=(
@@ -31,10 +35,20 @@ declare -A groups=(
   [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth gnome-keyring libsecret-tools
              tesseract-ocr-eng fonts-dejavu-core xdotool"
   [fuzz]="clang-16 libclang-rt-16-dev"
+  [app]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev
+         fonts-dejavu-core fonts-droid-fallback
+         libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev
+         libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libx11-dev libsecret-1-dev
+         libatspi2.0-dev libglib2.0-dev libxcb-xtest0-dev libxcb-record0-dev libxcb-res0-dev
+         libxkbcommon-x11-dev libtesseract-dev libleptonica-dev
+         at-spi2-core tesseract-ocr-eng"
 )
 order=(build test browser desktop fuzz)
 
-wanted=("$@")
+wanted=()
+for argument in "$@"; do
+  if [[ $argument == --app ]]; then wanted+=(app); else wanted+=("$argument"); fi
+done
 if ((${#wanted[@]} == 0)); then wanted=("${order[@]}"); fi
 
 packages=()

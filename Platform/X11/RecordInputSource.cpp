@@ -131,6 +131,7 @@ public:
         std::unique_ptr<xkb_state, XkbDeleter> state(
             xkb_x11_state_new_from_device(keymap.get(), connection, device));
         if (!state) return false;
+        holdKeysDownNow(connection, state.get());
         m_keymap = std::move(keymap);
         m_state = std::move(state);
         return true;
@@ -155,6 +156,25 @@ public:
     }
 
 private:
+    // The server's state names the modifiers held now but not the keys holding them, and a release
+    // clears only a modifier whose key press the state saw: Ctrl and Shift still held from the
+    // shortcut that started a recording would stay on for every key after it. So the held modifiers
+    // are dropped (latched and locked ones, such as Caps Lock, stay) and the keys down now are pressed
+    // into the state, so their releases clear them.
+    static void holdKeysDownNow(xcb_connection_t* connection, xkb_state* state) {
+        const xkb_mod_mask_t latched = xkb_state_serialize_mods(state, XKB_STATE_MODS_LATCHED);
+        const xkb_mod_mask_t locked = xkb_state_serialize_mods(state, XKB_STATE_MODS_LOCKED);
+        const xkb_layout_index_t layout = xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE);
+        xkb_state_update_mask(state, 0, latched, locked, 0, 0, layout);
+        std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keys(
+            xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
+        if (!keys) return;
+        for (std::size_t index = 0; index < sizeof keys->keys; ++index)
+            for (unsigned bit = 0; bit < 8; ++bit)
+                if (keys->keys[index] & (1u << bit))
+                    xkb_state_update_key(state, static_cast<xkb_keycode_t>(index * 8 + bit), XKB_KEY_DOWN);
+    }
+
     std::unique_ptr<xkb_context, XkbDeleter> m_context;
     std::unique_ptr<xkb_keymap, XkbDeleter> m_keymap;
     std::unique_ptr<xkb_state, XkbDeleter> m_state;

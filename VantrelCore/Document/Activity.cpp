@@ -3,6 +3,7 @@
 
 #include "VantrelCore/Support/UUID.h"
 
+#include <atomic>
 #include <utility>
 
 namespace vantrel {
@@ -50,50 +51,72 @@ JSONObject duplicatedObject(const JSONObject& original) {
 } // namespace
 
 Activity::Activity(JSONObject raw)
-    : m_raw(std::move(raw)) {
-    const JSONValue* id = m_raw.find("id");
+    : m_raw(std::make_shared<JSONObject>(std::move(raw))) {
+    const JSONValue* id = m_raw->find("id");
     std::optional<std::string> idText = id ? id->stringValue() : std::nullopt;
-    if (!idText || idText->empty()) m_raw.set("id", makeUUID());
-    const JSONValue* properties = m_raw.find("properties");
-    if (!properties || !properties->isObject()) m_raw.set("properties", JSONObject{});
+    if (!idText || idText->empty()) m_raw->set("id", makeUUID());
+    const JSONValue* properties = m_raw->find("properties");
+    if (!properties || !properties->isObject()) m_raw->set("properties", JSONObject{});
 }
 
 Activity::Activity(std::string_view type, std::string_view name, JSONObject properties)
-    : m_raw({{"id", makeUUID()},
-             {"type", std::string(type)},
-             {"name", std::string(name)},
-             {"properties", std::move(properties)}}) {}
+    : m_raw(std::make_shared<JSONObject>(JSONObject{{"id", makeUUID()},
+                                                    {"type", std::string(type)},
+                                                    {"name", std::string(name)},
+                                                    {"properties", std::move(properties)}})) {}
+
+const JSONObject& Activity::emptyRaw() {
+    static const JSONObject empty;
+    return empty;
+}
+
+void Activity::setRaw(JSONObject raw) {
+    m_raw = std::make_shared<JSONObject>(std::move(raw));
+}
+
+JSONObject& Activity::writableRaw() {
+    if (!m_raw) {
+        m_raw = std::make_shared<JSONObject>();
+    } else if (m_raw.use_count() != 1) {
+        m_raw = std::make_shared<JSONObject>(std::as_const(*m_raw));
+    } else {
+        // The last other holder may have let go on another thread just now: its reads of the object
+        // must be ordered before the writes that follow (the count itself is read relaxed).
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *m_raw;
+}
 
 std::string Activity::id() const {
-    return textOf(m_raw, "id");
+    return textOf(raw(), "id");
 }
 std::string Activity::type() const {
-    return textOf(m_raw, "type");
+    return textOf(raw(), "type");
 }
 std::string Activity::name() const {
-    return textOf(m_raw, "name");
+    return textOf(raw(), "name");
 }
 void Activity::setName(std::string_view name) {
-    m_raw.set("name", std::string(name));
+    writableRaw().set("name", std::string(name));
 }
 
 JSONObject Activity::properties() const {
-    const JSONValue* properties = m_raw.find("properties");
+    const JSONValue* properties = raw().find("properties");
     if (properties && properties->isObject()) return *properties->asObject();
     return {};
 }
 
 void Activity::setProperties(JSONObject properties) {
-    m_raw.set("properties", std::move(properties));
+    writableRaw().set("properties", std::move(properties));
 }
 
 const JSONValue* Activity::property(std::string_view key) const {
-    if (const JSONValue* properties = m_raw.find("properties")) {
+    if (const JSONValue* properties = raw().find("properties")) {
         if (const JSONObject* object = properties->asObject()) {
             if (const JSONValue* value = object->find(key)) return value;
         }
     }
-    return m_raw.find(key);
+    return raw().find(key);
 }
 
 void Activity::setProperty(std::string_view key, std::optional<JSONValue> value) {
@@ -102,57 +125,57 @@ void Activity::setProperty(std::string_view key, std::optional<JSONValue> value)
         properties.set(key, std::move(*value));
     else
         properties.erase(key);
-    m_raw.set("properties", std::move(properties));
+    writableRaw().set("properties", std::move(properties));
 }
 
 bool Activity::enabled() const {
-    if (const JSONValue* disabled = m_raw.find("isDisabled")) {
+    if (const JSONValue* disabled = raw().find("isDisabled")) {
         if (disabled->boolValue() == true) return false;
     }
-    if (const JSONValue* enabled = m_raw.find("enabled")) {
+    if (const JSONValue* enabled = raw().find("enabled")) {
         if (auto flag = enabled->boolValue()) return *flag;
     }
     return true;
 }
 
 void Activity::setEnabled(bool enabled) {
-    m_raw.erase("enabled");
+    writableRaw().erase("enabled");
     if (enabled)
-        m_raw.erase("isDisabled");
+        writableRaw().erase("isDisabled");
     else
-        m_raw.set("isDisabled", true);
+        writableRaw().set("isDisabled", true);
 }
 
 std::optional<std::string> Activity::visualGroupId() const {
-    if (const JSONValue* value = m_raw.find("visualGroupId")) return value->stringValue();
+    if (const JSONValue* value = raw().find("visualGroupId")) return value->stringValue();
     return std::nullopt;
 }
 
 void Activity::setVisualGroupId(std::optional<std::string_view> groupId) {
     if (groupId)
-        m_raw.set("visualGroupId", std::string(*groupId));
+        writableRaw().set("visualGroupId", std::string(*groupId));
     else
-        m_raw.erase("visualGroupId");
+        writableRaw().erase("visualGroupId");
 }
 
 std::vector<std::string_view> Activity::presentChildKeys() const {
     std::vector<std::string_view> keys;
     for (std::string_view key : childKeys) {
-        if (isArrayMember(m_raw, key)) keys.push_back(key);
+        if (isArrayMember(raw(), key)) keys.push_back(key);
     }
     return keys;
 }
 
 std::vector<Activity> Activity::scopeChildren() const {
-    if (isArrayMember(m_raw, "activities")) return stepsOf(m_raw.find("activities"));
-    if (isArrayMember(m_raw, "children")) return stepsOf(m_raw.find("children"));
-    if (const JSONValue* scope = m_raw.find("scope")) return stepsOf((*scope)["activities"]);
+    if (isArrayMember(raw(), "activities")) return stepsOf(raw().find("activities"));
+    if (isArrayMember(raw(), "children")) return stepsOf(raw().find("children"));
+    if (const JSONValue* scope = raw().find("scope")) return stepsOf((*scope)["activities"]);
     return {};
 }
 
 std::vector<Activity> Activity::children(std::string_view key) const {
     if (key == "children") return scopeChildren();
-    return stepsOf(m_raw.find(key));
+    return stepsOf(raw().find(key));
 }
 
 void Activity::setChildren(std::string_view key, const std::vector<Activity>& steps) {
@@ -160,9 +183,9 @@ void Activity::setChildren(std::string_view key, const std::vector<Activity>& st
     list.reserve(steps.size());
     for (const Activity& step : steps)
         list.emplace_back(step.raw());
-    if (key == "children" && !m_raw.contains("children") && isArrayMember(m_raw, "activities"))
+    if (key == "children" && !raw().contains("children") && isArrayMember(raw(), "activities"))
         key = "activities";
-    m_raw.set(key, std::move(list));
+    writableRaw().set(key, std::move(list));
 }
 
 std::vector<Activity::Branch> Activity::branches(std::string_view type) {
@@ -176,11 +199,11 @@ std::vector<Activity::Branch> Activity::branches(std::string_view type) {
 }
 
 std::size_t Activity::hash() const {
-    return JSONValue(m_raw).hash();
+    return JSONValue(raw()).hash();
 }
 
 Activity Activity::duplicated() const {
-    return Activity(duplicatedObject(m_raw));
+    return Activity(duplicatedObject(raw()));
 }
 
 } // namespace vantrel

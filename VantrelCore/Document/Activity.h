@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ namespace vantrel {
 
 /// One step of a workflow. Every accessor reads or writes the raw object, so members the system does
 /// not know survive a load, an edit and a save. Container steps hold further steps in child lists.
+/// A plain value: copies share the raw object until one of them changes (copy on write), so a
+/// stored workflow and the undo snapshots of it hold each unchanged step once.
+/// Thread: any; distinct copies may be used on distinct threads.
 class Activity {
 public:
     /// The child-list keys, in the order that governs every walk over child lists.
@@ -33,9 +37,11 @@ public:
     /// A new step with exactly "id" (fresh), "type", "name" and "properties".
     Activity(std::string_view type, std::string_view name, JSONObject properties);
 
-    [[nodiscard]] const JSONObject& raw() const { return m_raw; }
+    /// The whole object (an empty one in a moved-from step). A reference into it lasts until this
+    /// step is changed or destroyed.
+    [[nodiscard]] const JSONObject& raw() const { return m_raw ? *m_raw : emptyRaw(); }
     /// Replaces the whole object, with no normalisation.
-    void setRaw(JSONObject raw) { m_raw = std::move(raw); }
+    void setRaw(JSONObject raw);
 
     [[nodiscard]] std::string id() const;
     [[nodiscard]] std::string type() const;
@@ -80,12 +86,18 @@ public:
     /// A copy of the step and every nested step in its child lists with fresh ids.
     [[nodiscard]] Activity duplicated() const;
 
-    friend bool operator==(const Activity& a, const Activity& b) { return a.m_raw == b.m_raw; }
+    friend bool operator==(const Activity& a, const Activity& b) { return a.raw() == b.raw(); }
     /// The hash of the raw object, agreeing with equality.
     [[nodiscard]] std::size_t hash() const;
 
 private:
-    JSONObject m_raw;
+    [[nodiscard]] static const JSONObject& emptyRaw();
+    /// The object to change: a copy of its own first when another step still shares it.
+    [[nodiscard]] JSONObject& writableRaw();
+
+    // Shared with copies of this step; changed in place only while no copy shares it. Never null
+    // except after a move.
+    std::shared_ptr<JSONObject> m_raw;
 };
 
 } // namespace vantrel

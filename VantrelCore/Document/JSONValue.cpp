@@ -14,7 +14,12 @@ namespace {
 
 struct KeyLess {
     bool operator()(const JSONObject::Member& member, std::string_view key) const {
-        return member.first < key;
+        // The keys of one object mostly differ in their first byte, which settles the order without
+        // a call to compare the rest. Bytes compare unsigned, as the full comparison does.
+        const std::string& name = member.first;
+        if (!name.empty() && !key.empty() && name.front() != key.front())
+            return static_cast<unsigned char>(name.front()) < static_cast<unsigned char>(key.front());
+        return name < key;
     }
 };
 

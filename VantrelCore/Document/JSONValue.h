@@ -148,6 +148,13 @@ public:
     /// as integers, every other number in its shortest round-trip form. Throws `JSONEncodeError` when
     /// a NaN or an infinity is inside, or when containers nest deeper than `kMaxJSONDepth`.
     [[nodiscard]] std::string encoded(bool pretty = false) const;
+    /// `encoded` of the object that has `object`'s members and one more, `arrayKey`, holding an array
+    /// of the `elements` (it replaces a member of that key): the same text as building that value and
+    /// encoding it, without copying a large document into one value first. Throws as `encoded`.
+    [[nodiscard]] static std::string encodedObjectWithArray(const JSONObject& object,
+                                                            std::string_view arrayKey,
+                                                            const std::vector<const JSONObject*>& elements,
+                                                            bool pretty = false);
     /// Appends the compact JSON text; throws `JSONEncodeError` as `encoded`.
     void appendJSON(std::string& out) const;
 

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vantrel {
 
@@ -135,15 +138,55 @@ private:
         m_out.put('{');
         bool first = true;
         for (const auto& [key, value] : object) {
-            if (!first) m_out.put(',');
-            first = false;
-            if (m_pretty) newline(depth);
-            writeString(key);
-            m_out.put(m_pretty ? std::string_view(" : ") : std::string_view(":"));
+            writeKey(key, first, depth);
             write(value, depth);
         }
         if (m_pretty && !object.empty()) newline(depth - 1);
         m_out.put('}');
+    }
+
+public:
+    // The object with the member `arrayKey` (in its sorted place, instead of any member of that key)
+    // holding the array of `elements`, written as if that array were inside it.
+    void writeObjectWithArray(const JSONObject& object, const std::string& arrayKey,
+                              const std::vector<const JSONObject*>& elements, int depth) {
+        checkDepth(depth);
+        m_out.put('{');
+        bool first = true;
+        bool arrayWritten = false;
+        auto writeArrayMember = [&] {
+            writeKey(arrayKey, first, depth);
+            checkDepth(depth + 1);
+            m_out.put('[');
+            bool firstElement = true;
+            for (const JSONObject* element : elements) {
+                if (!firstElement) m_out.put(',');
+                firstElement = false;
+                if (m_pretty) newline(depth + 1);
+                writeObject(*element, depth + 2);
+            }
+            if (m_pretty && !elements.empty()) newline(depth);
+            m_out.put(']');
+            arrayWritten = true;
+        };
+        for (const auto& [key, value] : object) {
+            if (!arrayWritten && arrayKey <= key) writeArrayMember();
+            if (key == arrayKey) continue;
+            writeKey(key, first, depth);
+            write(value, depth);
+        }
+        if (!arrayWritten) writeArrayMember();
+        if (m_pretty) newline(depth - 1);
+        m_out.put('}');
+    }
+
+private:
+    void writeKey(const std::string& key, bool& first, int depth) {
+        if (!first) m_out.put(',');
+        first = false;
+        if (m_pretty) newline(depth);
+        writeString(key);
+        m_out.put(m_pretty ? std::string_view(" : ") : std::string_view(":"));
     }
 
     void writeNumber(double number) {
@@ -225,19 +268,28 @@ private:
 // Writes the value's text into the thread's buffer and hands it to `take`. Texts in values are UTF-8
 // by contract; should one slip through malformed, it is repaired with U+FFFD rather than producing JSON
 // that no reader accepts. Checking the finished text once keeps the common path to a single pass.
-template <typename Take> void writeValue(const JSONValue& value, bool pretty, Take&& take) {
+template <typename Write, typename Take> void writeText(bool pretty, Write&& write, Take&& take) {
     thread_local Buffer buffer;
     struct Clear {
         Buffer& buffer;
         ~Clear() { buffer.clear(); }
     } clear{buffer};
     buffer.clear();
-    Writer(buffer, pretty, false).write(value, 0);
+    {
+        Writer writer(buffer, pretty, false);
+        write(writer);
+    }
     if (!isValidUTF8(buffer.text())) {
         buffer.clear();
-        Writer(buffer, pretty, true).write(value, 0);
+        Writer writer(buffer, pretty, true);
+        write(writer);
     }
     take(buffer.text());
+}
+
+template <typename Take> void writeValue(const JSONValue& value, bool pretty, Take&& take) {
+    writeText(
+        pretty, [&value](Writer& writer) { writer.write(value, 0); }, std::forward<Take>(take));
 }
 
 } // namespace
@@ -249,6 +301,16 @@ void JSONValue::appendJSON(std::string& out) const {
 std::string JSONValue::encoded(bool pretty) const {
     std::string out;
     writeValue(*this, pretty, [&out](std::string_view text) { out.assign(text); });
+    return out;
+}
+
+std::string JSONValue::encodedObjectWithArray(const JSONObject& object, std::string_view arrayKey,
+                                              const std::vector<const JSONObject*>& elements, bool pretty) {
+    const std::string key(arrayKey);
+    std::string out;
+    writeText(
+        pretty, [&](Writer& writer) { writer.writeObjectWithArray(object, key, elements, 1); },
+        [&out](std::string_view text) { out.assign(text); });
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "VantrelCore/Support/Files.h"
 
 #include <utility>
+#include <vector>
 
 namespace vantrel {
 
@@ -29,12 +30,13 @@ std::string Workflow::encoded() const {
     JSONObject object = raw;
     object.set("format", std::string(format));
     if (!object.contains("version")) object.set("version", 1);
-    JSONValue::Array steps;
+    // The steps are written where they are: copying them into one value first doubled the memory and
+    // most of the time of saving a large project.
+    std::vector<const JSONObject*> steps;
     steps.reserve(activities.size());
     for (const Activity& step : activities)
-        steps.emplace_back(step.raw());
-    object.set("activities", std::move(steps));
-    return JSONValue(std::move(object)).encoded(true);
+        steps.push_back(&step.raw());
+    return JSONValue::encodedObjectWithArray(object, "activities", steps, true);
 }
 
 Workflow Workflow::decode(std::string_view bytes) {

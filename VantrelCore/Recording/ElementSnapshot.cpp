@@ -100,6 +100,16 @@ bool readCodedText(const JSONValue& object, std::string_view key, std::optional<
     return true;
 }
 
+// The member's `stringValue`, without copying a member that is text already; `storage` keeps a
+// converted reading alive.
+std::optional<std::string_view> textView(const JSONValue* value, std::optional<std::string>& storage) {
+    if (value == nullptr) return std::nullopt;
+    if (const std::string* text = value->asString()) return std::string_view(*text);
+    storage = value->stringValue();
+    if (!storage) return std::nullopt;
+    return std::string_view(*storage);
+}
+
 } // namespace
 
 std::size_t ElementSnapshot::hash() const {
@@ -196,18 +206,31 @@ std::optional<ElementSnapshot> ElementSnapshot::from(const Activity& step) {
     for (const JSONValue& part : *parts) {
         const JSONObject* object = part.asObject();
         if (object == nullptr || object->empty()) continue;
-        const JSONValue* keyValue = object->find("key");
-        const JSONValue* valueValue = object->find("value");
-        const std::optional<std::string> key = keyValue ? keyValue->stringValue() : std::nullopt;
-        const std::optional<std::string> value = valueValue ? valueValue->stringValue() : std::nullopt;
+        // One pass over the part's few members instead of a lookup per name: every click summary
+        // rebuilds its element from these parts.
+        const JSONValue* keyValue = nullptr;
+        const JSONValue* valueValue = nullptr;
+        const JSONValue* enabledValue = nullptr;
+        for (const auto& [name, member] : *object) {
+            if (name == "key")
+                keyValue = &member;
+            else if (name == "value")
+                valueValue = &member;
+            else if (name == "enabled")
+                enabledValue = &member;
+        }
+        std::optional<std::string> keyStorage;
+        std::optional<std::string> valueStorage;
+        const std::optional<std::string_view> key = textView(keyValue, keyStorage);
+        const std::optional<std::string_view> value = textView(valueValue, valueStorage);
         if (!key || !value) continue;
-        const JSONValue* enabledValue = object->find("enabled");
         const std::optional<bool> enabled = enabledValue ? enabledValue->boolValue() : std::nullopt;
         if (enabled == false && !isAlwaysUsed(*key)) continue;
         for (const SelectorField& field : kParts) {
             if (field.key != *key) continue;
-            snapshot.*field.field = *value;
+            snapshot.*field.field = std::string(*value);
             if (field.key == "bundle_id" || field.key == "role") anchored = true;
+            break;
         }
     }
     if (!anchored) return std::nullopt;

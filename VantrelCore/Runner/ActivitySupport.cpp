@@ -57,36 +57,39 @@ bool isExecutableFile(const char* path) {
 
 void checkStep(const Activity& step, std::string_view type, int loopDepth, int browserDepth,
                std::vector<RunIssue>& issues) {
-    const JSONValue* idValue = topLevel(step, "id");
-    const std::string id = idValue ? idValue->stringValue().value_or("") : "";
-    const std::string label = ActivitySupport::stepLabel(step);
+    // The id, the label and the lower-cased engine are made only when needed: most steps have no
+    // finding and no engine, and a long project is checked before every run.
     const auto add = [&](std::string message, bool blocking) {
-        issues.push_back({id, std::move(message), blocking});
+        const JSONValue* idValue = topLevel(step, "id");
+        issues.push_back({idValue ? idValue->stringValue().value_or("") : "", std::move(message), blocking});
     };
-    const std::string engine = lowercased(storedText(step, "selectorEngine").value_or(""));
+    const auto label = [&step] { return ActivitySupport::stepLabel(step); };
+    const std::optional<std::string> storedEngine = storedText(step, "selectorEngine");
+    const std::string engine =
+        storedEngine && !storedEngine->empty() ? lowercased(*storedEngine) : std::string();
 
     if (const std::optional<std::string> reason = ActivitySupport::windowsOnlyReason(step)) {
-        add(label + ": " + *reason, true);
+        add(label() + ": " + *reason, true);
     }
     if (browserDepth == 0 && (StepTypes::isBrowserOnly(type) || engine == "browser")) {
-        add(label + " must be inside Open Browser.", true);
+        add(label() + " must be inside Open Browser.", true);
     }
     if ((type == "break" || type == "continue") && loopDepth == 0)
-        add(label + " must be inside a loop.", true);
+        add(label() + " must be inside a loop.", true);
     if ((type == "click" || type == "scroll" || type == "hover") && engine != "ocr" && engine != "browser" &&
         browserDepth == 0 && storedText(step, "platform") != "macos" && !ElementSnapshot::from(step)) {
         if (hasCoordinate(step, "x") || hasCoordinate(step, "y")) {
-            add(label + " was recorded on Windows and will use screen coordinates.", false);
+            add(label() + " was recorded on Windows and will use screen coordinates.", false);
         } else {
-            add(label + " has no desktop target. Pick the target or record it again on this computer.",
+            add(label() + " has no desktop target. Pick the target or record it again on this computer.",
                 type == "click");
         }
     }
     if (type == "type" && isStoredTrue(step, "sensitive") && storedText(step, "text").value_or("").empty()) {
-        add(label + " is a secure field; its text was not recorded. Enter it or keep the step off.", true);
+        add(label() + " is a secure field; its text was not recorded. Enter it or keep the step off.", true);
     }
     if (type == "set_variable" && storedText(step, "valueType") == "expression") {
-        add(label + ": expressions are not supported. Use a value with {{variables}} or Math.", true);
+        add(label() + ": expressions are not supported. Use a value with {{variables}} or Math.", true);
     }
 }
 

@@ -10,8 +10,8 @@
 #include "Views/Editor/InspectorPane.h"
 #include "Views/Editor/LogsPane.h"
 #include "Views/Editor/WorkflowPane.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeFonts.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -22,12 +22,12 @@ namespace vantrel {
 namespace {
 
 // The row of panes: each child stands in its rectangle of `layoutEditorPanes`; the rules and the right
-// column's background are painted.
+// column's background are painted in the context's current palette.
 class PanesRow : public QWidget {
 public:
-    PanesRow(const Palette& palette, QWidget* parent)
+    PanesRow(const ViewContext& context, QWidget* parent)
         : QWidget(parent)
-        , m_palette(palette) {}
+        , m_context(context) {}
 
     void setPanes(QWidget* palette, QWidget* workflow, QWidget* inspector, QWidget* logs) {
         m_paletteWidget = palette;
@@ -48,10 +48,11 @@ protected:
     void resizeEvent(QResizeEvent*) override { placePanes(); }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        const Palette& palette = m_context.palette();
         const EditorPanes panes = layoutEditorPanes(size(), m_advanced);
-        if (panes.paletteRule) painter.fillRect(*panes.paletteRule, m_palette.border);
-        painter.fillRect(panes.rightRule, m_palette.border);
-        painter.fillRect(panes.inspector.united(panes.logs), m_palette.background);
+        if (panes.paletteRule) painter.fillRect(*panes.paletteRule, palette.border);
+        painter.fillRect(panes.rightRule, palette.border);
+        painter.fillRect(panes.inspector.united(panes.logs), palette.background);
     }
 
 private:
@@ -63,7 +64,7 @@ private:
         m_logs->setGeometry(panes.logs);
     }
 
-    Palette m_palette;
+    const ViewContext& m_context;
     QWidget* m_paletteWidget = nullptr;
     QWidget* m_workflow = nullptr;
     QWidget* m_inspector = nullptr;
@@ -84,9 +85,6 @@ EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId
     , m_taskId(std::move(taskId)) {
     const Palette& palette = context.palette();
     setAutoFillBackground(true);
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -96,11 +94,8 @@ EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId
     banner->setContentsMargins(24, 20, 24, 20);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Record & Review"), m_banner);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(uiFont(24, QFont::DemiBold));
-    setLabelColor(*title, palette.text);
-    texts->addWidget(title);
+    texts->addWidget(styledLabel(QStringLiteral("Record & Review"), 24, QFont::DemiBold, TextRole::text,
+                                 palette, m_banner));
     texts->addWidget(new MutedText(
         QStringLiteral("Record a task, then review the actions below. Press Esc to stop a running task."),
         palette, 12, m_banner));
@@ -112,7 +107,7 @@ EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId
     connect(m_recordButton, &QAbstractButton::clicked, this, [this] { m_model.toggleRecording(m_taskId); });
     column->addWidget(m_banner);
 
-    auto* panes = new PanesRow(palette, this);
+    auto* panes = new PanesRow(context, this);
     m_panes = panes;
     m_palette = new ActivityPalette(context, model, m_taskId, &catalog, panes);
     m_workflow = new WorkflowPane(context, model, m_taskId, catalog, panes);
@@ -124,11 +119,23 @@ EditorView::EditorView(ViewContext& context, AppModel& model, std::string taskId
     connect(&m_model, &AppModel::modeChanged, this, &EditorView::refreshMode);
     connect(&m_model, &AppModel::runStateChanged, this, &EditorView::refreshBanner);
     connect(&m_model, &AppModel::recordingStateChanged, this, &EditorView::refreshBanner);
+    // Each pane recolours itself in place; this view recolours its own background and the banner.
+    connect(&context, &ViewContext::paletteChanged, this, &EditorView::applyPalette);
+    applyPalette();
     refreshMode();
     refreshBanner();
 }
 
 EditorView::~EditorView() = default;
+
+void EditorView::applyPalette() {
+    const Palette& palette = m_context.palette();
+    QPalette colors = this->palette();
+    colors.setColor(QPalette::Window, palette.background);
+    setPalette(colors);
+    restyleTree(*m_banner, palette);
+    m_panes->update();
+}
 
 void EditorView::refreshMode() {
     const bool advanced = m_model.mode() == VantrelMode::pro;

@@ -25,7 +25,8 @@ class WorkflowPane;
 ///
 /// The window shell makes a new `EditorView` for each project it opens (and discards it when another
 /// project is opened), so the panes' view state (expanded cards, open help, the dock) starts afresh
-/// per project.
+/// per project. A change of theme keeps the view: every pane takes the new palette in place, so the
+/// scroll positions, expanded cards, typed text and the logs' selection stay as they are.
 ///
 /// Thread: GUI thread.
 class EditorView : public QWidget {
@@ -53,6 +54,7 @@ public:
     [[nodiscard]] QWidget* panesRow() const { return m_panes; }
 
 private:
+    void applyPalette();
     void refreshMode();
     void refreshBanner();
 

@@ -30,6 +30,11 @@ void ElementDescriptionLabel::setDescription(const QString& text) {
     update();
 }
 
+void ElementDescriptionLabel::setViewPalette(const Palette& palette) {
+    m_palette = palette;
+    update();
+}
+
 QStringList ElementDescriptionLabel::shownLines(int width) const {
     QStringList lines;
     if (m_text.isEmpty() || width <= 0) return lines;

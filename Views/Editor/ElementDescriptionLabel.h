@@ -18,6 +18,8 @@ public:
     [[nodiscard]] const QString& description() const { return m_text; }
     /// Replaces the text; the same text changes nothing.
     void setDescription(const QString& text);
+    /// Repaints the text in the palette's text colour.
+    void setViewPalette(const Palette& palette);
     /// The lines shown at the given width: at most two, the second elided when text is left over.
     [[nodiscard]] QStringList shownLines(int width) const;
 

@@ -8,6 +8,7 @@
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/StepEditor.h"
 #include "Views/Icons/IconRenderer.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Theme/ThemeFonts.h"
 #include "Views/Theme/ThemeLogic.h"
@@ -31,6 +32,18 @@ QLabel* iconLabel(std::string_view symbol, const QColor& color, int size, qreal 
     return label;
 }
 
+// The empty state's gear: the muted colour, faint.
+QColor faintColor(const Palette& palette) {
+    QColor faint = palette.muted;
+    faint.setAlphaF(0.3F);
+    return faint;
+}
+
+void colorHelpToggle(QToolButton& toggle, const Palette& palette) {
+    toggle.setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
+                             .arg(palette.text.name()));
+}
+
 } // namespace
 
 InspectorPane::InspectorPane(ViewContext& context, AppModel& model, std::string taskId,
@@ -46,10 +59,6 @@ InspectorPane::InspectorPane(ViewContext& context, AppModel& model, std::string 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setAutoFillBackground(true);
-    QPalette colors = content->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    content->setPalette(colors);
-    setPalette(colors);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(14, 14, 14, 14);
     m_column->setSpacing(10);
@@ -63,10 +72,8 @@ InspectorPane::InspectorPane(ViewContext& context, AppModel& model, std::string 
     auto* empty = new QVBoxLayout(m_emptyState);
     empty->setSpacing(12);
     empty->setAlignment(Qt::AlignCenter);
-    QColor faint = palette.muted;
-    faint.setAlphaF(0.3F);
-    empty->addWidget(iconLabel("gearshape", faint, 32, devicePixelRatioF(), m_emptyState), 0,
-                     Qt::AlignHCenter);
+    m_emptyIcon = iconLabel("gearshape", faintColor(palette), 32, devicePixelRatioF(), m_emptyState);
+    empty->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
     auto* emptyText = new MutedText(qText(kInspectorEmptyText), palette, 12, m_emptyState);
     emptyText->setAlignment(Qt::AlignHCenter);
     setWrapWidth(*emptyText, 230);
@@ -79,10 +86,26 @@ InspectorPane::InspectorPane(ViewContext& context, AppModel& model, std::string 
     connect(&m_model, &AppModel::stepSelectionChanged, this, &InspectorPane::refresh);
     connect(&m_model, &AppModel::runStateChanged, this, &InspectorPane::refreshBusy);
     connect(&m_model, &AppModel::recordingStateChanged, this, &InspectorPane::refreshBusy);
+    // The rows stay as they are (the editor keeps its focus and typed text); only their colours change.
+    connect(&context, &ViewContext::paletteChanged, this, &InspectorPane::applyPalette);
+    applyPalette();
     refresh();
 }
 
 InspectorPane::~InspectorPane() = default;
+
+void InspectorPane::applyPalette() {
+    const Palette& palette = m_context.palette();
+    QPalette colors = widget()->palette();
+    colors.setColor(QPalette::Window, palette.background);
+    widget()->setPalette(colors);
+    setPalette(colors);
+    m_emptyIcon->setPixmap(
+        iconPixmap(iconForSymbolOrPuzzle("gearshape"), faintColor(palette), 32, devicePixelRatioF()));
+    if (m_helpToggle) colorHelpToggle(*m_helpToggle, palette);
+    if (m_editor) m_editor->setViewPalette(palette);
+    restyleTree(*this, palette);
+}
 
 void InspectorPane::refresh() {
     const VantrelTask* task = editorTask(m_model.store(), m_taskId);
@@ -131,20 +154,16 @@ void InspectorPane::buildRows(const InspectorRows& rows) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    m_title = new QLabel(QString::fromStdString(rows.title), m_rows);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title =
+        styledLabel(QString::fromStdString(rows.title), 15, QFont::Normal, TextRole::text, palette, m_rows);
     m_title->setWordWrap(true);
-    m_title->setFont(uiFont(15));
-    setLabelColor(*m_title, palette.text);
     column->addWidget(m_title);
 
     if (rows.help) {
         m_helpToggle = new QToolButton(m_rows);
         // "&&" is a literal ampersand in a button's text, not a mnemonic.
         m_helpToggle->setText(QStringLiteral("Input && output"));
-        m_helpToggle->setStyleSheet(
-            QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
-                .arg(palette.text.name()));
+        colorHelpToggle(*m_helpToggle, palette);
         m_helpToggle->setFont(uiFont(13));
         m_helpToggle->setCheckable(true);
         m_helpToggle->setChecked(m_showHelp);

@@ -55,6 +55,7 @@ public:
     [[nodiscard]] bool isHelpShown() const { return m_showHelp; }
 
 private:
+    void applyPalette();
     void refresh();
     void buildRows(const InspectorRows& rows);
     void refreshBusy();
@@ -67,6 +68,7 @@ private:
     QVBoxLayout* m_column;
     PanelHeading* m_heading;
     QWidget* m_emptyState;
+    QLabel* m_emptyIcon;
     QWidget* m_rows = nullptr;
     QLabel* m_title = nullptr;
     QToolButton* m_helpToggle = nullptr;

@@ -76,6 +76,10 @@ logViewEdits(const std::deque<ShownLogLine>& shown, const std::vector<LogLine>& 
     return edits;
 }
 
+bool logLineFollowsTheme(LogLevel level) {
+    return level != LogLevel::warning && level != LogLevel::error;
+}
+
 QColor logTextColor(LogLevel level, const Palette& palette) {
     switch (level) {
     case LogLevel::warning:

@@ -89,6 +89,10 @@ struct LogViewEdit {
 logViewEdits(const std::deque<ShownLogLine>& shown, const std::vector<LogLine>& log, std::size_t changingHead,
              const std::function<std::optional<std::size_t>(const std::string& id)>& positionOf);
 
+/// Whether a line of the level is drawn in the palette's text colour (information and debug lines), and
+/// so changes colour with the theme; warnings and errors keep fixed colours.
+[[nodiscard]] bool logLineFollowsTheme(LogLevel level);
+
 /// The colour of a line's text: warnings in the attention colour, errors in the danger colour, the
 /// rest in the palette's text colour.
 [[nodiscard]] QColor logTextColor(LogLevel level, const Palette& palette);

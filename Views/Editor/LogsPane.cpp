@@ -5,6 +5,7 @@
 #include "App/AppModel.h"
 #include "Views/Controls/MutedText.h"
 #include "Views/Controls/PanelHeading.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Theme/ThemeFonts.h"
 
@@ -33,6 +34,15 @@ QString blockText(const std::string& text) {
     return result;
 }
 
+// A line's character format. Lines in the palette's text colour carry no colour of their own and take
+// the view's text colour, so a theme change recolours them without rewriting the document (a full log
+// holds 100,000 lines, and the view's selection and scroll position stay).
+QTextCharFormat lineFormat(LogLevel level, const Palette& palette) {
+    QTextCharFormat format;
+    if (!logLineFollowsTheme(level)) format.setForeground(logTextColor(level, palette));
+    return format;
+}
+
 // The painted time column at the view's left: not part of the document, so never selected or copied.
 class TimeColumn : public QWidget {
 public:
@@ -55,9 +65,9 @@ private:
 /// The log's text view with the time column in its left margin. GUI thread.
 class LogTextView : public QPlainTextEdit {
 public:
-    LogTextView(const Palette& palette, std::function<QString(int)> timeOf, QWidget* parent)
+    LogTextView(const ViewContext& context, std::function<QString(int)> timeOf, QWidget* parent)
         : QPlainTextEdit(parent)
-        , m_palette(palette)
+        , m_context(context)
         , m_timeOf(std::move(timeOf))
         , m_column(new TimeColumn(
               this, [this](QPainter& painter, const QRect& rect) { paintTimes(painter, rect); })) {
@@ -92,7 +102,7 @@ private:
 
     void paintTimes(QPainter& painter, const QRect& rect) {
         painter.setFont(font());
-        painter.setPen(m_palette.muted);
+        painter.setPen(m_context.palette().muted);
         QTextBlock block = firstVisibleBlock();
         qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
         const int lineHeight = fontMetrics().height();
@@ -106,7 +116,7 @@ private:
         }
     }
 
-    Palette m_palette;
+    const ViewContext& m_context;
     std::function<QString(int)> m_timeOf;
     TimeColumn* m_column;
     int m_columnWidth = 0;
@@ -120,12 +130,8 @@ LogsPane::LogsPane(ViewContext& context, AppModel& model, QWidget* parent)
                                  QStringLiteral("Follow execution messages and errors here."), std::nullopt,
                                  context.palette(), context.hoverHelp(), this))
     , m_view(new LogTextView(
-          context.palette(), [this](int index) { return timeText(index); }, this)) {
-    const Palette& palette = context.palette();
+          context, [this](int index) { return timeText(index); }, this)) {
     setAutoFillBackground(true);
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -146,17 +152,27 @@ LogsPane::LogsPane(ViewContext& context, AppModel& model, QWidget* parent)
     m_view->setUndoRedoEnabled(false);
     m_view->setPlaceholderText(
         QString::fromUtf8(kLogsPlaceholder.data(), static_cast<qsizetype>(kLogsPlaceholder.size())));
+    applyPalette();
+
+    connect(&m_model, &AppModel::runStateChanged, this, &LogsPane::scheduleSync);
+    connect(&context, &ViewContext::paletteChanged, this, &LogsPane::applyPalette);
+    synchronize();
+}
+
+LogsPane::~LogsPane() = default;
+
+void LogsPane::applyPalette() {
+    const Palette& palette = m_context.palette();
+    QPalette colors = this->palette();
+    colors.setColor(QPalette::Window, palette.background);
+    setPalette(colors);
     QPalette viewColors = m_view->palette();
     viewColors.setColor(QPalette::Base, palette.background);
     viewColors.setColor(QPalette::Text, palette.text);
     viewColors.setColor(QPalette::PlaceholderText, palette.muted);
     m_view->setPalette(viewColors);
-
-    connect(&m_model, &AppModel::runStateChanged, this, &LogsPane::scheduleSync);
-    synchronize();
+    restyleTree(*this, palette);
 }
-
-LogsPane::~LogsPane() = default;
 
 QPlainTextEdit* LogsPane::view() const {
     return m_view;
@@ -213,8 +229,7 @@ void LogsPane::synchronize() {
 }
 
 void LogsPane::insertLine(std::size_t at, const LogLine& line) {
-    QTextCharFormat format;
-    format.setForeground(logTextColor(line.level, m_context.palette()));
+    const QTextCharFormat format = lineFormat(line.level, m_context.palette());
     QTextDocument* document = m_view->document();
     QTextCursor cursor(document);
     const QString text = blockText(line.text);
@@ -246,8 +261,7 @@ std::optional<std::size_t> LogsPane::positionOf(const std::string& id) const {
 }
 
 void LogsPane::rewriteLine(std::size_t at, const LogLine& line) {
-    QTextCharFormat format;
-    format.setForeground(logTextColor(line.level, m_context.palette()));
+    const QTextCharFormat format = lineFormat(line.level, m_context.palette());
     QTextCursor cursor(m_view->document()->findBlockByNumber(static_cast<int>(at)));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(blockText(line.text), format);

@@ -52,6 +52,7 @@ public:
 
 private:
     friend class LogTextView;
+    void applyPalette();
     void scheduleSync();
     void insertLine(std::size_t at, const LogLine& line);
     void rewriteLine(std::size_t at, const LogLine& line);

@@ -23,43 +23,54 @@ QString qText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The All activities popup: the picker padded 12, 320 × 420, closed by a click outside it.
+// The All activities popup: the picker padded 12, 320 × 420, closed by a click outside it. The picker
+// follows the theme by itself; the popup's own background follows it here.
 class CatalogPopup : public QFrame {
 public:
     CatalogPopup(ViewContext& context, const ActivityCatalog& catalog, ActivityPicker::PickAction onPick,
                  QWidget* parent)
-        : QFrame(parent, Qt::Popup) {
-        const Palette& palette = context.palette();
+        : QFrame(parent, Qt::Popup)
+        , m_context(context) {
         setAttribute(Qt::WA_DeleteOnClose);
         setFixedSize(320, 420);
         setAutoFillBackground(true);
-        QPalette colors = this->palette();
-        colors.setColor(QPalette::Window, palette.background);
-        setPalette(colors);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 12, 12, 12);
         layout->addWidget(new ActivityPicker(context, std::move(onPick), &catalog, this));
+        connect(&context, &ViewContext::paletteChanged, this, &CatalogPopup::applyPalette);
+        applyPalette();
     }
+
+private:
+    void applyPalette() {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Window, m_context.palette().background);
+        setPalette(colors);
+    }
+
+    const ViewContext& m_context;
 };
 
-// The All activities button: an icon button with a 6-radius outline in the border colour over it.
+// The All activities button: an icon button with a 6-radius outline in the border colour of the
+// context's current palette over it.
 class OutlinedIconButton : public IconButton {
 public:
-    OutlinedIconButton(const Palette& palette, QWidget* parent)
-        : IconButton("plus", QStringLiteral("All activities"), palette, 32, 15, std::nullopt, parent)
-        , m_border(palette.border) {}
+    OutlinedIconButton(const ViewContext& context, QWidget* parent)
+        : IconButton("plus", QStringLiteral("All activities"), context.palette(), 32, 15, std::nullopt,
+                     parent)
+        , m_context(context) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         IconButton::paintEvent(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_border, 1));
+        painter.setPen(QPen(m_context.palette().border, 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
 
 private:
-    QColor m_border;
+    const ViewContext& m_context;
 };
 
 } // namespace
@@ -84,7 +95,7 @@ QuickAddRow::QuickAddRow(ViewContext& context, AppModel& model, std::string task
     m_record = button("＋ Record");
     m_record->setToolTip(
         QStringLiteral("Record after the selected step, or at the end when no step is selected."));
-    m_allActivities = new OutlinedIconButton(palette, this);
+    m_allActivities = new OutlinedIconButton(context, this);
 
     m_sendKeyMenu = new QMenu(this);
     for (const SendKey& key : sendKeys())

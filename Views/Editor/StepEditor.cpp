@@ -9,6 +9,7 @@
 #include "Views/Controls/VantrelNumberField.h"
 #include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/ElementDescriptionLabel.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Theme/ThemeFonts.h"
 
 #include <QtCore/QSignalBlocker>
@@ -102,7 +103,14 @@ void StepEditor::setStep(const Activity& step) {
 void StepEditor::setViewPalette(const Palette& palette) {
     if (palette == m_palette) return;
     m_palette = palette;
-    buildForm();
+    // A rebuild would drop the focus and the cursor of a field being typed in.
+    for (QComboBox* picker : m_form->findChildren<QComboBox*>())
+        colorPicker(*picker, m_palette);
+    for (QCheckBox* toggle : m_form->findChildren<QCheckBox*>())
+        colorCheckBox(*toggle, m_palette);
+    for (ElementDescriptionLabel* description : m_form->findChildren<ElementDescriptionLabel*>())
+        description->setViewPalette(m_palette);
+    restyleTree(*m_form, m_palette);
 }
 
 void StepEditor::write(const StepPatch& patch) {

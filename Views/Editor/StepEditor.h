@@ -66,7 +66,7 @@ public:
     /// Shows the stored copy of the step: refreshes the controls in place, or rebuilds the form when the
     /// copy has other rows.
     void setStep(const Activity& step);
-    /// Recolours the form (it is built again).
+    /// Recolours the form in place: its controls, their focus and the text being typed stay.
     void setViewPalette(const Palette& palette);
 
 private:

@@ -34,21 +34,21 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-// The rule over the dock's top edge.
+// The rule over the dock's top edge, in the context's current palette.
 class DockFrame : public QWidget {
 public:
-    DockFrame(const Palette& palette, QWidget* parent)
+    DockFrame(const ViewContext& context, QWidget* parent)
         : QWidget(parent)
-        , m_palette(palette) {}
+        , m_context(context) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(QRect(0, 0, width(), 1), m_palette.border);
+        painter.fillRect(QRect(0, 0, width(), 1), m_context.palette().border);
     }
 
 private:
-    Palette m_palette;
+    const ViewContext& m_context;
 };
 
 QPixmap chevron(bool expanded, const Palette& palette, qreal ratio) {
@@ -75,8 +75,7 @@ VariablesDock::VariablesDock(ViewContext& context, AppModel& model, std::string 
     , m_emptyHint(new MutedText(
           QStringLiteral("No variables yet. Use Variable on the recording bar, or add one here."),
           context.palette(), 11, m_list)) {
-    const Palette& palette = context.palette();
-    auto* frame = new DockFrame(palette, this);
+    auto* frame = new DockFrame(context, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
@@ -111,6 +110,8 @@ VariablesDock::VariablesDock(ViewContext& context, AppModel& model, std::string 
     connect(&m_model.store(), &TaskStore::tasksChanged, this, &VariablesDock::refresh);
     connect(&m_model, &AppModel::runStateChanged, this, &VariablesDock::refreshBusy);
     connect(&m_model, &AppModel::recordingStateChanged, this, &VariablesDock::refreshBusy);
+    // The workflow pane recolours the dock's shared controls; the chevron is drawn here.
+    connect(&context, &ViewContext::paletteChanged, this, &VariablesDock::refreshChevron);
     refresh();
 }
 
@@ -186,7 +187,7 @@ void VariablesDock::refresh() {
     const std::vector<WorkflowVariable> variables =
         task ? task->workflow.variables() : std::vector<WorkflowVariable>{};
     m_refreshing = true;
-    m_chevron->setPixmap(chevron(m_expanded, m_context.palette(), devicePixelRatioF()));
+    refreshChevron();
     if (QLabel* count = m_heading->countLabel()) count->setText(QString::number(variables.size()));
     while (m_rows.size() > variables.size()) {
         m_rows.back().row->deleteLater();
@@ -207,6 +208,10 @@ void VariablesDock::refresh() {
     m_list->setVisible(m_expanded);
     m_emptyHint->setVisible(variables.empty());
     refreshBusy();
+}
+
+void VariablesDock::refreshChevron() {
+    m_chevron->setPixmap(chevron(m_expanded, m_context.palette(), devicePixelRatioF()));
 }
 
 void VariablesDock::refreshBusy() {

@@ -62,6 +62,7 @@ private:
     };
 
     void refresh();
+    void refreshChevron();
     void refreshBusy();
     Row makeRow(std::size_t index);
     void edit(const std::function<void(Workflow&)>& change);

@@ -12,8 +12,8 @@
 #include "Views/Editor/StepListView.h"
 #include "Views/Editor/VariablesDock.h"
 #include "Views/Editor/WorkflowPaneLogic.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeFonts.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -35,12 +35,12 @@ QString qText(std::string_view text) {
 } // namespace
 
 /// The content's frame: in Lite a canvas card (padding 16, radius 12, a 1-wide border inside its
-/// edge), in Advanced nothing drawn and no padding. GUI thread.
+/// edge) in the context's current palette, in Advanced nothing drawn and no padding. GUI thread.
 class WorkflowContentFrame : public QWidget {
 public:
-    WorkflowContentFrame(const Palette& palette, QWidget* parent)
+    WorkflowContentFrame(const ViewContext& context, QWidget* parent)
         : QWidget(parent)
-        , m_palette(palette)
+        , m_context(context)
         , m_layout(new QVBoxLayout(this)) {}
 
     [[nodiscard]] QVBoxLayout* contentLayout() const { return m_layout; }
@@ -59,13 +59,14 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        painter.fillPath(shape, m_palette.canvas);
-        painter.setPen(QPen(m_palette.border, 1));
+        const Palette& palette = m_context.palette();
+        painter.fillPath(shape, palette.canvas);
+        painter.setPen(QPen(palette.border, 1));
         painter.drawPath(shape);
     }
 
 private:
-    Palette m_palette;
+    const ViewContext& m_context;
     QVBoxLayout* m_layout;
     bool m_card = false;
 };
@@ -78,9 +79,6 @@ WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string ta
     , m_taskId(std::move(taskId)) {
     const Palette& palette = context.palette();
     setAutoFillBackground(true);
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 8, 18, 8);
@@ -98,17 +96,14 @@ WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string ta
     m_back->setToolTip(QStringLiteral("Back (Alt+Left)"));
     connect(m_back, &QAbstractButton::clicked, &m_model, &AppModel::backFromGroup);
     header->addWidget(m_back);
-    m_groupName = new QLabel(this);
-    m_groupName->setTextFormat(Qt::PlainText);
-    m_groupName->setFont(uiFont(12));
-    setLabelColor(*m_groupName, palette.muted);
+    m_groupName = styledLabel(QString(), 12, QFont::Normal, TextRole::muted, palette, this);
     header->addWidget(m_groupName);
     header->addStretch(1);
     m_count = new MutedText(QString(), palette, 12, this);
     header->addWidget(m_count);
     column->addLayout(header);
 
-    m_frame = new WorkflowContentFrame(palette, this);
+    m_frame = new WorkflowContentFrame(context, this);
     m_scroll = new QScrollArea(m_frame);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -151,10 +146,22 @@ WorkflowPane::WorkflowPane(ViewContext& context, AppModel& model, std::string ta
     connect(&m_model.store(), &TaskStore::tasksChanged, this, &WorkflowPane::refresh);
     connect(&m_model, &AppModel::groupFocusChanged, this, &WorkflowPane::refresh);
     connect(&m_model, &AppModel::modeChanged, this, &WorkflowPane::refreshMode);
+    // The step list, the dock and the quick-add row follow the palette for what they paint themselves;
+    // the shared controls of the whole pane are recoloured here, once.
+    connect(&context, &ViewContext::paletteChanged, this, &WorkflowPane::applyPalette);
+    applyPalette();
     refreshMode();
 }
 
 WorkflowPane::~WorkflowPane() = default;
+
+void WorkflowPane::applyPalette() {
+    const Palette& palette = m_context.palette();
+    QPalette colors = this->palette();
+    colors.setColor(QPalette::Window, palette.background);
+    setPalette(colors);
+    restyleTree(*this, palette);
+}
 
 bool WorkflowPane::isCard() const {
     return m_frame->isCard();

@@ -59,6 +59,7 @@ public:
     [[nodiscard]] bool isCard() const;
 
 private:
+    void applyPalette();
     void refresh();
     void refreshMode();
 

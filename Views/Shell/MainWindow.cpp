@@ -95,7 +95,7 @@ void MainWindow::followScreen() {
         // Another project gets a fresh editor: its scroll position and view state start anew.
         if (m_editorTaskId != task->id) {
             m_editorTaskId = task->id;
-            replaceWorkspace(makeEditor(task->id));
+            replaceSlot(kWorkspaceSlot, m_workspace, makeEditor(task->id));
         }
         return;
     }
@@ -139,13 +139,8 @@ void MainWindow::applyTheme() {
     m_infoBar->setViewPalette(palette);
     m_errorBar->setViewPalette(palette);
     m_footer->setViewPalette(palette);
-    // Not every pane of the editor takes a new palette in place; a fresh editor of the same project
-    // is drawn in the new theme throughout (its view state starts anew, as when the project is opened).
-    if (qobject_cast<EditorView*>(m_workspace) != nullptr) replaceWorkspace(makeEditor(m_editorTaskId));
-}
-
-void MainWindow::replaceWorkspace(QWidget* next) {
-    replaceSlot(kWorkspaceSlot, m_workspace, next);
+    // The headers and the workspace follow the palette themselves, in place: the open editor keeps its
+    // scroll position, expanded cards, typed text and selection.
 }
 
 void MainWindow::replaceSlot(int slot, QWidget*& current, QWidget* next) {

@@ -64,7 +64,6 @@ private:
     [[nodiscard]] QWidget* makeEditor(const std::string& taskId);
     /// Puts `next` in the stack's slot in place of `current`, which is discarded.
     void replaceSlot(int slot, QWidget*& current, QWidget* next);
-    void replaceWorkspace(QWidget* next);
 
     static constexpr int kHeaderSlot = 0;
     static constexpr int kWorkspaceSlot = 3;

@@ -7,6 +7,7 @@
 #include "AppModelFixture.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -208,6 +209,42 @@ TEST_F(AppModelEditingTest, DeletingTheSelectionRemovesContainersWithTheirChildr
     EXPECT_EQ(model->selectedStepID(), std::nullopt);
     EXPECT_TRUE(model->selectedStepIDs().empty());
     EXPECT_EQ(model->undoDepth(p), 1u);
+}
+
+TEST_F(AppModelEditingTest, DeletingTheFocusedStepRemovesItWhereverItStands) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> focused;
+        bool busy;
+        std::vector<std::string> topLevel;
+        std::vector<std::string> insideLoop; // empty when the loop is gone
+    };
+    const Case cases[] = {
+        {"TopLevel", "B", false, {"A", "C", "D", "L"}, {"X", "Y"}},
+        {"InsideALoop", "X", false, {"A", "B", "C", "D", "L"}, {"Y"}},
+        {"ContainerWithItsChildren", "L", false, {"A", "B", "C", "D"}, {}},
+        {"NothingFocused", std::nullopt, false, {"A", "B", "C", "D", "L"}, {"X", "Y"}},
+        {"WhileBusy", "X", true, {"A", "B", "C", "D", "L"}, {"X", "Y"}},
+    };
+    const Workflow original = task(p).workflow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->update(p, [&](Workflow& workflow) { workflow = original; });
+        model->select(p);
+        model->setSelectedStepID(c.focused);
+        if (c.busy) model->setRecording(true, 0);
+        model->deleteFocusedStep();
+        if (c.busy) model->setRecording(false, 0);
+        const Workflow& workflow = task(p).workflow;
+        EXPECT_EQ(ids(workflow.activities), c.topLevel);
+        const std::optional<Activity> loop = findStep(workflow.activities, "L");
+        EXPECT_EQ(loop ? ids(loop->scopeChildren()) : std::vector<std::string>{}, c.insideLoop);
+        EXPECT_EQ(model->selectedStepID(), c.busy ? c.focused : std::nullopt);
+        if (!c.busy) {
+            EXPECT_TRUE(model->selectedStepIDs().empty());
+        }
+        EXPECT_EQ(onDisk(p), workflow);
+    }
 }
 
 TEST_F(AppModelEditingTest, EnablingTheSelectionWritesTheDisabledFlag) {

@@ -86,6 +86,7 @@ TEST_F(RunHistoryStoreTest, StartsEmptyAndWritesTheFileAtTheFirstAddition) {
     EXPECT_EQ(store.limit(), 50u);
 
     store.add(record("First"));
+    store.flush();
     ASSERT_TRUE(fs::exists(file));
     const JSONValue written = JSONValue::parse(readText(file));
     ASSERT_TRUE(written.isArray());
@@ -119,6 +120,7 @@ TEST_F(RunHistoryStoreTest, TheFileIsACompactArrayInFieldOrderWithEscapedSlashes
     made.workflow = "\xfb\xff"; // Base64 "+/8="
     RunHistoryStore store(data);
     store.add(made);
+    store.flush();
     EXPECT_EQ(readText(file), R"([{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":"a\/b",)"
                               R"("startedAt":"2024-05-01T09:30:00Z","status":"Completed","durationMs":1500,)"
                               R"("workflow":"+\/8="}])");
@@ -182,6 +184,7 @@ TEST_F(RunHistoryStoreTest, CopiesReadFromTheFileKeepTheirBytesAndTheirText) {
     }
     const RunRecord added = record("Added");
     store.add(added);
+    store.flush();
     std::string addedText;
     added.appendJSON(addedText);
     EXPECT_EQ(readText(file), "[" + addedText + "," + before.substr(1));
@@ -199,6 +202,7 @@ TEST_F(RunHistoryStoreTest, UnusedBitsOfACopyAreWrittenBackClear) {
     EXPECT_EQ(store.records()[1].workflow.bytes(), "AB");
     EXPECT_EQ(store.records()[0].workflow, WorkflowCopy("A"));
     store.add(record("Next"));
+    store.flush();
     const std::string written = readText(file);
     EXPECT_NE(written.find(R"("workflow":"QQ==")"), std::string::npos) << written;
     EXPECT_NE(written.find(R"("workflow":"QUI=")"), std::string::npos) << written;
@@ -243,6 +247,7 @@ TEST_F(RunHistoryStoreTest, TheFiftyFirstAdditionDropsTheOldest) {
     EXPECT_EQ(store.records().front().name, "Run 51");
     EXPECT_EQ(store.records().back().name, "Run 2");
     EXPECT_EQ(changes, 52); // one per addition, one more for the trim
+    store.flush();
     EXPECT_EQ(JSONValue::parse(readText(file)).asArray()->size(), 50u);
 }
 
@@ -260,6 +265,7 @@ TEST_F(RunHistoryStoreTest, ALongerFileIsReadWholeAndCutAtTheNextAddition) {
     EXPECT_EQ(store.records()[0].name, "New");
     EXPECT_EQ(store.records()[1].name, "Old 1");
     EXPECT_EQ(store.records()[49].name, "Old 49");
+    store.flush();
     EXPECT_EQ(JSONValue::parse(readText(file)).asArray()->size(), 50u);
 }
 
@@ -317,11 +323,13 @@ TEST_F(RunHistoryStoreTest, AFileThatIsNotAnArrayIsSetAsideBeforeTheNextWrite) {
         EXPECT_TRUE(store.records().empty());
         EXPECT_EQ(readText(folder + "/run-history.json"), text); // loading touches nothing
         store.add(record("After"));
+        store.flush();
         EXPECT_EQ(readText(folder + "/run-history.unreadable.json"), text);
         EXPECT_EQ(names(store.records()), std::vector<std::string>{"After"});
         EXPECT_EQ(JSONValue::parse(readText(folder + "/run-history.json")).asArray()->size(), 1u);
         // Only the first write sets the old file aside.
         store.add(record("Later"));
+        store.flush();
         EXPECT_EQ(readText(folder + "/run-history.unreadable.json"), text);
     }
 }
@@ -435,6 +443,7 @@ TEST_F(RunHistoryStoreTest, AReadOffsetIsWrittenBackInWholeSecondsWithZ) {
     RunHistoryStore store(data);
     ASSERT_EQ(store.records().size(), 1u);
     store.add(record("Next"));
+    store.flush();
     EXPECT_NE(readText(file).find(R"("startedAt":"2024-05-01T09:30:00Z")"), std::string::npos)
         << readText(file);
     EXPECT_EQ(internetDateTimeText(at(-1, 500)), "1969-12-31T23:59:59Z");
@@ -445,6 +454,7 @@ TEST_F(RunHistoryStoreTest, AFailedWriteKeepsTheRecordInMemory) {
     RunHistoryStore store(data);
     EXPECT_TRUE(store.records().empty());
     store.add(record("Kept"));
+    store.flush();
     EXPECT_EQ(names(store.records()), std::vector<std::string>{"Kept"});
     EXPECT_TRUE(fs::is_directory(file));
 }

@@ -1,12 +1,12 @@
 // Tests of the example workflows the application ships: each loads and passes the pre-run check, and the
 // headless ones run to completion through the real headless tool without writing outside their folder.
 #include "App/AppResources.h"
+#include "TestSupport/ToolProcess.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Runner/ActivitySupport.h"
-#include "TestSupport/ToolProcess.h"
 
 #include "AppTestHome.h"
 #include <QtCore/QByteArray>

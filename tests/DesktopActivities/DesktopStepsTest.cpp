@@ -12,7 +12,6 @@ using testsupport::kStopped;
 using testsupport::RunHarness;
 using testsupport::StepCase;
 using testsupport::stopAt;
-constexpr const char* kDone = RunHarness::kNoFailure;
 
 const std::vector<StepCase>& dispatcherCases() {
     static const std::vector<StepCase> cases = {

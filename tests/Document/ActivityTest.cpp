@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -316,6 +318,62 @@ TEST(ActivityTest, VisualGroupIdReadsTextFormOfOwnMember) {
     EXPECT_EQ(*step.raw().find("visualGroupId"), JSONValue("g2"));
     step.setVisualGroupId(std::nullopt);
     EXPECT_FALSE(step.raw().contains("visualGroupId"));
+}
+
+// Copies share their object until one changes; every way of changing a step must leave its copies
+// (and the original) as they were.
+TEST(ActivityTest, ChangingACopyLeavesTheOthersAlone) {
+    const Activity original(object(
+        R"({"id":"s","type":"loop","name":"Loop","visualGroupId":"g","properties":{"n":1},"activities":[{"id":"c"}]})"));
+    const JSONObject before = original.raw();
+    struct Case {
+        std::string name;
+        std::function<void(Activity&)> change;
+    };
+    const Case cases[] = {
+        {"SetName", [](Activity& step) { step.setName("Renamed"); }},
+        {"SetProperty", [](Activity& step) { step.setProperty("n", JSONValue(2)); }},
+        {"RemoveProperty", [](Activity& step) { step.setProperty("n", std::nullopt); }},
+        {"SetProperties",
+         [](Activity& step) {
+             step.setProperties(JSONObject{{"m", 3}});
+         }},
+        {"Disable", [](Activity& step) { step.setEnabled(false); }},
+        {"SetVisualGroup", [](Activity& step) { step.setVisualGroupId("h"); }},
+        {"ClearVisualGroup", [](Activity& step) { step.setVisualGroupId(std::nullopt); }},
+        {"SetChildren", [](Activity& step) { step.setChildren("children", {}); }},
+        {"SetRaw",
+         [](Activity& step) {
+             step.setRaw(JSONObject{{"id", "t"}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Activity copy = original;
+        const Activity second = copy;
+        c.change(copy);
+        EXPECT_NE(copy.raw(), before);
+        EXPECT_EQ(original.raw(), before);
+        EXPECT_EQ(second.raw(), before);
+
+        // The other way round: the original's copy changes while the changed one is kept.
+        Activity other = original;
+        const Activity changed = copy;
+        c.change(other);
+        EXPECT_EQ(original.raw(), before);
+        EXPECT_EQ(other, changed);
+    }
+}
+
+TEST(ActivityTest, MovedFromStepReadsEmptyAndCanBeWrittenAgain) {
+    Activity step(object(R"({"id":"s","name":"A"})"));
+    const Activity moved = std::move(step);
+    EXPECT_EQ(moved.id(), "s");
+    // A moved-from step is only assigned or destroyed in practice; reading it must still be safe.
+    EXPECT_TRUE(step.raw().empty()); // NOLINT(bugprone-use-after-move)
+    step.setName("B");
+    EXPECT_EQ(step.name(), "B");
+    EXPECT_EQ(moved.name(), "A");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -199,6 +200,35 @@ TEST(JSONValueTest, ObjectKeepsKeysSortedAndUnique) {
     EXPECT_EQ(built.begin()->first, "a");
 }
 
+// Keys are ordered by unsigned bytes whether an object is built by `set` or in one go, and each
+// is found again: empty keys, keys sharing their first bytes, and bytes above 0x7F.
+TEST(JSONValueTest, KeysOrderByUnsignedBytesAndAreFound) {
+    const std::vector<std::string> keys = {"\xc3\xa9", "",     "ab",           "a", "abc",
+                                           "B",        "\x7f", "\xe4\xb8\xad", "b", "aa"};
+    JSONObject bySet;
+    std::vector<JSONObject::Member> members;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        bySet.set(keys[i], static_cast<int>(i));
+        members.emplace_back(keys[i], static_cast<int>(i));
+    }
+    const JSONObject built = JSONObject::fromMembers(members);
+    const std::vector<std::string> expected = {"",    "B", "a",    "aa",       "ab",
+                                               "abc", "b", "\x7f", "\xc3\xa9", "\xe4\xb8\xad"};
+    for (const JSONObject* object : std::vector<const JSONObject*>{&bySet, &built}) {
+        std::vector<std::string> order;
+        for (const auto& member : *object)
+            order.push_back(member.first);
+        EXPECT_EQ(order, expected);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(object->find(keys[i]), nullptr);
+            EXPECT_EQ(*object->find(keys[i]), JSONValue(static_cast<int>(i)));
+        }
+        for (const std::string_view absent : {"abcd", "A", "\xc3", "\xff", "c"})
+            EXPECT_EQ(object->find(absent), nullptr) << absent;
+    }
+}
+
 TEST(JSONValueTest, CopiesAreIndependent) {
     JSONValue original = JSONObject{{"list", JSONValue::Array{1, 2}}};
     JSONValue copy = original;
@@ -293,6 +323,58 @@ TEST(JSONValueTest, PrettyTextPutsOneMemberPerLine) {
     EXPECT_EQ(value.encoded(true),
               "{\n  \"a\" : {},\n  \"b\" : [\n    1,\n    \"x/y\"\n  ],\n  \"c\" : []\n}");
     EXPECT_EQ(JSONValue::parse(value.encoded(true)), value);
+}
+
+// The text of `object` with an array member, written in place, must be the text of the value built
+// with that member; an error must be the same error.
+std::string textOrError(const std::function<std::string()>& write) {
+    try {
+        return write();
+    } catch (const JSONEncodeError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+TEST(JSONValueTest, ObjectWithArrayIsWrittenAsTheBuiltValue) {
+    const JSONObject step{{"id", "s1"},
+                          {"properties", JSONObject{{"x", 1.5}, {"list", JSONValue::Array{1, "a"}}}}};
+    JSONObject deep{{"leaf", 1}};
+    for (int i = 0; i < kMaxJSONDepth - 3; ++i)
+        deep = JSONObject{{"d", deep}};
+    struct Case {
+        std::string name;
+        JSONObject object;
+        std::vector<JSONObject> elements;
+    };
+    const std::vector<Case> cases = {
+        {"EmptyObjectNoElements", {}, {}},
+        {"KeySortsFirst", {{"b", 1}, {"c", "x"}}, {step}},
+        {"KeySortsInTheMiddle", {{"a", true}, {"z", nullptr}}, {step, step}},
+        {"KeySortsLast", {{"a", 1}, {"Z", 2}}, {step}},
+        {"MemberOfTheKeyReplaced", {{"a", 1}, {"items", "old"}, {"j", 2}}, {step}},
+        {"EmptyElements", {{"a", 1}}, {JSONObject{}, JSONObject{}}},
+        {"InvalidTextRepaired", {{"a", std::string("\xff")}}, {JSONObject{{"t", std::string("b\xc3")}}}},
+        {"NonFiniteNumberFails", {{"a", 1}}, {JSONObject{{"n", kNaN}}}},
+        {"NestingAtTheLimit", {}, {deep}},
+        {"NestingBeyondTheLimit", {}, {JSONObject{{"d", deep}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const JSONObject*> pointers;
+        JSONValue::Array array;
+        for (const JSONObject& element : c.elements) {
+            pointers.push_back(&element);
+            array.emplace_back(element);
+        }
+        JSONObject built = c.object;
+        built.set("items", JSONValue(std::move(array)));
+        for (const bool pretty : {false, true}) {
+            EXPECT_EQ(textOrError([&] {
+                          return JSONValue::encodedObjectWithArray(c.object, "items", pointers, pretty);
+                      }),
+                      textOrError([&] { return JSONValue(built).encoded(pretty); }));
+        }
+    }
 }
 
 TEST(JSONValueTest, WritingRefusesNestingBeyondTheLimit) {

@@ -211,6 +211,24 @@ TEST_F(RecordInputSourceTest, KeysWhileSuperIsHeldAreNotReported) {
     EXPECT_EQ(users[0].characters, "x");
 }
 
+// A recording started by a shortcut begins while the shortcut's modifiers are still held; once they
+// are released the keys after them come without those modifiers, and one held after the start counts.
+TEST_F(RecordInputSourceTest, ModifiersHeldWhenTheListenStartsEndWithTheirRelease) {
+    Heard heard;
+    xdotool({"keydown", "ctrl+shift"});
+    auto listening = source.listen(heard.handler());
+    ASSERT_NE(listening, nullptr);
+    xdotool({"keyup", "ctrl+shift"});
+    xdotool({"key", "a", "ctrl+b"});
+    const auto users = unmarked(heard.waitFor([](const auto& seen) { return unmarked(seen).size() >= 2; }));
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].characters, "a");
+    EXPECT_FALSE(users[0].modifiers.control);
+    EXPECT_FALSE(users[0].modifiers.shift);
+    EXPECT_TRUE(users[1].modifiers.control);
+    EXPECT_FALSE(users[1].modifiers.shift);
+}
+
 // xdotool types a character that no key makes by binding a spare key code to it for the moment.
 TEST_F(RecordInputSourceTest, CharactersOfKeysBoundForTheMomentAreRead) {
     Heard heard;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel {
@@ -35,6 +37,13 @@ struct LabelCase {
     std::string expected;
 };
 
+std::string repeated(std::string_view text, std::size_t count) {
+    std::string result;
+    for (std::size_t i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
 std::vector<LabelCase> labelCases() {
     ElementSnapshot blankTitle = button("   ");
     blankTitle.descriptionText = "Save file";
@@ -55,6 +64,24 @@ std::vector<LabelCase> labelCases() {
         {"NothingAtAll", nothing, "element"},
         {"CutToFortyCharacters", longTitle, "\u201C" + std::string(40, 'a') + "\u201D button"},
         {"NoRoleGivesElement", graphemes, "\u201Ce\u0301\u00e9\u201D element"},
+        // Around the cut at 40 characters, plain text takes a short path; these must cut as Unicode
+        // text segmentation does.
+        {"ExactlyFortyKept", button(std::string(40, 'x')), "\u201C" + std::string(40, 'x') + "\u201D button"},
+        {"MarkAfterTheCutJoinsTheLastCharacter", button(std::string(40, 'a') + "\u0301bc"),
+         "\u201C" + std::string(40, 'a') + "\u0301\u201D button"},
+        {"MarkBeforeTheCut", button(std::string(38, 'a') + "e\u0301yz"),
+         "\u201C" + std::string(38, 'a') + "e\u0301y\u201D button"},
+        {"EmojiSequenceIsOneCharacter",
+         button(std::string(39, 'a') + "\U0001F468\u200D\U0001F469\u200D\U0001F467bc"),
+         "\u201C" + std::string(39, 'a') + "\U0001F468\u200D\U0001F469\u200D\U0001F467\u201D button"},
+        {"FlagIsOneCharacter", button(std::string(39, 'a') + "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA"),
+         "\u201C" + std::string(39, 'a') + "\U0001F1EB\U0001F1F7\u201D button"},
+        {"CarriageReturnLineFeedIsOneCharacter", button(std::string(38, 'a') + "\r\nbcd"),
+         "\u201C" + std::string(38, 'a') + "\r\nb\u201D button"},
+        {"CarriageReturnAtTheCut", button(std::string(39, 'a') + "\r\nb"),
+         "\u201C" + std::string(39, 'a') + "\r\n\u201D button"},
+        {"LongNonLatinText", button(repeated("\u4E2D", 50)),
+         "\u201C" + repeated("\u4E2D", 40) + "\u201D button"},
     };
 }
 

@@ -27,7 +27,6 @@ constexpr std::uint16_t kKeyF5 = 96;
 constexpr std::uint16_t kKeyLeft = 123;
 constexpr std::uint16_t kNoName = 200; // not in the table
 
-const KeyModifiers kNone{};
 const KeyModifiers kCommand = KeyModifiers::command();
 const KeyModifiers kShift = KeyModifiers::shift();
 

@@ -189,6 +189,7 @@ TEST_F(MainWindowX11Test, OpensAProjectInBothWorkspaces) {
     ThemeButton* theme = header->findChild<ThemeButton*>();
     ASSERT_NE(theme, nullptr);
     QTest::mouseClick(theme, Qt::LeftButton);
+    EXPECT_EQ(window().workspace(), editor) << "the theme switch keeps the editor";
     expectChrome(window(), lightPalette(), "shell-editor-advanced-light");
     QTest::mouseClick(header->homeButton(), Qt::LeftButton);
     EXPECT_EQ(kit.model().mode(), VantrelMode::home);

@@ -46,6 +46,14 @@ protected:
         return texts;
     }
 
+    // The colour a line is drawn in: its own, or else the view's text colour.
+    static QColor drawnColor(const LogsPane& pane, const QTextBlock& block) {
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        return format.hasProperty(QTextFormat::ForegroundBrush)
+                   ? format.foreground().color()
+                   : pane.view()->palette().color(QPalette::Text);
+    }
+
     int m_next = 0;
 };
 
@@ -71,7 +79,7 @@ TEST_F(LogsPaneTest, PlaceholderThenLinesColouredByLevel) {
     QTextBlock block = pane->view()->document()->begin();
     for (const QColor& colour : expected) {
         SCOPED_TRACE(block.text().toStdString());
-        EXPECT_EQ(block.begin().fragment().charFormat().foreground().color(), colour);
+        EXPECT_EQ(drawnColor(*pane, block), colour);
         block = block.next();
     }
     EXPECT_EQ(pane->timeText(0).toStdString(), LogTimeFormatter().text(line("").time));

@@ -131,15 +131,16 @@ TEST_F(ShellWidgetsTest, EachSelectedProjectGetsAFreshEditorUnderOneHeader) {
     EXPECT_NE(qobject_cast<HomeView*>(shell.workspace()), nullptr);
 }
 
-TEST_F(ShellWidgetsTest, ThemeChangeRedrawsTheEditorForTheSameProject) {
+TEST_F(ShellWidgetsTest, ThemeChangeKeepsTheEditorOfTheSameProject) {
     const std::string id = createTask(kit, "Themed", 1);
     MainWindow& shell = window();
     kit.model().open(id);
     QWidget* before = shell.workspace();
     kit.context().setTheme("mist");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto* after = qobject_cast<EditorView*>(shell.workspace());
     ASSERT_NE(after, nullptr);
-    EXPECT_NE(after, before) << "drawn afresh in the new theme";
+    EXPECT_EQ(after, before) << "recoloured in place";
     EXPECT_EQ(after->taskId(), id);
     EXPECT_EQ(shell.editorTaskId(), id);
 }

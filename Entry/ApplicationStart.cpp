@@ -1,0 +1,103 @@
+// Entry/ApplicationStart.cpp: the order in which the application is made, and its one way out.
+#include "Entry/ApplicationStart.h"
+
+#include "App/AppModel.h"
+#include "App/Settings.h"
+#include "VantrelCore/Support/ProcessSetup.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ViewContext.h"
+
+#include "Entry/MainMenu.h"
+#include "Entry/PlatformDesktopServices.h"
+#include "Entry/QtUiServices.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QSettings>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+
+#include <algorithm>
+
+namespace vantrel {
+
+namespace {
+
+constexpr QSize kMinimumSize{980, 600};
+constexpr QSize kDefaultSize{1400, 900};
+
+/// The default size, cut to the available area of the screen the window opens on.
+QSize startSize(const QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return kDefaultSize;
+    const QSize available = screen->availableGeometry().size();
+    return kDefaultSize.boundedTo(available).expandedTo(kMinimumSize.boundedTo(available));
+}
+
+} // namespace
+
+/// Turns a close of the main window into the application's quit (there is no other way back to a
+/// closed window on this desktop).
+class ApplicationSession::CloseWatch final : public QObject {
+public:
+    explicit CloseWatch(ApplicationSession& session)
+        : m_session(session) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+        event->ignore();
+        m_session.quit();
+        return true;
+    }
+
+private:
+    ApplicationSession& m_session;
+};
+
+ApplicationSession::ApplicationSession(std::unique_ptr<DesktopServices> desktop,
+                                       std::function<void()> endEventLoop)
+    : m_settings(std::make_unique<Settings>(Settings::openUserStore()))
+    , m_ui(std::make_unique<QtUiServices>())
+    , m_desktop(desktop ? std::move(desktop) : std::make_unique<PlatformDesktopServices>())
+    , m_endEventLoop(endEventLoop ? std::move(endEventLoop) : [] { QCoreApplication::exit(0); }) {
+    // Hiding the window during a run and closing the heads-up panel afterwards leaves no window for a
+    // moment; that is no reason to end.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_model = std::make_unique<AppModel>(*m_settings, *m_ui, *m_desktop);
+    m_context = std::make_unique<ViewContext>(*m_settings, m_model->store());
+    m_window = std::make_unique<MainWindow>(*m_model, *m_ui, *m_desktop, *m_context);
+    m_window->setWindowTitle(QStringLiteral("Orvo Vantrel"));
+    m_window->setMinimumSize(kMinimumSize);
+    m_window->resize(startSize(*m_window));
+    installMainMenu(*m_window, *m_model, [this] { quit(); });
+    m_closeWatch = std::make_unique<CloseWatch>(*this);
+    m_window->installEventFilter(m_closeWatch.get());
+    m_ui->setMainWindow(m_window.get());
+    m_window->show();
+}
+
+ApplicationSession::~ApplicationSession() {
+    if (m_window) m_window->removeEventFilter(m_closeWatch.get());
+    m_window.reset();
+    m_context.reset();
+    m_model.reset();
+}
+
+void ApplicationSession::raiseWindow() {
+    m_ui->showMainWindow();
+}
+
+void ApplicationSession::quit() {
+    if (m_quitting) return;
+    m_quitting = true;
+    m_model->prepareToQuit();
+    m_endEventLoop();
+}
+
+void prepareApplicationProcess() {
+    prepareProcess();
+    QDir::setCurrent(QDir::homePath());
+}
+
+} // namespace vantrel

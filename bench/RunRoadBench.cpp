@@ -1,0 +1,155 @@
+// bench/RunRoadBench.cpp: runs of 100,000 log steps and of 100,000 comment steps through the application
+// model with fake desktop services and a real event loop: how fast the run goes through the model, the
+// longest stall of the GUI thread while it does, and how soon the history record follows the outcome.
+#include "App/AppModel.h"
+#include "App/Settings.h"
+#include "App/TaskStore.h"
+#include "TestSupport/FakeDesktopServices.h"
+#include "TestSupport/FakeDriver.h"
+#include "TestSupport/FakeUiServices.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "VantrelCore/Document/Workflow.h"
+
+#include "BenchRun.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vantrel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSteps = 100000;
+
+// The steps of the kind, then one step that reads the clipboard: the driver notes when it is reached,
+// which is just before the run's outcome is made.
+Workflow project(bool logSteps) {
+    std::vector<Activity> steps;
+    steps.reserve(kSteps + 1);
+    for (int i = 0; i < kSteps; ++i) {
+        if (logSteps) {
+            steps.emplace_back("log", "Log " + std::to_string(i),
+                               JSONObject{{"message", JSONValue("line " + std::to_string(i))},
+                                          {"level", JSONValue("info")}});
+        } else {
+            steps.emplace_back("comment", "Note " + std::to_string(i), JSONObject{});
+        }
+    }
+    steps.emplace_back("clipboard", "Read the clipboard", JSONObject{{"action", JSONValue("get")}});
+    return Workflow(logSteps ? "Logs" : "Comments", std::move(steps));
+}
+
+struct Harness {
+    explicit Harness(const Workflow& workflow)
+        : settings([this] {
+            auto store = std::make_unique<QSettings>(QString::fromStdString(folder / "settings.ini"),
+                                                     QSettings::IniFormat);
+            store->setValue(QStringLiteral("dataFolder"), QString::fromStdString(folder / "data"));
+            store->setValue(QStringLiteral("minimumStepGapMs"), 0);
+            return store;
+        }()) {
+        auto store = std::make_unique<TaskStore>(folder / "data/Tasks", QStringLiteral("/nonexistent"));
+        taskId = store->create(workflow)->id;
+        desktop.accessibility = true;
+        desktop.prepareDriver = [this](testsupport::FakeDriver& driver) {
+            driver.onCall = [this](std::string_view operation) {
+                if (operation == "clipboardText") lastStep = Clock::now().time_since_epoch().count();
+            };
+        };
+        model = std::make_unique<AppModel>(settings, ui, desktop, std::move(store));
+    }
+
+    testsupport::TemporaryFolder folder{"orvo-bench-runroad-"};
+    Settings settings;
+    testsupport::FakeUiServices ui;
+    testsupport::FakeDesktopServices desktop;
+    std::unique_ptr<AppModel> model;
+    std::string taskId;
+    std::atomic<Clock::rep> lastStep{0};
+};
+
+// range(0): 1 for log steps, 0 for comment steps.
+void BM_RunThroughModel(benchmark::State& state) {
+    const Workflow workflow = project(state.range(0) == 1);
+    double longestGapMs = 0;
+    double longestGapAtMs = 0;
+    double recordAfterOutcomeMs = 0;
+    double endAfterOutcomeMs = 0;
+    double stepsPerSecond = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Harness harness(workflow);
+        AppModel& model = *harness.model;
+        Clock::time_point recorded;
+        QTimer ticker;
+        Clock::time_point lastTick;
+        double gap = 0;
+        Clock::time_point gapEnd;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            const double sinceLast = std::chrono::duration<double, std::milli>(now - lastTick).count();
+            if (sinceLast > gap) {
+                gap = sinceLast;
+                gapEnd = now;
+            }
+            lastTick = now;
+        });
+        QEventLoop loop;
+        QObject::connect(&model, &AppModel::runStateChanged, &loop, [&] {
+            if (!model.isRunning()) loop.quit();
+        });
+        state.ResumeTiming();
+
+        const Clock::time_point start = Clock::now();
+        lastTick = start;
+        ticker.start(10);
+        model.run(harness.taskId);
+        loop.exec();
+        ticker.stop();
+        const Clock::time_point applied = Clock::now(); // the run's end is applied, its record added
+        model.history().flush();                        // and now on disk
+        const Clock::time_point end = Clock::now();
+        recorded = end;
+
+        state.PauseTiming();
+        if (model.history().records().size() != 1 || model.lastOutcome() != RunOutcome::completed())
+            state.SkipWithError("the run did not complete");
+        if (gap > longestGapMs) {
+            longestGapMs = gap;
+            // Where in the run the longest stall ended: near 0 it is the run's start, near the end its end.
+            longestGapAtMs = std::chrono::duration<double, std::milli>(gapEnd - start).count();
+        }
+        const Clock::time_point lastStep{Clock::duration(harness.lastStep.load())};
+        recordAfterOutcomeMs = std::max(
+            recordAfterOutcomeMs, std::chrono::duration<double, std::milli>(recorded - lastStep).count());
+        endAfterOutcomeMs = std::max(endAfterOutcomeMs,
+                                     std::chrono::duration<double, std::milli>(applied - lastStep).count());
+        stepsPerSecond = (kSteps + 1) / std::chrono::duration<double>(end - start).count();
+        benchmark::DoNotOptimize(model.log().size());
+        state.ResumeTiming();
+    }
+    state.counters["steps_per_s"] = stepsPerSecond;
+    state.counters["longest_gui_gap_ms"] = longestGapMs;
+    state.counters["longest_gap_ended_at_ms"] = longestGapAtMs;
+    state.counters["end_applied_after_outcome_ms"] = endAfterOutcomeMs;
+    state.counters["record_on_disk_after_outcome_ms"] = recordAfterOutcomeMs;
+    state.SetLabel(state.range(0) == 1 ? "100,000 log steps" : "100,000 comment steps");
+}
+BENCHMARK(BM_RunThroughModel)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    return vantrel::runBenchmarks(argc, argv);
+}
