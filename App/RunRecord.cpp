@@ -326,10 +326,17 @@ std::optional<Clock::time_point> parseInternetDateTime(std::string_view text) {
         return std::nullopt;
     }
 
-    const auto local = std::chrono::sys_days(date) + std::chrono::hours(*hour) +
-                       std::chrono::minutes(*minute) + std::chrono::seconds(*second) + fraction;
-    return Clock::time_point(
-        std::chrono::duration_cast<Clock::duration>((local - offset).time_since_epoch()));
+    const auto utc = std::chrono::sys_days(date) + std::chrono::hours(*hour) + std::chrono::minutes(*minute) +
+                     std::chrono::seconds(*second) - offset;
+    // The clock counts nanoseconds in 64 bits, from about 1677 to 2262; a time outside does not fit.
+    constexpr auto kEarliest =
+        std::chrono::ceil<std::chrono::seconds>(Clock::duration::min()) + std::chrono::seconds(1);
+    constexpr auto kLatest =
+        std::chrono::floor<std::chrono::seconds>(Clock::duration::max()) - std::chrono::seconds(1);
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::seconds>(utc.time_since_epoch());
+    if (sinceEpoch < kEarliest || sinceEpoch > kLatest) return std::nullopt;
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(sinceEpoch) +
+                             std::chrono::duration_cast<Clock::duration>(fraction));
 }
 
 std::string internetDateTimeText(Clock::time_point time) {

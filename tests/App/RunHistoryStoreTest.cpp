@@ -430,6 +430,10 @@ TEST_F(RunHistoryStoreTest, DatesWithFractionsAndOffsetsAreReadAsUTC) {
         {"OffsetOutOfRange", "2024-05-01T09:30:00+24:00", std::nullopt},
         {"TrailingText", "2024-05-01T09:30:00Zx", std::nullopt},
         {"Empty", "", std::nullopt},
+        // The clock holds nanoseconds in 64 bits: from about 1677 to 2262.
+        {"BeforeTheClock", "0008-05-01T09:30:00Z", std::nullopt},
+        {"AfterTheClock", "2263-01-01T00:00:00Z", std::nullopt},
+        {"LateInTheClock", "2262-01-01T00:00:00Z", at(9'214'646'400)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
