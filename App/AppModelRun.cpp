@@ -89,7 +89,7 @@ void AppModel::run(const std::string& taskId) {
 void AppModel::repeatRun(const RunRecord& record) {
     Workflow workflow;
     try {
-        workflow = Workflow::decode(record.workflow);
+        workflow = Workflow::decode(record.workflow.bytes());
     } catch (const std::exception&) {
         setNotice(kUnreadableCopy);
         return;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,12 @@ public:
     void add(RunRecord record);
     /// Waits until the file holds every addition so far (or its write failed).
     void flush();
+
+    /// Reads the text of a history file: the records that decode, in file order, a malformed one
+    /// skipped. Nothing when the text is not a JSON array.
+    [[nodiscard]] static std::optional<std::vector<RunRecord>> readRecords(std::string_view text);
+    /// The text of a history file holding these records: a compact JSON array in their order.
+    [[nodiscard]] static std::string fileText(const std::vector<RunRecord>& records);
 
 Q_SIGNALS:
     void recordsChanged();

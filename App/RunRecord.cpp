@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace vantrel {
 
@@ -65,27 +66,21 @@ constexpr std::array<unsigned char, 256> base64Values() {
 }
 constexpr std::array<unsigned char, 256> kBase64Values = base64Values();
 
-// Appends the bytes in standard Base64 with padding, each "/" written "\\/" as the file's strings have
-// it. The history holds up to 50 whole workflows, so this runs over tens of megabytes at every
-// addition: one pass through a small buffer, without zero-filling or reallocating the output.
-void appendBase64Escaped(std::string& out, std::string_view bytes) {
+// Appends the bytes in standard Base64 with padding. One pass through a small buffer, without
+// zero-filling or reallocating the output.
+void appendBase64(std::string& out, std::string_view bytes) {
     constexpr std::size_t kChunk = 4096;
-    char chunk[kChunk + 16];
+    char chunk[kChunk + 8];
     char* next = chunk;
-    const auto put = [](char* at, unsigned value) {
-        const char c = kBase64Alphabet[value & 0x3F];
-        if (c == '/') *at++ = '\\';
-        *at++ = c;
-        return at;
-    };
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const unsigned triple = (unsigned{data[i]} << 16) | (unsigned{data[i + 1]} << 8) | data[i + 2];
-        next = put(next, triple >> 18);
-        next = put(next, triple >> 12);
-        next = put(next, triple >> 6);
-        next = put(next, triple);
+        next[0] = kBase64Alphabet[(triple >> 18) & 0x3F];
+        next[1] = kBase64Alphabet[(triple >> 12) & 0x3F];
+        next[2] = kBase64Alphabet[(triple >> 6) & 0x3F];
+        next[3] = kBase64Alphabet[triple & 0x3F];
+        next += 4;
         if (next >= chunk + kChunk) {
             out.append(chunk, static_cast<std::size_t>(next - chunk));
             next = chunk;
@@ -93,32 +88,77 @@ void appendBase64Escaped(std::string& out, std::string_view bytes) {
     }
     if (const std::size_t left = bytes.size() - i; left > 0) {
         const unsigned triple = (unsigned{data[i]} << 16) | (left == 2 ? unsigned{data[i + 1]} << 8 : 0u);
-        next = put(next, triple >> 18);
-        next = put(next, triple >> 12);
-        next = left == 2 ? put(next, triple >> 6) : (*next = '=', next + 1);
+        *next++ = kBase64Alphabet[(triple >> 18) & 0x3F];
+        *next++ = kBase64Alphabet[(triple >> 12) & 0x3F];
+        *next++ = left == 2 ? kBase64Alphabet[(triple >> 6) & 0x3F] : '=';
         *next++ = '=';
     }
     out.append(chunk, static_cast<std::size_t>(next - chunk));
 }
 
-// Standard Base64 with padding, nothing else (no white space, no other alphabet); nothing otherwise.
-std::optional<std::string> decodeBase64(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+// Appends the text with each "/" written "\/", as the history file's strings have it. The copies in
+// the history run to tens of megabytes at every addition, and a slash comes about once in 64
+// characters of Base64, so the text goes over in runs between slashes.
+void appendEscapingSlashes(std::string& out, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t slash = text.find('/');
+        if (slash == std::string_view::npos) {
+            out.append(text);
+            return;
+        }
+        out.append(text.data(), slash);
+        out += "\\/";
+        text.remove_prefix(slash + 1);
+    }
+}
+
+std::size_t base64Padding(std::string_view text) {
+    if (text.empty() || text.back() != '=') return 0;
+    return text[text.size() - 2] == '=' ? 2 : 1;
+}
+
+// Standard Base64 with padding, nothing else (no white space, no other alphabet): the rule every
+// workflow copy is read by.
+bool isBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return false;
+    if (text.empty()) return true;
+    const std::size_t padding = base64Padding(text);
+    const std::size_t checked = text.size() - padding;
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    // The copies run to megabytes each, so they are checked sixteen characters at a time (SSE2 or
+    // NEON through the compiler's vector types); a lane is all ones where its character is Base64.
+    using Block = unsigned char __attribute__((vector_size(16)));
+    using Lanes = signed char __attribute__((vector_size(16)));
+    Lanes foreign{};
+    for (; i + sizeof(Block) <= checked; i += sizeof(Block)) {
+        Block c;
+        std::memcpy(&c, data + i, sizeof c);
+        const Block letter = c | 0x20; // upper case folded onto lower case
+        const auto isBase64Character = (letter - 'a' < 26) | (c - '0' < 10) | (c == '+') | (c == '/');
+        foreign |= ~isBase64Character;
+    }
+    for (std::size_t lane = 0; lane < sizeof(Block); ++lane) {
+        if (foreign[lane] != 0) return false;
+    }
+    // Every value is below 64 and kNotBase64 is not, so one test of all the values together tells.
+    unsigned seen = 0;
+    for (; i < checked; ++i)
+        seen |= kBase64Values[data[i]];
+    return seen < 64;
+}
+
+// Decodes text that `isBase64` accepts; the unused low bits of the last group are dropped.
+std::string decodeBase64(std::string_view text) {
+    const std::size_t padding = base64Padding(text);
     std::string bytes(text.size() / 4 * 3 - padding, '\0');
     char* next = bytes.data();
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const bool isLast = i + 4 == text.size();
         unsigned triple = 0;
         for (std::size_t j = 0; j < 4; ++j) {
-            const auto c = static_cast<unsigned char>(text[i + j]);
-            unsigned value = kBase64Values[c];
-            if (value == kNotBase64) {
-                if (!(isLast && c == '=' && j >= 4 - padding)) return std::nullopt;
-                value = 0;
-            }
-            triple = (triple << 6) | value;
+            const unsigned value = kBase64Values[static_cast<unsigned char>(text[i + j])];
+            triple = (triple << 6) | (value == kNotBase64 ? 0u : value);
         }
         *next++ = static_cast<char>(triple >> 16);
         if (!isLast || padding < 2) *next++ = static_cast<char>(triple >> 8);
@@ -134,11 +174,54 @@ const std::string* stringMember(const JSONValue& object, std::string_view key) {
 
 } // namespace
 
+WorkflowCopy::WorkflowCopy(std::string_view bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    appendBase64(text, bytes);
+    m_base64 = JSONValue(std::move(text));
+}
+
+std::optional<WorkflowCopy> WorkflowCopy::fromBase64(std::string text) {
+    return fromBase64(JSONValue(std::move(text)));
+}
+
+std::optional<WorkflowCopy> WorkflowCopy::fromBase64(JSONValue&& text) {
+    const std::string* base64 = text.asString();
+    if (!base64 || !isBase64(*base64)) return std::nullopt;
+    WorkflowCopy copy;
+    // Bits the bytes do not hold are cleared, so that equal bytes have equal text and a copy is
+    // written back as the bytes encode.
+    const std::size_t padding = base64Padding(*base64);
+    const std::size_t last = base64->size() - 1 - padding;
+    const unsigned value = padding == 0 ? 0 : kBase64Values[static_cast<unsigned char>((*base64)[last])];
+    const unsigned kept = value & (padding == 1 ? 0x3C : 0x30);
+    if (padding > 0 && kept != value) {
+        std::string canonical = *base64;
+        canonical[last] = kBase64Alphabet[kept];
+        copy.m_base64 = JSONValue(std::move(canonical));
+    } else {
+        copy.m_base64 = std::move(text);
+    }
+    return copy;
+}
+
+std::string WorkflowCopy::bytes() const {
+    return decodeBase64(base64());
+}
+
+std::size_t WorkflowCopy::size() const {
+    return base64().size() / 4 * 3 - base64Padding(base64());
+}
+
 std::string RunRecord::newID() {
     return uppercased(makeUUID());
 }
 
-std::optional<RunRecord> RunRecord::fromJSON(const JSONValue& value) {
+namespace {
+
+// Reads one record object; the copy's text is taken from `workflowToTake` (the value's own "workflow"
+// member) when given.
+std::optional<RunRecord> readRecord(const JSONValue& value, JSONValue* workflowToTake) {
     const std::string* id = stringMember(value, "id");
     const std::string* name = stringMember(value, "name");
     const std::string* startedAt = stringMember(value, "startedAt");
@@ -153,8 +236,11 @@ std::optional<RunRecord> RunRecord::fromJSON(const JSONValue& value) {
     if (!milliseconds || !isWholeNumber(*milliseconds)) return std::nullopt;
     const std::optional<std::int64_t> whole = truncatedInt64(*milliseconds);
     if (!whole) return std::nullopt;
-    std::optional<std::string> bytes = decodeBase64(*workflow);
-    if (!bytes) return std::nullopt;
+    // A damaged copy costs its record here, when the history is read, and not later when the run is
+    // repeated: the home screen never offers a run it cannot repeat for that reason.
+    std::optional<WorkflowCopy> copy = workflowToTake ? WorkflowCopy::fromBase64(std::move(*workflowToTake))
+                                                      : WorkflowCopy::fromBase64(*workflow);
+    if (!copy) return std::nullopt;
 
     RunRecord record;
     record.id = uppercased(*id);
@@ -162,8 +248,19 @@ std::optional<RunRecord> RunRecord::fromJSON(const JSONValue& value) {
     record.startedAt = *started;
     record.status = *status;
     record.durationMs = *whole;
-    record.workflow = std::move(*bytes);
+    record.workflow = std::move(*copy);
     return record;
+}
+
+} // namespace
+
+std::optional<RunRecord> RunRecord::fromJSON(const JSONValue& value) {
+    return readRecord(value, nullptr);
+}
+
+std::optional<RunRecord> RunRecord::fromJSON(JSONValue&& value) {
+    JSONObject* object = value.asObject();
+    return readRecord(value, object ? object->find("workflow") : nullptr);
 }
 
 void RunRecord::appendJSON(std::string& out) const {
@@ -178,7 +275,7 @@ void RunRecord::appendJSON(std::string& out) const {
     out += ",\"durationMs\":";
     out += std::to_string(durationMs);
     out += ",\"workflow\":\"";
-    appendBase64Escaped(out, workflow);
+    appendEscapingSlashes(out, workflow.base64());
     out += "\"}";
 }
 
@@ -229,10 +326,17 @@ std::optional<Clock::time_point> parseInternetDateTime(std::string_view text) {
         return std::nullopt;
     }
 
-    const auto local = std::chrono::sys_days(date) + std::chrono::hours(*hour) +
-                       std::chrono::minutes(*minute) + std::chrono::seconds(*second) + fraction;
-    return Clock::time_point(
-        std::chrono::duration_cast<Clock::duration>((local - offset).time_since_epoch()));
+    const auto utc = std::chrono::sys_days(date) + std::chrono::hours(*hour) + std::chrono::minutes(*minute) +
+                     std::chrono::seconds(*second) - offset;
+    // The clock counts nanoseconds in 64 bits, from about 1677 to 2262; a time outside does not fit.
+    constexpr auto kEarliest =
+        std::chrono::ceil<std::chrono::seconds>(Clock::duration::min()) + std::chrono::seconds(1);
+    constexpr auto kLatest =
+        std::chrono::floor<std::chrono::seconds>(Clock::duration::max()) - std::chrono::seconds(1);
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::seconds>(utc.time_since_epoch());
+    if (sinceEpoch < kEarliest || sinceEpoch > kLatest) return std::nullopt;
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(sinceEpoch) +
+                             std::chrono::duration_cast<Clock::duration>(fraction));
 }
 
 std::string internetDateTimeText(Clock::time_point time) {

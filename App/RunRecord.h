@@ -1,7 +1,10 @@
 // App/RunRecord.h: one entry of the run history and its JSON form.
 #pragma once
 
+#include "VantrelCore/Document/JSONValue.h"
+
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +12,44 @@
 
 namespace vantrel {
 
-class JSONValue;
+/// The copy of a workflow document that a run record keeps, held as the standard Base64 text the
+/// history file stores it in. The history holds up to 50 whole workflows and only a repeat needs one
+/// decoded, so loading and rewriting the file pass the text through as it is; the bytes are decoded
+/// on demand. A plain value; two copies are equal when their bytes are.
+class WorkflowCopy {
+public:
+    /// The empty document.
+    WorkflowCopy() = default;
+    /// A copy of these document bytes.
+    WorkflowCopy(std::string_view bytes);
+    WorkflowCopy(const std::string& bytes)
+        : WorkflowCopy(std::string_view(bytes)) {}
+    WorkflowCopy(const char* bytes)
+        : WorkflowCopy(std::string_view(bytes)) {}
+
+    /// Takes standard Base64 text with padding and nothing else (no white space, no other alphabet).
+    /// Unused low bits of the last group are cleared, as the bytes they stand for do not hold them.
+    /// Nothing for any other text.
+    [[nodiscard]] static std::optional<WorkflowCopy> fromBase64(std::string text);
+    /// As above for a JSON string value, whose text is taken over without copying; nothing for any
+    /// other value.
+    [[nodiscard]] static std::optional<WorkflowCopy> fromBase64(JSONValue&& text);
+
+    /// The document bytes, decoded afresh at each call.
+    [[nodiscard]] std::string bytes() const;
+    /// The bytes in standard Base64 with padding.
+    [[nodiscard]] const std::string& base64() const { return *m_base64.asString(); }
+    /// How many bytes `bytes()` gives.
+    [[nodiscard]] std::size_t size() const;
+
+    friend bool operator==(const WorkflowCopy&, const WorkflowCopy&) = default;
+
+private:
+    // Always a string, well-formed, with the unused bits of the last group clear. Held as the value the
+    // history file was parsed into, so that a copy of megabytes is kept from there without copying it
+    // once more.
+    JSONValue m_base64{std::string()};
+};
 
 /// One finished run: what ran, when, how it ended, how long it took, and the workflow document exactly
 /// as it was run, so the run can be repeated after the project changed or was deleted. A plain value.
@@ -24,7 +64,7 @@ struct RunRecord {
     /// Run time in milliseconds.
     std::int64_t durationMs = 0;
     /// The workflow file's bytes as encoded when the run started.
-    std::string workflow;
+    WorkflowCopy workflow;
 
     friend bool operator==(const RunRecord&, const RunRecord&) = default;
 
@@ -36,6 +76,8 @@ struct RunRecord {
     /// whole number; "workflow" standard Base64); other keys are ignored. Nothing when anything is
     /// missing or malformed.
     [[nodiscard]] static std::optional<RunRecord> fromJSON(const JSONValue& value);
+    /// As above, taking the workflow copy's text out of the value instead of copying it.
+    [[nodiscard]] static std::optional<RunRecord> fromJSON(JSONValue&& value);
     /// Appends the record as a compact JSON object with the keys in field order, "startedAt" in whole
     /// seconds of UTC with "Z", "workflow" in Base64, and every "/" inside a string written "\/".
     void appendJSON(std::string& out) const;

@@ -190,7 +190,7 @@ TEST_F(AppModelRunTest, EventsBecomeStepStatesAndLogLinesInOrderAndTheEndComesLa
     EXPECT_EQ(record.name, "Flow");
     EXPECT_EQ(record.status, "Failed");
     EXPECT_EQ(record.startedAt, clock.now());
-    EXPECT_EQ(Workflow::decode(record.workflow), task(flow).workflow);
+    EXPECT_EQ(Workflow::decode(record.workflow.bytes()), task(flow).workflow);
     const std::vector<std::string> lastCalls(desktop.calls.end() - 2, desktop.calls.end());
     EXPECT_EQ(lastCalls, (std::vector<std::string>{"stopEscapeWatcher", "hideHeadsUp"}));
 }

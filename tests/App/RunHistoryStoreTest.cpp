@@ -139,8 +139,7 @@ TEST_F(RunHistoryStoreTest, WorkflowBytesOfEveryLengthAreWrittenAsStandardBase64
         std::string text;
         made.appendJSON(text);
         const JSONValue object = JSONValue::parse(text);
-        const QByteArray reference =
-            QByteArray(made.workflow.data(), static_cast<qsizetype>(length)).toBase64();
+        const QByteArray reference = QByteArray(allBytes.data(), static_cast<qsizetype>(length)).toBase64();
         EXPECT_EQ(*object["workflow"]->asString(), reference.toStdString());
         const std::optional<RunRecord> back = RunRecord::fromJSON(object);
         ASSERT_TRUE(back);
@@ -150,6 +149,77 @@ TEST_F(RunHistoryStoreTest, WorkflowBytesOfEveryLengthAreWrittenAsStandardBase64
         SCOPED_TRACE(bad);
         EXPECT_FALSE(RunRecord::fromJSON(
             JSONValue::parse(recordText("Bad", {{"workflow", std::string("\"") + bad + "\""}}))));
+    }
+}
+
+// The copies are kept as read and decoded only when asked for: a copy read from the file gives back
+// its bytes exactly, and an addition writes the records already there exactly as they stood.
+TEST_F(RunHistoryStoreTest, CopiesReadFromTheFileKeepTheirBytesAndTheirText) {
+    std::string allBytes;
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 256; ++i)
+            allBytes += static_cast<char>((i * 7 + round) % 256);
+    }
+    std::vector<std::string> copies;
+    for (std::size_t length : {0, 1, 2, 3, 4, 5, 6, 63, 64, 65, 10'240}) // every tail, and many slashes
+        copies.push_back(allBytes.substr(0, length));
+    {
+        RunHistoryStore store(data);
+        for (const std::string& copy : copies) {
+            RunRecord made = record("Copy " + std::to_string(copy.size()));
+            made.workflow = copy;
+            store.add(made);
+        }
+    }
+    const std::string before = readText(file);
+
+    RunHistoryStore store(data);
+    ASSERT_EQ(store.records().size(), copies.size());
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const std::string& expected = copies[copies.size() - 1 - i]; // newest first
+        SCOPED_TRACE(expected.size());
+        EXPECT_EQ(store.records()[i].workflow.bytes(), expected);
+        EXPECT_EQ(store.records()[i].workflow.size(), expected.size());
+        EXPECT_EQ(store.records()[i].workflow, WorkflowCopy(expected));
+    }
+    const RunRecord added = record("Added");
+    store.add(added);
+    store.flush();
+    std::string addedText;
+    added.appendJSON(addedText);
+    EXPECT_EQ(readText(file), "[" + addedText + "," + before.substr(1));
+}
+
+// Bits of the last group that no byte holds read as if clear, and are written back clear, as the
+// decoded bytes encode.
+TEST_F(RunHistoryStoreTest, UnusedBitsOfACopyAreWrittenBackClear) {
+    fs::create_directories(data);
+    writeText(file, "[" + recordText("TwoSpare", {{"workflow", "\"QR==\""}}) + "," +
+                        recordText("FourSpare", {{"workflow", "\"QUJ=\""}}) + "]");
+    RunHistoryStore store(data);
+    ASSERT_EQ(store.records().size(), 2u);
+    EXPECT_EQ(store.records()[0].workflow.bytes(), "A");
+    EXPECT_EQ(store.records()[1].workflow.bytes(), "AB");
+    EXPECT_EQ(store.records()[0].workflow, WorkflowCopy("A"));
+    store.add(record("Next"));
+    store.flush();
+    const std::string written = readText(file);
+    EXPECT_NE(written.find(R"("workflow":"QQ==")"), std::string::npos) << written;
+    EXPECT_NE(written.find(R"("workflow":"QUI=")"), std::string::npos) << written;
+}
+
+// Copies are checked many characters at a time; every byte value, wherever it stands in the text,
+// is taken exactly when it is a Base64 character.
+TEST_F(RunHistoryStoreTest, EveryCharacterOutsideTheAlphabetSpoilsACopyWhereverItStands) {
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int value = 0; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        for (std::size_t at : {0, 5, 15, 16, 31, 32, 37}) {
+            std::string text(40, 'A');
+            text[at] = c;
+            EXPECT_EQ(WorkflowCopy::fromBase64(text).has_value(), alphabet.find(c) != std::string_view::npos)
+                << "byte " << value << " at " << at;
+        }
     }
 }
 
@@ -216,6 +286,9 @@ TEST_F(RunHistoryStoreTest, MalformedRecordsAreSkippedAndTheOthersKept) {
         {"DurationFraction", recordText("Bad", {{"durationMs", "1.5"}})},
         {"DurationText", recordText("Bad", {{"durationMs", "\"1500\""}})},
         {"WorkflowNotBase64", recordText("Bad", {{"workflow", "\"***\""}})},
+        // Past the first groups, where the copy is checked eight characters at a time.
+        {"WorkflowBadLate", recordText("Bad", {{"workflow", "\"e30=e30=e30=e30=e30=e3*=e30=\""}})},
+        {"WorkflowPaddingInside", recordText("Bad", {{"workflow", "\"e30=e30=e30=e30=e30=e30=e30=\""}})},
         {"NotAnObject", "42"},
     };
     for (const Case& c : cases) {
@@ -261,6 +334,75 @@ TEST_F(RunHistoryStoreTest, AFileThatIsNotAnArrayIsSetAsideBeforeTheNextWrite) {
     }
 }
 
+// The records of a history text read as one JSON document, the way the file was always read: the
+// reference the reading element by element must agree with.
+std::optional<std::vector<RunRecord>> recordsOfWholeDocument(std::string_view text) {
+    JSONValue document;
+    try {
+        document = JSONValue::parse(text);
+    } catch (const JSONParseError&) {
+        return std::nullopt;
+    }
+    if (!document.isArray()) return std::nullopt;
+    std::vector<RunRecord> records;
+    for (const JSONValue& element : *document.asArray()) {
+        if (std::optional<RunRecord> record = RunRecord::fromJSON(element)) records.push_back(*record);
+    }
+    return records;
+}
+
+// The history is read one element at a time; what reads, and what is unreadable, is exactly what
+// reading the whole text as one document gives.
+TEST_F(RunHistoryStoreTest, ReadingElementByElementAgreesWithReadingTheWholeDocument) {
+    const std::string one = recordText("One");
+    const std::string two = recordText("Two, [with] {brackets}", {{"status", R"("a \"quoted\" ] status")"}});
+    std::string deep511(511, '[');
+    deep511 += std::string(511, ']');
+    std::string deep512(512, '[');
+    deep512 += std::string(512, ']');
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Empty", "[]"},
+        {"EmptyWithSpace", " \n[ \t\r\n] \n"},
+        {"Two", "[" + one + "," + two + "]"},
+        {"SpaceEverywhere", "\n[ " + one + " ,\n\t" + two + "\r\n]\n"},
+        {"ByteOrderMark", "\xEF\xBB\xBF[" + one + "]"},
+        {"ByteOrderMarkInside", "[\xEF\xBB\xBF" + one + "]"},
+        {"ByteOrderMarkAfterSpace", "[ \xEF\xBB\xBF" + one + "]"},
+        {"Scalars", "[1, \"two\", true, null, -0.5e3, {}, []," + one + "]"},
+        {"NestedNotTooDeep", "[" + deep511 + "," + one + "]"},
+        {"NestedTooDeep", "[" + deep512 + "," + one + "]"},
+        {"TrailingComma", "[" + one + ",]"},
+        {"LeadingComma", "[," + one + "]"},
+        {"DoubleComma", "[" + one + ",," + two + "]"},
+        {"TrailingContent", "[" + one + "] x"},
+        {"TwoArrays", "[" + one + "][]"},
+        {"Unclosed", "[" + one},
+        {"UnclosedString", "[\"abc]"},
+        {"MismatchedBrackets", "[{\"a\":1],1]"},
+        {"EscapedBackslashBeforeQuote", "[\"a\\\\\"," + one + "]"},
+        {"BadElement", "[" + one + ",tru]"},
+        {"NumberOutOfRange", "[1e400," + one + "]"},
+        {"InvalidUTF8InString", "[\"\xFF\"," + one + "]"},
+        {"ControlCharacterInString", "[\"a\x01\"," + one + "]"},
+        {"NotAnArray", "{\"records\":[]}"},
+        {"Nothing", ""},
+        {"OnlySpace", "  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::vector<RunRecord>> expected = recordsOfWholeDocument(c.text);
+        const std::optional<std::vector<RunRecord>> read = RunHistoryStore::readRecords(c.text);
+        ASSERT_EQ(read.has_value(), expected.has_value());
+        if (!read) continue;
+        EXPECT_EQ(names(*read), names(*expected));
+        EXPECT_EQ(*read, *expected);
+    }
+}
+
 TEST_F(RunHistoryStoreTest, DatesWithFractionsAndOffsetsAreReadAsUTC) {
     struct Case {
         std::string name;
@@ -288,6 +430,10 @@ TEST_F(RunHistoryStoreTest, DatesWithFractionsAndOffsetsAreReadAsUTC) {
         {"OffsetOutOfRange", "2024-05-01T09:30:00+24:00", std::nullopt},
         {"TrailingText", "2024-05-01T09:30:00Zx", std::nullopt},
         {"Empty", "", std::nullopt},
+        // The clock holds nanoseconds in 64 bits: from about 1677 to 2262.
+        {"BeforeTheClock", "0008-05-01T09:30:00Z", std::nullopt},
+        {"AfterTheClock", "2263-01-01T00:00:00Z", std::nullopt},
+        {"LateInTheClock", "2262-01-01T00:00:00Z", at(9'214'646'400)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
