@@ -1,8 +1,9 @@
 // fuzz/ElementLabelFuzz.cpp: the texts the accessibility tree reports, as the text rule cleans them, and
 // the names people see for recorded elements made from them. A clean text is valid UTF-8, at most 200
 // characters, trimmed (its end unless cut there) and clean again as itself; the label is valid UTF-8, quotes
-// at most 40 characters of the element's text, is stable (an element whose text is the quoted name has the
-// same label), and survives the element's trip through a step's properties.
+// at most 40 characters of the element's trimmed text, ends trimmed unless cut there, is stable (an element
+// whose text is the quoted name has the same label, when the cut left no white space), and survives the
+// element's trip through a step's properties.
 #include "Platform/AXInspector.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
@@ -77,11 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(!name.empty(), "the quoted name is not empty", label);
     fuzz::check(graphemeCount(name) <= kLongestName, "the quoted name has at most 40 characters", name);
 
+    // The name is trimmed, then cut: only a name cut at the limit may end in white space, and an element
+    // named by it reads it trimmed.
+    const bool cutAtTheLimit = graphemeCount(name) == kLongestName;
+    fuzz::check(trimWhitespace(name).size() == name.size() || cutAtTheLimit,
+                "a quoted name ends trimmed unless cut at the limit", name);
     ElementSnapshot named;
     named.title = name;
     named.role = element.role;
-    fuzz::check(named.label() == label, "the label of an element named by the label's name is the same",
-                label, named.label());
+    if (trimWhitespace(name).size() == name.size()) {
+        fuzz::check(named.label() == label, "the label of an element named by the label's name is the same",
+                    label, named.label());
+    }
 
     Activity step("click", "Click", {});
     element.apply(step);

@@ -141,9 +141,7 @@ std::string ElementSnapshot::label() const {
         if (!*candidate) continue;
         const std::string_view name = trimWhitespace(**candidate);
         if (name.empty()) continue;
-        // Cut first, then trimmed again: a cut that ends at a space would quote it ("Save ").
-        const std::string cut = recording::firstGraphemes(name, 40);
-        return "\u201C" + std::string(trimWhitespace(cut)) + "\u201D " + friendlyRole(role);
+        return "\u201C" + recording::firstGraphemes(name, 40) + "\u201D " + friendlyRole(role);
     }
     return friendlyRole(role);
 }

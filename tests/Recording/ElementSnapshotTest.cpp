@@ -63,8 +63,9 @@ std::vector<LabelCase> labelCases() {
         {"RoleWordAlone", roleOnly, "text field"},
         {"NothingAtAll", nothing, "element"},
         {"CutToFortyCharacters", longTitle, "\u201C" + std::string(40, 'a') + "\u201D button"},
-        {"CutAtASpaceQuotesNoSpace", button(std::string(39, 'a') + " b"),
-         "\u201C" + std::string(39, 'a') + "\u201D button"},
+        // The name is trimmed, then cut: a cut that ends at a space keeps it.
+        {"CutAtASpaceKeepsIt", button(std::string(39, 'a') + " b"),
+         "\u201C" + std::string(39, 'a') + " \u201D button"},
         {"NoRoleGivesElement", graphemes, "\u201Ce\u0301\u00e9\u201D element"},
         // Around the cut at 40 characters, plain text takes a short path; these must cut as Unicode
         // text segmentation does.
