@@ -2,6 +2,7 @@
 #include "Platform/X11/X11Windows.h"
 
 #include "Platform/X11/ProcessControl.h"
+#include "Platform/X11/XCBScreen.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,11 +67,9 @@ std::unique_ptr<X11Windows> X11Windows::connect() {
     int screenNumber = 0;
     made->connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(made->connection)) return nullptr;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(made->connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0) return nullptr;
-    made->root = screens.data->root;
+    const xcb_screen_t* screen = connectedScreen(made->connection, screenNumber);
+    if (screen == nullptr) return nullptr;
+    made->root = screen->root;
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(made->connection, &made->ewmh);
     if (cookies == nullptr || !xcb_ewmh_init_atoms_replies(&made->ewmh, cookies, nullptr)) {
         made->ewmh.connection = nullptr;

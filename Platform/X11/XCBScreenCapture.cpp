@@ -1,6 +1,8 @@
 // Platform/X11/XCBScreenCapture.cpp: reading root-window pixels with GetImage and saving them with QImage.
 #include "Platform/X11/XCBScreenCapture.h"
 
+#include "Platform/X11/XCBScreen.h"
+
 #include <xcb/xcb.h>
 
 #include <QImage>
@@ -39,11 +41,8 @@ bool XCBScreenCapture::capture(const Rect& area, const std::string& pngPath) {
     int screenNumber = 0;
     std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection(xcb_connect(nullptr, &screenNumber));
     if (!connection || xcb_connection_has_error(connection.get()) != 0) return false;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0) return false;
-    const xcb_screen_t* screen = screens.data;
+    const xcb_screen_t* screen = connectedScreen(connection.get(), screenNumber);
+    if (screen == nullptr) return false;
 
     // The part of the area that lies on the root window.
     const double readLeft = std::max(left, 0.0);

@@ -1,6 +1,7 @@
 // Platform/X11/XTestInputSink.cpp: XTEST posting, key lookup through xkbcommon and spare key bindings.
 #include "Platform/X11/XTestInputSink.h"
 
+#include "Platform/X11/XCBScreen.h"
 #include "VantrelCore/Document/KeyChord.h"
 
 #include <unicode/utf8.h>
@@ -77,11 +78,9 @@ std::unique_ptr<XTestInputSink> XTestInputSink::connect() {
     int screenNumber = 0;
     made->connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(made->connection)) return nullptr;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(made->connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0) return nullptr;
-    made->root = screens.data->root;
+    const xcb_screen_t* screen = connectedScreen(made->connection, screenNumber);
+    if (screen == nullptr) return nullptr;
+    made->root = screen->root;
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(made->connection, &xcb_test_id);
     if (xtest == nullptr || !xtest->present) return nullptr;
     if (!xkb_x11_setup_xkb_extension(made->connection, XKB_X11_MIN_MAJOR_XKB_VERSION,

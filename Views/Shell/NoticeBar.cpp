@@ -3,6 +3,7 @@
 
 #include "Views/Controls/IconButton.h"
 #include "Views/Controls/MutedText.h"
+#include "Views/Controls/SymbolView.h"
 #include "Views/Icons/IconRenderer.h"
 #include "Views/Theme/ThemeFonts.h"
 #include "Views/Theme/ThemeLogic.h"
@@ -12,36 +13,6 @@
 #include <QtWidgets/QLabel>
 
 namespace vantrel {
-namespace {
-
-// The symbol at the text's size, in the accent for information and the danger colour for errors.
-class NoticeSymbol : public QWidget {
-public:
-    NoticeSymbol(const IconFile& icon, QColor color, QWidget* parent)
-        : QWidget(parent)
-        , m_icon(icon)
-        , m_color(std::move(color)) {
-        setFixedSize(15, 15);
-    }
-    void setColor(const QColor& color) {
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintIcon(painter, QRectF(rect()), m_icon, m_color);
-    }
-
-private:
-    IconFile m_icon;
-    QColor m_color;
-};
-
-} // namespace
-
 NoticeBar::NoticeBar(bool isError, const Palette& palette, QWidget* parent)
     : QWidget(parent)
     , m_isError(isError)
@@ -49,9 +20,10 @@ NoticeBar::NoticeBar(bool isError, const Palette& palette, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 6, 16, 7); // the last pixel is the bottom rule
     row->setSpacing(8);
-    m_symbol = new NoticeSymbol(
-        iconForSymbolOrPuzzle(isError ? "exclamationmark.triangle.fill" : "info.circle.fill"),
-        isError ? dangerColor() : palette.accent, this);
+    // The symbol at the text's size, in the accent for information and the danger colour for errors.
+    m_symbol =
+        new SymbolView(iconForSymbolOrPuzzle(isError ? "exclamationmark.triangle.fill" : "info.circle.fill"),
+                       isError ? dangerColor() : palette.accent, 15, this);
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(uiFont(13));
@@ -81,7 +53,7 @@ QColor NoticeBar::tint() const {
 void NoticeBar::setViewPalette(const Palette& palette) {
     m_palette = palette;
     setLabelColor(*m_text, palette.text);
-    if (!m_isError) static_cast<NoticeSymbol*>(m_symbol)->setColor(palette.accent);
+    if (!m_isError) m_symbol->setColor(palette.accent);
     m_close->setViewPalette(palette);
     update();
 }

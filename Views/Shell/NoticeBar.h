@@ -10,6 +10,7 @@ class QLabel;
 namespace vantrel {
 
 class IconButton;
+class SymbolView;
 
 /// A row of the information or warning symbol, the text at 13 filling the width, and a "Dismiss"
 /// button, padded 16 × 6 on a tint of the accent (information) or the danger colour (error) with a
@@ -38,7 +39,7 @@ protected:
 private:
     bool m_isError;
     Palette m_palette;
-    QWidget* m_symbol;
+    SymbolView* m_symbol;
     QLabel* m_text;
     IconButton* m_close;
 };

@@ -3,6 +3,7 @@
 
 #include "App/AppModel.h"
 #include "Views/Controls/MutedText.h"
+#include "Views/Controls/SymbolView.h"
 #include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ShellLogic.h"
 #include "Views/Theme/ThemeFonts.h"
@@ -12,35 +13,6 @@
 #include <QtWidgets/QLabel>
 
 namespace vantrel {
-namespace {
-
-class PulseSymbol : public QWidget {
-public:
-    PulseSymbol(const Palette& palette, QWidget* parent)
-        : QWidget(parent)
-        , m_color(palette.muted) {
-        setFixedSize(11, 11);
-        setToolTip(QStringLiteral("Shows whether the robot is idle, running, completed or failed. Details "
-                                  "appear in Execution & logs."));
-    }
-    void setColor(const QColor& color) {
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintIcon(painter, QRectF(rect()), iconForSymbolOrPuzzle("waveform.path.ecg"), m_color);
-    }
-
-private:
-    QColor m_color;
-};
-
-} // namespace
-
 StatusFooter::StatusFooter(AppModel& model, const Palette& palette, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
@@ -49,7 +21,9 @@ StatusFooter::StatusFooter(AppModel& model, const Palette& palette, QWidget* par
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 1, 8, 0); // the first pixel is the top rule
     row->setSpacing(6);
-    m_symbol = new PulseSymbol(palette, this);
+    m_symbol = new SymbolView(iconForSymbolOrPuzzle("waveform.path.ecg"), palette.muted, 11, this);
+    m_symbol->setToolTip(QStringLiteral("Shows whether the robot is idle, running, completed or failed. "
+                                        "Details appear in Execution & logs."));
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(uiFont(12));
@@ -71,7 +45,7 @@ QString StatusFooter::shownText() const {
 void StatusFooter::setViewPalette(const Palette& palette) {
     m_palette = palette;
     setLabelColor(*m_text, palette.text);
-    static_cast<PulseSymbol*>(m_symbol)->setColor(palette.muted);
+    m_symbol->setColor(palette.muted);
     update();
 }
 

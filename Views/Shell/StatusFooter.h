@@ -10,6 +10,7 @@ class QLabel;
 namespace vantrel {
 
 class AppModel;
+class SymbolView;
 
 /// A row of the pulse symbol (with a tooltip saying what the line shows) and the model's execution
 /// status at 12 on one line, cut with an ellipsis when too long; 24 high, padded 8 horizontally, on the
@@ -35,7 +36,7 @@ private:
 
     AppModel& m_model;
     Palette m_palette;
-    QWidget* m_symbol;
+    SymbolView* m_symbol;
     QLabel* m_text;
     QString m_full;
 };
