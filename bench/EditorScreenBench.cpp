@@ -20,7 +20,6 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollBar>
 #include <benchmark/benchmark.h>
@@ -202,11 +201,3 @@ void BM_SwitchThemeWithFullLogs(benchmark::State& state) {
 BENCHMARK(BM_SwitchThemeWithFullLogs)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Widgets need a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
-    return vantrel::runBenchmarks(argc, argv);
-}

@@ -117,11 +117,3 @@ void BM_SwitchThemeInEditor(benchmark::State& state) {
 BENCHMARK(BM_SwitchThemeInEditor)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Widgets need a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
-    return vantrel::runBenchmarks(argc, argv);
-}

@@ -21,7 +21,6 @@
 #include "BenchRun.h"
 #include "RecordedSteps.h"
 #include <QtCore/QSettings>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -171,11 +170,3 @@ void BM_FilterPicker(benchmark::State& state) {
 BENCHMARK(BM_FilterPicker)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Widgets need a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
-    return vantrel::runBenchmarks(argc, argv);
-}

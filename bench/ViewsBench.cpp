@@ -11,7 +11,6 @@
 #include "BenchRun.h"
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -103,11 +102,3 @@ void BM_StepSummaries(benchmark::State& state) {
 BENCHMARK(BM_StepSummaries)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Pixmaps need a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
-    return vantrel::runBenchmarks(argc, argv);
-}
