@@ -30,15 +30,6 @@ template <std::size_t N>
     return std::find(std::begin(roles), std::end(roles), role) != std::end(roles);
 }
 
-// The checked state: a numeric value of 1 is checked, any other number (2 is mixed) unchecked.
-[[nodiscard]] std::optional<bool> checkedState(const AXInspector& inspector, const AXElement& element) {
-    const auto value = inspector.attribute(element, kAXValue);
-    if (!value) return std::nullopt;
-    const auto* number = std::get_if<double>(&*value);
-    if (number == nullptr) return std::nullopt;
-    return *number == 1;
-}
-
 // Whether one of the item's texts, trimmed of spaces and tabs, is the item text; read lazily in order.
 [[nodiscard]] bool carriesItemText(const AXInspector& inspector, const AXElement& element,
                                    std::string_view item) {
@@ -98,17 +89,29 @@ void MacDriver::setValue(const ElementSnapshot& element, std::string_view value,
 
 void MacDriver::setChecked(const ElementSnapshot& element, bool checked, double timeout,
                            std::stop_token stop) {
+    const Clock::TimePoint deadline = deadlineAfter(m_desktop.clock.now(), durationFromSeconds(timeout));
     const AXElement live = requireElement(element, timeout, stop);
-    if (!checkedState(m_inspector, live)) throw StepFailure("Control is not a checkbox or switch.");
-    for (int pass = 0; pass < 3; ++pass) {
+    // A busy application may leave a read unanswered: that says nothing of the control, so it is read
+    // again within the step's time-out, and a press is made only on a state that was read.
+    const auto readState = [&] {
+        AXRead read = m_desktop.accessibility.read(live, kAXValue);
+        while (read.failed && m_desktop.clock.now() < deadline) {
+            wait(kPollInterval, stop);
+            read = m_desktop.accessibility.read(live, kAXValue);
+        }
+        const auto* number = read.value ? std::get_if<double>(&*read.value) : nullptr;
+        // A numeric value of 1 is checked, any other number (2 is mixed) unchecked.
+        return number == nullptr ? std::nullopt : std::optional<bool>(*number == 1);
+    };
+    std::optional<bool> state = readState();
+    if (!state) throw StepFailure("Control is not a checkbox or switch.");
+    for (int pass = 0; pass < 3 && state != checked; ++pass) {
         throwIfStopped(stop);
-        if (checkedState(m_inspector, live) == checked) continue;
         (void)m_desktop.accessibility.performAction(live, kAXPress);
         wait(milliseconds(150), stop);
+        state = readState();
     }
-    if (checkedState(m_inspector, live) != checked) {
-        throw StepFailure("Control did not reach the requested checked state.");
-    }
+    if (state != checked) throw StepFailure("Control did not reach the requested checked state.");
 }
 
 void MacDriver::selectItem(const ElementSnapshot& element, std::string_view item, double timeout,
