@@ -78,8 +78,16 @@ std::optional<ElementInfo> MacDriver::elementInfo(const ElementSnapshot& element
 
 void MacDriver::setValue(const ElementSnapshot& element, std::string_view value, double timeout,
                          std::stop_token stop) {
+    const Clock::TimePoint deadline = deadlineAfter(m_desktop.clock.now(), durationFromSeconds(timeout));
     const AXElement live = requireElement(element, timeout, stop);
-    if (m_desktop.accessibility.isSettable(live, kAXValue) != true) {
+    // No answer from a busy application is asked again within the step's time-out: it says nothing of
+    // whether the control takes a value.
+    std::optional<bool> settable = m_desktop.accessibility.isSettable(live, kAXValue);
+    while (!settable && m_desktop.clock.now() < deadline) {
+        wait(kPollInterval, stop);
+        settable = m_desktop.accessibility.isSettable(live, kAXValue);
+    }
+    if (settable != true) {
         throw StepFailure("Control does not accept a value. Use Type instead.");
     }
     if (!m_desktop.accessibility.setAttribute(live, kAXValue, std::string(value))) {
