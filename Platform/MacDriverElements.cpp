@@ -124,6 +124,7 @@ void MacDriver::setChecked(const ElementSnapshot& element, bool checked, double 
 
 void MacDriver::selectItem(const ElementSnapshot& element, std::string_view item, double timeout,
                            std::stop_token stop) {
+    const Clock::TimePoint deadline = deadlineAfter(m_desktop.clock.now(), durationFromSeconds(timeout));
     const AXElement control = requireElement(element, timeout, stop);
     const bool openedFirst = isOneOf(m_inspector.string(control, kAXRole).value_or(""), kOpenedFirstRoles);
     if (openedFirst) {
@@ -165,12 +166,17 @@ void MacDriver::selectItem(const ElementSnapshot& element, std::string_view item
 
     if (distinct.size() == 1) {
         const AXElement& target = distinct.front();
-        if (m_desktop.accessibility.isSettable(target, kAXSelected) == true) {
-            (void)m_desktop.accessibility.setAttribute(target, kAXSelected, true);
-        } else {
-            (void)m_desktop.accessibility.performAction(target, kAXPress);
+        // A busy application's silence is asked again within the step's time-out, and a selection
+        // that did not go through fails the step rather than passing for done.
+        std::optional<bool> settable = m_desktop.accessibility.isSettable(target, kAXSelected);
+        while (!settable && m_desktop.clock.now() < deadline) {
+            wait(kPollInterval, stop);
+            settable = m_desktop.accessibility.isSettable(target, kAXSelected);
         }
-        return;
+        const bool selected = settable == true
+                                  ? m_desktop.accessibility.setAttribute(target, kAXSelected, true)
+                                  : m_desktop.accessibility.performAction(target, kAXPress);
+        if (selected) return;
     }
     if (openedFirst) {
         // Closing the opened menu is a courtesy: the selection's own failure is what the step reports.
@@ -179,6 +185,8 @@ void MacDriver::selectItem(const ElementSnapshot& element, std::string_view item
         } catch (const StepFailure&) {
         }
     }
+    if (distinct.size() == 1)
+        throw StepFailure("The item \u201C" + std::string(item) + "\u201D could not be selected.");
     if (distinct.size() > 1) throw StepFailure("Select Item requires exactly one matching item.");
     throw StepFailure("No item named \u201C" + std::string(item) + "\u201D was found.");
 }

@@ -296,6 +296,16 @@ TEST_F(SelectItemTest, PressesAnItemWhoseSelectionCannotBeSet) {
     EXPECT_EQ(fake.logLines(), (Lines{"AXPress pop-up", "wait 300ms", "AXPress Large"}));
 }
 
+TEST_F(SelectItemTest, ASelectionThatDoesNotGoThroughFails) {
+    // Refused, or not answered by a busy application: the step must not pass for done.
+    item("Large").refuseAction(kAXPress);
+    EXPECT_EQ(failureSelecting(target("AXPopUpButton", "Size"), "Large"),
+              "The item \u201CLarge\u201D could not be selected.");
+    Lines expected = {"AXPress pop-up", "wait 300ms", "AXPress Large (refused)"};
+    expected.insert(expected.end(), escape.begin(), escape.end());
+    EXPECT_EQ(fake.logLines(), expected);
+}
+
 TEST_F(SelectItemTest, MatchesTitleTextValueOrDescription) {
     menu.addChild("AXMenuItem").set(kAXValue, "\tMedium ").named("by value");
     menu.addChild("AXMenuItem").description("Huge").named("by description");
