@@ -173,10 +173,20 @@ void MacDriver::selectItem(const ElementSnapshot& element, std::string_view item
             wait(kPollInterval, stop);
             settable = m_desktop.accessibility.isSettable(target, kAXSelected);
         }
-        const bool selected = settable == true
-                                  ? m_desktop.accessibility.setAttribute(target, kAXSelected, true)
-                                  : m_desktop.accessibility.performAction(target, kAXPress);
-        if (selected) return;
+        if (settable == true) {
+            if (m_desktop.accessibility.setAttribute(target, kAXSelected, true)) return;
+            // The answer of a busy application may come too late although the selection was made:
+            // the item's own state tells, until the step's time-out.
+            while (true) {
+                const auto state = m_inspector.attribute(target, kAXSelected);
+                const auto* flag = state ? std::get_if<bool>(&*state) : nullptr;
+                if (flag != nullptr && *flag) return;
+                if (!(m_desktop.clock.now() < deadline)) break;
+                wait(kPollInterval, stop);
+            }
+        } else if (m_desktop.accessibility.performAction(target, kAXPress)) {
+            return;
+        }
     }
     if (openedFirst) {
         // Closing the opened menu is a courtesy: the selection's own failure is what the step reports.

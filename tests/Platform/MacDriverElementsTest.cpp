@@ -296,14 +296,31 @@ TEST_F(SelectItemTest, PressesAnItemWhoseSelectionCannotBeSet) {
     EXPECT_EQ(fake.logLines(), (Lines{"AXPress pop-up", "wait 300ms", "AXPress Large"}));
 }
 
-TEST_F(SelectItemTest, ASelectionThatDoesNotGoThroughFails) {
-    // Refused, or not answered by a busy application: the step must not pass for done.
-    item("Large").refuseAction(kAXPress);
-    EXPECT_EQ(failureSelecting(target("AXPopUpButton", "Size"), "Large"),
-              "The item \u201CLarge\u201D could not be selected.");
-    Lines expected = {"AXPress pop-up", "wait 300ms", "AXPress Large (refused)"};
-    expected.insert(expected.end(), escape.begin(), escape.end());
-    EXPECT_EQ(fake.logLines(), expected);
+TEST_F(SelectItemTest, ASelectionIsJudgedByItsOutcome) {
+    // Refused, or not answered by a busy application: the step must not pass for done unless the item
+    // shows itself selected (a late answer to a selection that was made).
+    struct Case {
+        std::string name;
+        std::function<void(FakeElement&)> script;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"PressRefused", [](FakeElement& e) { e.refuseAction(kAXPress); }, true},
+        {"SelectionRefused", [](FakeElement& e) { e.settable(kAXSelected).refuseWrites(kAXSelected); }, true},
+        {"SelectedDespiteTheAnswer",
+         [](FakeElement& e) { e.settable(kAXSelected).refuseWrites(kAXSelected).set(kAXSelected, true); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script(item(c.name));
+        if (c.fails) {
+            EXPECT_EQ(failureSelecting(target("AXPopUpButton", "Size"), c.name),
+                      "The item \u201C" + c.name + "\u201D could not be selected.");
+        } else {
+            select(target("AXPopUpButton", "Size"), c.name);
+        }
+    }
 }
 
 TEST_F(SelectItemTest, MatchesTitleTextValueOrDescription) {
