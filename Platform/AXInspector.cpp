@@ -270,6 +270,10 @@ std::optional<FoundElement> AXInspector::find(const ElementSnapshot& snapshot) c
     std::erase_if(candidates,
                   [own](const RunningApplication& application) { return application.pid == own; });
 
+    // No element can score more than one that matches everything recorded; the first to do so is the
+    // answer the whole walk would give, so the walk ends there. Each element read costs a request to a
+    // possibly busy application, and a walk of the whole tree can outlast the step's time-out.
+    const double stopScore = std::min(kFindStopScore, bestPossibleScore(snapshot));
     std::optional<FoundElement> best;
     double bestScore = 0;
     for (const RunningApplication& application : candidates) {
@@ -307,7 +311,7 @@ std::optional<FoundElement> AXInspector::find(const ElementSnapshot& snapshot) c
                 if (!best || scored->score > bestScore) {
                     bestScore = scored->score;
                     best = FoundElement{element, scored->frame};
-                    if (bestScore >= kFindStopScore) return best;
+                    if (bestScore >= stopScore) return best;
                 }
             }
             if (depth < kFindDepthLimit) {
@@ -317,6 +321,18 @@ std::optional<FoundElement> AXInspector::find(const ElementSnapshot& snapshot) c
         }
     }
     return best;
+}
+
+double AXInspector::bestPossibleScore(const ElementSnapshot& snapshot) {
+    // What `score` gives an element with every recorded attribute, at the recorded frame and size.
+    double possible = 0;
+    if (snapshot.identifier) possible += 500;
+    if (snapshot.title) possible += 300;
+    if (snapshot.descriptionText) possible += 200;
+    if (snapshot.subrole) possible += 20;
+    if (snapshot.frame) possible += 100 + 10;
+    if (snapshot.identifier && (snapshot.title || snapshot.descriptionText)) possible += 500;
+    return possible;
 }
 
 std::optional<double> AXInspector::matchScore(const AXElement& element,

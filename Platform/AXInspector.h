@@ -135,6 +135,8 @@ private:
         double score = 0;
         Rect frame;
     };
+    /// The score of an element that has everything the snapshot recorded.
+    [[nodiscard]] static double bestPossibleScore(const ElementSnapshot& snapshot);
     [[nodiscard]] std::optional<Scored> score(const AXElement& element,
                                               const ElementSnapshot& snapshot) const;
     /// A snapshot, and whether the read that decides `isSecure` failed.

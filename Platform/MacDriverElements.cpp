@@ -30,15 +30,6 @@ template <std::size_t N>
     return std::find(std::begin(roles), std::end(roles), role) != std::end(roles);
 }
 
-// The checked state: a numeric value of 1 is checked, any other number (2 is mixed) unchecked.
-[[nodiscard]] std::optional<bool> checkedState(const AXInspector& inspector, const AXElement& element) {
-    const auto value = inspector.attribute(element, kAXValue);
-    if (!value) return std::nullopt;
-    const auto* number = std::get_if<double>(&*value);
-    if (number == nullptr) return std::nullopt;
-    return *number == 1;
-}
-
 // Whether one of the item's texts, trimmed of spaces and tabs, is the item text; read lazily in order.
 [[nodiscard]] bool carriesItemText(const AXInspector& inspector, const AXElement& element,
                                    std::string_view item) {
@@ -87,8 +78,16 @@ std::optional<ElementInfo> MacDriver::elementInfo(const ElementSnapshot& element
 
 void MacDriver::setValue(const ElementSnapshot& element, std::string_view value, double timeout,
                          std::stop_token stop) {
+    const Clock::TimePoint deadline = deadlineAfter(m_desktop.clock.now(), durationFromSeconds(timeout));
     const AXElement live = requireElement(element, timeout, stop);
-    if (m_desktop.accessibility.isSettable(live, kAXValue) != true) {
+    // No answer from a busy application is asked again within the step's time-out: it says nothing of
+    // whether the control takes a value.
+    std::optional<bool> settable = m_desktop.accessibility.isSettable(live, kAXValue);
+    while (!settable && m_desktop.clock.now() < deadline) {
+        wait(kPollInterval, stop);
+        settable = m_desktop.accessibility.isSettable(live, kAXValue);
+    }
+    if (settable != true) {
         throw StepFailure("Control does not accept a value. Use Type instead.");
     }
     if (!m_desktop.accessibility.setAttribute(live, kAXValue, std::string(value))) {
@@ -98,21 +97,34 @@ void MacDriver::setValue(const ElementSnapshot& element, std::string_view value,
 
 void MacDriver::setChecked(const ElementSnapshot& element, bool checked, double timeout,
                            std::stop_token stop) {
+    const Clock::TimePoint deadline = deadlineAfter(m_desktop.clock.now(), durationFromSeconds(timeout));
     const AXElement live = requireElement(element, timeout, stop);
-    if (!checkedState(m_inspector, live)) throw StepFailure("Control is not a checkbox or switch.");
-    for (int pass = 0; pass < 3; ++pass) {
+    // A busy application may leave a read unanswered: that says nothing of the control, so it is read
+    // again within the step's time-out, and a press is made only on a state that was read.
+    const auto readState = [&] {
+        AXRead read = m_desktop.accessibility.read(live, kAXValue);
+        while (read.failed && m_desktop.clock.now() < deadline) {
+            wait(kPollInterval, stop);
+            read = m_desktop.accessibility.read(live, kAXValue);
+        }
+        const auto* number = read.value ? std::get_if<double>(&*read.value) : nullptr;
+        // A numeric value of 1 is checked, any other number (2 is mixed) unchecked.
+        return number == nullptr ? std::nullopt : std::optional<bool>(*number == 1);
+    };
+    std::optional<bool> state = readState();
+    if (!state) throw StepFailure("Control is not a checkbox or switch.");
+    for (int pass = 0; pass < 3 && state != checked; ++pass) {
         throwIfStopped(stop);
-        if (checkedState(m_inspector, live) == checked) continue;
         (void)m_desktop.accessibility.performAction(live, kAXPress);
         wait(milliseconds(150), stop);
+        state = readState();
     }
-    if (checkedState(m_inspector, live) != checked) {
-        throw StepFailure("Control did not reach the requested checked state.");
-    }
+    if (state != checked) throw StepFailure("Control did not reach the requested checked state.");
 }
 
 void MacDriver::selectItem(const ElementSnapshot& element, std::string_view item, double timeout,
                            std::stop_token stop) {
+    const Clock::TimePoint deadline = deadlineAfter(m_desktop.clock.now(), durationFromSeconds(timeout));
     const AXElement control = requireElement(element, timeout, stop);
     const bool openedFirst = isOneOf(m_inspector.string(control, kAXRole).value_or(""), kOpenedFirstRoles);
     if (openedFirst) {
@@ -154,12 +166,27 @@ void MacDriver::selectItem(const ElementSnapshot& element, std::string_view item
 
     if (distinct.size() == 1) {
         const AXElement& target = distinct.front();
-        if (m_desktop.accessibility.isSettable(target, kAXSelected) == true) {
-            (void)m_desktop.accessibility.setAttribute(target, kAXSelected, true);
-        } else {
-            (void)m_desktop.accessibility.performAction(target, kAXPress);
+        // A busy application's silence is asked again within the step's time-out, and a selection
+        // that did not go through fails the step rather than passing for done.
+        std::optional<bool> settable = m_desktop.accessibility.isSettable(target, kAXSelected);
+        while (!settable && m_desktop.clock.now() < deadline) {
+            wait(kPollInterval, stop);
+            settable = m_desktop.accessibility.isSettable(target, kAXSelected);
         }
-        return;
+        if (settable == true) {
+            if (m_desktop.accessibility.setAttribute(target, kAXSelected, true)) return;
+            // The answer of a busy application may come too late although the selection was made:
+            // the item's own state tells, until the step's time-out.
+            while (true) {
+                const auto state = m_inspector.attribute(target, kAXSelected);
+                const auto* flag = state ? std::get_if<bool>(&*state) : nullptr;
+                if (flag != nullptr && *flag) return;
+                if (!(m_desktop.clock.now() < deadline)) break;
+                wait(kPollInterval, stop);
+            }
+        } else if (m_desktop.accessibility.performAction(target, kAXPress)) {
+            return;
+        }
     }
     if (openedFirst) {
         // Closing the opened menu is a courtesy: the selection's own failure is what the step reports.
@@ -168,6 +195,8 @@ void MacDriver::selectItem(const ElementSnapshot& element, std::string_view item
         } catch (const StepFailure&) {
         }
     }
+    if (distinct.size() == 1)
+        throw StepFailure("The item \u201C" + std::string(item) + "\u201D could not be selected.");
     if (distinct.size() > 1) throw StepFailure("Select Item requires exactly one matching item.");
     throw StepFailure("No item named \u201C" + std::string(item) + "\u201D was found.");
 }

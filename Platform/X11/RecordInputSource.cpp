@@ -239,7 +239,6 @@ private:
                                         XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
                                         nullptr, nullptr, nullptr, nullptr) == 0)
             return;
-        if (!m_keyboard.load(m_control.get())) return;
         const std::uint8_t xkb = majorOpcode(m_control.get(), kXkbExtension);
         m_stream.emplace(*xtest, xkb);
 
@@ -269,6 +268,12 @@ private:
                 xcb_record_enable_context_reply(data.get(), cookie, nullptr));
             if (!reply || reply->category == kEndOfData) return;
             if (reply->category == kStartOfData) {
+                // The keys held now are read only once the context records: a release between an
+                // earlier read and the start would never be seen, and the modifiers of the shortcut
+                // that started the recording would then stay on for every key typed after it. A key
+                // event between the start and this read comes after it and is applied again, which
+                // leaves the same state.
+                if (!m_keyboard.load(m_control.get())) return;
                 signal(true);
                 continue;
             }

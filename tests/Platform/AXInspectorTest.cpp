@@ -396,6 +396,41 @@ TEST_F(AXInspectorTest, FindStopsAtTheFirstElementScoring1000) {
     EXPECT_EQ(better.reads(kAXRole), 0u);
 }
 
+TEST_F(AXInspectorTest, FindStopsAtTheFirstElementWithEverythingRecorded) {
+    // Nothing after such an element could score more; the elements after it are never asked, so a
+    // busy part of the window costs nothing.
+    struct Case {
+        std::string name;
+        ElementSnapshot snapshot;
+    };
+    ElementSnapshot titled = target("AXButton", "Save");
+    ElementSnapshot placed = titled;
+    placed.frame = Rect{10, 10, 50, 20};
+    placed.subrole = "AXStandardButton";
+    ElementSnapshot elsewhere = placed;
+    elsewhere.frame = Rect{300, 260, 50, 20};
+    const std::vector<Case> cases = {{"Titled", titled}, {"AtTheRecordedFrame", placed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDesktop desktop;
+        FakeElement& window = desktop.addApplication(application(kEditorPid, "org.example.editor", "Editor"))
+                                  .addWindow("Doc", Rect{0, 40, 800, 600});
+        FakeElement& save = button(window, "Save", Rect{10, 10, 50, 20}).set(kAXSubrole, "AXStandardButton");
+        FakeElement& busy = window.addChild("AXGroup").frame(Rect{0, 100, 800, 400});
+        busy.hang(0ms);
+        AXInspector local(desktop.desktop());
+        EXPECT_EQ(local.find(c.snapshot)->element, save.handle());
+        EXPECT_EQ(busy.reads(kAXRole), 0u);
+        EXPECT_EQ(desktop.elapsed(), 0ms);
+    }
+    // A match away from the recorded frame may still be beaten by a later element: the walk goes on.
+    FakeElement& save = button(document, "Save", Rect{10, 10, 50, 20}).set(kAXSubrole, "AXStandardButton");
+    FakeElement& there = button(document.addChild("AXGroup"), "Save", Rect{300, 260, 50, 20})
+                             .set(kAXSubrole, "AXStandardButton");
+    EXPECT_EQ(inspector.find(elsewhere)->element, there.handle());
+    (void)save;
+}
+
 TEST_F(AXInspectorTest, FindLooksInTheRecordedWindowFirst) {
     FakeElement& other = editor.addWindow("Other", Rect{0, 40, 800, 600});
     FakeElement& inDocument = button(document, "OK", Rect{10, 10, 50, 20});

@@ -5,6 +5,7 @@
 #include "DesktopFixture.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -207,6 +208,48 @@ TEST_F(MacDriverElementsTest, SetCheckedNeedsANumericValue) {
     EXPECT_TRUE(fake.logLines().empty());
 }
 
+TEST_F(MacDriverElementsTest, SetCheckedAsksAgainWhileTheApplicationIsBusy) {
+    // The press takes effect, then the application answers nothing for a while (a loaded machine). An
+    // unanswered read is no state: pressing on it would toggle the box back.
+    struct Case {
+        std::string name;
+        std::chrono::milliseconds busy;
+        double timeout;
+        std::optional<std::string> failure;
+        double finalValue;
+    };
+    const std::vector<Case> cases = {
+        {"AnsweringWithinTheTimeOut", 3000ms, 10, std::nullopt, 1},
+        {"BusyPastTheTimeOut", 30000ms, 2, "Control did not reach the requested checked state.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDesktop desktop;
+        FakeApplication& busy =
+            desktop.addApplication(application(kEditorPid, "org.example.editor", "Editor"));
+        FakeElement& box = busy.addWindow("Doc", Rect{0, 40, 800, 600})
+                               .addChild("AXCheckBox")
+                               .title("Bold")
+                               .frame(Rect{10, 100, 20, 20})
+                               .set(kAXValue, 0.0)
+                               .named("bold");
+        box.onAction(kAXPress, [&](FakeElement& e) {
+            e.set(kAXValue, 1.0);
+            busy.hang(desktop.elapsed(), desktop.elapsed() + c.busy);
+        });
+        MacDriver local(desktop.desktop());
+        const auto act = [&] { local.setChecked(target("AXCheckBox", "Bold"), true, c.timeout, stop()); };
+        if (c.failure) {
+            EXPECT_EQ(failureOf(act), *c.failure);
+        } else {
+            act();
+        }
+        const auto presses = desktop.logLines();
+        EXPECT_EQ(std::count(presses.begin(), presses.end(), "AXPress bold"), 1);
+        EXPECT_EQ(std::get<double>(*box.current(kAXValue)), c.finalValue);
+    }
+}
+
 TEST_F(MacDriverElementsTest, AStopDuringSetCheckedPressesNoMore) {
     checkbox(0).onAction(kAXPress, [](FakeElement&) {});
     fake.stopAt(100ms, stopSource);
@@ -251,6 +294,33 @@ TEST_F(SelectItemTest, PressesAnItemWhoseSelectionCannotBeSet) {
     item("Large");
     select(target("AXPopUpButton", "Size"), "Large");
     EXPECT_EQ(fake.logLines(), (Lines{"AXPress pop-up", "wait 300ms", "AXPress Large"}));
+}
+
+TEST_F(SelectItemTest, ASelectionIsJudgedByItsOutcome) {
+    // Refused, or not answered by a busy application: the step must not pass for done unless the item
+    // shows itself selected (a late answer to a selection that was made).
+    struct Case {
+        std::string name;
+        std::function<void(FakeElement&)> script;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"PressRefused", [](FakeElement& e) { e.refuseAction(kAXPress); }, true},
+        {"SelectionRefused", [](FakeElement& e) { e.settable(kAXSelected).refuseWrites(kAXSelected); }, true},
+        {"SelectedDespiteTheAnswer",
+         [](FakeElement& e) { e.settable(kAXSelected).refuseWrites(kAXSelected).set(kAXSelected, true); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script(item(c.name));
+        if (c.fails) {
+            EXPECT_EQ(failureSelecting(target("AXPopUpButton", "Size"), c.name),
+                      "The item \u201C" + c.name + "\u201D could not be selected.");
+        } else {
+            select(target("AXPopUpButton", "Size"), c.name);
+        }
+    }
 }
 
 TEST_F(SelectItemTest, MatchesTitleTextValueOrDescription) {

@@ -307,7 +307,8 @@ TEST_P(X11DesktopTest, RecordedWorkflowReplaysThroughTheRunnerAndTheRealDriver) 
     EXPECT_EQ(outcome.kind, RunOutcome::Kind::completed) << outcome.message;
     for (const ReplayedStep& step : steps) {
         SCOPED_TRACE(step.printed);
-        EXPECT_TRUE(fixture->printed(step.printed));
+        EXPECT_TRUE(fixture->printed(step.printed))
+            << lastLine(step.printed.substr(0, step.printed.find(':')));
     }
 }
 
@@ -322,7 +323,8 @@ TEST_P(X11DesktopTest, RunToolActsOnTheDesktopWithTheDesktopOption) {
     EXPECT_EQ(result.exitCode, 0) << result.output;
     for (const ReplayedStep& step : steps) {
         SCOPED_TRACE(step.printed);
-        EXPECT_TRUE(fixture->printed(step.printed));
+        EXPECT_TRUE(fixture->printed(step.printed))
+            << lastLine(step.printed.substr(0, step.printed.find(':')));
     }
 }
 
