@@ -1,7 +1,6 @@
 // bench/WidgetBenchMain.cpp: the entry point of the benchmark programs that make widgets. Widgets need a
 // GUI application; Qt's offscreen platform needs no display, unless another platform is asked for.
 #include "BenchRun.h"
-
 #include <QtCore/QtGlobal>
 #include <QtWidgets/QApplication>
 
