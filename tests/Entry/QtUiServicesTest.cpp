@@ -19,18 +19,18 @@
 namespace vantrel {
 namespace {
 
-/// Runs `answer` on the alert once it is shown (the alert's own event loop runs meanwhile).
+/// Runs `answer` on the alert once it is shown (the alert's own event loop runs meanwhile). The poll
+/// goes with the application if no alert ever shows.
 void whenAlertShows(std::function<void(QMessageBox&)> answer) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
+    auto* poll = new QTimer(QApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
-            QTimer::singleShot(10, *poll);
-            return;
-        }
+        if (box == nullptr || !box->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
         answer(*box);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll->start(10);
 }
 
 /// The titles of the box's buttons from left to right.
