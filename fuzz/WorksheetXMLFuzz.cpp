@@ -14,24 +14,12 @@
 
 using namespace vantrel;
 
-namespace {
-
-std::optional<std::string> owned(std::optional<std::string_view> view) {
-    if (!view) return std::nullopt;
-    return std::string(*view);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(fuzz::bytes(data, size));
     std::vector<fuzz::ScannedCell> cells;
     bool refused = false;
     try {
-        xlsx_internal::scanCells(bytes, "part", [&](const xlsx_internal::CellXML& cell) {
-            cells.emplace_back(owned(cell.reference), owned(cell.type), owned(cell.style), owned(cell.value),
-                               std::string(cell.inlineText));
-        });
+        cells = fuzz::streamedCells(bytes);
     } catch (const XLSX::XMLParseError&) {
         refused = true;
     }

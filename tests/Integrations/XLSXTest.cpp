@@ -2,21 +2,18 @@
 #include "VantrelCore/Integrations/XLSX.h"
 
 #include "TestSupport/ToolCheck.h"
+#include "TestSupport/XPathSelection.h"
 #include "VantrelCore/Integrations/XLSXInternal.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/StepFailure.h"
 
 #include "WorkbookFixtures.h"
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <tuple>
 
 namespace vantrel {
 namespace {
@@ -27,96 +24,10 @@ using XLSX::CellRef;
 
 constexpr std::int64_t kMaxInt64 = std::numeric_limits<std::int64_t>::max();
 
-/// One selected cell as plain values: reference, type, style, value text, inline text.
-using ScannedCell = std::tuple<std::optional<std::string>, std::optional<std::string>,
-                               std::optional<std::string>, std::optional<std::string>, std::string>;
-
-std::optional<std::string> ownedText(std::optional<std::string_view> view) {
-    if (!view) return std::nullopt;
-    return std::string(*view);
-}
-
-/// The reader's streaming pass over a worksheet.
-std::vector<ScannedCell> streamedCells(const std::string& bytes) {
-    std::vector<ScannedCell> cells;
-    xlsx_internal::scanCells(bytes, "part", [&](const xlsx_internal::CellXML& cell) {
-        cells.emplace_back(ownedText(cell.reference), ownedText(cell.type), ownedText(cell.style),
-                           ownedText(cell.value), std::string(cell.inlineText));
-    });
-    return cells;
-}
-
-/// The same selection made the plain way: a document tree and the XPath expressions themselves.
-class XPathReference {
-public:
-    explicit XPathReference(const std::string& bytes)
-        : m_document(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
-
-    [[nodiscard]] bool parsed() const { return m_document != nullptr; }
-    [[nodiscard]] bool hasDocumentType() const { return m_document && m_document->intSubset; }
-
-    [[nodiscard]] std::vector<ScannedCell> cells() const {
-        std::vector<ScannedCell> cells;
-        for (xmlNode* c :
-             select(nullptr, "//*[local-name()='sheetData']/*[local-name()='row']/*[local-name()='c']")) {
-            const auto type = attribute(c, "t");
-            std::optional<std::string> value;
-            if (const auto v = select(c, "./*[local-name()='v']"); !v.empty()) value = content(v.front());
-            std::string inlineText;
-            if (type == "inlineStr")
-                for (xmlNode* t : select(c, ".//*[local-name()='t']"))
-                    inlineText += content(t);
-            cells.emplace_back(attribute(c, "r"), type, attribute(c, "s"), value, inlineText);
-        }
-        return cells;
-    }
-
-    [[nodiscard]] std::vector<std::string> sharedStrings() const {
-        std::vector<std::string> strings;
-        for (xmlNode* si : select(nullptr, "//*[local-name()='si']")) {
-            std::string text;
-            for (xmlNode* t : select(si, ".//*[local-name()='t']"))
-                text += content(t);
-            strings.push_back(text);
-        }
-        return strings;
-    }
-
-private:
-    struct DocumentDeleter {
-        void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-    };
-
-    std::vector<xmlNode*> select(xmlNode* from, const char* expression) const {
-        const std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContextPtr)> context(
-            xmlXPathNewContext(m_document.get()), xmlXPathFreeContext);
-        if (from) context->node = from;
-        const std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObjectPtr)> result(
-            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), context.get()),
-            xmlXPathFreeObject);
-        if (!result || !result->nodesetval) return {};
-        return {result->nodesetval->nodeTab, result->nodesetval->nodeTab + result->nodesetval->nodeNr};
-    }
-    static std::string content(xmlNode* node) {
-        xmlChar* text = xmlNodeGetContent(node);
-        std::string out = text ? reinterpret_cast<const char*>(text) : "";
-        xmlFree(text);
-        return out;
-    }
-    static std::optional<std::string> attribute(xmlNode* node, const char* name) {
-        xmlAttr* attr = xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr);
-        if (!attr) return std::nullopt;
-        return content(reinterpret_cast<xmlNode*>(attr));
-    }
-
-    std::unique_ptr<xmlDoc, DocumentDeleter> m_document;
-};
-
 /// Checks the streaming pass against the XPath selection over one part.
 void expectSameSelection(const std::string& bytes) {
-    const XPathReference reference(bytes);
-    if (!reference.parsed() || reference.hasDocumentType()) {
+    const XPathSelection reference(bytes);
+    if (!reference.readable()) {
         EXPECT_THROW((void)streamedCells(bytes), XLSX::XMLParseError);
         EXPECT_THROW((void)xlsx_internal::scanSharedStrings(bytes, "part"), XLSX::XMLParseError);
         return;
