@@ -5,6 +5,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 
 #include "DesktopProgram.h"
+#include "TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <csignal>

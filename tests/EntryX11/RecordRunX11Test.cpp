@@ -6,6 +6,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 
 #include "DesktopProgram.h"
+#include "TestPaths.h"
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>

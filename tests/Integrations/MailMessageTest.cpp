@@ -7,6 +7,7 @@
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
 
+#include "TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <string>

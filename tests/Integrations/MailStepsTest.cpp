@@ -12,6 +12,7 @@
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Text.h"
 
+#include "TestPaths.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -7,6 +7,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Integrations/XLSXInternal.h"
 
+#include "TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 // tests/PlatformX11/FixtureApplication.cpp: starting, reading and ending a fixture application.
 #include "FixtureApplication.h"
 
+#include "TestPaths.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>

@@ -23,6 +23,7 @@
 #include "Views/Shell/WorkspaceSwitch.h"
 #include "Views/Theme/ThemeLogic.h"
 
+#include "TestPaths.h"
 #include <QtCore/QDeadlineTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>

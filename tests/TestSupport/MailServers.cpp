@@ -6,6 +6,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Support/Environment.h"
 
+#include "TestPaths.h"
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>

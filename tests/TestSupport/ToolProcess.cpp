@@ -1,6 +1,7 @@
 // tests/TestSupport/ToolProcess.cpp: spawning the headless runner tool with its output on a pipe.
 #include "TestSupport/ToolProcess.h"
 
+#include "TestPaths.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

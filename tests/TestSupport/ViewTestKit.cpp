@@ -8,6 +8,7 @@
 #include "TestSupport/FakeUiServices.h"
 #include "Views/Shell/ViewContext.h"
 
+#include "TestPaths.h"
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
 #include <QtGui/QPixmap>

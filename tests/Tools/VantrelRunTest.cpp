@@ -5,6 +5,7 @@
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/JSONValue.h"
 
+#include "TestPaths.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -8,6 +8,7 @@
 #include "Views/Icons/ActivityGlyph.h"
 #include "Views/Theme/ThemeLogic.h"
 
+#include "TestPaths.h"
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QHBoxLayout>

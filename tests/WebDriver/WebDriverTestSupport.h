@@ -8,6 +8,7 @@
 #include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
+#include "TestPaths.h"
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
