@@ -20,6 +20,7 @@
 #include "Platform/X11/X11Desktop.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "Views/Controls/HUDView.h"
+#include "Views/Controls/QtText.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QColor>
@@ -30,10 +31,6 @@
 namespace vantrel {
 
 namespace {
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QColor rgb(std::uint32_t value) {
     return QColor::fromRgb(value);

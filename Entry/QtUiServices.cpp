@@ -1,6 +1,8 @@
 // Entry/QtUiServices.cpp: file dialogs, message boxes and the main window over Qt Widgets.
 #include "Entry/QtUiServices.h"
 
+#include "Views/Controls/QtText.h"
+
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
@@ -13,10 +15,6 @@
 namespace vantrel {
 
 namespace {
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 /// The filters a dialog offers: the request's, then any file.
 QStringList nameFilters(const std::string& filter) {

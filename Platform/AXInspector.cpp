@@ -19,7 +19,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kWindowRole = "AXWindow";
 constexpr std::string_view kSecureTextFieldSubrole = "AXSecureTextField";
 
 // A collator of the user's locale that ignores case but not accents, made once per thread (making one
@@ -152,7 +151,7 @@ std::optional<AXElement> AXInspector::window(const AXElement& element) const {
     if (auto window = this->element(element, kAXWindow)) return window;
     std::optional<AXElement> current = element;
     for (int examined = 0; examined < kWindowSearchLimit && current; ++examined) {
-        if (string(*current, kAXRole) == kWindowRole) return current;
+        if (string(*current, kAXRole) == kAXWindowRole) return current;
         current = this->element(*current, kAXParent);
     }
     return std::nullopt;
@@ -281,7 +280,7 @@ std::optional<FoundElement> AXInspector::find(const ElementSnapshot& snapshot) c
         AXElementList windows = this->windows(application);
         AXElementList start;
         start.reserve(windows.size() + 2);
-        if (snapshot.role == kWindowRole) start.push_back(applicationElement);
+        if (snapshot.role == kAXWindowRole) start.push_back(applicationElement);
         if (snapshot.windowTitle) {
             // The recorded window's subtree first: a stable reorder, each title read once.
             std::vector<bool> titled;

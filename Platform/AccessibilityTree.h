@@ -77,6 +77,8 @@ inline constexpr std::string_view kAXParent = "AXParent";
 inline constexpr std::string_view kAXWindow = "AXWindow";
 inline constexpr std::string_view kAXWindows = "AXWindows";
 inline constexpr std::string_view kAXMenuBar = "AXMenuBar";
+/// The role of a window (the attribute `kAXWindow` names an element's window).
+inline constexpr std::string_view kAXWindowRole = "AXWindow";
 inline constexpr std::string_view kAXFocused = "AXFocused";
 inline constexpr std::string_view kAXMain = "AXMain";
 inline constexpr std::string_view kAXMinimized = "AXMinimized";

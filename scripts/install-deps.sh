@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups (all of them when none is named); installs nothing
 # that is present. Groups:
-#   build    compiler, CMake, Ninja, the libraries the core links, Qt 6 (with SVG) for the application
-#            and its fonts (DejaVu, and Droid Sans Fallback for the full-width plus the labels use); the X11
-#            backend's libraries (XCB extensions, xkbcommon, AT-SPI) and GTK 3 for a test fixture;
-#            GoogleTest and Google Benchmark
+#   build    compiler, the compiler cache (ccache), CMake, Ninja, the libraries the core links, Qt 6 (with
+#            SVG) for the application and its fonts (DejaVu, and Droid Sans Fallback for the full-width plus
+#            the labels use); the X11 backend's libraries (XCB extensions, xkbcommon, AT-SPI) and GTK 3 for
+#            a test fixture; GoogleTest and Google Benchmark
 #   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus,
@@ -19,7 +19,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="build-essential cmake ninja-build pkg-config git qt6-base-dev qt6-svg-dev
+  [build]="build-essential ccache cmake ninja-build pkg-config git qt6-base-dev qt6-svg-dev
            fonts-dejavu-core fonts-droid-fallback
            libgtest-dev libgmock-dev libbenchmark-dev
            libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev

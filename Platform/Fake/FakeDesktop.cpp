@@ -15,10 +15,6 @@ namespace vantrel {
 
 namespace {
 
-[[nodiscard]] std::string pointText(Point point) {
-    return numberText(point.x) + "," + numberText(point.y);
-}
-
 [[nodiscard]] std::string permissionName(Permission permission) {
     switch (permission) {
     case Permission::accessibility:
@@ -218,8 +214,8 @@ public:
     std::unique_ptr<InputListening> listen(std::function<void(const ObservedInput&)> handler) override;
 
     bool capture(const Rect& area, const std::string& pngPath) override {
-        m_desktop.logDesktop("capture " + pointText({area.x, area.y}) + " " + numberText(area.width) + "x" +
-                             numberText(area.height) + " to " + pngPath);
+        m_desktop.logDesktop("capture " + numberText(area.x) + "," + numberText(area.y) + " " +
+                             numberText(area.width) + "x" + numberText(area.height) + " to " + pngPath);
         if (!m_desktop.m_captureSucceeds && m_desktop.m_captureBytes.empty()) return false;
         std::ofstream file(pngPath, std::ios::binary | std::ios::trunc);
         file << m_desktop.m_captureBytes;

@@ -10,7 +10,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kWindowRole = "AXWindow";
 constexpr std::string_view kMenuBarRole = "AXMenuBar";
 
 } // namespace
@@ -31,7 +30,7 @@ FakeElement::FakeElement(FakeDesktop& desktop, FakeApplication* application, Fak
 FakeElement& FakeElement::addChild(std::string_view role) {
     auto child = std::make_shared<FakeElement>(m_desktop, m_application, this, role);
     m_children.push_back(child);
-    if (m_parent == nullptr && m_application != nullptr && role == kWindowRole)
+    if (m_parent == nullptr && m_application != nullptr && role == kAXWindowRole)
         m_desktop.bringToFront(*child);
     return *child;
 }
@@ -172,7 +171,7 @@ std::optional<std::string> FakeElement::explicitText(std::string_view name) cons
 
 bool FakeElement::isWindow() const {
     return m_parent != nullptr && m_parent->m_parent == nullptr && m_application != nullptr &&
-           explicitText(kAXRole) == kWindowRole;
+           explicitText(kAXRole) == kAXWindowRole;
 }
 
 std::optional<AXAttributeValue> FakeElement::computed(std::string_view name) const {
@@ -194,7 +193,7 @@ std::optional<AXAttributeValue> FakeElement::computed(std::string_view name) con
     }
     if (name == kAXFocused && m_application != nullptr) return m_application->m_focused == this;
     if (isApplication) {
-        if (name == kAXWindows) return presentChildren(kWindowRole);
+        if (name == kAXWindows) return presentChildren(kAXWindowRole);
         if (name == kAXMenuBar) {
             for (const auto& child : m_children) {
                 if (child->isPresent() && child->explicitText(kAXRole) == kMenuBarRole)

@@ -22,9 +22,9 @@ constexpr qreal kBodyRadius = 10;
 
 // The panel: a press on its background (any part of the content that does not take the press itself)
 // and a drag move the window.
-class PanelWindow : public QWidget {
+class HUDWindow : public QWidget {
 public:
-    PanelWindow()
+    HUDWindow()
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                Qt::WindowDoesNotAcceptFocus) {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -100,17 +100,17 @@ HUDPanel::~HUDPanel() {
 }
 
 QWidget* HUDPanel::content() const {
-    return m_panel ? static_cast<PanelWindow*>(m_panel.data())->content() : nullptr;
+    return m_panel ? static_cast<HUDWindow*>(m_panel.data())->content() : nullptr;
 }
 
 void HUDPanel::show(std::unique_ptr<QWidget> content) {
     if (!content) return;
     const bool wasVisible = m_panel && m_panel->isVisible();
     if (!m_panel) {
-        m_panel = new PanelWindow;
+        m_panel = new HUDWindow;
         showOnAllDesktops(*m_panel);
     }
-    auto* panel = static_cast<PanelWindow*>(m_panel.data());
+    auto* panel = static_cast<HUDWindow*>(m_panel.data());
     panel->setContent(std::move(content));
     place(!wasVisible);
     // Clamp again once the new content has laid itself out; the panel may be gone by then.

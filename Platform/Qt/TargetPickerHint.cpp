@@ -21,7 +21,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kOuterPadding = 4;
+constexpr int kHintPadding = 4;
 constexpr int kTextPaddingX = 14;
 constexpr int kTextPaddingY = 8;
 constexpr std::uint32_t kCapsuleColor = 0x1C1C21;
@@ -43,8 +43,8 @@ public:
         setObjectName(QStringLiteral("targetPickerHint"));
         const QFontMetrics metrics(m_font);
         const QSize text = metrics.size(Qt::TextSingleLine, hintText());
-        setFixedSize(text.width() + 2 * (kTextPaddingX + kOuterPadding),
-                     text.height() + 2 * (kTextPaddingY + kOuterPadding));
+        setFixedSize(text.width() + 2 * (kTextPaddingX + kHintPadding),
+                     text.height() + 2 * (kTextPaddingY + kHintPadding));
     }
 
 protected:
@@ -52,7 +52,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF capsule =
-            QRectF(rect()).adjusted(kOuterPadding, kOuterPadding, -kOuterPadding, -kOuterPadding);
+            QRectF(rect()).adjusted(kHintPadding, kHintPadding, -kHintPadding, -kHintPadding);
         const qreal radius = capsule.height() / 2;
         painter.setPen(Qt::NoPen);
         painter.setBrush(colorFromHex(kCapsuleColor));
@@ -71,7 +71,7 @@ private:
     QFont m_font;
 };
 
-QPointer<QWidget>& shown() {
+QPointer<QWidget>& shownHint() {
     static QPointer<QWidget> window;
     return window;
 }
@@ -92,25 +92,25 @@ void TargetPickerHint::show() {
         // Without a compositing manager the capsule's transparent corners would show black.
         QPainterPath capsule;
         const QRectF body =
-            QRectF(window->rect()).adjusted(kOuterPadding, kOuterPadding, -kOuterPadding, -kOuterPadding);
+            QRectF(window->rect()).adjusted(kHintPadding, kHintPadding, -kHintPadding, -kHintPadding);
         capsule.addRoundedRect(body, body.height() / 2, body.height() / 2);
         window->setMask(QRegion(capsule.toFillPolygon().toPolygon()));
     }
     window->show();
     window->raise();
-    shown() = window;
+    shownHint() = window;
 }
 
 void TargetPickerHint::hide() {
-    if (QWidget* window = shown()) {
+    if (QWidget* window = shownHint()) {
         window->hide();
         window->deleteLater();
     }
-    shown() = nullptr;
+    shownHint() = nullptr;
 }
 
 QWidget* TargetPickerHint::window() {
-    return shown();
+    return shownHint();
 }
 
 } // namespace vantrel

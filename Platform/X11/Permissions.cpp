@@ -2,6 +2,7 @@
 #include "Platform/X11/Permissions.h"
 
 #include "Platform/X11/ProcessControl.h"
+#include "Platform/X11/XCBConnection.h"
 
 #include <gio/gio.h>
 #include <xcb/record.h>
@@ -34,10 +35,6 @@ struct ErrorFree {
 using BusConnection = std::unique_ptr<GDBusConnection, GObjectUnref>;
 using Variant = std::unique_ptr<GVariant, VariantUnref>;
 
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-
 struct DisplayOffers {
     bool display = false;
     bool recordAndTest = false;
@@ -46,7 +43,7 @@ struct DisplayOffers {
 [[nodiscard]] DisplayOffers displayOffers(const std::optional<std::string>& display) {
     const char* name = display ? display->c_str() : g_getenv("DISPLAY");
     if (name == nullptr || *name == '\0') return {};
-    std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(name, nullptr));
+    XCBConnection connection(xcb_connect(name, nullptr));
     if (xcb_connection_has_error(connection.get()) != 0) return {};
     const auto present = [&](xcb_extension_t* extension) {
         const xcb_query_extension_reply_t* reply = xcb_get_extension_data(connection.get(), extension);

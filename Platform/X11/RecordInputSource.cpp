@@ -3,6 +3,7 @@
 #include "Platform/X11/RecordInputSource.h"
 
 #include "Platform/X11/RecordedInputStream.h"
+#include "Platform/X11/XCBConnection.h"
 #include "VantrelCore/Document/KeyChord.h"
 
 #include <pthread.h>
@@ -35,24 +36,14 @@ constexpr int kMultiClickDistance = 6;
 // One wheel click is one line of 40 points, the line size replayed scrolls assume.
 constexpr double kPointsPerWheelClick = 40;
 
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
-
 struct XkbDeleter {
     void operator()(xkb_context* context) const { xkb_context_unref(context); }
     void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
     void operator()(xkb_state* state) const { xkb_state_unref(state); }
 };
 
-[[nodiscard]] Connection connect(const std::optional<std::string>& display) {
-    Connection connection(xcb_connect(display ? display->c_str() : nullptr, nullptr));
+[[nodiscard]] XCBConnection connect(const std::optional<std::string>& display) {
+    XCBConnection connection(xcb_connect(display ? display->c_str() : nullptr, nullptr));
     if (xcb_connection_has_error(connection.get()) != 0) return nullptr;
     return connection;
 }
@@ -65,7 +56,7 @@ struct XkbDeleter {
 }
 
 [[nodiscard]] std::uint8_t majorOpcode(xcb_connection_t* connection, std::string_view name) {
-    ReplyPointer<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+    XCBReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
         connection, xcb_query_extension(connection, static_cast<std::uint16_t>(name.size()), name.data()),
         nullptr));
     return reply && reply->present != 0 ? reply->major_opcode : 0;
@@ -253,18 +244,18 @@ private:
         const std::uint32_t rangeCount = xkb != 0 ? 2 : 1;
         const xcb_record_client_spec_t clients = XCB_RECORD_CS_ALL_CLIENTS;
         m_context = xcb_generate_id(m_control.get());
-        ReplyPointer<xcb_generic_error_t> error(xcb_request_check(
+        XCBReply<xcb_generic_error_t> error(xcb_request_check(
             m_control.get(), xcb_record_create_context_checked(m_control.get(), m_context, 0, 1, rangeCount,
                                                                &clients, ranges.data())));
         if (error) return;
         m_contextMade = true;
 
-        Connection data = connect(m_display);
+        XCBConnection data = connect(m_display);
         if (!data) return;
         const xcb_record_enable_context_cookie_t cookie = xcb_record_enable_context(data.get(), m_context);
         xcb_flush(data.get());
         for (;;) {
-            ReplyPointer<xcb_record_enable_context_reply_t> reply(
+            XCBReply<xcb_record_enable_context_reply_t> reply(
                 xcb_record_enable_context_reply(data.get(), cookie, nullptr));
             if (!reply || reply->category == kEndOfData) return;
             if (reply->category == kStartOfData) {
@@ -392,7 +383,7 @@ private:
     std::thread m_thread;
     bool m_attached = false;
     // Made on the listening thread before it signals; the destructor uses them after the signal.
-    Connection m_control;
+    XCBConnection m_control;
     std::uint32_t m_context = 0;
     bool m_contextMade = false;
     // The listening thread's alone.

@@ -1,6 +1,7 @@
 // Platform/X11/XCBScreenCapture.cpp: reading root-window pixels with GetImage and saving them with QImage.
 #include "Platform/X11/XCBScreenCapture.h"
 
+#include "Platform/X11/XCBConnection.h"
 #include "Platform/X11/XCBScreen.h"
 
 #include <xcb/xcb.h>
@@ -17,13 +18,6 @@ namespace vantrel {
 
 namespace {
 
-struct ConnectionDeleter {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-struct ReplyDeleter {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
 // Qt's PNG quality: lower compresses harder. Screenshots favour speed over size.
 constexpr int kPNGQuality = 80;
 
@@ -39,7 +33,7 @@ bool XCBScreenCapture::capture(const Rect& area, const std::string& pngPath) {
     const double top = std::floor(area.y);
 
     int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection(xcb_connect(nullptr, &screenNumber));
+    XCBConnection connection(xcb_connect(nullptr, &screenNumber));
     if (!connection || xcb_connection_has_error(connection.get()) != 0) return false;
     const xcb_screen_t* screen = connectedScreen(connection.get(), screenNumber);
     if (screen == nullptr) return false;
@@ -57,9 +51,8 @@ bool XCBScreenCapture::capture(const Rect& area, const std::string& pngPath) {
         connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<std::int16_t>(readLeft),
         static_cast<std::int16_t>(readTop), readWidth, readHeight, ~0U);
     xcb_generic_error_t* rawError = nullptr;
-    std::unique_ptr<xcb_get_image_reply_t, ReplyDeleter> reply(
-        xcb_get_image_reply(connection.get(), cookie, &rawError));
-    std::unique_ptr<xcb_generic_error_t, ReplyDeleter> error(rawError);
+    XCBReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection.get(), cookie, &rawError));
+    XCBReply<xcb_generic_error_t> error(rawError);
     if (!reply || error) return false;
     // True-colour visuals of depth 24 or 32 come as 32-bit little-endian words 0xXXRRGGBB, which is
     // QImage's RGB32 layout.

@@ -18,8 +18,8 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::int64_t kMinimumTimeoutMs = 100;
-constexpr std::int64_t kMaximumTimeoutMs = 300'000;
+constexpr std::int64_t kMinimumHTTPTimeoutMs = 100;
+constexpr std::int64_t kMaximumHTTPTimeoutMs = 300'000;
 constexpr std::size_t kBodyLimit = 4'194'304;
 
 struct ConverterCloser {
@@ -90,7 +90,7 @@ void executeHTTP(WorkflowRunner& runner, const Activity& step, const RunScope& s
         throw StepFailure("Unknown HTTP method.");
 
     const auto timeoutMs = decimalInteger(runner.text(step, "timeoutMs", scope, "30000"));
-    if (!timeoutMs || *timeoutMs < kMinimumTimeoutMs || *timeoutMs > kMaximumTimeoutMs)
+    if (!timeoutMs || *timeoutMs < kMinimumHTTPTimeoutMs || *timeoutMs > kMaximumHTTPTimeoutMs)
         throw StepFailure("HTTP timeout must be between 100 and 300,000 ms.");
     request.idleTimeout = std::chrono::milliseconds(*timeoutMs);
 

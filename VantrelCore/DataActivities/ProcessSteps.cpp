@@ -14,8 +14,8 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::int64_t kMinimumTimeoutMs = 100;
-constexpr std::int64_t kMaximumTimeoutMs = 3'600'000;
+constexpr std::int64_t kMinimumCommandTimeoutMs = 100;
+constexpr std::int64_t kMaximumCommandTimeoutMs = 3'600'000;
 constexpr std::int64_t kDefaultTimeoutMs = 60'000;
 
 struct Program {
@@ -101,7 +101,7 @@ void executeProcess(WorkflowRunner& runner, const Activity& step, const RunScope
     }
 
     const std::int64_t timeoutMs = runner.integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
-    if (timeoutMs < kMinimumTimeoutMs || timeoutMs > kMaximumTimeoutMs)
+    if (timeoutMs < kMinimumCommandTimeoutMs || timeoutMs > kMaximumCommandTimeoutMs)
         throw StepFailure("Process timeout must be between 100 ms and one hour.");
     const std::string workingDir = runner.text(step, "workingDir", scope);
 

@@ -122,17 +122,6 @@ std::int32_t statusFromWait(int waitStatus) {
     return 128;
 }
 
-int openProcessDescriptor(pid_t pid) {
-#ifdef SYS_pidfd_open
-    // A process descriptor is always close-on-exec.
-    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
-    if (fd >= 0) return static_cast<int>(fd);
-#else
-    (void)pid;
-#endif
-    return -1;
-}
-
 /// posix_spawn attributes and file actions, destroyed on every exit.
 struct SpawnSetup {
     posix_spawnattr_t attributes{};

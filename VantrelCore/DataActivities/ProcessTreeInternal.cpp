@@ -94,8 +94,11 @@ std::vector<pid_t> processIds() {
     return ids;
 }
 
+} // namespace
+
 int openProcessDescriptor(pid_t pid) {
 #ifdef SYS_pidfd_open
+    // A process descriptor is always close-on-exec.
     const long fd = ::syscall(SYS_pidfd_open, pid, 0);
     if (fd >= 0) return static_cast<int>(fd);
 #else
@@ -103,8 +106,6 @@ int openProcessDescriptor(pid_t pid) {
 #endif
     return -1;
 }
-
-} // namespace
 
 std::string newProcessTreeMark() {
     static std::atomic<unsigned long long> counter = 0;

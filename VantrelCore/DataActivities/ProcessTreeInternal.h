@@ -37,6 +37,9 @@ struct PinnedProcess {
 /// no signal can reach an unrelated program. Never fails.
 [[nodiscard]] std::vector<PinnedProcess> findProcessTree(pid_t root, std::string_view mark);
 
+/// A process descriptor (pidfd) of the process, or -1 where the system gives none.
+[[nodiscard]] int openProcessDescriptor(pid_t pid);
+
 /// Sends the signal to each pinned process that still runs. Without a process descriptor the start
 /// time is checked again right before the signal, which leaves only that short gap open to a reused id.
 void signalEach(const std::vector<PinnedProcess>& processes, int signal);

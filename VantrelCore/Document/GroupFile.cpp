@@ -22,11 +22,6 @@
 namespace vantrel {
 namespace {
 
-std::optional<std::string> textMember(const JSONObject& object, std::string_view key) {
-    if (const JSONValue* value = object.find(key)) return value->stringValue();
-    return std::nullopt;
-}
-
 std::unique_ptr<icu::RegexPattern> compilePattern(const char16_t* pattern) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};

@@ -168,6 +168,11 @@ std::optional<std::string> JSONValue::stringValue() const {
     }
 }
 
+std::optional<std::string> textMember(const JSONObject& object, std::string_view key) {
+    if (const JSONValue* value = object.find(key)) return value->stringValue();
+    return std::nullopt;
+}
+
 std::optional<bool> JSONValue::boolValue() const {
     switch (kind()) {
     case Kind::string: {

@@ -204,4 +204,8 @@ inline JSONObject::iterator JSONObject::end() {
 /// null the empty text, an object or an array its compact `jsonText`.
 [[nodiscard]] std::string plainText(const JSONValue& value);
 
+/// The member's `stringValue` (a string, a number's text, "true" or "false"); nothing when the object
+/// lacks the key or its value is of another kind.
+[[nodiscard]] std::optional<std::string> textMember(const JSONObject& object, std::string_view key);
+
 } // namespace vantrel

@@ -21,11 +21,6 @@ constexpr std::size_t kNoRank = SIZE_MAX;
 constexpr const char* kCycleMessage = "Group hierarchy contains a cycle.";
 constexpr const char* kMissingParentMessage = "Group parent is missing.";
 
-std::optional<std::string> textMember(const JSONObject& object, std::string_view key) {
-    if (const JSONValue* value = object.find(key)) return value->stringValue();
-    return std::nullopt;
-}
-
 std::optional<std::string> toOptionalString(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
     return std::string(*text);

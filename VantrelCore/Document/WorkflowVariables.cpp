@@ -13,11 +13,6 @@
 namespace vantrel {
 namespace {
 
-std::optional<std::string> textMember(const JSONObject& object, std::string_view key) {
-    if (const JSONValue* value = object.find(key)) return value->stringValue();
-    return std::nullopt;
-}
-
 // The key by which an entry is addressed: its "id" text, else its "name" text.
 std::optional<std::string> variableKey(const JSONValue& element) {
     const JSONObject* object = element.asObject();

@@ -24,6 +24,7 @@ namespace vantrel::xlsx_internal {
 /// spreadsheet programs write.
 inline constexpr std::size_t kMaxUnpackedBytes = std::size_t{512} << 20;
 
+inline constexpr const char* kInvalidWorkbook = "The file is not a valid .xlsx workbook.";
 inline constexpr const char* kUnzip = "/usr/bin/unzip";
 inline constexpr const char* kZip = "/usr/bin/zip";
 

@@ -21,8 +21,6 @@ using namespace xlsx_internal;
 
 namespace {
 
-constexpr const char* kInvalidWorkbook = "The file is not a valid .xlsx workbook.";
-
 struct DocumentDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };

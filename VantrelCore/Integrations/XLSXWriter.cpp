@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kInvalidWorkbook = "The file is not a valid .xlsx workbook.";
 constexpr const char* kSheetNotWritten = "Worksheet could not be written.";
 constexpr const char* kNotSaved = "The workbook could not be saved.";
 constexpr const char* kUnplacedRows =

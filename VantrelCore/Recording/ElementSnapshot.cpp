@@ -2,6 +2,7 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
 #include "VantrelCore/Recording/TextPrefixInternal.h"
+#include "VantrelCore/Support/HashCombine.h"
 #include "VantrelCore/Support/Text.h"
 
 #include <array>
@@ -82,12 +83,8 @@ bool isPresent(const std::optional<std::string>& text) {
     return text && !text->empty();
 }
 
-std::size_t combine(std::size_t seed, std::size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
 std::size_t hashText(const std::optional<std::string>& text) {
-    return text ? combine(1, std::hash<std::string>{}(*text)) : 0;
+    return text ? hashCombine(1, std::hash<std::string>{}(*text)) : 0;
 }
 
 // An optional text field of the coded form: absent or null leaves it out; any other kind is invalid.
@@ -115,10 +112,10 @@ std::optional<std::string_view> textView(const JSONValue* value, std::optional<s
 std::size_t ElementSnapshot::hash() const {
     std::size_t seed = 0;
     for (const SelectorField& part : kParts)
-        seed = combine(seed, hashText(this->*part.field));
-    seed = combine(seed, std::hash<std::int32_t>{}(pid));
-    seed = combine(seed, frame ? combine(1, frame->hash()) : 0);
-    return combine(seed, isSecure ? 1 : 0);
+        seed = hashCombine(seed, hashText(this->*part.field));
+    seed = hashCombine(seed, std::hash<std::int32_t>{}(pid));
+    seed = hashCombine(seed, frame ? hashCombine(1, frame->hash()) : 0);
+    return hashCombine(seed, isSecure ? 1 : 0);
 }
 
 std::string ElementSnapshot::friendlyRole(const std::optional<std::string>& role) {

@@ -1,6 +1,8 @@
 // Recording/Geometry.cpp: screen points and rectangles, their hashes and JSON forms; mouse button names.
 #include "VantrelCore/Recording/Geometry.h"
 
+#include "VantrelCore/Support/HashCombine.h"
+
 #include <cmath>
 #include <functional>
 
@@ -11,10 +13,6 @@ namespace {
 // +0 and -0 compare equal, so they must hash alike.
 std::size_t hashNumber(double value) {
     return std::hash<double>{}(value == 0 ? 0.0 : value);
-}
-
-std::size_t combine(std::size_t seed, std::size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
 std::optional<double> codedNumber(const JSONValue& object, std::string_view key) {
@@ -33,7 +31,7 @@ std::optional<double> edge(const JSONObject& object, std::string_view key) {
 } // namespace
 
 std::size_t Point::hash() const {
-    return combine(hashNumber(x), hashNumber(y));
+    return hashCombine(hashNumber(x), hashNumber(y));
 }
 
 JSONValue Point::codedJSON() const {
@@ -52,7 +50,8 @@ bool Rect::contains(const Point& point) const {
 }
 
 std::size_t Rect::hash() const {
-    return combine(combine(combine(hashNumber(x), hashNumber(y)), hashNumber(width)), hashNumber(height));
+    return hashCombine(hashCombine(hashCombine(hashNumber(x), hashNumber(y)), hashNumber(width)),
+                       hashNumber(height));
 }
 
 JSONValue Rect::json() const {

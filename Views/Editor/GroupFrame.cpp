@@ -4,6 +4,7 @@
 #include "App/AppModel.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "Views/Controls/IconButton.h"
+#include "Views/Controls/QtText.h"
 #include "Views/Editor/StepListInternal.h"
 #include "Views/Editor/StepListView.h"
 #include "Views/Shell/ViewContext.h"
@@ -84,10 +85,6 @@ private:
     GroupFrame& m_frame;
     const ViewContext& m_context;
 };
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "App/AppModel.h"
 #include "Views/Controls/MutedText.h"
 #include "Views/Controls/PanelHeading.h"
+#include "Views/Controls/QtText.h"
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/StepEditor.h"
 #include "Views/Icons/IconRenderer.h"
@@ -20,10 +21,6 @@
 
 namespace vantrel {
 namespace {
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* iconLabel(std::string_view symbol, const QColor& color, int size, qreal ratio, QWidget* parent) {
     auto* label = new QLabel(parent);

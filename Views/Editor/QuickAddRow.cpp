@@ -4,6 +4,7 @@
 #include "App/ActivityCatalog.h"
 #include "App/AppModel.h"
 #include "Views/Controls/IconButton.h"
+#include "Views/Controls/QtText.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/ActivityPicker.h"
 #include "Views/Editor/EditorTask.h"
@@ -18,10 +19,6 @@
 
 namespace vantrel {
 namespace {
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The All activities popup: the picker padded 12, 320 × 420, closed by a click outside it. The picker
 // follows the theme by itself; the popup's own background follows it here.

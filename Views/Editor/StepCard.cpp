@@ -7,6 +7,7 @@
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/ActivitySupport.h"
+#include "Views/Controls/QtText.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/ActivityGlyphs.h"
 #include "Views/Editor/ActivityPicker.h"
@@ -30,10 +31,6 @@ namespace {
 
 constexpr qreal kCardRadius = 12;
 constexpr double kDisabledOpacity = 0.45;
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QRectF centredSquare(const QRectF& box, qreal size) {
     return {box.center().x() - size / 2, box.center().y() - size / 2, size, size};

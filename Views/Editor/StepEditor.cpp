@@ -5,6 +5,7 @@
 #include "App/AppModel.h"
 #include "VantrelCore/Document/StepTree.h"
 #include "Views/Controls/MutedText.h"
+#include "Views/Controls/QtText.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Controls/VantrelNumberField.h"
 #include "Views/Controls/VantrelTextField.h"
@@ -33,10 +34,6 @@ struct StepEditor::Control {
 };
 
 namespace {
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 void colorCheckBox(QCheckBox& box, const Palette& palette) {
     QPalette colors = box.palette();

@@ -5,6 +5,7 @@
 #include "Views/Controls/DashedEmptyState.h"
 #include "Views/Controls/MutedText.h"
 #include "Views/Controls/PanelHeading.h"
+#include "Views/Controls/QtText.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/IssueList.h"
@@ -27,10 +28,6 @@ namespace vantrel {
 namespace {
 
 constexpr int kStepColumnWidth = 576;
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 

@@ -21,7 +21,7 @@ using testsupport::writeBytes;
 
 constexpr const char* kUnclosed = "CSV has an unclosed quoted field.";
 
-struct ParseCase {
+struct CSVParseCase {
     std::string name;
     std::string text;
     std::string delimiter;
@@ -29,8 +29,8 @@ struct ParseCase {
     std::string failure = {};
 };
 
-const std::vector<ParseCase>& parseCases() {
-    static const std::vector<ParseCase> cases = {
+const std::vector<CSVParseCase>& parseCases() {
+    static const std::vector<CSVParseCase> cases = {
         {"CRLF", "a,b\r\n1,2\r\n", ",", {{"a", "b"}, {"1", "2"}}},
         {"LF", "a,b\n1,2\n", ",", {{"a", "b"}, {"1", "2"}}},
         {"CR", "a,b\r1,2", ",", {{"a", "b"}, {"1", "2"}}},
@@ -87,10 +87,10 @@ const std::vector<ParseCase>& parseCases() {
     return cases;
 }
 
-class CSVParseTest : public testing::TestWithParam<ParseCase> {};
+class CSVParseTest : public testing::TestWithParam<CSVParseCase> {};
 
 TEST_P(CSVParseTest, ReadsRecordsOrRefuses) {
-    const ParseCase& c = GetParam();
+    const CSVParseCase& c = GetParam();
     try {
         EXPECT_EQ(CSV::parse(c.text, c.delimiter), c.rows);
         EXPECT_EQ(c.failure, "");

@@ -60,13 +60,13 @@ TEST(DataTableTest, WritesACellThatCannotBeEncodedAsNull) {
     EXPECT_EQ(table.json(), R"({"columns":["x","y"],"rows":[{"x":null,"y":null}]})");
 }
 
-struct ParseCase {
+struct TableParseCase {
     std::string name;
     std::string text;
     std::string expected; // the table's JSON text after reading, or the failure message
 };
 
-const ParseCase kParseCases[] = {
+const TableParseCase kTableParseCases[] = {
     {"Plain", R"({"columns":["a","b"],"rows":[{"a":1,"b":"x"}]})",
      R"({"columns":["a","b"],"rows":[{"a":1,"b":"x"}]})"},
     {"KeysInOtherOrder", R"({"rows":[{"b":true,"a":null}],"columns":["a","b"]})",
@@ -102,10 +102,10 @@ const ParseCase kParseCases[] = {
     {"RowNestedNotObject", R"({"columns":["a"],"rows":[{"a":[]},[{"a":1}]]})", kRows},
 };
 
-class DataTableParseTest : public testing::TestWithParam<ParseCase> {};
+class DataTableParseTest : public testing::TestWithParam<TableParseCase> {};
 
 TEST_P(DataTableParseTest, ReadsOrRefuses) {
-    const ParseCase& c = GetParam();
+    const TableParseCase& c = GetParam();
     try {
         EXPECT_EQ(DataTable::parse(c.text).json(), c.expected);
     } catch (const StepFailure& failure) {
@@ -113,7 +113,7 @@ TEST_P(DataTableParseTest, ReadsOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataTable, DataTableParseTest, testing::ValuesIn(kParseCases),
+INSTANTIATE_TEST_SUITE_P(DataTable, DataTableParseTest, testing::ValuesIn(kTableParseCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(DataTableTest, FastReadingAgreesWithTheJSONReader) {

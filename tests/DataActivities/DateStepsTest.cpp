@@ -92,7 +92,7 @@ JSONObject parsing(std::string format, std::string text) {
 
 constexpr const char* kNoMatch = "Date string does not match the supplied format or is not a valid date.";
 
-const DateCase kParseCases[] = {
+const DateCase kDateParseCases[] = {
     {"DefaultFormat", "datetime_parse", {{"dateString", "2024-03-05"}}, "2024-03-05T00:00:00.0000000+00:00"},
     {"DayMonthYearTime", "datetime_parse", parsing("D.M.YYYY HH:mm", "5.3.2024 14:07"),
      "2024-03-05T14:07:00.0000000+00:00"},
@@ -225,7 +225,7 @@ const DateCase kOtherCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(DateStepsFormat, DateStepsTest, ::testing::ValuesIn(kFormatCases),
                          [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(DateStepsParse, DateStepsTest, ::testing::ValuesIn(kParseCases),
+INSTANTIATE_TEST_SUITE_P(DateStepsParse, DateStepsTest, ::testing::ValuesIn(kDateParseCases),
                          [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(DateStepsAdd, DateStepsTest, ::testing::ValuesIn(kAddCases),
                          [](const auto& info) { return info.param.name; });

@@ -55,21 +55,21 @@ TEST(OffsetDateTest, OffsetWithoutZoneUsesTheSystemZone) {
     EXPECT_EQ(written, "2024-01-15T15:00:00.0000000+05:30");
 }
 
-struct ParseCase {
+struct ISOParseCase {
     std::string name;
     std::string text;
     std::optional<std::string> iso; // nothing when the text is refused
-    friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+    friend void PrintTo(const ISOParseCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class OffsetDateParseTest : public testing::TestWithParam<ParseCase> {};
+class OffsetDateParseTest : public testing::TestWithParam<ISOParseCase> {};
 
 TEST_P(OffsetDateParseTest, ReadsOrRefuses) {
     const std::optional<OffsetDate> date = OffsetDate::parseISO(GetParam().text);
     EXPECT_EQ(date ? std::optional(date->iso()) : std::nullopt, GetParam().iso);
 }
 
-const ParseCase kParseCases[] = {
+const ISOParseCase kISOParseCases[] = {
     {"LeapDay", "2024-02-29", "2024-02-29T00:00:00.0000000+00:00"},
     {"SpaceAndMinutes", "2024-01-15 10:30", "2024-01-15T10:30:00.0000000+00:00"},
     {"FractionAndZ", "2024-01-15T10:30:00.5Z", "2024-01-15T10:30:00.5000000+00:00"},
@@ -111,7 +111,7 @@ const ParseCase kParseCases[] = {
     {"TrailingText", "2024-01-15 noon", std::nullopt},
 };
 
-INSTANTIATE_TEST_SUITE_P(OffsetDateParse, OffsetDateParseTest, testing::ValuesIn(kParseCases),
+INSTANTIATE_TEST_SUITE_P(OffsetDateParse, OffsetDateParseTest, testing::ValuesIn(kISOParseCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(OffsetDateTest, ReadsTheInstantAndItsOffset) {

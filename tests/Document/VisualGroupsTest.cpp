@@ -17,7 +17,7 @@ namespace {
 using testsupport::expectGroupError;
 
 // A document from the JSON text of a workflow file.
-Workflow document(std::string_view json) {
+Workflow decodedWorkflow(std::string_view json) {
     return Workflow::decode(json);
 }
 
@@ -28,7 +28,7 @@ std::string ids(const std::vector<Activity>& steps) {
     return text;
 }
 
-bool isHexId(const std::string& id) {
+bool isGroupId(const std::string& id) {
     return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
@@ -47,7 +47,7 @@ TEST(VisualGroupsTest, PaletteHasTwentyFourExactColours) {
 }
 
 TEST(VisualGroupsTest, ReadsGroupsTolerantly) {
-    const Workflow workflow = document(R"({"activities":[],"visualGroups":[
+    const Workflow workflow = decodedWorkflow(R"({"activities":[],"visualGroups":[
         {"id":"a","name":"A","color":"#22C55E"},
         {"name":"no id"},
         {"id":null},
@@ -63,19 +63,19 @@ TEST(VisualGroupsTest, ReadsGroupsTolerantly) {
         {"b", "3", "#A855F7", std::nullopt},
     };
     EXPECT_EQ(workflow.visualGroups(), expected);
-    EXPECT_TRUE(document(R"({"activities":[]})").visualGroups().empty());
-    EXPECT_TRUE(document(R"({"activities":[],"visualGroups":{"id":"a"}})").visualGroups().empty());
+    EXPECT_TRUE(decodedWorkflow(R"({"activities":[]})").visualGroups().empty());
+    EXPECT_TRUE(decodedWorkflow(R"({"activities":[],"visualGroups":{"id":"a"}})").visualGroups().empty());
 }
 
 TEST(VisualGroupsTest, WritingNormalisesTheList) {
-    Workflow workflow = document(R"({"activities":[],"visualGroups":[
+    Workflow workflow = decodedWorkflow(R"({"activities":[],"visualGroups":[
         {"id":"a","name":"A","color":"#22C55E","note":1},{"name":"no id"},{"id":"b","parentId":"a"}]})");
     workflow.renameGroup("unknown", "X");
     EXPECT_EQ(*workflow.raw.find("visualGroups"),
               JSONValue::parse(R"([{"id":"a","name":"A","color":"#22C55E"},
                                    {"id":"b","name":"Group","color":"#A855F7","parentId":"a"}])"));
 
-    Workflow bare = document(R"({"activities":[]})");
+    Workflow bare = decodedWorkflow(R"({"activities":[]})");
     bare.setGroupColor("x", "#64748B");
     EXPECT_EQ(*bare.raw.find("visualGroups"), JSONValue(JSONValue::Array{}));
 }
@@ -86,7 +86,7 @@ const char* const kNested = R"({"activities":[],"visualGroups":[
     {"id":"dup","name":"first"},{"id":"dup","name":"second"}]})";
 
 TEST(VisualGroupsTest, LookupAndChain) {
-    const Workflow workflow = document(kNested);
+    const Workflow workflow = decodedWorkflow(kNested);
     EXPECT_FALSE(workflow.group(std::nullopt).has_value());
     EXPECT_FALSE(workflow.group("none").has_value());
     EXPECT_EQ(workflow.group("dup")->name, "first");
@@ -98,7 +98,7 @@ TEST(VisualGroupsTest, LookupAndChain) {
 }
 
 TEST(VisualGroupsTest, Membership) {
-    const Workflow workflow = document(kNested);
+    const Workflow workflow = decodedWorkflow(kNested);
     const Activity inLow(JSONObject{{"id", "s"}, {"visualGroupId", "low"}});
     EXPECT_TRUE(workflow.belongs(inLow, "low"));
     EXPECT_TRUE(workflow.belongs(inLow, "top"));
@@ -110,7 +110,7 @@ TEST(VisualGroupsTest, Membership) {
 }
 
 TEST(VisualGroupsTest, Depth) {
-    const Workflow workflow = document(kNested);
+    const Workflow workflow = decodedWorkflow(kNested);
     struct Case {
         std::string name;
         std::optional<std::string> id;
@@ -141,7 +141,7 @@ const char* const kLevels = R"({"activities":[
     "visualGroups":[{"id":"g1"},{"id":"g2"},{"id":"g3","parentId":"g1"}]})";
 
 TEST(VisualGroupsTest, SiblingsAndScopeFindTheLevel) {
-    const Workflow workflow = document(kLevels);
+    const Workflow workflow = decodedWorkflow(kLevels);
     EXPECT_EQ(ids(workflow.siblings("L2")), "L1 L2");
     EXPECT_EQ(ids(workflow.siblings("E1")), "E1");
     EXPECT_EQ(ids(workflow.siblings("A")), "A L I");
@@ -154,10 +154,10 @@ TEST(VisualGroupsTest, SiblingsAndScopeFindTheLevel) {
 }
 
 TEST(VisualGroupsTest, CreateGroupAroundTopLevelSteps) {
-    Workflow workflow = document(R"({"activities":[{"id":"a"},{"id":"b"},{"id":"c"}],
+    Workflow workflow = decodedWorkflow(R"({"activities":[{"id":"a"},{"id":"b"},{"id":"c"}],
         "visualGroups":[{"id":"x","name":"Group 1"},{"id":"y","name":"Group 3"},{"id":"z","name":"group 2"}]})");
     const VisualGroup created = workflow.createGroup({"a", "c"}, std::nullopt, 3);
-    EXPECT_TRUE(isHexId(created.id));
+    EXPECT_TRUE(isGroupId(created.id));
     EXPECT_EQ(created.name, "Group 2");
     EXPECT_EQ(created.color, "#A855F7");
     EXPECT_FALSE(created.parentId.has_value());
@@ -170,7 +170,7 @@ TEST(VisualGroupsTest, CreateGroupAroundTopLevelSteps) {
 
 TEST(VisualGroupsTest, CreateGroupInsideABranchWritesTheStepsBack) {
     Workflow workflow =
-        document(R"({"activities":[{"id":"L","type":"loop","children":[{"id":"x"},{"id":"y"}]},
+        decodedWorkflow(R"({"activities":[{"id":"L","type":"loop","children":[{"id":"x"},{"id":"y"}]},
         {"id":"zz-top"}],"visualGroups":[{"id":"outer"}]})");
     const VisualGroup created = workflow.createGroup({"a-missing", "y"}, "outer", 2);
     EXPECT_EQ(created.parentId, std::optional<std::string>("outer"));
@@ -186,7 +186,7 @@ TEST(VisualGroupsTest, CreateGroupTakesOneLevelOfASelectionAcrossLevels) {
     // The first list in the order the level search takes that holds a selected step is the level;
     // the selected steps of other lists are left alone.
     Workflow workflow =
-        document(R"({"activities":[{"id":"L","type":"loop","children":[{"id":"a"},{"id":"y"}]},
+        decodedWorkflow(R"({"activities":[{"id":"L","type":"loop","children":[{"id":"a"},{"id":"y"}]},
         {"id":"z"}],"visualGroups":[]})");
     const VisualGroup created = workflow.createGroup({"a", "y", "z"}, std::nullopt, 2);
     EXPECT_EQ(groupOf(workflow, "z"), created.id);
@@ -200,7 +200,7 @@ TEST(VisualGroupsTest, CreateGroupMovesFullySelectedSubgroups) {
         {"id":"s4","visualGroupId":"part"},{"id":"s5"},
         {"id":"L","type":"loop","children":[{"id":"n1","visualGroupId":"elsewhere"}]}],
         "visualGroups":[{"id":"sub"},{"id":"inner","parentId":"sub"},{"id":"part"},{"id":"elsewhere"}]})";
-    Workflow workflow = document(json);
+    Workflow workflow = decodedWorkflow(json);
     const VisualGroup created = workflow.createGroup({"s1", "s2", "s3", "s5", "L"}, std::nullopt, 5);
     const auto groups = workflow.visualGroups();
     auto parentOf = [&](const std::string& id) {
@@ -253,19 +253,19 @@ TEST(VisualGroupsTest, CreateGroupFailuresLeaveTheDocumentUnchanged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Workflow workflow = document(c.json);
+        Workflow workflow = decodedWorkflow(c.json);
         const Workflow before = workflow;
         expectGroupError([&] { (void)workflow.createGroup(c.ids, c.parent, c.maximumDepth); }, c.message);
         EXPECT_EQ(workflow, before);
     }
     // With one more level allowed the same grouping succeeds.
-    Workflow workflow = document(deep);
+    Workflow workflow = decodedWorkflow(deep);
     EXPECT_NO_THROW((void)workflow.createGroup({"b"}, std::nullopt, 4));
 }
 
 TEST(VisualGroupsTest, UngroupNestedGroupMovesContentsUp) {
     Workflow workflow =
-        document(R"({"activities":[{"id":"a","visualGroupId":"mid"},{"id":"b","visualGroupId":"low"},
+        decodedWorkflow(R"({"activities":[{"id":"a","visualGroupId":"mid"},{"id":"b","visualGroupId":"low"},
         {"id":"L","type":"loop","children":[{"id":"n","visualGroupId":"mid"}]},{"id":"c","visualGroupId":"top"}],
         "visualGroups":[{"id":"top"},{"id":"mid","parentId":"top"},{"id":"low","parentId":"mid"}]})");
     workflow.ungroup("mid");
@@ -284,7 +284,7 @@ TEST(VisualGroupsTest, UngroupNestedGroupMovesContentsUp) {
 
 TEST(VisualGroupsTest, UngroupChangesTheMatchingStepEvenWhenIdsRepeat) {
     Workflow workflow =
-        document(R"({"activities":[{"id":"x","visualGroupId":"keep"},{"id":"x","visualGroupId":"g"}],
+        decodedWorkflow(R"({"activities":[{"id":"x","visualGroupId":"keep"},{"id":"x","visualGroupId":"g"}],
         "visualGroups":[{"id":"keep"},{"id":"g"}]})");
     workflow.ungroup("g");
     EXPECT_EQ(workflow.activities[0].visualGroupId(), std::optional<std::string>("keep"));
@@ -292,7 +292,8 @@ TEST(VisualGroupsTest, UngroupChangesTheMatchingStepEvenWhenIdsRepeat) {
 }
 
 TEST(VisualGroupsTest, UngroupKeepsAShadowedChildrenList) {
-    Workflow workflow = document(R"({"activities":[{"id":"P","activities":[{"id":"a","visualGroupId":"g"}],
+    Workflow workflow =
+        decodedWorkflow(R"({"activities":[{"id":"P","activities":[{"id":"a","visualGroupId":"g"}],
         "children":[{"id":"c","visualGroupId":"g"}]}],"visualGroups":[{"id":"g","parentId":"g"}]})");
     workflow.ungroup("g");
     const JSONObject& step = workflow.activities[0].raw();
@@ -301,7 +302,7 @@ TEST(VisualGroupsTest, UngroupKeepsAShadowedChildrenList) {
 }
 
 TEST(VisualGroupsTest, UngroupUnknownIdTouchesNothing) {
-    Workflow workflow = document(R"({"activities":[],"visualGroups":[{"id":"a","note":1},"odd"]})");
+    Workflow workflow = decodedWorkflow(R"({"activities":[],"visualGroups":[{"id":"a","note":1},"odd"]})");
     const Workflow before = workflow;
     workflow.ungroup("none");
     EXPECT_EQ(workflow, before);
@@ -333,7 +334,7 @@ TEST(VisualGroupsTest, RenameGroup) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Workflow workflow =
-            document(R"({"activities":[],"visualGroups":[{"id":"g","name":"Old"},{"id":"g"}]})");
+            decodedWorkflow(R"({"activities":[],"visualGroups":[{"id":"g","name":"Old"},{"id":"g"}]})");
         workflow.renameGroup("g", c.newName);
         const auto groups = workflow.visualGroups();
         EXPECT_EQ(groups[0].name, c.expected);
@@ -342,7 +343,8 @@ TEST(VisualGroupsTest, RenameGroup) {
 }
 
 TEST(VisualGroupsTest, SetGroupColorOnlyFromThePalette) {
-    Workflow workflow = document(R"({"activities":[],"visualGroups":[{"id":"g","color":"#A855F7","x":1}]})");
+    Workflow workflow =
+        decodedWorkflow(R"({"activities":[],"visualGroups":[{"id":"g","color":"#A855F7","x":1}]})");
     const Workflow before = workflow;
     workflow.setGroupColor("g", "#64748b");
     EXPECT_EQ(workflow, before);
@@ -630,7 +632,7 @@ TEST(VisualGroupsTest, DeepStepsHoldingBothListsAreSearchedOnce) {
     std::string json = R"({"id":"bottom","visualGroupId":"g"})";
     for (int level = 249; level >= 0; --level)
         json = R"({"id":"s)" + std::to_string(level) + R"(","activities":[)" + json + R"(],"children":[]})";
-    Workflow workflow = document(R"({"visualGroups":[{"id":"g"}],"activities":[)" + json + "]}");
+    Workflow workflow = decodedWorkflow(R"({"visualGroups":[{"id":"g"}],"activities":[)" + json + "]}");
     EXPECT_TRUE(workflow.siblings("missing").empty());
     EXPECT_TRUE(workflow.scope("missing").empty());
     EXPECT_EQ(ids(workflow.scope("g")), "bottom");

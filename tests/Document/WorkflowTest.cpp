@@ -18,7 +18,7 @@
 namespace vantrel {
 namespace {
 
-JSONObject object(std::string_view json) {
+JSONObject objectOf(std::string_view json) {
     return *JSONValue::parse(json).asObject();
 }
 
@@ -28,7 +28,7 @@ JSONObject encodedObject(const Workflow& workflow) {
 
 TEST(WorkflowTest, NewDocumentHoldsExactlyTheDefaults) {
     const Workflow workflow("Invoices", {Activity("click", "Click", {})});
-    EXPECT_EQ(workflow.raw, object(R"({"format":"orvo-vantrel-workflow","version":1,"name":"Invoices",
+    EXPECT_EQ(workflow.raw, objectOf(R"({"format":"orvo-vantrel-workflow","version":1,"name":"Invoices",
                                         "variables":[]})"));
     EXPECT_EQ(workflow.activities.size(), 1u);
     EXPECT_EQ(workflow.name(), "Invoices");
@@ -51,8 +51,8 @@ TEST(WorkflowTest, EncodedWritesFormatVersionAndSortedMembers) {
     workflow.raw.set("format", "something else");
     workflow.raw.erase("version");
     workflow.raw.set("visualGroups", JSONValue::Array{});
-    workflow.raw.set("zzUnknown", object(R"({"keep":["a/b"]})"));
-    workflow.activities.emplace_back(object(R"({"id":"s1","type":"click","custom":{"x":1}})"));
+    workflow.raw.set("zzUnknown", objectOf(R"({"keep":["a/b"]})"));
+    workflow.activities.emplace_back(objectOf(R"({"id":"s1","type":"click","custom":{"x":1}})"));
     const Workflow before = workflow;
 
     const std::string text = workflow.encoded();
@@ -60,9 +60,9 @@ TEST(WorkflowTest, EncodedWritesFormatVersionAndSortedMembers) {
     const JSONObject written = *JSONValue::parse(text).asObject();
     EXPECT_EQ(*written.find("format"), JSONValue("orvo-vantrel-workflow"));
     EXPECT_EQ(*written.find("version"), JSONValue(1));
-    EXPECT_EQ(*written.find("zzUnknown"), JSONValue(object(R"({"keep":["a/b"]})")));
+    EXPECT_EQ(*written.find("zzUnknown"), JSONValue(objectOf(R"({"keep":["a/b"]})")));
     EXPECT_EQ(*written.find("activities"),
-              JSONValue(JSONValue::Array{JSONValue(object(R"({"id":"s1","type":"click","custom":{"x":1},
+              JSONValue(JSONValue::Array{JSONValue(objectOf(R"({"id":"s1","type":"click","custom":{"x":1},
                                                                "properties":{}})"))}));
     // Sorted keys at the top; one member per line; the solidus is not escaped.
     std::size_t last = 0;
@@ -174,7 +174,7 @@ TEST(WorkflowTest, FormatIsRewrittenAndVersionKept) {
     EXPECT_EQ(*written.find("format"), JSONValue("orvo-vantrel-workflow"));
     EXPECT_EQ(*written.find("version"), JSONValue(7));
     EXPECT_EQ(*written.find("variables"), JSONValue("odd"));
-    EXPECT_EQ(*written.find("name"), JSONValue(object(R"({"x":1})")));
+    EXPECT_EQ(*written.find("name"), JSONValue(objectOf(R"({"x":1})")));
 }
 
 TEST(WorkflowTest, RoundTripKeepsUnknownMembers) {

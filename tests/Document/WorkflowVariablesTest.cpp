@@ -8,7 +8,7 @@
 namespace vantrel {
 namespace {
 
-Workflow document(std::string_view variablesJSON) {
+Workflow withVariables(std::string_view variablesJSON) {
     Workflow workflow("W");
     workflow.raw.set("variables", JSONValue::parse(variablesJSON));
     return workflow;
@@ -19,7 +19,7 @@ JSONValue variablesOf(const Workflow& workflow) {
     return list ? *list : JSONValue();
 }
 
-bool isHexId(const std::string& id) {
+bool isVariableId(const std::string& id) {
     return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
@@ -48,23 +48,24 @@ TEST(WorkflowVariablesTest, ReadsNamesValuesAndIds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(document("[" + c.element + "]").variables(), c.expected);
+        EXPECT_EQ(withVariables("[" + c.element + "]").variables(), c.expected);
     }
     Workflow none("W");
     none.raw.erase("variables");
     EXPECT_TRUE(none.variables().empty());
-    EXPECT_TRUE(document(R"({"name":"n"})").variables().empty());
+    EXPECT_TRUE(withVariables(R"({"name":"n"})").variables().empty());
 }
 
 TEST(WorkflowVariablesTest, SetVariableMatchesNameIgnoringCase) {
-    Workflow workflow = document(R"([{"id":"v1","name":"count","type":"string","value":"1","extra":true}])");
+    Workflow workflow =
+        withVariables(R"([{"id":"v1","name":"count","type":"string","value":"1","extra":true}])");
     workflow.setVariable("Count", "2");
     EXPECT_EQ(variablesOf(workflow),
               JSONValue::parse(R"([{"id":"v1","name":"count","type":"string","value":"2","extra":true}])"));
 }
 
 TEST(WorkflowVariablesTest, SetVariableAppendsNewStringVariable) {
-    Workflow workflow = document(R"(["odd",{"id":"v1","name":"count"}])");
+    Workflow workflow = withVariables(R"(["odd",{"id":"v1","name":"count"}])");
     workflow.setVariable("total", "9");
     const JSONValue variables = variablesOf(workflow);
     const JSONValue::Array& list = *variables.asArray();
@@ -72,14 +73,14 @@ TEST(WorkflowVariablesTest, SetVariableAppendsNewStringVariable) {
     EXPECT_EQ(list[0], JSONValue("odd"));
     const JSONObject& added = *list[2].asObject();
     EXPECT_EQ(added.size(), 4u);
-    EXPECT_TRUE(isHexId(*added.find("id")->asString()));
+    EXPECT_TRUE(isVariableId(*added.find("id")->asString()));
     EXPECT_EQ(*added.find("name"), JSONValue("total"));
     EXPECT_EQ(*added.find("type"), JSONValue("string"));
     EXPECT_EQ(*added.find("value"), JSONValue("9"));
 }
 
 TEST(WorkflowVariablesTest, SetVariableReplacesNonArrayMember) {
-    Workflow workflow = document(R"({"name":"n"})");
+    Workflow workflow = withVariables(R"({"name":"n"})");
     workflow.setVariable("a", "b");
     ASSERT_TRUE(variablesOf(workflow).isArray());
     EXPECT_EQ(workflow.variables().size(), 1u);
@@ -118,7 +119,7 @@ TEST(WorkflowVariablesTest, UpdateVariableByKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Workflow workflow = document(c.before);
+        Workflow workflow = withVariables(c.before);
         workflow.updateVariable(c.key, c.newName, c.newValue);
         EXPECT_EQ(variablesOf(workflow), JSONValue::parse(c.after));
     }
@@ -150,7 +151,7 @@ TEST(WorkflowVariablesTest, RemoveVariableByKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Workflow workflow = document(c.before);
+        Workflow workflow = withVariables(c.before);
         workflow.removeVariable(c.key);
         EXPECT_EQ(variablesOf(workflow), JSONValue::parse(c.after));
     }
@@ -161,7 +162,7 @@ TEST(WorkflowVariablesTest, RemoveVariableByKey) {
 }
 
 TEST(WorkflowVariablesTest, VariableNamesAddTopLevelSetVariableSteps) {
-    Workflow workflow = document(R"([{"name":"count"},{"name":"total"},{"name":"count"}])");
+    Workflow workflow = withVariables(R"([{"name":"count"},{"name":"total"},{"name":"count"}])");
     const char* steps = R"([
         {"id":"1","type":"set_variable","properties":{"variableName":"count"}},
         {"id":"2","type":"set_variable","properties":{"variableName":"Count"}},
@@ -183,11 +184,11 @@ TEST(WorkflowVariablesTest, IdentifyVariableGivesOnlyTheIndexedEntryAnId) {
     // Two entries without an id share a name; a non-object and a nameless entry are not listed by
     // `variables()` and do not count.
     Workflow workflow =
-        document(R"(["skip",{"value":"nameless"},{"name":"x","value":"1"},{"name":"x","value":"2"},)"
-                 R"({"id":"k","name":"y"}])");
+        withVariables(R"(["skip",{"value":"nameless"},{"name":"x","value":"1"},{"name":"x","value":"2"},)"
+                      R"({"id":"k","name":"y"}])");
     const auto id = workflow.identifyVariable(1);
     ASSERT_TRUE(id);
-    EXPECT_TRUE(isHexId(*id));
+    EXPECT_TRUE(isVariableId(*id));
     const JSONValue stored = variablesOf(workflow);
     const JSONValue::Array& list = *stored.asArray();
     EXPECT_EQ(list[2].asObject()->find("id"), nullptr);

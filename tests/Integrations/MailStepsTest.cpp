@@ -43,20 +43,20 @@ std::optional<std::string> missingForTheIMAPServer() {
     return missingTool({Tool::curl, Tool::dovecot, Tool::python3, Tool::openssl});
 }
 
-std::string mailScript(std::string_view name) {
+std::string mailFixture(std::string_view name) {
     return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
 }
 
 JSONValue pythonView(const MailFolder& folder, const std::string& message) {
     writeBytes(folder.file("received.eml"), message);
     const auto result = ProcessTools::run("/usr/bin/python3",
-                                          {mailScript("email_tool.py"), "read", folder.file("received.eml")},
+                                          {mailFixture("email_tool.py"), "read", folder.file("received.eml")},
                                           {.timeout = 60, .outputLimit = 64 << 20}, {});
     EXPECT_EQ(result.status, 0) << result.error;
     return JSONValue::parse(result.output);
 }
 
-std::string text(const JSONValue* value) {
+std::string textOf(const JSONValue* value) {
     return value && value->isString() ? *value->asString() : "<not text>";
 }
 
@@ -162,11 +162,11 @@ TEST_F(MailStepsTest, SendDeliversToTheSink) {
         EXPECT_EQ(mail.login, login);
 
         const JSONValue view = pythonView(files, mail.content);
-        EXPECT_EQ(text(view["subject"]), "Grüße Zoë");
-        EXPECT_EQ(text(view["from"]), "Ann Sender <ann@example.org>");
+        EXPECT_EQ(textOf(view["subject"]), "Grüße Zoë");
+        EXPECT_EQ(textOf(view["from"]), "Ann Sender <ann@example.org>");
         EXPECT_EQ(view["to"]->jsonText(),
                   R"(["a@example.org","Bob Smith <bob@example.org>","c@example.org"])");
-        EXPECT_EQ(text(view["text"]), "Hello Zoë\nsecond line é");
+        EXPECT_EQ(textOf(view["text"]), "Hello Zoë\nsecond line é");
         EXPECT_EQ(
             view["attachments"]->jsonText(),
             JSONValue(JSONValue::Array{
@@ -312,7 +312,7 @@ TEST_F(MailStepsTest, ReadsThroughAWorkflowRunWithASecureCredential) {
     const JSONValue mails = JSONValue::parse(harness.value("mails").value_or("null"));
     ASSERT_TRUE(mails.isArray());
     ASSERT_EQ(mails.asArray()->size(), 1u);
-    EXPECT_EQ(text((*mails.asArray())[0]["text"]), "via the runner");
+    EXPECT_EQ(textOf((*mails.asArray())[0]["text"]), "via the runner");
     for (const std::string& event : harness.eventLines())
         EXPECT_EQ(event.find("imap-pass"), std::string::npos) << event;
 }
@@ -336,7 +336,7 @@ TEST_F(MailStepsTest, LargeMessages) {
     const JSONValue first = JSONValue::parse(h.value("result").value_or(""));
     std::string expected = lines;
     expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
-    EXPECT_EQ(text((*first.asArray())[0]["text"]), std::string(trimWhitespace(expected)));
+    EXPECT_EQ(textOf((*first.asArray())[0]["text"]), std::string(trimWhitespace(expected)));
     EXPECT_EQ(server.flags("INBOX", medium), "");
 
     while (lines.size() < 1'500'000)

@@ -12,7 +12,7 @@
 namespace vantrel::platformtest {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoCoordinate = std::numeric_limits<double>::quiet_NaN();
 
 class MacDriverLookupTest : public DesktopTest {
 protected:
@@ -29,7 +29,8 @@ struct PollCase {
 
 // A miss always includes one pause: the deadline is tested only after a pause.
 TEST_F(MacDriverLookupTest, ResolvePollsUntilTheDeadline) {
-    const std::vector<PollCase> cases = {{0, 1, 1}, {-1, 1, 1}, {kNaN, 1, 1}, {0.3, 2, 2}, {1, 4, 4}};
+    const std::vector<PollCase> cases = {
+        {0, 1, 1}, {-1, 1, 1}, {kNoCoordinate, 1, 1}, {0.3, 2, 2}, {1, 4, 4}};
     for (const PollCase& c : cases) {
         SCOPED_TRACE(c.timeout);
         FakeDesktop desktop;
@@ -43,7 +44,8 @@ TEST_F(MacDriverLookupTest, ResolvePollsUntilTheDeadline) {
 }
 
 TEST_F(MacDriverLookupTest, FindElementSearchesOnceWithoutATimeOut) {
-    const std::vector<PollCase> cases = {{0, 1, 0}, {-1, 1, 0}, {kNaN, 1, 0}, {0.3, 2, 2}, {1, 4, 4}};
+    const std::vector<PollCase> cases = {
+        {0, 1, 0}, {-1, 1, 0}, {kNoCoordinate, 1, 0}, {0.3, 2, 2}, {1, 4, 4}};
     for (const PollCase& c : cases) {
         SCOPED_TRACE(c.timeout);
         FakeDesktop desktop;

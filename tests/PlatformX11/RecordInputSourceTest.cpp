@@ -41,7 +41,7 @@ std::size_t threadCount() {
     return count;
 }
 
-void xdotool(const std::vector<std::string>& arguments) {
+void postWithXdotool(const std::vector<std::string>& arguments) {
     const auto program = ProcessTools::find("xdotool");
     ASSERT_TRUE(program) << "xdotool is not installed";
     const auto result = ProcessTools::run(*program, arguments, {}, {});
@@ -141,9 +141,9 @@ TEST_F(RecordInputSourceTest, OtherClientsInputIsTheUsersAndOurOwnCarriesTheMark
     poster.click(kLeftButton);
     poster.key(poster.keycode(kEscapeSymbol));
     poster.flush();
-    xdotool({"mousemove", "300", "200", "click", "1", "click", "5", "click", "4", "click", "7"});
-    xdotool({"type", "--delay", "20", "aB "});
-    xdotool({"key", "ctrl+s"});
+    postWithXdotool({"mousemove", "300", "200", "click", "1", "click", "5", "click", "4", "click", "7"});
+    postWithXdotool({"type", "--delay", "20", "aB "});
+    postWithXdotool({"key", "ctrl+s"});
     const auto inputs = heard.waitFor([](const auto& seen) { return unmarked(seen).size() >= 8; });
 
     std::vector<ObservedInput> own;
@@ -191,7 +191,8 @@ TEST_F(RecordInputSourceTest, QuickPressesOfOneButtonCountUp) {
     Heard heard;
     auto listening = source.listen(heard.handler());
     ASSERT_NE(listening, nullptr);
-    xdotool({"mousemove", "400", "400", "click", "--repeat", "3", "--delay", "50", "1", "click", "3"});
+    postWithXdotool(
+        {"mousemove", "400", "400", "click", "--repeat", "3", "--delay", "50", "1", "click", "3"});
     const auto users = unmarked(heard.waitFor([](const auto& seen) { return unmarked(seen).size() >= 4; }));
     ASSERT_EQ(users.size(), 4u);
     EXPECT_EQ(users[0].clickCount, 1);
@@ -205,7 +206,7 @@ TEST_F(RecordInputSourceTest, KeysWhileSuperIsHeldAreNotReported) {
     Heard heard;
     auto listening = source.listen(heard.handler());
     ASSERT_NE(listening, nullptr);
-    xdotool({"key", "super+a", "x"});
+    postWithXdotool({"key", "super+a", "x"});
     const auto users = unmarked(heard.waitFor([](const auto& seen) { return !unmarked(seen).empty(); }));
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].characters, "x");
@@ -215,11 +216,11 @@ TEST_F(RecordInputSourceTest, KeysWhileSuperIsHeldAreNotReported) {
 // are released the keys after them come without those modifiers, and one held after the start counts.
 TEST_F(RecordInputSourceTest, ModifiersHeldWhenTheListenStartsEndWithTheirRelease) {
     Heard heard;
-    xdotool({"keydown", "ctrl+shift"});
+    postWithXdotool({"keydown", "ctrl+shift"});
     auto listening = source.listen(heard.handler());
     ASSERT_NE(listening, nullptr);
-    xdotool({"keyup", "ctrl+shift"});
-    xdotool({"key", "a", "ctrl+b"});
+    postWithXdotool({"keyup", "ctrl+shift"});
+    postWithXdotool({"key", "a", "ctrl+b"});
     const auto users = unmarked(heard.waitFor([](const auto& seen) { return unmarked(seen).size() >= 2; }));
     ASSERT_EQ(users.size(), 2u);
     EXPECT_EQ(users[0].characters, "a");
@@ -234,7 +235,7 @@ TEST_F(RecordInputSourceTest, CharactersOfKeysBoundForTheMomentAreRead) {
     Heard heard;
     auto listening = source.listen(heard.handler());
     ASSERT_NE(listening, nullptr);
-    xdotool({"type", "--delay", "40", "\u00E9\u2603"});
+    postWithXdotool({"type", "--delay", "40", "\u00E9\u2603"});
     const auto users = unmarked(heard.waitFor([](const auto& seen) { return unmarked(seen).size() >= 2; }));
     ASSERT_EQ(users.size(), 2u);
     EXPECT_EQ(users[0].characters, "\u00E9");
@@ -307,11 +308,11 @@ TEST_F(RecorderOnDisplayTest, TheUsersClicksTypingAndScrollsBecomeStepsButOurOwn
     poster.click(kLeftButton);
     poster.key(poster.keycode(kEscapeSymbol));
     poster.flush();
-    xdotool({"mousemove", "300", "200", "click", "1"});
+    postWithXdotool({"mousemove", "300", "200", "click", "1"});
     poster.click(kLeftButton);
     poster.flush();
-    xdotool({"type", "ab"});
-    xdotool({"mousemove", "320", "240", "click", "5", "click", "5"});
+    postWithXdotool({"type", "ab"});
+    postWithXdotool({"mousemove", "320", "240", "click", "5", "click", "5"});
     // The two wheel clicks make one step; the type step comes with the scroll.
     EXPECT_TRUE(processEventsUntil([&] { return count == 3; }));
     const auto steps = recorder.stop();
@@ -351,7 +352,7 @@ TEST_F(RecorderOnDisplayTest, RecordingKeysAndEscapeReachTheirCallbacksButAPoste
     poster.key(poster.keycode(kEscapeSymbol));
     poster.key(poster.keycode(kF6Symbol));
     poster.flush();
-    xdotool({"key", "F5", "F6", "Escape"});
+    postWithXdotool({"key", "F5", "F6", "Escape"});
     EXPECT_TRUE(processEventsUntil([&] { return escapes >= 1 && stops >= 1 && pauses >= 1; }));
     const auto steps = recorder.stop();
     watcher.stop();

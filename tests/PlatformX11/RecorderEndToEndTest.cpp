@@ -47,7 +47,7 @@ Point centreOf(const Rect& frame) {
     return Point{std::round(frame.x + frame.width / 2), std::round(frame.y + frame.height / 2)};
 }
 
-void xdotool(const std::string& command) {
+void runXdotool(const std::string& command) {
     const auto program = ProcessTools::find("xdotool");
     ASSERT_TRUE(program) << "xdotool is not installed";
     std::vector<std::string> arguments;
@@ -130,17 +130,17 @@ TEST_P(RecorderEndToEndTest, TheUsersInputBecomesExactlyTheAssemblersSteps) {
 
     MacDriver driver(services());
     std::stop_source stop;
-    xdotool("mousemove " + centreText(*button) + " click 1");
+    runXdotool("mousemove " + centreText(*button) + " click 1");
     driver.click(centreOf(*check), MouseButton::left, false, stop.get_token());
-    xdotool("mousemove " + centreText(*name) + " click 1");
+    runXdotool("mousemove " + centreText(*name) + " click 1");
     ASSERT_TRUE(hasFocus("Name"));
-    xdotool("type --delay 30 hi");
+    runXdotool("type --delay 30 hi");
     driver.type("zz", 0.01, stop.get_token());
-    xdotool("mousemove " + centreText(*password) + " click 1");
+    runXdotool("mousemove " + centreText(*password) + " click 1");
     ASSERT_TRUE(hasFocus("Password"));
-    xdotool("type --delay 30 pw");
+    runXdotool("type --delay 30 pw");
     driver.scroll(centreOf(*list), "up", 40, stop.get_token());
-    xdotool("mousemove " + centreText(*list) + " click 5 click 5");
+    runXdotool("mousemove " + centreText(*list) + " click 5 click 5");
     EXPECT_TRUE(eventually([&] { return count == 6; }))
         << count << " steps; the fixture printed " << testing::PrintToString(fixture->lines());
     const auto steps = recorder.stop();
@@ -183,7 +183,7 @@ struct Continue {
 TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsSecureTyping) {
     const auto password = frameOf("AXTextField", "Password");
     ASSERT_TRUE(password);
-    xdotool("mousemove " + centreText(*password) + " click 1");
+    runXdotool("mousemove " + centreText(*password) + " click 1");
     ASSERT_TRUE(hasFocus("Password"));
 
     QtMainQueue mainQueue;
@@ -193,7 +193,7 @@ TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsS
     const Continue resume{fixture->pid()};
     const FocusLookup lookup = inspector().lookUpFocusedElement();
     EXPECT_TRUE(lookup.failed || (lookup.element && lookup.element->isSecure));
-    xdotool("type --delay 30 ab");
+    runXdotool("type --delay 30 ab");
     const auto steps = recorder.stop();
     ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
     EXPECT_EQ(steps[0].name(), "Type securely (excluded, text not recorded)");

@@ -1,9 +1,9 @@
 // tests/Runner/RunVariablesTest.cpp: the variable store and placeholder resolution, checked against ICU.
 #include "VantrelCore/Runner/RunVariables.h"
 
+#include "TestSupport/PiecesForm.h"
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UnicodeString.h"
-#include "TestSupport/PiecesForm.h"
 
 #include <gtest/gtest.h>
 #include <unicode/regex.h>

@@ -15,7 +15,7 @@ namespace {
 using testsupport::RunHarness;
 using testsupport::stepFromJSON;
 
-const std::string kBullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
+const std::string kMaskBullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
 
 class StepReadersTest : public ::testing::Test {
 protected:
@@ -136,7 +136,7 @@ TEST_F(StepReadersTest, OutputStoresUnderTheExactName) {
 TEST_F(StepReadersTest, OutputGivesBackTheClearValue) {
     scope.variables->markSensitive("pin");
     const std::vector<std::pair<std::string, std::string>> cases = {{"result", "var result=value"},
-                                                                    {"PIN", "var PIN=" + kBullets}};
+                                                                    {"PIN", "var PIN=" + kMaskBullets}};
     for (const auto& [name, event] : cases) {
         SCOPED_TRACE(name);
         harness.clearEvents();
@@ -160,12 +160,13 @@ TEST_F(StepReadersTest, StoreMasksSensitiveNamesInEventsOnly) {
     harness.runner.store("password", "", scope);
     harness.runner.store("PASSWORD", "hunter2", scope);
     harness.runner.store("user", "ada", scope);
-    EXPECT_EQ(harness.eventLines(), (std::vector<std::string>{"var password=" + kBullets,
-                                                              "var PASSWORD=" + kBullets, "var user=ada"}));
+    EXPECT_EQ(harness.eventLines(),
+              (std::vector<std::string>{"var password=" + kMaskBullets, "var PASSWORD=" + kMaskBullets,
+                                        "var user=ada"}));
     EXPECT_EQ(scope.variables->resolve("{{password}}"), "hunter2");
     EXPECT_EQ(harness.runner.visibleVariables(scope),
               (std::vector<std::pair<std::string, std::string>>{
-                  {"n", "12"}, {"password", kBullets}, {"user", "ada"}}));
+                  {"n", "12"}, {"password", kMaskBullets}, {"user", "ada"}}));
 }
 
 TEST_F(StepReadersTest, LogTextsMaskSensitiveValues) {
@@ -175,7 +176,7 @@ TEST_F(StepReadersTest, LogTextsMaskSensitiveValues) {
     scope.variables->set("long", "abcdef");
     harness.runner.log("a abcdef b abc c", LogLevel::info);
     EXPECT_EQ(harness.eventLines(),
-              std::vector<std::string>{"log info: a " + kBullets + " b " + kBullets + " c"});
+              std::vector<std::string>{"log info: a " + kMaskBullets + " b " + kMaskBullets + " c"});
     EXPECT_EQ(harness.runner.masked("nothing secret"), "nothing secret");
 }
 
@@ -187,11 +188,11 @@ TEST_F(StepReadersTest, MaskingCoversEverySecretOnce) {
         scope.variables->set(name, value);
     }
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"xabcdx", "x" + kBullets + "x"},      // two secrets overlapping: one mask, nothing shows
-        {"[\u2022]", "[" + kBullets + "]"},    // a secret inside the mask is masked once
-        {"zzz", kBullets},                     // overlapping occurrences of one secret
-        {"s3crets3cret", kBullets + kBullets}, // adjacent occurrences: one mask each
-        {"bc", "bc"},                          // part of a secret is no secret
+        {"xabcdx", "x" + kMaskBullets + "x"},          // two secrets overlapping: one mask, nothing shows
+        {"[\u2022]", "[" + kMaskBullets + "]"},        // a secret inside the mask is masked once
+        {"zzz", kMaskBullets},                         // overlapping occurrences of one secret
+        {"s3crets3cret", kMaskBullets + kMaskBullets}, // adjacent occurrences: one mask each
+        {"bc", "bc"},                                  // part of a secret is no secret
         {"", ""},
     };
     for (const auto& [text, expected] : cases) {

@@ -2,6 +2,7 @@
 #include "TestSupport/MailServers.h"
 
 #include "TestSupport/Loopback.h"
+#include "TestSupport/ToolCheck.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Support/Environment.h"
@@ -39,7 +40,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStartMilliseconds = 30'000;
-constexpr std::string_view kPython = "/usr/bin/python3";
 constexpr std::string_view kDovecot = "/usr/sbin/dovecot";
 constexpr std::string_view kFolderPrefix = "vantrel-mail-";
 constexpr std::string_view kSetpriv = "/usr/bin/setpriv";
@@ -333,7 +333,7 @@ SMTPSink::SMTPSink(const Options& options) {
         }
     }
     const std::string errors = m_folder.file("sink.err");
-    m_process.emplace(std::string(kPython), arguments, "", errors, m_folder.path());
+    m_process.emplace(kPython, arguments, "", errors, m_folder.path());
     const auto line = m_process->readLine(kStartMilliseconds);
     if (!line || !line->starts_with("port ")) {
         throw std::runtime_error("The SMTP sink (python3-aiosmtpd) did not start: " + readAll(errors));
@@ -441,7 +441,7 @@ std::string IMAPServer::tool(const std::vector<std::string>& arguments) const {
     std::vector<std::string> all = {scriptPath("imap_tool.py"), std::to_string(m_port), m_user,
                                     m_folder.file("password")};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    const auto result = runTool(std::string(kPython), all);
+    const auto result = runTool(kPython, all);
     if (result.status != 0) {
         throw std::runtime_error("imap_tool failed: " + result.error + "\nDovecot's log:\n" +
                                  readAll(m_folder.file("dovecot.log")));

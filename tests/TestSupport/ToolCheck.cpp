@@ -14,8 +14,6 @@ namespace vantrel::testsupport {
 
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
-
 std::optional<std::string> missingProgram(const char* path, const char* name, const char* package) {
     if (::access(path, X_OK) == 0) return std::nullopt;
     return std::string(name) + " is not installed: " + path + " is missing (Debian package " + package + ")";

@@ -8,6 +8,9 @@
 
 namespace vantrel::testsupport {
 
+/// The Python that the tests' helper scripts run with.
+inline constexpr const char* kPython = "/usr/bin/python3";
+
 /// Programs and modules outside the build that tests run (scripts/install-deps.sh installs them all).
 enum class Tool {
     zsh,      ///< /bin/zsh: the zsh and cmd shells of run_command and the shell language of run_script

@@ -18,18 +18,18 @@
 namespace vantrel {
 namespace {
 
-struct ToolRun {
+struct InvocationRun {
     int exitCode = -1;
     std::vector<JSONValue> lines;
 };
 
 // Runs the tool on the file from the root folder, so that only the workflow's own folder can make a
 // relative call succeed.
-ToolRun runTool(const std::string& file) {
+InvocationRun runFromRoot(const std::string& file) {
     testsupport::ToolProcessOptions options;
     options.folder = "/";
     const testsupport::ToolProcessResult result = testsupport::runToolProcess(file, options);
-    ToolRun run;
+    InvocationRun run;
     run.exitCode = result.exitCode;
     for (const std::string& line : result.lines)
         run.lines.push_back(JSONValue::parse(line));
@@ -88,7 +88,7 @@ TEST_F(InvocationRunTest, CallsResolveAgainstTheFolderOfEachCallingWorkflow) {
       "format": "orvo-vantrel-workflow", "version": 1, "name": "Wrong",
       "activities": [{"id": "x", "type": "set_variable", "properties": {"variableName": "word", "value": "wrong"}}]})");
 
-    const ToolRun run = runTool(main);
+    const InvocationRun run = runFromRoot(main);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ofType(run.lines, "variable"),
               (std::vector<JSONValue>{variableLine("word", "world"), variableLine("word", "world"),
@@ -106,7 +106,7 @@ TEST_F(InvocationRunTest, MutualCallsStopAtTheCycle) {
       "format": "orvo-vantrel-workflow", "version": 1, "name": "B",
       "activities": [{"id": "toA", "type": "invoke_workflow", "properties": {"workflowPath": "./a.vantrel.json"}}]})");
 
-    const ToolRun run = runTool(first);
+    const InvocationRun run = runFromRoot(first);
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_FALSE(run.lines.empty());
     // The top workflow is not in the chain, so it runs once more as a called copy before B repeats.

@@ -40,21 +40,21 @@ private:
 using ToolResult = testsupport::ToolProcessResult;
 
 // Runs the tool on the file; `onLine` sees each output line as it arrives, with the tool's process id.
-ToolResult runTool(const std::string& file,
-                   const std::function<void(const std::string&, pid_t)>& onLine = {}) {
+ToolResult runWorkflowTool(const std::string& file,
+                           const std::function<void(const std::string&, pid_t)>& onLine = {}) {
     testsupport::ToolProcessOptions options;
     options.onLine = onLine;
     return testsupport::runToolProcess(file, options);
 }
 
-std::string workflowFile(const std::string& steps, const std::string& variables = "[]") {
+std::string flowFile(const std::string& steps, const std::string& variables = "[]") {
     return R"({"format":"orvo-vantrel-workflow","version":1,"name":"Tool flow","variables":)" + variables +
            R"(,"activities":)" + steps + "}";
 }
 
 TEST(VantrelRunTest, RunsAWorkflowFileEndToEnd) {
     const TempFolder folder;
-    const std::string file = folder.write("flow.vantrel.json", workflowFile(R"([
+    const std::string file = folder.write("flow.vantrel.json", flowFile(R"([
         {"id":"c1","type":"comment","name":"Start"},
         {"id":"s1","type":"set_variable","properties":{"variableName":"greeting","value":"Hello {{who}}"}},
         {"id":"l1","type":"log","properties":{"message":"{{greeting}} \"quoted\"","level":"debug"}},
@@ -62,9 +62,9 @@ TEST(VantrelRunTest, RunsAWorkflowFileEndToEnd) {
         {"id":"p1","type":"set_variable","properties":{"variableName":"pin","value":"4321"}},
         {"id":"l2","type":"log","properties":{"message":"pin {{pin}}"}}
     ])",
-                                                                            R"([{"name":"who","value":"Ada"},
+                                                                        R"([{"name":"who","value":"Ada"},
         {"name":"pin","value":"","isSecure":true}])"));
-    const ToolResult result = runTool(file);
+    const ToolResult result = runWorkflowTool(file);
     EXPECT_EQ(result.exitCode, 0);
     const std::string bullets = "\u2022\u2022\u2022\u2022\u2022\u2022";
     const std::vector<std::string> expected = {
@@ -131,8 +131,8 @@ TEST(VantrelRunTest, VariableLinesAreWhatTheJSONWriterWrites) {
     }
 
     const TempFolder folder;
-    const ToolResult result =
-        runTool(folder.write("escapes.vantrel.json", workflowFile(JSONValue(std::move(steps)).jsonText())));
+    const ToolResult result = runWorkflowTool(
+        folder.write("escapes.vantrel.json", flowFile(JSONValue(std::move(steps)).jsonText())));
     EXPECT_EQ(result.exitCode, 0);
     std::vector<std::string> variableLines;
     for (const std::string& line : result.lines) {
@@ -145,11 +145,11 @@ TEST(VantrelRunTest, VariableLinesAreWhatTheJSONWriterWrites) {
 
 TEST(VantrelRunTest, FailedRunNamesTheStep) {
     const TempFolder folder;
-    const std::string file = folder.write("fail.vantrel.json", workflowFile(R"([
+    const std::string file = folder.write("fail.vantrel.json", flowFile(R"([
         {"id":"k1","type":"click","name":"Press OK","properties":{"x":5,"y":5}},
         {"id":"c1","type":"comment"}
     ])"));
-    const ToolResult result = runTool(file);
+    const ToolResult result = runWorkflowTool(file);
     EXPECT_EQ(result.exitCode, 1);
     ASSERT_EQ(result.lines.size(), 3u);
     EXPECT_EQ(result.lines[0], R"({"type":"stepStarted","id":"k1","name":"Press OK"})");
@@ -196,9 +196,9 @@ TEST_P(VantrelRunHostileInputTest, FailsItsStepInsteadOfEndingTheTool) {
         if (const auto missing = testsupport::missingTool(*c.tool)) GTEST_SKIP() << *missing;
     }
     const TempFolder folder;
-    const std::string file = folder.write(c.name + ".vantrel.json",
-                                          workflowFile("[" + c.step + R"(,{"id":"c1","type":"comment"}])"));
-    const ToolResult result = runTool(file);
+    const std::string file =
+        folder.write(c.name + ".vantrel.json", flowFile("[" + c.step + R"(,{"id":"c1","type":"comment"}])"));
+    const ToolResult result = runWorkflowTool(file);
     EXPECT_EQ(result.exitCode, 1);
     ASSERT_EQ(result.lines.size(), 3u) << result.output;
     const JSONValue finished = JSONValue::parse(result.lines[1]);
@@ -215,11 +215,11 @@ INSTANTIATE_TEST_SUITE_P(VantrelRun, VantrelRunHostileInputTest, testing::Values
 
 TEST(VantrelRunTest, SignalStopsTheRun) {
     const TempFolder folder;
-    const std::string file = folder.write("wait.vantrel.json", workflowFile(R"([
+    const std::string file = folder.write("wait.vantrel.json", flowFile(R"([
         {"id":"d1","type":"delay","properties":{"duration":3600000}},
         {"id":"c1","type":"comment"}
     ])"));
-    const ToolResult result = runTool(file, [](const std::string& line, pid_t pid) {
+    const ToolResult result = runWorkflowTool(file, [](const std::string& line, pid_t pid) {
         if (line.find(R"("type":"stepStarted")") != std::string::npos) kill(pid, SIGTERM);
     });
     EXPECT_EQ(result.exitCode, 2);
@@ -236,11 +236,11 @@ TEST(VantrelRunTest, UnloadableFilesExitWithThree) {
                                             folder.write("empty.vantrel.json", "")};
     for (const auto& file : files) {
         SCOPED_TRACE(file);
-        const ToolResult result = runTool(file);
+        const ToolResult result = runWorkflowTool(file);
         EXPECT_EQ(result.exitCode, 3);
         EXPECT_TRUE(result.lines.empty());
     }
-    EXPECT_EQ(runTool(folder.write("x", "") + ".absent").exitCode, 3);
+    EXPECT_EQ(runWorkflowTool(folder.write("x", "") + ".absent").exitCode, 3);
 }
 
 } // namespace

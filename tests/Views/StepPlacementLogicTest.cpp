@@ -27,7 +27,7 @@ StepList tree() {
     return steps;
 }
 
-std::vector<std::string> ids(const StepList& steps) {
+std::vector<std::string> placedIds(const StepList& steps) {
     std::vector<std::string> result;
     for (const Activity& step : steps)
         result.push_back(step.id());
@@ -63,9 +63,9 @@ TEST(StepPlacementLogicTest, GroupAndAnchorFollowTheSelection) {
 TEST(StepPlacementLogicTest, InsertsAfterTheAnchorInItsOwnList) {
     StepList steps = tree();
     insertPlacedStep(steps, Activity(JSONObject{{"id", "n"}, {"type", "log"}}), {"g2", "c1"});
-    EXPECT_EQ(ids(steps), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(placedIds(steps), (std::vector<std::string>{"a", "b", "c"}));
     const StepList children = steps[2].children("activities");
-    EXPECT_EQ(ids(children), (std::vector<std::string>{"c1", "n", "c2"}));
+    EXPECT_EQ(placedIds(children), (std::vector<std::string>{"c1", "n", "c2"}));
     EXPECT_EQ(children[1].visualGroupId(), "g2");
 }
 
@@ -75,7 +75,7 @@ TEST(StepPlacementLogicTest, AppendsAtTopLevelWithoutAnchorOrWhenTheAnchorIsGone
         SCOPED_TRACE(anchor.value_or("none"));
         StepList steps = tree();
         insertPlacedStep(steps, Activity(JSONObject{{"id", "n"}, {"type", "log"}}), {"g1", anchor});
-        EXPECT_EQ(ids(steps), (std::vector<std::string>{"a", "b", "c", "n"}));
+        EXPECT_EQ(placedIds(steps), (std::vector<std::string>{"a", "b", "c", "n"}));
         EXPECT_EQ(steps.back().visualGroupId(), "g1");
     }
 }
@@ -84,7 +84,7 @@ TEST(StepPlacementLogicTest, NoGroupRemovesAGroupTheNewStepCarried) {
     StepList steps = tree();
     insertPlacedStep(steps, Activity(JSONObject{{"id", "n"}, {"type", "log"}, {"visualGroupId", "old"}}),
                      {std::nullopt, "a"});
-    EXPECT_EQ(ids(steps), (std::vector<std::string>{"a", "n", "b", "c"}));
+    EXPECT_EQ(placedIds(steps), (std::vector<std::string>{"a", "n", "b", "c"}));
     EXPECT_FALSE(steps[1].raw().contains("visualGroupId"));
 }
 

@@ -4,10 +4,12 @@
 //   --mode=never-ready  answers /status, but never with a "value"
 //   --mode=exit         ends at once with status 3
 //   --mode=refuse       answers /status, refuses every new session with a two-line message
-//   --mode=stranger     leaves a server of another session on the port (in its group), then ends
+//   --mode=stranger     leaves a process of its group that serves another session on the port once the
+//                       driver has ended, then ends
 //   --mode=squatter     has a server of another session (another program in all but name) take the port,
-//                       and runs on
-//   --mode=unrelated    that server (with --ready-fd=N, the pipe to tell once it listens)
+//                       and runs on (with --end-after-requests=N, until that server has had N requests)
+//   --mode=unrelated    that server (with --ready-fd=N, the pipe to tell once it listens, closed again
+//                       after N requests with --end-after-requests=N)
 //   --record=FILE       appends every request to FILE (see FakeWebDriverServer::recordTo)
 //   --pid-file=FILE     appends its process id, and those of the processes it starts, to FILE
 //   --with-child        starts a process of its group that ignores SIGTERM, as a browser's might
@@ -16,6 +18,8 @@
 //   --status-reply=S,J  answers /status with the status S and the text J instead
 //   --fail-timeouts     refuses the session's time-outs
 //   --hang-delete       never answers the DELETE of the session
+//   --end-after-requests=N  ends once it has had N requests (serve, never-ready): a driver that gave its
+//                       answer and then went away, so that a test waits for events instead of a deadline
 // The session id is "session-" and the process id.
 #include "WebDriver/FakeWebDriverServer.h"
 #include <signal.h>
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +52,7 @@ struct Settings {
     bool failTimeouts = false;
     bool hangDelete = false;
     int readyFd = -1;
+    int endAfterRequests = 0;
 };
 
 void notePid(const Settings& settings, pid_t pid) {
@@ -64,14 +70,42 @@ void startChild(const Settings& settings) {
     if (child > 0) notePid(settings, child);
 }
 
-// A server of another session on the port that tells `readyFd` once it listens, then serves until ended.
-[[noreturn]] void serveAsStranger(const Settings& settings, int readyFd) {
+// Serves until ended; with --end-after-requests, `afterRequests` runs once the server has had that many.
+[[noreturn]] void serve(FakeWebDriverServer& server, const Settings& settings,
+                        const std::function<void()>& afterRequests) {
+    if (settings.endAfterRequests > 0) {
+        while (!server.waitForRequests(static_cast<std::size_t>(settings.endAfterRequests))) {
+        }
+        afterRequests();
+    }
+    server.serveUntilStopped();
+    std::_Exit(0);
+}
+
+// A server of another session on the port that tells `readyFd` once it listens (the squatter's), then
+// serves until ended.
+[[noreturn]] void serveAsUnrelated(const Settings& settings) {
     FakeWebDriverServer server(settings.port, "stranger-session", [&](FakeWebDriverServer& prepared) {
         if (!settings.record.empty()) prepared.recordTo(settings.record);
     });
     notePid(settings, ::getpid());
+    [[maybe_unused]] const ssize_t written = ::write(settings.readyFd, "1", 1);
+    // The driver waits for the pipe's end: it goes away once this server has had its requests.
+    serve(server, settings, [&] { ::close(settings.readyFd); });
+}
+
+// A process of the driver's group that takes the port once the driver has ended (its pipe `gone` reads
+// its end then), so that whatever answers there while the driver runs is the driver itself.
+[[noreturn]] void serveAsStranger(const Settings& settings, int readyFd, int gone) {
+    notePid(settings, ::getpid());
     [[maybe_unused]] const ssize_t written = ::write(readyFd, "1", 1);
     ::close(readyFd);
+    char byte = 0;
+    while (::read(gone, &byte, 1) > 0) {
+    }
+    FakeWebDriverServer server(settings.port, "stranger-session", [&](FakeWebDriverServer& prepared) {
+        if (!settings.record.empty()) prepared.recordTo(settings.record);
+    });
     server.serveUntilStopped();
     std::_Exit(0);
 }
@@ -82,20 +116,24 @@ void startChild(const Settings& settings) {
 // and group, not its descendant (a double fork), and started afresh with an empty environment.
 int leaveStranger(const Settings& settings, bool stay) {
     int ready[2];
-    if (::pipe(ready) != 0) return 2;
+    int gone[2];
+    if (::pipe(ready) != 0 || ::pipe(gone) != 0) return 2;
     const pid_t stranger = ::fork();
     if (stranger == 0) {
         ::close(ready[0]);
-        if (!stay) serveAsStranger(settings, ready[1]);
+        ::close(gone[1]);
+        if (!stay) serveAsStranger(settings, ready[1], gone[0]);
+        ::close(gone[0]);
         ::setsid();
         if (::fork() != 0) std::_Exit(0);
         const std::string port = "--port=" + std::to_string(settings.port);
         const std::string record = "--record=" + settings.record;
         const std::string pidFile = "--pid-file=" + settings.pidFile;
         const std::string readyFd = "--ready-fd=" + std::to_string(ready[1]);
+        const std::string endAfter = "--end-after-requests=" + std::to_string(settings.endAfterRequests);
         std::vector<char*> arguments{const_cast<char*>("fake-stranger"),
                                      const_cast<char*>("--mode=unrelated"), const_cast<char*>(port.c_str()),
-                                     const_cast<char*>(readyFd.c_str())};
+                                     const_cast<char*>(readyFd.c_str()), const_cast<char*>(endAfter.c_str())};
         if (!settings.record.empty()) arguments.push_back(const_cast<char*>(record.c_str()));
         if (!settings.pidFile.empty()) arguments.push_back(const_cast<char*>(pidFile.c_str()));
         arguments.push_back(nullptr);
@@ -104,11 +142,18 @@ int leaveStranger(const Settings& settings, bool stay) {
         std::_Exit(2);
     }
     ::close(ready[1]);
+    ::close(gone[0]);
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(ready[0], &byte, 1);
-    while (stay)
+    if (!stay) return 0;
+    // The squatter's end of the pipe closes after its requests (or never): the driver runs on until then.
+    if (settings.endAfterRequests > 0) {
+        while (::read(ready[0], &byte, 1) > 0) {
+        }
+        return 0;
+    }
+    for (;;)
         ::pause();
-    return 0;
 }
 
 } // namespace
@@ -141,6 +186,8 @@ int main(int argc, char** argv) {
             settings.failTimeouts = true;
         } else if (argument == "--hang-delete") {
             settings.hangDelete = true;
+        } else if (argument.starts_with("--end-after-requests=")) {
+            settings.endAfterRequests = std::atoi(argv[index] + 21);
         } else if (argument.starts_with("--ready-fd=")) {
             settings.readyFd = std::atoi(argv[index] + 11);
         } else {
@@ -148,7 +195,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (settings.mode == "unrelated") serveAsStranger(settings, settings.readyFd);
+    if (settings.mode == "unrelated") serveAsUnrelated(settings);
     notePid(settings, ::getpid());
     if (settings.ignoreTerm) ::signal(SIGTERM, SIG_IGN);
     if (settings.withChild) startChild(settings);
@@ -185,8 +232,7 @@ int main(int argc, char** argv) {
             if (settings.hangDelete)
                 prepared.script("DELETE", session, Reply{200, R"({"value":null})", "application/json", true});
         });
-        server.serveUntilStopped();
-        return 0;
+        serve(server, settings, [] { std::_Exit(0); });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fake driver: %s\n", error.what());
         return 1;

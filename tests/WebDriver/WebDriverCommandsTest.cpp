@@ -17,9 +17,9 @@ using webdrivertest::Reply;
 using Lines = std::vector<std::string>;
 
 /// A session with the fake server as its driver: no driver program behind it.
-class ServerSession : public WebDriverSession {
+class CommandSession : public WebDriverSession {
 public:
-    ServerSession(const std::string& base, const std::string& id)
+    CommandSession(const std::string& base, const std::string& id)
         : WebDriverSession(base, id, "/tmp") {}
 };
 
@@ -38,7 +38,7 @@ protected:
     }
 
     FakeWebDriverServer m_server;
-    ServerSession m_session{m_server.base(), m_server.sessionId()};
+    CommandSession m_session{m_server.base(), m_server.sessionId()};
     const WebDriverSession::Element m_element{"el-1"};
 };
 
@@ -188,7 +188,7 @@ TEST_F(WebDriverCommandsTest, VariableSegmentsNeverChangeTheEndpoint) {
         EXPECT_EQ(m_server.requests().back().target, propertyTarget);
     }
     // The session id is a segment too.
-    ServerSession odd(m_server.base(), "id/with?odd#parts");
+    CommandSession odd(m_server.base(), "id/with?odd#parts");
     (void)odd.text(m_element, {});
     EXPECT_EQ(m_server.requests().back().target, "/session/id%2Fwith%3Fodd%23parts/element/el-1/text");
 }

@@ -261,9 +261,20 @@ TEST_F(WebDriverStartTest, ReadyIsAStatusReplyWithAValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        WebDriverSession::Options asked = options(driver({"--status-reply=" + c.reply}));
-        asked.readinessDeadline = 400ms;
+        std::filesystem::remove(m_record);
+        // A driver whose answers are refused goes away after three of them, so the start ends on an event
+        // rather than on a deadline that a slow start could reach first.
+        std::vector<std::string> behaviour{"--status-reply=" + c.reply};
+        if (!c.ready) behaviour.push_back("--end-after-requests=3");
+        WebDriverSession::Options asked = options(driver(behaviour));
+        asked.readinessDeadline = 60s;
         EXPECT_EQ(failureOf(asked), c.ready ? "(no failure)" : "chromedriver did not start.");
+        if (!c.ready) {
+            const Lines lines = recordedLines();
+            EXPECT_GE(lines.size(), 2U);
+            for (const std::string& line : lines)
+                EXPECT_EQ(line, "GET /status");
+        }
     }
     EXPECT_TRUE(nothingNotedIsLeft());
 }
@@ -280,9 +291,10 @@ TEST_F(WebDriverStartTest, NoSessionIsOpenedWithAStranger) {
 }
 
 TEST_F(WebDriverStartTest, NoSessionIsOpenedWithAProgramThatTookThePortFirst) {
-    // The driver runs on, but another program, out of its group, answers on its port.
-    WebDriverSession::Options asked = options(driver({"--mode=squatter"}));
-    asked.readinessDeadline = 800ms;
+    // The driver runs on, but another program, out of its group, answers on its port; the driver goes away
+    // once that program has answered three times.
+    WebDriverSession::Options asked = options(driver({"--mode=squatter", "--end-after-requests=3"}));
+    asked.readinessDeadline = 60s;
     EXPECT_EQ(failureOf(asked), "chromedriver did not start.");
     const std::vector<pid_t> pids = notedPids(m_pids);
     ASSERT_EQ(pids.size(), 2U);
@@ -290,7 +302,7 @@ TEST_F(WebDriverStartTest, NoSessionIsOpenedWithAProgramThatTookThePortFirst) {
     EXPECT_TRUE(webdrivertest::isAlive(pids[1]));
     ::kill(pids[1], SIGKILL);
     const std::vector<RecordedRequest> requests = recorded();
-    EXPECT_FALSE(requests.empty());
+    EXPECT_GE(requests.size(), 3U);
     for (const RecordedRequest& request : requests)
         EXPECT_EQ(request.line(), "GET /status");
 }

@@ -65,7 +65,7 @@ function arm() {
 
 constexpr std::string_view kInnerPage =
     R"(<!DOCTYPE html><html><body><p id="inside">inside the frame</p></body></html>)";
-constexpr std::string_view kNextPage =
+constexpr std::string_view kStepsNextPage =
     R"(<!DOCTYPE html><html><head><title>Next</title></head><body><p id="here">next</p></body></html>)";
 
 constexpr std::string_view kTablesPage = R"(<!DOCTYPE html>
@@ -99,7 +99,7 @@ void sitePages(httplib::Server& server) {
     };
     page("/form", kFormPage);
     page("/inner", kInnerPage);
-    page("/next", kNextPage);
+    page("/next", kStepsNextPage);
     page("/tables", kTablesPage);
     page("/downloads", R"(<!DOCTYPE html><html><body>
 <a id="report" href="/get/report.csv">report</a><a id="a" href="/get/a.txt">a</a>
