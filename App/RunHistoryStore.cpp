@@ -146,8 +146,13 @@ std::optional<std::vector<std::string_view>> arrayElements(std::string_view text
                 // Inside the array an element's containers stand one level deeper than on their own.
                 if (++depth >= kMaxJSONDepth) return std::nullopt;
             } else if (c == ']' || c == '}') {
-                if (depth == 0) break;
-                --depth;
+                if (depth > 0) {
+                    --depth;
+                } else if (c == ']') {
+                    break;
+                } else {
+                    return std::nullopt; // a brace that closes nothing ends no element
+                }
             } else if (c == ',' && depth == 0) {
                 break;
             }

@@ -1,34 +1,92 @@
 // Entry/SingleInstance.cpp: the lock file and the local server of the one instance.
 #include "Entry/SingleInstance.h"
 
+#include "VantrelCore/Support/Environment.h"
+#include "VantrelCore/Support/FileDescriptor.h"
+
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 namespace vantrel {
 
 namespace {
 
 constexpr QByteArrayView kRaise = "raise\n";
+/// The first instance makes its server right after taking the lock; a later start waits for the server
+/// only while the lock is younger than this.
+constexpr qint64 kStartingMilliseconds = 5000;
 
-/// A server name of the user and the folder, short enough for a socket path.
-QString serverName(const QString& dataFolder) {
+void report(const QString& message) {
+    const QByteArray text = QStringLiteral("orvo-vantrel: %1\n").arg(message).toLocal8Bit();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/// A folder where no other user can make files, so that none can take the socket's name first:
+/// $XDG_RUNTIME_DIR, the user's own by definition, or else "orvo-vantrel-<uid>" in the temporary
+/// folder, made with mode 0700 and used only when it is a folder of this user (closed to others again
+/// when it was open). Nothing, and `problem` said, when there is no such folder.
+std::optional<QString> privateFolder(QString& problem) {
+    // A relative value is no runtime folder.
+    if (const std::optional<std::string> runtime = getEnvironment("XDG_RUNTIME_DIR");
+        runtime && runtime->starts_with('/'))
+        return QString::fromStdString(*runtime);
+    const QString folder = QDir::tempPath() + QStringLiteral("/orvo-vantrel-%1").arg(::geteuid());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        problem = QStringLiteral("cannot make %1 (%2)").arg(folder, systemError(errno));
+        return std::nullopt;
+    }
+    // Checked through a descriptor opened without following a link: what is checked is the folder used.
+    // In the sticky temporary folder no other user can then move it away.
+    const FileDescriptor opened(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!opened.valid() || ::fstat(opened.get(), &info) != 0 || info.st_uid != ::geteuid()) {
+        problem = QStringLiteral("%1 is not a folder of this user").arg(folder);
+        return std::nullopt;
+    }
+    if ((info.st_mode & 077) != 0 && ::fchmod(opened.get(), 0700) != 0) {
+        problem = QStringLiteral("cannot close %1 to other users (%2)").arg(folder, systemError(errno));
+        return std::nullopt;
+    }
+    return folder;
+}
+
+/// The socket of the instance that holds the folder: named after the folder, in a private folder.
+std::optional<QString> socketPath(const QString& dataFolder, QString& problem) {
+    const std::optional<QString> folder = privateFolder(problem);
+    if (!folder) return std::nullopt;
     const QByteArray hash =
         QCryptographicHash::hash(QDir(dataFolder).absolutePath().toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("orvo-vantrel-%1-%2")
-        .arg(::getuid())
-        .arg(QString::fromLatin1(hash.toHex().left(24)));
+    return *folder + QStringLiteral("/orvo-vantrel-") + QString::fromLatin1(hash.toHex().left(24));
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
     : QObject(parent)
-    , m_serverName(serverName(dataFolder))
+    , m_dataFolder(dataFolder)
     , m_lock(QDir(dataFolder).filePath(QStringLiteral(".orvo-vantrel.lock"))) {
     // Only a lock whose process is gone is taken over, never one merely old.
     m_lock.setStaleLockTime(0);
@@ -38,8 +96,23 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim() {
     if (m_lock.tryLock(0)) {
+        listen();
+        return true;
+    }
+    // A folder where no lock can be made (read-only, missing) holds no other instance either; the task
+    // store reports its own trouble with the folder.
+    if (m_lock.error() != QLockFile::LockFailedError) return true;
+    raiseHolder();
+    return false;
+}
+
+void SingleInstance::listen() {
+    QString problem;
+    const std::optional<QString> path = socketPath(m_dataFolder, problem);
+    if (path) {
+        m_serverPath = *path;
         // A server left behind by a process that ended without closing it would refuse the name.
-        QLocalServer::removeServer(m_serverName);
+        QLocalServer::removeServer(m_serverPath);
         m_server = std::make_unique<QLocalServer>();
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
@@ -50,26 +123,47 @@ bool SingleInstance::claim() {
                 });
             }
         });
-        (void)m_server->listen(m_serverName);
-        return true;
+        if (m_server->listen(m_serverPath)) return;
+        problem = QStringLiteral("cannot listen on %1 (%2)").arg(m_serverPath, m_server->errorString());
+        m_server.reset();
     }
-    // A folder where no lock can be made (read-only, missing) holds no other instance either; the task
-    // store reports its own trouble with the folder.
-    if (m_lock.error() != QLockFile::LockFailedError) return true;
-    // The first instance may still be starting: its server comes up just after its lock.
-    const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(m_serverName);
-        if (socket.waitForConnected(500)) {
-            socket.write(kRaise.data(), kRaise.size());
-            socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            return false;
+    // This instance still holds the folder; only a later start's request to show it is lost.
+    report(problem + QStringLiteral("; a later start cannot bring this window forward."));
+}
+
+void SingleInstance::raiseHolder() {
+    QString problem;
+    const std::optional<QString> path = socketPath(m_dataFolder, problem);
+    if (path) {
+        m_serverPath = *path;
+        // The holder may still be starting, its server just behind its lock; once the lock is older, a
+        // missing server will not come and waiting for it would only delay the word below.
+        const QDateTime locked = QFileInfo(m_lock.fileName()).lastModified();
+        const qint64 age = locked.isValid() ? locked.msecsTo(QDateTime::currentDateTime()) : 0;
+        const QDeadlineTimer deadline(
+            std::clamp<qint64>(kStartingMilliseconds - age, 0, kStartingMilliseconds));
+        for (;;) {
+            QLocalSocket socket;
+            socket.connectToServer(m_serverPath);
+            if (socket.waitForConnected(500)) {
+                socket.write(kRaise.data(), kRaise.size());
+                socket.waitForBytesWritten(1000);
+                socket.disconnectFromServer();
+                return;
+            }
+            problem = socket.errorString();
+            if (deadline.hasExpired()) break;
+            QThread::msleep(100);
         }
-        QThread::msleep(100);
     }
-    return false;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    (void)m_lock.getLockInfo(&pid, &host, &application);
+    report(QStringLiteral("another instance (process %1) is using the data folder %2, and it could not be "
+                          "asked to show its window (%3).")
+               .arg(pid)
+               .arg(m_dataFolder, problem));
 }
 
 } // namespace vantrel

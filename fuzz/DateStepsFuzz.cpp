@@ -113,12 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     parsed.text);
         return 0;
     }
-    // Years beyond 9999 are written with more digits, which the ISO reader (four digits) does not take,
-    // so such a date goes no further through the date steps.
-    if (parsed.text.find('-') != 4) return 0;
     const std::optional<OffsetDate> date = OffsetDate::parseISO(parsed.text);
     fuzz::check(date.has_value() && date->iso() == parsed.text, "the step's output is an ISO date",
                 parsed.text, date ? date->iso() : "<unreadable>");
+    // Years beyond 9999 and before 0 take a sign in the ISO text; a format's year is the year of the era
+    // without a sign, so such a date goes no further.
+    if (parsed.text.find('-') != 4) return 0;
 
     if (hasLiteralDigit(format) || mixesWhiteSpace(format) || isAmbiguous(format)) return 0;
     const auto write = [&](const std::string& iso) {

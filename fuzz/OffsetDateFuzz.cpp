@@ -1,6 +1,5 @@
-// fuzz/OffsetDateFuzz.cpp: ISO date texts; a read date's ISO text reads back as the same instant (to the
-// millisecond it keeps) and offset, and writes the same text again. The ISO text of dates before the year 1
-// writes the year of the era, as the format the steps share says, so those are not read back.
+// fuzz/OffsetDateFuzz.cpp: ISO date texts; a read date's ISO text, whatever its year, reads back as the same
+// instant (to the millisecond it keeps) and offset, and writes the same text again.
 #include "VantrelCore/DataActivities/OffsetDate.h"
 
 #include "FuzzCheck.h"
@@ -20,9 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(std::isfinite(date->date), "a read instant is finite", text);
     fuzz::check(std::abs(date->offset) <= 18 * 3600, "a read offset is at most 18 hours", text);
 
-    // The text writes the year of the era: years before 1 would come back as years after it.
-    constexpr double kFirstYearOne = -62135596800.0; // 0001-01-01T00:00:00Z
-    if (date->date + date->offset < kFirstYearOne) return 0;
     const std::string iso = date->iso();
     const std::optional<OffsetDate> again = OffsetDate::parseISO(iso);
     fuzz::check(again.has_value(), "ISO text reads back", text, iso);

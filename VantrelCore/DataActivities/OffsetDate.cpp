@@ -4,6 +4,7 @@
 #include "VantrelCore/DataActivities/CalendarInternal.h"
 #include "VantrelCore/Support/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <charconv>
@@ -15,6 +16,14 @@ namespace vantrel {
 namespace {
 
 constexpr std::int32_t kMaxOffsetSeconds = 18 * 3600;
+/// Just beyond the years of the calendar's range either way (5,828,963 and -5,838,269).
+constexpr int kMaxISOYear = 5'840'000;
+constexpr std::int64_t kDayMillis = 86'400'000;
+// The calendar's ends are whole days, which a double holds exactly.
+constexpr auto kFirstMillis = static_cast<std::int64_t>(kMinCalendarMillis);
+constexpr auto kLastMillis = static_cast<std::int64_t>(kMaxCalendarMillis);
+/// Further out than any instant the calendar shows, an offset included.
+constexpr std::int64_t kBeyondTheCalendar = std::int64_t{1} << 60;
 
 void appendPadded(std::string& out, long long value, int width) {
     std::string digits = std::to_string(value);
@@ -34,6 +43,15 @@ void appendOffset(std::string& out, std::int32_t offset) {
     }
 }
 
+/// ISO 8601's astronomical years: four digits from 0000 (the year before 1) to 9999, and beyond them the
+/// expanded form, a sign and at least four digits, which the reader takes back. The year of the era alone
+/// would write the year before 1 as 0001 again, and five digits without a sign are no ISO year.
+void appendYear(std::string& out, std::int32_t year) {
+    if (year < 0) out += '-';
+    if (year > 9999) out += '+';
+    appendPadded(out, std::abs(year), 4);
+}
+
 /// ASCII digits only: the ISO form is machine text, and other scripts' digits are not dates.
 std::optional<int> digitsAt(std::string_view text, std::size_t at, std::size_t count) {
     if (at + count > text.size()) return std::nullopt;
@@ -49,9 +67,9 @@ std::optional<int> digitsAt(std::string_view text, std::size_t at, std::size_t c
 /// back as the same double spells them. A date read from ".123" is the double nearest to that, which may
 /// lie just below it, and far from 1970 a double holds an instant less finely than a microsecond: only
 /// the decimal tells which digits were meant.
-double flooredMillis(double seconds) {
+std::int64_t flooredMillis(double seconds) {
     // Beyond the calendar's range either way, where the date is shown clamped.
-    if (!(std::fabs(seconds) < 1e15)) return std::floor(seconds * 1000.0);
+    if (!(std::fabs(seconds) < 1e15)) return seconds < 0 ? -kBeyondTheCalendar : kBeyondTheCalendar;
     std::array<char, 400> buffer{}; // the fixed notation of any double below 1e15 in magnitude
     const auto [end, error] =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds, std::chars_format::fixed);
@@ -62,13 +80,13 @@ double flooredMillis(double seconds) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-    long long millis = 0;
+    std::int64_t millis = 0;
     std::from_chars(whole.data(), whole.data() + whole.size(), millis);
     for (std::size_t i = 0; i < 3; ++i)
         millis = millis * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
     // The shortest decimal ends in no zero, so a fourth digit is a part of a millisecond.
-    if (negative) return -static_cast<double>(millis) - (fraction.size() > 3 ? 1.0 : 0.0);
-    return static_cast<double>(millis);
+    if (negative) return -millis - (fraction.size() > 3 ? 1 : 0);
+    return millis;
 }
 
 /// Whole seconds and nanoseconds (0 to 999,999,999) as the double nearest to their decimal.
@@ -87,6 +105,14 @@ double decimalSeconds(long long whole, long long nanos) {
     return seconds;
 }
 
+/// The count of ASCII digits from `at` on.
+std::size_t digitRun(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    return end - at;
+}
+
 /// Like a regular expression's `$`, the text may end in one line break.
 std::string_view withoutFinalLineBreak(std::string_view text) {
     for (std::string_view ending : {"\r\n", "\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
@@ -98,32 +124,35 @@ std::string_view withoutFinalLineBreak(std::string_view text) {
 } // namespace
 
 std::string OffsetDate::iso() const {
-    double millis = std::isnan(date) ? 0.0 : flooredMillis(date);
+    const std::int64_t millis = std::isnan(date) ? 0 : flooredMillis(date);
     std::int32_t shown = offset;
-    if (shown > kMaxOffsetSeconds || shown < -kMaxOffsetSeconds) shown = systemZoneOffset(millis);
-    double wall = millis + shown * 1000.0;
-    if (!(wall >= kMinCalendarMillis)) wall = kMinCalendarMillis;
-    if (!(wall <= kMaxCalendarMillis)) wall = kMaxCalendarMillis;
+    if (shown > kMaxOffsetSeconds || shown < -kMaxOffsetSeconds)
+        shown = systemZoneOffset(static_cast<double>(millis));
+    const std::int64_t wall = std::clamp(millis + std::int64_t{shown} * 1000, kFirstMillis, kLastMillis);
 
+    // The calendar counts milliseconds in a double, which far from 1970 holds them only to some
+    // milliseconds: it is given the day, which it holds exactly, and the time of day is counted here.
+    const std::int64_t day = wall / kDayMillis - (wall % kDayMillis < 0 ? 1 : 0);
+    const std::int64_t inDay = wall - day * kDayMillis;
     icu::Calendar& calendar = utcCalendar();
     UErrorCode status = U_ZERO_ERROR;
-    calendar.setTime(wall, status);
+    calendar.setTime(static_cast<double>(day * kDayMillis), status);
     const auto field = [&](UCalendarDateFields which) { return calendar.get(which, status); };
     std::string out;
     out.reserve(33);
-    appendPadded(out, field(UCAL_YEAR), 4);
+    appendYear(out, field(UCAL_EXTENDED_YEAR));
     out += '-';
     appendPadded(out, field(UCAL_MONTH) + 1, 2);
     out += '-';
     appendPadded(out, field(UCAL_DATE), 2);
     out += 'T';
-    appendPadded(out, field(UCAL_HOUR_OF_DAY), 2);
+    appendPadded(out, inDay / 3'600'000, 2);
     out += ':';
-    appendPadded(out, field(UCAL_MINUTE), 2);
+    appendPadded(out, inDay / 60'000 % 60, 2);
     out += ':';
-    appendPadded(out, field(UCAL_SECOND), 2);
+    appendPadded(out, inDay / 1000 % 60, 2);
     out += '.';
-    appendPadded(out, field(UCAL_MILLISECOND), 3);
+    appendPadded(out, inDay % 1000, 3);
     out += "0000";
     appendOffset(out, shown);
     return out;
@@ -131,12 +160,21 @@ std::string OffsetDate::iso() const {
 
 std::optional<OffsetDate> OffsetDate::parseISO(std::string_view input) {
     const std::string_view text = withoutFinalLineBreak(trimSpaces(input));
-    std::size_t at = 0;
-    const auto year = digitsAt(text, 0, 4);
-    const auto month = digitsAt(text, 5, 2);
-    const auto day = digitsAt(text, 8, 2);
-    if (!year || !month || !day || text[4] != '-' || text[7] != '-') return std::nullopt;
-    at = 10;
+    // Four digits, or the expanded form that `iso` writes beyond them: a sign and four to seven digits,
+    // as many as the calendar's years take.
+    const bool expanded = !text.empty() && (text[0] == '+' || text[0] == '-');
+    const std::size_t yearAt = expanded ? 1 : 0;
+    const std::size_t yearDigits = expanded ? digitRun(text, yearAt) : 4;
+    if (yearDigits < 4 || yearDigits > 7) return std::nullopt;
+    std::size_t at = yearAt + yearDigits;
+    const auto year = digitsAt(text, yearAt, yearDigits);
+    const auto month = digitsAt(text, at + 1, 2);
+    const auto day = digitsAt(text, at + 4, 2);
+    if (!year || !month || !day || text[at] != '-' || text[at + 3] != '-') return std::nullopt;
+    at += 6;
+    const int extendedYear = expanded && text[0] == '-' ? -*year : *year;
+    // Further out the calendar's count of days overflows instead of failing.
+    if (std::abs(extendedYear) > kMaxISOYear) return std::nullopt;
 
     int hour = 0;
     int minute = 0;
@@ -189,15 +227,25 @@ std::optional<OffsetDate> OffsetDate::parseISO(std::string_view input) {
     // Fields beyond their range carry over, as a lenient calendar does; only a changed day is refused.
     icu::Calendar& calendar = utcCalendar();
     calendar.clear();
-    calendar.set(*year, *month - 1, *day, hour, minute, second);
+    // The extended year counts on through 0 (the year before 1) to negative years, as ISO's years do.
+    calendar.set(UCAL_EXTENDED_YEAR, extendedYear);
+    calendar.set(UCAL_MONTH, *month - 1);
+    calendar.set(UCAL_DATE, *day);
     UErrorCode status = U_ZERO_ERROR;
-    const UDate wall = calendar.getTime(status);
+    // The start of the day, a whole number of days that the calendar's double holds exactly; the time
+    // of day is added here, in whole numbers, as `iso` takes it apart.
+    const UDate dayStart = calendar.getTime(status);
     if (U_FAILURE(status) || calendar.get(UCAL_DATE, status) != *day || U_FAILURE(status))
         return std::nullopt;
-    // The wall time has no milliseconds; seconds and fraction are read as one decimal, so that `iso` shows
-    // the fraction's digits again.
-    const auto seconds = static_cast<long long>(wall / 1000.0) - offset;
-    return OffsetDate{decimalSeconds(seconds, nanos), offset};
+    // Hours, minutes and seconds that carry beyond the day always change the day of the month.
+    const std::int64_t timeOfDay = std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+    if (timeOfDay >= 86'400) return std::nullopt;
+    const std::int64_t wallSeconds = static_cast<std::int64_t>(dayStart / 1000.0) + timeOfDay;
+    // A date that `iso` could only show clamped to the calendar's ends is no date it writes.
+    const std::int64_t wallMillis = wallSeconds * 1000 + nanos / 1'000'000;
+    if (wallMillis < kFirstMillis || wallMillis > kLastMillis) return std::nullopt;
+    // Seconds and fraction are read as one decimal, so that `iso` shows the fraction's digits again.
+    return OffsetDate{decimalSeconds(wallSeconds - offset, nanos), offset};
 }
 
 } // namespace vantrel

@@ -310,6 +310,7 @@ TEST_F(RunHistoryStoreTest, AFileThatIsNotAnArrayIsSetAsideBeforeTheNextWrite) {
         {"NotJSON", "this is not JSON"},
         {"Object", "{\"records\":[]}"},
         {"Truncated", "[" + recordText("Cut")},
+        {"RecordsJoinedByABrace", "[" + recordText("One") + "}" + recordText("Two") + "]"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
@@ -383,6 +384,11 @@ TEST_F(RunHistoryStoreTest, ReadingElementByElementAgreesWithReadingTheWholeDocu
         {"Unclosed", "[" + one},
         {"UnclosedString", "[\"abc]"},
         {"MismatchedBrackets", "[{\"a\":1],1]"},
+        {"BraceBetweenScalars", "[1}2]"},
+        {"BraceBetweenRecords", "[" + one + "}" + two + "]"},
+        {"BraceBeforeTheEnd", "[" + one + "}]"},
+        {"BraceAfterSpace", "[" + one + " }" + two + "]"},
+        {"BraceForTheEnd", "[" + one + "}"},
         {"EscapedBackslashBeforeQuote", "[\"a\\\\\"," + one + "]"},
         {"BadElement", "[" + one + ",tru]"},
         {"NumberOutOfRange", "[1e400," + one + "]"},

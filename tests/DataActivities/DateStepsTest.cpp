@@ -168,7 +168,7 @@ const DateCase kAddCases[] = {
     {"QuarterSecond", "datetime_add", adding("+0.25", "2024-01-01", "seconds"),
      "2024-01-01T00:00:00.2500000+00:00"},
     {"FarYears", "datetime_add", adding(5000000, "2024-01-31", "years"),
-     "5002024-01-31T00:00:00.0000000+00:00"},
+     "+5002024-01-31T00:00:00.0000000+00:00"},
     {"FractionalMonths", "datetime_add", adding("1.5", "when", "months"),
      "Months and years require an integer amount.", true},
     {"MonthsTooLarge", "datetime_add", adding("2147483647", "when", "months"),
@@ -183,7 +183,7 @@ const DateCase kAddCases[] = {
     {"WallTimeBeyondTheCalendarEnd", "datetime_add",
      adding("183880464915600", "2024-01-01T00:00+18:00", "seconds"), "Date is out of range.", true},
     {"SameInstantShownWestOfTheEnd", "datetime_add",
-     adding("183880464786000", "2024-01-01T00:00-18:00", "seconds"), "5828963-12-19T05:00:00.0000000-18:00"},
+     adding("183880464786000", "2024-01-01T00:00-18:00", "seconds"), "+5828963-12-19T05:00:00.0000000-18:00"},
     {"WallTimeBeforeTheCalendarStart", "datetime_add",
      adding("-184303902589200", "1970-01-01T00:00-18:00", "seconds"), "Date is out of range.", true},
     {"AmountWithSpace", "datetime_add", adding(" 1", "when", "days"), "Amount must be finite.", true},
@@ -233,6 +233,38 @@ INSTANTIATE_TEST_SUITE_P(DateStepsDiff, DateStepsTest, ::testing::ValuesIn(kDiff
                          [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(DateStepsOther, DateStepsTest, ::testing::ValuesIn(kOtherCases),
                          [](const auto& info) { return info.param.name; });
+
+// Every date a step writes, the next step reads, also past 9999 and before the year 1.
+TEST(DateStepsChainTest, EveryDateAStepWritesIsReadByTheNext) {
+    struct Case {
+        std::string name;
+        JSONObject step;
+        std::string written;
+        std::string formatted; // the format's year is the year of the era
+    };
+    const std::vector<Case> cases = {
+        {"DaysPast9999", adding(1, "9999-12-31T12:00+01:00", "days"), "+10000-01-01T12:00:00.0000000+01:00",
+         "10000-01-01 12:00"},
+        {"CarriedPast9999", adding(0, "9999-13-01", "days"), "+10000-01-01T00:00:00.0000000+00:00",
+         "10000-01-01 00:00"},
+        {"YearsPast9999", adding(90000, "2024-02-29T08:00Z", "years"), "+92024-02-29T08:00:00.0000000+00:00",
+         "92024-02-29 08:00"},
+        {"DaysBeforeYear1", adding(-1, "0001-01-01T12:00Z", "days"), "0000-12-31T12:00:00.0000000+00:00",
+         "0001-12-31 12:00"},
+        {"YearsBeforeYear1", adding(-2, "0001-06-15", "years"), "-0001-06-15T00:00:00.0000000+00:00",
+         "0002-06-15 00:00"},
+    };
+    RunHarness harness({.outputVariable = "result"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = harness.output("datetime_add", c.step);
+        EXPECT_EQ(written, c.written);
+        harness.set("made", written);
+        EXPECT_EQ(harness.output("datetime_format", formatting("made", "YYYY-MM-DD HH:mm")), c.formatted);
+        const JSONObject back = {{"datetimeVariable", "made"}, {"unit", "seconds"}, {"amount", "0"}};
+        EXPECT_EQ(harness.output("datetime_add", back), written);
+    }
+}
 
 // The other number fields hold their digits in 32 bits too: a run far beyond any value the field can
 // take is refused in every one of them, never read as some other value.

@@ -36,11 +36,16 @@ const IsoCase kIsoCases[] = {
     {"BeforeTheEpochTruncatesDownward", {-0.0004, 0}, "1969-12-31T23:59:59.9990000+00:00"},
     // Before the Gregorian reform of 1582 the calendar counts Julian dates, as the platform's does.
     {"YearPaddedToFourDigits", {-30609792001.0, 0}, "0999-12-31T23:59:59.0000000+00:00"},
-    {"FiveDigitYear", {253402297200.0, 3600}, "10000-01-01T00:00:00.0000000+01:00"},
+    // Beyond 9999 and before 0 the year takes a sign, as ISO 8601's expanded years do; 0000 is the
+    // year before 1.
+    {"FiveDigitYear", {253402297200.0, 3600}, "+10000-01-01T00:00:00.0000000+01:00"},
+    {"YearBeforeOne", {-62135856000.0, 0}, "0000-12-31T00:00:00.0000000+00:00"},
+    {"YearBeforeZero", {-62167478400.0, 0}, "-0001-12-31T00:00:00.0000000+00:00"},
     {"OffsetWithSeconds", {0, 3601}, "1970-01-01T01:00:01.0000000+01:00:01"},
     {"EighteenHours", {0, 18 * 3600}, "1970-01-01T18:00:00.0000000+18:00"},
     {"NaNIsTheEpoch", {std::nan(""), 0}, "1970-01-01T00:00:00.0000000+00:00"},
-    {"BeyondTheCalendarIsClamped", {1e20, 0}, "5828963-12-20T00:00:00.0000000+00:00"},
+    {"BeyondTheCalendarIsClamped", {1e20, 0}, "+5828963-12-20T00:00:00.0000000+00:00"},
+    {"BeforeTheCalendarIsClamped", {-1e20, 0}, "-5838269-09-20T00:00:00.0000000+00:00"},
 };
 
 INSTANTIATE_TEST_SUITE_P(OffsetDateIso, OffsetDateIsoTest, testing::ValuesIn(kIsoCases),
@@ -107,6 +112,28 @@ const ISOParseCase kISOParseCases[] = {
     {"FarFutureMilliseconds", "8668-12-15T10:30:40.123+01:00", "8668-12-15T10:30:40.1230000+01:00"},
     {"LastMillisecondOfYear9999", "9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59.9990000+00:00"},
     {"MillisecondsInYear1", "0001-01-01T00:00:00.001Z", "0001-01-01T00:00:00.0010000+00:00"},
+    // What the calendar carries past 9999 or before 0 reads back in the expanded form.
+    {"MonthThirteenOfYear9999", "9999-13-01", "+10000-01-01T00:00:00.0000000+00:00"},
+    {"MonthZeroOfYear0", "0000-00-01", "-0001-12-01T00:00:00.0000000+00:00"},
+    {"YearZero", "0000-01-01T12:00Z", "0000-01-01T12:00:00.0000000+00:00"},
+    {"ExpandedYear", "+10000-01-01T00:00:00.0000000+01:00", "+10000-01-01T00:00:00.0000000+01:00"},
+    {"ExpandedNegativeYear", "-0001-12-31T23:59:59.999Z", "-0001-12-31T23:59:59.9990000+00:00"},
+    {"ExpandedFourDigitYear", "+2024-01-15", "2024-01-15T00:00:00.0000000+00:00"},
+    {"SevenDigitYear", "-1234567-06-30", "-1234567-06-30T00:00:00.0000000+00:00"},
+    // Far out a double holds milliseconds only to a few of them; the time of day is kept all the same.
+    {"FarYearKeepsItsTimeOfDay", "+2914481-12-20T00:00:03Z", "+2914481-12-20T00:00:03.0000000+00:00"},
+    {"LastSecondOfTheCalendar", "+5828963-12-19T23:59:59Z", "+5828963-12-19T23:59:59.0000000+00:00"},
+    {"EndOfTheCalendar", "+5828963-12-20T00:00Z", "+5828963-12-20T00:00:00.0000000+00:00"},
+    {"PastTheEndOfTheCalendar", "+5828963-12-20T00:00:00.001Z", std::nullopt},
+    {"PastTheEndByAnOffset", "+5828963-12-20T00:00+01:00", "+5828963-12-20T00:00:00.0000000+01:00"},
+    {"StartOfTheCalendar", "-5838269-09-20T00:00Z", "-5838269-09-20T00:00:00.0000000+00:00"},
+    {"BeforeTheStartOfTheCalendar", "-5838269-09-19T23:59:59Z", std::nullopt},
+    {"FarBeyondTheCalendar", "+9999999-01-01", std::nullopt},
+    {"FiveDigitYearWithoutSign", "10000-01-01", std::nullopt},
+    {"ExpandedYearOfThreeDigits", "+999-01-01", std::nullopt},
+    {"ExpandedYearOfEightDigits", "+10000000-01-01", std::nullopt},
+    {"SignWithoutYear", "+-01-01", std::nullopt},
+    {"TwoSigns", "+-2024-01-01", std::nullopt},
     {"Empty", "", std::nullopt},
     {"TrailingText", "2024-01-15 noon", std::nullopt},
 };

@@ -2,15 +2,18 @@
 // and makes the first raise its window; another folder is free.
 #include "Entry/SingleInstance.h"
 
+#include "TestSupport/EnvironmentValue.h"
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -52,6 +55,106 @@ TEST(SingleInstanceTest, TheLockOfAProcessThatIsGoneIsTakenOver) {
                             std::to_string(gone) + "\norvo-vantrel\n" + std::string(host) + "\n");
     SingleInstance instance(QString::fromStdString(folder.path()));
     EXPECT_TRUE(instance.claim());
+}
+
+namespace fs = std::filesystem;
+
+// The socket's folder is one no other user can write in, so that none can take the socket's name first.
+TEST(SingleInstanceTest, TheServerListensInTheRuntimeFolder) {
+    testsupport::TemporaryFolder folder("vantrel-instance-");
+    fs::create_directories(folder / "data");
+    fs::create_directories(folder / "runtime");
+    const testsupport::EnvironmentValue runtime("XDG_RUNTIME_DIR", folder / "runtime");
+    SingleInstance instance(QString::fromStdString(folder / "data"));
+    ASSERT_TRUE(instance.claim());
+    const fs::path socket = instance.serverPath().toStdString();
+    EXPECT_EQ(socket.parent_path(), fs::path(folder / "runtime"));
+    EXPECT_TRUE(fs::is_socket(socket)) << socket;
+}
+
+// Without a runtime folder the socket goes into a folder of our own in the temporary folder, closed to
+// other users; a name there that is no folder of ours (another user's link, say) is not used, and the
+// instance says so and runs all the same.
+TEST(SingleInstanceTest, WithoutARuntimeFolderTheServerListensInAPrivateFolderOfItsOwn) {
+    testsupport::TemporaryFolder folder("vantrel-instance-");
+    fs::create_directories(folder / "data");
+    fs::create_directories(folder / "elsewhere");
+    const testsupport::EnvironmentValue runtime("XDG_RUNTIME_DIR");
+    testsupport::unsetEnvironment("XDG_RUNTIME_DIR");
+    const testsupport::EnvironmentValue temporary("TMPDIR", folder.path());
+    const fs::path own = folder / ("orvo-vantrel-" + std::to_string(::geteuid()));
+    const auto mode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::lstat(own.c_str(), &info), 0);
+        return info.st_mode & 07777;
+    };
+    {
+        SingleInstance instance(QString::fromStdString(folder / "data"));
+        ASSERT_TRUE(instance.claim());
+        EXPECT_EQ(fs::path(instance.serverPath().toStdString()).parent_path(), own);
+        EXPECT_TRUE(fs::is_socket(instance.serverPath().toStdString()));
+        EXPECT_EQ(mode(), 0700u);
+    }
+    {
+        fs::permissions(own, fs::perms::all);
+        SingleInstance instance(QString::fromStdString(folder / "data"));
+        ASSERT_TRUE(instance.claim());
+        EXPECT_TRUE(fs::is_socket(instance.serverPath().toStdString()));
+        EXPECT_EQ(mode(), 0700u);
+    }
+    {
+        fs::remove_all(own);
+        fs::create_directory_symlink(folder / "elsewhere", own);
+        SingleInstance instance(QString::fromStdString(folder / "data"));
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(instance.claim());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(own.string() + " is not a folder of this user"), std::string::npos) << said;
+        EXPECT_TRUE(instance.serverPath().isEmpty());
+        EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+    }
+}
+
+// A server that cannot listen is said by the instance that holds the folder, and a later start says that
+// it cannot reach that instance at once, instead of waiting for a server that is not coming and ending
+// without a word.
+TEST(SingleInstanceTest, AServerThatCannotListenIsSaidAndALaterStartSaysItCannotReachIt) {
+    testsupport::TemporaryFolder folder("vantrel-instance-");
+    fs::create_directories(folder / "data");
+    fs::create_directories(folder / "runtime");
+    const testsupport::EnvironmentValue runtime("XDG_RUNTIME_DIR", folder / "runtime");
+    const QString data = QString::fromStdString(folder / "data");
+    std::string path;
+    {
+        SingleInstance probe(data);
+        ASSERT_TRUE(probe.claim());
+        path = probe.serverPath().toStdString();
+    }
+    // Something that is no socket, and that the instance does not remove, holds the name.
+    fs::create_directories(path);
+
+    SingleInstance first(data);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(first.claim());
+    const std::string firstSaid = testing::internal::GetCapturedStderr();
+    EXPECT_NE(firstSaid.find("cannot listen on " + path), std::string::npos) << firstSaid;
+
+    // The first instance has run for a while: its server would long have been made.
+    fs::last_write_time(folder / "data/.orvo-vantrel.lock",
+                        fs::last_write_time(folder / "data/.orvo-vantrel.lock") - std::chrono::minutes(1));
+    SingleInstance second(data);
+    testing::internal::CaptureStderr();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(second.claim());
+    const qint64 elapsed = timer.elapsed();
+    const std::string secondSaid = testing::internal::GetCapturedStderr();
+    EXPECT_NE(secondSaid.find("another instance (process " + std::to_string(::getpid()) +
+                              ") is using the data folder " + (folder / "data")),
+              std::string::npos)
+        << secondSaid;
+    // Waiting for the server would take the five seconds a starting instance is given.
+    EXPECT_LT(elapsed, 4000);
 }
 
 } // namespace
