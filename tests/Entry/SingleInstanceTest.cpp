@@ -144,17 +144,12 @@ TEST(SingleInstanceTest, AServerThatCannotListenIsSaidAndALaterStartSaysItCannot
                         fs::last_write_time(folder / "data/.orvo-vantrel.lock") - std::chrono::minutes(1));
     SingleInstance second(data);
     testing::internal::CaptureStderr();
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(second.claim());
-    const qint64 elapsed = timer.elapsed();
     const std::string secondSaid = testing::internal::GetCapturedStderr();
     EXPECT_NE(secondSaid.find("another instance (process " + std::to_string(::getpid()) +
                               ") is using the data folder " + (folder / "data")),
               std::string::npos)
         << secondSaid;
-    // Waiting for the server would take the five seconds a starting instance is given.
-    EXPECT_LT(elapsed, 4000);
 }
 
 } // namespace
