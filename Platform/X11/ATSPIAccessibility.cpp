@@ -342,20 +342,11 @@ std::optional<std::string> ATSPIAccessibility::focusIdentity() {
     if (!active) return std::nullopt;
     const auto window = windowNamed(m_windows, *active);
     if (!window || !window->pid || *window->pid == m_ownPid) return std::nullopt;
-    auto named = m_worker->call(
-        [state = m_state, pid = *window->pid]() -> std::optional<std::string> {
-            AtspiAccessible* focused = state->focused;
-            if (focused == nullptr) return std::nullopt;
-            const AtspiObject& base = focused->parent;
-            if (base.app == nullptr || base.app->bus_name == nullptr || base.path == nullptr)
-                return std::nullopt;
-            // The process comes from the bus (once per application), not from the application itself.
-            if (atspi::processOf(*state, focused) != pid) return std::nullopt;
-            return std::string(base.app->bus_name) + base.path;
-        },
-        kCallBound);
-    if (!named || !*named) return std::nullopt;
-    return std::to_string(*active) + " " + **named;
+    // Read without the worker: it may be waiting for the very application that is typed into.
+    AnnouncedFocus& announced = m_state->announced;
+    const std::lock_guard lock(announced.mutex);
+    if (announced.name.empty() || announced.pid != *window->pid) return std::nullopt;
+    return std::to_string(*active) + " " + announced.name;
 }
 
 namespace {
