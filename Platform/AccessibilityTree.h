@@ -142,6 +142,11 @@ public:
     [[nodiscard]] virtual std::optional<AXElement> elementAt(Point point) = 0;
     /// The process that owns the element, known without asking the application; 0 when unknown.
     [[nodiscard]] virtual std::int32_t processId(const AXElement& element) = 0;
+    /// A name of the element with the keyboard focus that stays the same for as long as the focus stays
+    /// on it, and changes when the focus moves: known from what the desktop announced, without asking
+    /// the application, so that it is there also while the application is too busy to answer. Absent
+    /// when the desktop cannot tell (the default).
+    [[nodiscard]] virtual std::optional<std::string> focusIdentity() { return std::nullopt; }
 };
 
 } // namespace vantrel

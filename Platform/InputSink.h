@@ -3,7 +3,9 @@
 
 #include "VantrelCore/Recording/Geometry.h"
 
+#include <chrono>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <variant>
 
@@ -87,6 +89,15 @@ public:
     /// Lets go of every button and key that this sink holds down; does nothing when it holds none or
     /// is unusable.
     virtual void releaseAll() = 0;
+    /// Waits until the application with the keyboard focus has taken in everything posted so far, at
+    /// most for the bound or until the stop; true when it is known to have. A busy application reads
+    /// its input late, and what follows (reading the clipboard after a copy chord) must not come
+    /// first. The default knows nothing to wait for.
+    virtual bool awaitTaken(std::chrono::milliseconds bound, const std::stop_token& stop) {
+        (void)bound;
+        (void)stop;
+        return true;
+    }
 };
 
 } // namespace vantrel

@@ -109,7 +109,8 @@ public:
     // Applications and windows. Only applications other than the program itself are acted on.
 
     /// Brings the first running application with the bundle id (without one: with exactly that name)
-    /// to the front, unhiding it first, and polls its active state every 50 ms, at most 20 times. True
+    /// to the front, unhiding it first, and polls its active state every 50 ms, at most 20 times (active
+    /// on this desktop: keys go to one of its windows, so a step after it types there). True
     /// at once when it is already active; false when no application matches. A stop does not end the
     /// polls early: they go on without pausing to their answer.
     bool activate(const std::optional<std::string>& bundleId, const std::optional<std::string>& appName,
@@ -132,8 +133,10 @@ public:
     void closeApplication(const std::optional<std::string>& processName,
                           const std::optional<std::string>& windowTitle, bool force,
                           std::stop_token stop) override;
-    /// Raises the first matching window and activates its application; the activation's answer, or
-    /// false when no window matches.
+    /// Raises the first matching window and activates the application that owns it (by its process:
+    /// several processes may share one bundle id, and the first of them need not own the window); true
+    /// once that window is also the one keys go to, polled as `activate` polls, false when no window
+    /// matches.
     bool activateWindow(std::string_view title, std::string_view match, std::stop_token stop) override;
     bool windowExists(std::string_view title, std::string_view match, std::stop_token stop) override;
     /// Acts on the first window whose title contains the title (whatever the step's match mode).
@@ -205,6 +208,10 @@ private:
     /// The point on a screen (see the synthetic input above).
     [[nodiscard]] Point onScreen(Point point);
     void wait(Clock::Duration duration, const std::stop_token& stop);
+    /// Brings the application to the front and polls until it is active (and, with a window, until
+    /// that window is main), as `activate` says.
+    bool activateApplication(const RunningApplication& target, const std::optional<AXElement>& window,
+                             std::stop_token stop);
     /// The running application with the process id now; absent when it is gone.
     [[nodiscard]] std::optional<RunningApplication> runningApplication(std::int32_t pid);
 

@@ -43,13 +43,22 @@ bool MacDriver::activate(const std::optional<std::string>& bundleId,
         }
     }
     if (!target) return false;
-    if (target->isActive) return true;
-    if (target->isHidden) m_desktop.workspace.unhide(target->pid);
-    (void)m_desktop.workspace.activate(target->pid);
+    return activateApplication(*target, std::nullopt, stop);
+}
+
+bool MacDriver::activateApplication(const RunningApplication& target, const std::optional<AXElement>& window,
+                                    std::stop_token stop) {
     const auto isActive = [&] {
-        const auto now = runningApplication(target->pid);
-        return now && now->isActive;
+        const auto now = runningApplication(target.pid);
+        if (!now || !now->isActive) return false;
+        if (!window) return true;
+        const auto main = m_inspector.attribute(*window, kAXMain);
+        const auto* flag = main ? std::get_if<bool>(&*main) : nullptr;
+        return flag != nullptr && *flag;
     };
+    if (isActive()) return true;
+    if (target.isHidden) m_desktop.workspace.unhide(target.pid);
+    (void)m_desktop.workspace.activate(target.pid);
     for (int pause = 0; pause < kActivationPauses; ++pause) {
         if (isActive()) return true;
         // Activation is short and its answer matters to the caller, so a stop only ends the pauses.
@@ -138,9 +147,9 @@ void MacDriver::closeApplication(const std::optional<std::string>& processName,
 bool MacDriver::activateWindow(std::string_view title, std::string_view match, std::stop_token stop) {
     const auto windows = m_inspector.windowsMatching(title, match);
     if (windows.empty()) return false;
-    m_inspector.raise(windows.front().window);
-    const RunningApplication& application = windows.front().application;
-    return activate(application.bundleId, application.name, stop);
+    const WindowMatch& found = windows.front();
+    m_inspector.raise(found.window);
+    return activateApplication(found.application, found.window, stop);
 }
 
 bool MacDriver::windowExists(std::string_view title, std::string_view match, std::stop_token) {
@@ -160,8 +169,7 @@ void MacDriver::windowAction(std::string_view title, std::string_view action, co
     } else if (action == "restore") {
         (void)tree.setAttribute(window, kAXMinimized, false);
         m_inspector.raise(window);
-        const RunningApplication& application = windows.front().application;
-        (void)activate(application.bundleId, application.name, stop);
+        (void)activateApplication(windows.front().application, window, stop);
     } else if (action == "maximize") {
         // Screen frames are already global top-left points, so the usable area is taken as it is.
         Rect target;

@@ -132,36 +132,45 @@ void MacDriver::selectItem(const ElementSnapshot& element, std::string_view item
         wait(milliseconds(300), stop);
     }
 
-    struct Match {
-        AXElement element;
-        bool isStaticText;
+    const auto search = [&] {
+        struct Match {
+            AXElement element;
+            bool isStaticText;
+        };
+        std::vector<Match> matches;
+        std::deque<std::pair<AXElement, int>> queue;
+        queue.emplace_back(control, 0);
+        for (int taken = 0; !queue.empty() && taken < kItemSearchLimit; ++taken) {
+            auto [candidate, depth] = std::move(queue.front());
+            queue.pop_front();
+            const auto role = m_inspector.string(candidate, kAXRole);
+            if (role && isOneOf(*role, kItemRoles) && !(candidate == control) &&
+                carriesItemText(m_inspector, candidate, item)) {
+                matches.push_back({candidate, *role == kStaticTextRole});
+            }
+            if (depth < kItemSearchDepth) {
+                for (AXElement& child : m_inspector.children(candidate))
+                    queue.emplace_back(std::move(child), depth + 1);
+            }
+        }
+        // A text inside a cell or row stands for it; the two then count once.
+        std::vector<AXElement> distinct;
+        for (Match& match : matches) {
+            AXElement chosen = std::move(match.element);
+            if (match.isStaticText) {
+                if (auto parent = m_inspector.element(chosen, kAXParent)) chosen = std::move(*parent);
+            }
+            if (std::find(distinct.begin(), distinct.end(), chosen) == distinct.end())
+                distinct.push_back(std::move(chosen));
+        }
+        return distinct;
     };
-    std::vector<Match> matches;
-    std::deque<std::pair<AXElement, int>> queue;
-    queue.emplace_back(control, 0);
-    for (int taken = 0; !queue.empty() && taken < kItemSearchLimit; ++taken) {
-        auto [candidate, depth] = std::move(queue.front());
-        queue.pop_front();
-        const auto role = m_inspector.string(candidate, kAXRole);
-        if (role && isOneOf(*role, kItemRoles) && !(candidate == control) &&
-            carriesItemText(m_inspector, candidate, item)) {
-            matches.push_back({candidate, *role == kStaticTextRole});
-        }
-        if (depth < kItemSearchDepth) {
-            for (AXElement& child : m_inspector.children(candidate))
-                queue.emplace_back(std::move(child), depth + 1);
-        }
-    }
-
-    // A text inside a cell or row stands for it; the two then count once.
-    std::vector<AXElement> distinct;
-    for (Match& match : matches) {
-        AXElement chosen = std::move(match.element);
-        if (match.isStaticText) {
-            if (auto parent = m_inspector.element(chosen, kAXParent)) chosen = std::move(*parent);
-        }
-        if (std::find(distinct.begin(), distinct.end(), chosen) == distinct.end())
-            distinct.push_back(std::move(chosen));
+    // A busy application fills an opened list late, and a read it did not answer in time looks like
+    // no item at all: the search is made again until the step's time-out.
+    std::vector<AXElement> distinct = search();
+    while (distinct.empty() && m_desktop.clock.now() < deadline) {
+        wait(kPollInterval, stop);
+        distinct = search();
     }
 
     if (distinct.size() == 1) {

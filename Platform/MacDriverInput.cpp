@@ -18,6 +18,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// How long a shortcut waits at most for the application to have taken it in.
+constexpr milliseconds kChordTakenBound{5000};
+
 // Lets go of everything the sink holds when an operation ends with a button or key still down, however
 // it ends: a Stop during a wait, a lost display, or an up event that could not be made.
 class HeldInput {
@@ -139,6 +142,10 @@ void MacDriver::press(const KeyChord& chord, std::stop_token stop) {
     wait(milliseconds(15), stop);
     if (post(KeyEvent{*keyCode, false, modifiers})) held.letGo();
     wait(milliseconds(15), stop);
+    // A shortcut's effect is what the next step looks at (the clipboard after a copy): a busy
+    // application is given until the step's time-out, or the bound, to take it in. One that does not
+    // answer is no failure; the step goes on as before.
+    if (modifiers.control || modifiers.alt) (void)m_desktop.input.awaitTaken(kChordTakenBound, stop);
     wait(milliseconds(50), stop);
 }
 

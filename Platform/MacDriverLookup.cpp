@@ -17,6 +17,12 @@ std::optional<ResolvedTarget> MacDriver::resolve(const ElementSnapshot& element,
             // The focus action may outlive this call: it holds its own copy of the inspector.
             return ResolvedTarget{found->frame,
                                   [inspector = m_inspector, target = std::move(found->element)] {
+                                      // Giving the focus again to what holds it is not harmless everywhere:
+                                      // a GTK entry then selects its whole text, and the keys that follow
+                                      // replace it.
+                                      const auto focused = inspector.attribute(target, kAXFocused);
+                                      const auto* flag = focused ? std::get_if<bool>(&*focused) : nullptr;
+                                      if (flag != nullptr && *flag) return true;
                                       return inspector.focus(target);
                                   }};
         }

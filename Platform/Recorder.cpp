@@ -158,10 +158,13 @@ std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double ti
         std::optional<std::string> characters;
         if (input.characters && !input.characters->empty())
             characters = firstUnits(*input.characters, kKeyTextUnits);
+        // The name first: it is known without the application, and the lookup may wait for it.
+        std::optional<std::string> identity = m_desktop.accessibility.focusIdentity();
         FocusLookup focus = m_inspector.lookUpFocusedElement();
         KeyDownInput key{input.keyCode, std::move(characters), modifiersOf(input.modifiers),
                          std::move(focus.element), time};
         key.focusUnknown = focus.failed;
+        key.focusIdentity = std::move(identity);
         return key;
     }
     case ObservedInput::Kind::scrollWheel: {

@@ -3,6 +3,7 @@
 // pause check, the raw input, the assembler under the lock and the queued count; and the listener's
 // reading of the X server's recorded data per device event.
 #include "Platform/Fake/FakeDesktop.h"
+#include "Platform/Fake/FakeElement.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Recorder.h"
 #include "Platform/X11/RecordedInputStream.h"
@@ -78,6 +79,41 @@ void BM_RecorderPerEvent(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEvents);
 }
 BENCHMARK(BM_RecorderPerEvent);
+
+// Per typed key into one focused text field of an application that answers at once: the focus name, the
+// lookups against the in-memory tree (no waiting on an application) and the typing run the key joins.
+void BM_RecorderPerTypedKey(benchmark::State& state) {
+    FakeDesktop desktop;
+    RunningApplication info;
+    info.pid = 101;
+    info.bundleId = "org.example.editor";
+    info.name = "Editor";
+    info.isRegular = true;
+    FakeElement& window = desktop.addApplication(info).addWindow("Letter", Rect{0, 40, 1200, 800});
+    FakeElement& field = window.addChild("AXTextField").title("Body").frame(Rect{20, 80, 600, 400});
+    desktop.focus(field);
+    DiscardingQueue queue;
+    Recorder recorder(desktop.desktop(), queue);
+    ObservedInput key;
+    key.kind = ObservedInput::Kind::keyDown;
+    key.characters = "a";
+    constexpr std::int64_t kKeys = 1000;
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        if (!recorder.start()) {
+            state.SkipWithError("the recorder did not start");
+            return;
+        }
+        for (std::int64_t typed = 0; typed < kKeys; ++typed)
+            desktop.userInput(key);
+        const auto recorded = recorder.stop();
+        steps = recorded.size();
+        benchmark::DoNotOptimize(recorded.data());
+    }
+    if (steps != 1) state.SkipWithError("the keys were not one typing run");
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+BENCHMARK(BM_RecorderPerTypedKey);
 
 // The listener's share per device event: a FakeInput request of another client and the event it caused.
 void BM_RecordedStreamPerEvent(benchmark::State& state) {

@@ -8,8 +8,9 @@
 #   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus,
-#            the keyring, Tesseract's English data, a font for rendered test text and xdotool (the user's
-#            input in the recording and target picker tests)
+#            the keyring, Tesseract's English data, a font for rendered test text, xdotool (the user's
+#            input in the recording and target picker tests) and zenity (windows of a program no one here
+#            wrote)
 #   fuzz     Clang 16 with its sanitizer and libFuzzer runtimes, for the fuzz and clang presets
 #   app      only what building and running the application needs (./run.sh): the compiler, CMake,
 #            Ninja, the libraries it links, Qt 6 with SVG, its fonts, the accessibility bus and
@@ -33,7 +34,7 @@ declare -A groups=(
           dovecot-imapd openssl libsaxonhe-java default-jre-headless"
   [browser]="chromium chromium-driver"
   [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth gnome-keyring libsecret-tools
-             tesseract-ocr-eng fonts-dejavu-core xdotool"
+             tesseract-ocr-eng fonts-dejavu-core xdotool zenity"
   [fuzz]="clang-16 libclang-rt-16-dev"
   [app]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev
          fonts-dejavu-core fonts-droid-fallback

@@ -86,6 +86,7 @@ public:
         return m_desktop.performAction(node(element), action);
     }
     std::optional<AXElement> elementAt(Point point) override { return m_desktop.elementAt(point); }
+    std::optional<std::string> focusIdentity() override { return m_desktop.focusIdentity(); }
     std::int32_t processId(const AXElement& element) override {
         const FakeApplication* application = node(element).application();
         return application != nullptr ? application->pid() : 0;

@@ -219,6 +219,9 @@ private:
     bool setAttribute(FakeElement& element, std::string_view name, const AXAttributeValue& value);
     bool performAction(FakeElement& element, std::string_view action);
     [[nodiscard]] std::optional<AXElement> elementAt(Point point);
+    /// The active application's focused element, named without asking it (as the focus events that
+    /// a real desktop announces), so also while it hangs.
+    [[nodiscard]] std::optional<std::string> focusIdentity();
     [[nodiscard]] FakeElement* windowAt(Point point) const;
     [[nodiscard]] FakeApplication* findApplication(std::int32_t pid) const;
     [[nodiscard]] FakeApplication* activeApplication() const;

@@ -4,6 +4,8 @@
 #include "VantrelCore/Support/Numbers.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 namespace vantrel {
 
@@ -58,6 +60,17 @@ FakeApplication* FakeDesktop::activeApplication() const {
     if (!m_activePid) return nullptr;
     FakeApplication* application = findApplication(*m_activePid);
     return application != nullptr && application->isRunning() ? application : nullptr;
+}
+
+std::optional<std::string> FakeDesktop::focusIdentity() {
+    for (auto& application : m_applications)
+        application->settle();
+    const FakeApplication* active = activeApplication();
+    if (active == nullptr || active->m_focused == nullptr || !active->m_focused->isPresent())
+        return std::nullopt;
+    // The element's address names it for as long as it lives, as a bus name and path do.
+    return std::to_string(active->pid()) + "/" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(active->m_focused));
 }
 
 AXRead FakeDesktop::read(const FakeElement& element, std::string_view name) {

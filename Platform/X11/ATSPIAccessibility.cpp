@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace vantrel {
 
@@ -74,7 +75,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
     switch (data.kind) {
     case Kind::systemWide: {
         if (m_windows == nullptr) return std::nullopt;
-        const auto active = m_windows->activeWindow();
+        const auto active = m_windows->keyboardWindow();
         if (!active) return std::nullopt;
         const auto window = windowNamed(m_windows, *active);
         if (!window || !window->pid) return std::nullopt;
@@ -202,7 +203,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
         if (name == kAXSize) return Size{window->frame.width, window->frame.height};
         if (name == kAXMinimized) return window->isMinimized;
         if (name == kAXEnabled) return true;
-        if (name == kAXMain || name == kAXFocused) return m_windows->activeWindow() == data.window;
+        if (name == kAXMain || name == kAXFocused) return m_windows->keyboardWindow() == data.window;
         return std::nullopt;
     }
     case Kind::object:
@@ -335,6 +336,19 @@ std::int32_t ATSPIAccessibility::processId(const AXElement& element) {
     return pid.value_or(0);
 }
 
+std::optional<std::string> ATSPIAccessibility::focusIdentity() {
+    if (m_windows == nullptr) return std::nullopt;
+    const auto active = m_windows->keyboardWindow();
+    if (!active) return std::nullopt;
+    const auto window = windowNamed(m_windows, *active);
+    if (!window || !window->pid || *window->pid == m_ownPid) return std::nullopt;
+    // Read without the worker: it may be waiting for the very application that is typed into.
+    AnnouncedFocus& announced = m_state->announced;
+    const std::lock_guard lock(announced.mutex);
+    if (announced.name.empty() || announced.pid != *window->pid) return std::nullopt;
+    return std::to_string(*active) + " " + announced.name;
+}
+
 namespace {
 
 // Object attributes are not among the values libatspi caches, so reading them asks the application.
@@ -370,7 +384,7 @@ bool ATSPIAccessibility::answers(const AXElement& element) {
     case Kind::systemWide: {
         // The focused element is asked of the active window's application.
         if (m_windows == nullptr) return true;
-        const auto active = m_windows->activeWindow();
+        const auto active = m_windows->keyboardWindow();
         const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
         if (!window || !window->pid || *window->pid == m_ownPid) return true;
         pid = *window->pid;

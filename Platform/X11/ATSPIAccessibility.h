@@ -52,6 +52,10 @@ public:
     bool performAction(const AXElement& element, std::string_view action) override;
     [[nodiscard]] std::optional<AXElement> elementAt(Point point) override;
     [[nodiscard]] std::int32_t processId(const AXElement& element) override;
+    /// The window that keys go to with the bus name and path of the element that the focus events
+    /// last named, when that element is of the window's process: the two then agree on where the focus
+    /// is. Asks the window system and the bus, never the application.
+    [[nodiscard]] std::optional<std::string> focusIdentity() override;
 
 private:
     /// Whether the application behind the element answers a request that no cache serves.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +39,22 @@ private:
     std::shared_ptr<ATSPIWorker> m_worker;
 };
 
+/// The element that the focus events last named, by bus name and path, with its process: readable from
+/// any thread without the worker, which may be waiting for a busy application. Thread: any, under
+/// `mutex`.
+struct AnnouncedFocus {
+    std::mutex mutex;
+    std::string name; // empty: none
+    std::int32_t pid = 0;
+};
+
 /// The worker's own state: the focused element from the focus events, and process ids by bus name.
-/// Thread: the worker only.
+/// Thread: the worker only, but for `announced`.
 struct ATSPIState {
     AtspiAccessible* focused = nullptr; // a reference of its own
     std::map<std::string, std::int32_t, std::less<>> pids;
     void* listener = nullptr; // the AtspiEventListener
+    AnnouncedFocus announced;
 };
 
 namespace atspi {

@@ -473,9 +473,21 @@ void onFocusEvent(AtspiEvent* event, void* data) {
     if (event->detail1 != 0) {
         if (state->focused != nullptr) g_object_unref(state->focused);
         state->focused = static_cast<AtspiAccessible*>(g_object_ref(event->source));
+        const AtspiObject& base = state->focused->parent;
+        std::string name;
+        if (base.app != nullptr && base.app->bus_name != nullptr && base.path != nullptr)
+            name = std::string(base.app->bus_name) + base.path;
+        // The process is asked of the bus, once per application, never of the application itself.
+        const std::int32_t pid = name.empty() ? 0 : processOf(*state, state->focused);
+        const std::lock_guard lock(state->announced.mutex);
+        state->announced.name = std::move(name);
+        state->announced.pid = pid;
     } else if (state->focused == event->source) {
         g_object_unref(state->focused);
         state->focused = nullptr;
+        const std::lock_guard lock(state->announced.mutex);
+        state->announced.name.clear();
+        state->announced.pid = 0;
     }
 }
 

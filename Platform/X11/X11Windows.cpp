@@ -242,6 +242,37 @@ std::optional<std::uint32_t> X11Windows::activeWindow() {
     return window;
 }
 
+std::optional<std::uint32_t> X11Windows::focusedClient() {
+    xcb_connection_t* c = m_connection->connection;
+    const auto focusCookie = xcb_get_input_focus(c);
+    xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
+    xcb_ewmh_get_windows_reply_t list{};
+    const bool listed =
+        xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, 0), &list, nullptr) != 0;
+    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, focusCookie, nullptr));
+    if (!listed) return std::nullopt;
+    const std::vector<xcb_window_t> ids(list.windows, list.windows + list.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&list);
+    if (!focus) return std::nullopt;
+    xcb_window_t window = focus->focus;
+    // Toolkits put the focus on a child of their top-level window; the walk up ends at the root.
+    for (int level = 0; level < 64; ++level) {
+        if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT ||
+            window == m_connection->root)
+            return std::nullopt;
+        if (std::find(ids.begin(), ids.end(), window) != ids.end()) return window;
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree) return std::nullopt;
+        window = tree->parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> X11Windows::keyboardWindow() {
+    if (auto focused = focusedClient()) return focused;
+    return activeWindow();
+}
+
 std::optional<Rect> X11Windows::workArea() {
     xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
     xcb_ewmh_get_workarea_reply_t areas{};

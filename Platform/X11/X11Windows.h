@@ -53,6 +53,13 @@ public:
     [[nodiscard]] std::optional<ClientWindow> clientAt(Point point);
     /// `_NET_ACTIVE_WINDOW`; absent when none is active.
     [[nodiscard]] std::optional<std::uint32_t> activeWindow();
+    /// The managed client that holds the X input focus (the focus window is it or one of its
+    /// descendants); absent when the focus is nowhere, on the root, or in a window that no client holds
+    /// (a window manager's frame). The window manager may name a window active before the application
+    /// has taken the focus it was offered; keys go where this says.
+    [[nodiscard]] std::optional<std::uint32_t> focusedClient();
+    /// The client that keys go to: the one holding the input focus, else the active window.
+    [[nodiscard]] std::optional<std::uint32_t> keyboardWindow();
     /// The usable area of the first desktop (`_NET_WORKAREA`), else the root window.
     [[nodiscard]] std::optional<Rect> workArea();
 

@@ -91,7 +91,9 @@ std::vector<DesktopEntry> X11Workspace::entries() {
 }
 
 std::vector<RunningApplication> X11Workspace::describe(const std::vector<ClientWindow>& clients) {
-    const auto active = m_windows != nullptr ? m_windows->activeWindow() : std::nullopt;
+    // Active is where keys go: a window the window manager has named active but whose application has
+    // not yet taken the input focus would let the next keys reach the window before it.
+    const auto active = m_windows != nullptr ? m_windows->keyboardWindow() : std::nullopt;
     const std::vector<DesktopEntry> known = entries();
     std::vector<RunningApplication> applications;
     for (const ClientWindow& window : clients) {
@@ -156,7 +158,7 @@ std::optional<std::int32_t> X11Workspace::processAt(Point point) {
 
 std::optional<std::int32_t> X11Workspace::focusedProcess() {
     if (m_windows == nullptr) return std::nullopt;
-    const auto active = m_windows->activeWindow();
+    const auto active = m_windows->keyboardWindow();
     if (!active) return std::nullopt;
     for (const ClientWindow& window : m_windows->clients()) {
         if (window.id == *active) return window.pid;

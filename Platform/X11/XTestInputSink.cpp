@@ -4,6 +4,7 @@
 #include "Platform/X11/XCBScreen.h"
 #include "VantrelCore/Document/KeyChord.h"
 
+#include <poll.h>
 #include <unicode/utf8.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -14,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -50,6 +53,17 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kKeysymN
     return xkb_keysym_from_name(keysymName.c_str(), XKB_KEYSYM_NO_FLAGS);
 }
 
+template <typename T> struct FreeDeleter {
+    void operator()(T* pointer) const { std::free(pointer); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+
+[[nodiscard]] xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
 [[nodiscard]] std::uint8_t wheelButton(bool vertical, std::int32_t amount) {
     if (vertical) return amount > 0 ? kWheelUp : kWheelDown;
     return amount > 0 ? kWheelLeft : kWheelRight;
@@ -65,6 +79,8 @@ struct XTestInputSink::Connection {
     std::uint8_t shiftKey = 0;
     std::uint8_t controlKey = 0;
     std::uint8_t altKey = 0;
+    xcb_atom_t wmProtocols = XCB_ATOM_NONE;
+    xcb_atom_t ping = XCB_ATOM_NONE;
 
     ~Connection() {
         if (keymap != nullptr) xkb_keymap_unref(keymap);
@@ -95,6 +111,8 @@ std::unique_ptr<XTestInputSink> XTestInputSink::connect() {
     made->keymap =
         xkb_x11_keymap_new_from_device(made->context, made->connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (made->keymap == nullptr) return nullptr;
+    made->wmProtocols = internAtom(made->connection, "WM_PROTOCOLS");
+    made->ping = internAtom(made->connection, "_NET_WM_PING");
     auto sink = std::unique_ptr<XTestInputSink>(new XTestInputSink(std::move(made)));
     const auto modifierKey = [&](xkb_keysym_t keysym) -> std::uint8_t {
         const auto stroke = sink->strokeFor(keysym);
@@ -117,7 +135,7 @@ XTestInputSink::XTestInputSink(std::unique_ptr<Connection> connection)
         const xkb_keysym_t* syms = nullptr;
         if (xkb_keymap_num_layouts_for_key(keymap, code) == 0 ||
             xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) == 0) {
-            m_spares.emplace_back(static_cast<std::uint8_t>(code), 0);
+            m_spares.push_back(SpareKey{static_cast<std::uint8_t>(code)});
         }
     }
 }
@@ -125,10 +143,15 @@ XTestInputSink::XTestInputSink(std::unique_ptr<Connection> connection)
 XTestInputSink::~XTestInputSink() {
     releaseAll();
     std::lock_guard lock(m_mutex);
-    for (const auto& [code, keysym] : m_spares) {
-        if (keysym == 0) continue;
+    // A program that ends right after typing must not take the keysyms away from an application that
+    // has not read its keys yet.
+    for (const SpareKey& spare : m_spares) {
+        if (spare.unread != 0) (void)ping(spare.unread, kBindingHold, {});
+    }
+    for (const SpareKey& spare : m_spares) {
+        if (spare.keysym == 0) continue;
         const xcb_keysym_t none[2] = {0, 0};
-        xcb_change_keyboard_mapping(m_connection->connection, 1, code, 2, none);
+        xcb_change_keyboard_mapping(m_connection->connection, 1, spare.code, 2, none);
     }
     const auto focus = xcb_get_input_focus_reply(m_connection->connection,
                                                  xcb_get_input_focus(m_connection->connection), nullptr);
@@ -164,10 +187,126 @@ std::optional<XTestInputSink::KeyStroke> XTestInputSink::strokeFor(std::uint32_t
         }
     }
     // A spare key code bound to it earlier still makes it.
-    for (const auto& [code, bound] : m_spares) {
-        if (bound == keysym) return KeyStroke{code, false};
+    for (const SpareKey& spare : m_spares) {
+        if (spare.keysym == keysym) return KeyStroke{spare.code, false};
     }
     return std::nullopt;
+}
+
+XTestInputSink::SpareKey* XTestInputSink::spareFor(std::uint32_t keysym) {
+    SpareKey* chosen = nullptr;
+    for (SpareKey& spare : m_spares) {
+        if (spare.keysym == 0) {
+            chosen = &spare;
+            break;
+        }
+        if (chosen == nullptr || spare.lastUse < chosen->lastUse) chosen = &spare;
+    }
+    if (chosen == nullptr) return nullptr;
+    // The application may still have to read the key made through the old binding.
+    if (chosen->unread != 0) (void)ping(chosen->unread, kBindingHold, {});
+    chosen->unread = 0;
+    const xcb_keysym_t syms[2] = {keysym, keysym};
+    xcb_change_keyboard_mapping(m_connection->connection, 1, chosen->code, 2, syms);
+    chosen->keysym = keysym;
+    // Taken now: another character of the same text must not take it back.
+    chosen->lastUse = ++m_uses;
+    return chosen;
+}
+
+std::uint32_t XTestInputSink::focusedPingWindow() {
+    xcb_connection_t* c = m_connection->connection;
+    if (m_connection->ping == XCB_ATOM_NONE || m_connection->wmProtocols == XCB_ATOM_NONE) return 0;
+    const Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus) return 0;
+    xcb_window_t window = focus->focus;
+    // Toolkits put the focus on their top-level window or a child of it; the walk ends at the root.
+    for (int level = 0; level < 64; ++level) {
+        if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT ||
+            window == m_connection->root)
+            return 0;
+        const Reply<xcb_get_property_reply_t> protocols(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, m_connection->wmProtocols, XCB_ATOM_ATOM, 0, 32), nullptr));
+        if (protocols && protocols->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(protocols.get()));
+            const int count = xcb_get_property_value_length(protocols.get()) / 4;
+            if (std::find(atoms, atoms + count, m_connection->ping) != atoms + count) return window;
+        }
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree) return 0;
+        window = tree->parent;
+    }
+    return 0;
+}
+
+bool XTestInputSink::ping(std::uint32_t window, std::chrono::milliseconds bound,
+                          const std::stop_token& stop) {
+    xcb_connection_t* c = m_connection->connection;
+    if (xcb_connection_has_error(c)) return false;
+    const std::uint32_t token = ++m_pings;
+    // The answer goes to the root window, to those that listen for the root's substructure (GTK) or for
+    // its structure (Qt); it is listened for only while waiting, so that the window manager's traffic
+    // there does not pile up unread.
+    const std::uint32_t listen = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, m_connection->root, XCB_CW_EVENT_MASK, &listen);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = m_connection->wmProtocols;
+    event.data.data32[0] = m_connection->ping;
+    event.data.data32[1] = token;
+    event.data.data32[2] = window;
+    // A window that has gone (its application ended) answers nothing: no reason to wait.
+    if (xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                        reinterpret_cast<const char*>(&event)))) {
+        std::free(error);
+        const std::uint32_t quiet = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(c, m_connection->root, XCB_CW_EVENT_MASK, &quiet);
+        for (SpareKey& spare : m_spares) {
+            if (spare.unread == window) spare.unread = 0;
+        }
+        return false;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool answered = false;
+    while (!answered) {
+        while (xcb_generic_event_t* got = xcb_poll_for_event(c)) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(got);
+            if ((got->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->format == 32 &&
+                message->type == m_connection->wmProtocols && message->data.data32[0] == m_connection->ping &&
+                message->data.data32[1] == token) {
+                answered = true;
+            }
+            std::free(got);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (answered || xcb_connection_has_error(c) || stop.stop_requested() || now >= deadline) break;
+        // Short slices, so that a stop is seen soon.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+        (void)::poll(&descriptor, 1, static_cast<int>(std::clamp<long long>(left, 1, 20)));
+    }
+    const std::uint32_t quiet = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(c, m_connection->root, XCB_CW_EVENT_MASK, &quiet);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* left = xcb_poll_for_event(c))
+        std::free(left);
+    if (answered) {
+        for (SpareKey& spare : m_spares) {
+            if (spare.unread == window) spare.unread = 0;
+        }
+    }
+    return answered;
+}
+
+bool XTestInputSink::awaitTaken(std::chrono::milliseconds bound, const std::stop_token& stop) {
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t window = focusedPingWindow();
+    return window != 0 && ping(window, bound, stop);
 }
 
 PostResult XTestInputSink::fake(std::uint8_t type, std::uint8_t detail, std::optional<Point> at) {
@@ -294,17 +433,23 @@ PostResult XTestInputSink::postText(const TextEvent& event) {
         if (keysym == XKB_KEY_NoSymbol) return PostResult::notMade;
         auto stroke = strokeFor(keysym);
         if (!stroke) {
-            if (m_spares.empty()) return PostResult::notMade;
-            auto& [code, bound] = m_spares[m_nextSpare];
-            m_nextSpare = (m_nextSpare + 1) % m_spares.size();
-            const xcb_keysym_t syms[2] = {keysym, keysym};
-            xcb_change_keyboard_mapping(m_connection->connection, 1, code, 2, syms);
-            bound = keysym;
-            stroke = KeyStroke{code, false};
+            SpareKey* spare = spareFor(keysym);
+            if (spare == nullptr) return PostResult::notMade;
+            stroke = KeyStroke{spare->code, false};
         }
         strokes.push_back(*stroke);
     }
     if (strokes.empty()) return PostResult::notMade;
+    // Whoever has the focus now gets these keys, and must have read them before a binding goes.
+    std::optional<std::uint32_t> reader;
+    for (SpareKey& spare : m_spares) {
+        if (std::none_of(strokes.begin(), strokes.end(),
+                         [&](const KeyStroke& stroke) { return stroke.keyCode == spare.code; }))
+            continue;
+        if (!reader) reader = focusedPingWindow();
+        spare.lastUse = ++m_uses;
+        if (*reader != 0) spare.unread = *reader;
+    }
     std::vector<std::uint8_t> stillDown;
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         const bool last = i + 1 == strokes.size();

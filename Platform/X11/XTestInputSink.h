@@ -3,11 +3,13 @@
 
 #include "Platform/InputSink.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,10 @@ namespace vantrel {
 ///
 /// Keys are mapped through xkbcommon's view of the server's keymap. A character that no key of the
 /// keymap makes (without modifiers or with Shift) is typed by binding one of a few spare key codes to
-/// its keysym; the bindings are reused round-robin, so a binding is only replaced long after the
-/// application read it, and all are removed again when the sink goes. Scrolling is wheel button
+/// its keysym. An application turns a key code into a keysym when it reads the key, with the keymap
+/// the server has then, so a binding stays until the application that got the key has answered a ping
+/// (`_NET_WM_PING`, answered only after the events before it): a free code is taken first, else the
+/// least recently used one, and all are removed again when the sink goes. Scrolling is wheel button
 /// clicks, one per 40 pixels and at least one per event. Thread: any; `m_mutex` serialises posts and
 /// guards the held keys and buttons and the spare key bindings.
 class XTestInputSink final : public InputSink {
@@ -29,7 +33,10 @@ public:
     /// Pixels of one wheel click: the line size that scroll steps assume.
     static constexpr int kPixelsPerWheelClick = 40;
     /// How many spare key codes are bound at most at one time.
-    static constexpr std::size_t kSpareKeyCodes = 4;
+    static constexpr std::size_t kSpareKeyCodes = 8;
+    /// How long a spare binding waits, before it is replaced or removed, for the application that got
+    /// its key to answer a ping.
+    static constexpr std::chrono::milliseconds kBindingHold{3000};
 
     /// Nothing without a display, or without the XTEST or XKB extension.
     [[nodiscard]] static std::unique_ptr<XTestInputSink> connect();
@@ -37,6 +44,9 @@ public:
 
     [[nodiscard]] PostResult post(const InputEvent& event) override;
     void releaseAll() override;
+    /// Pings the client window that holds the input focus and waits for its answer; false when it did
+    /// not answer in time, does not take pings, or nothing has the focus.
+    bool awaitTaken(std::chrono::milliseconds bound, const std::stop_token& stop) override;
 
     /// The resource-id base of the posting connection: every `FakeInput` request it sends is recorded
     /// with this client id, which is how a listener recognises (and drops) the program's own input.
@@ -48,6 +58,14 @@ private:
         std::uint8_t keyCode = 0;
         bool shift = false;
     };
+    /// A spare key code and what it is bound to now.
+    struct SpareKey {
+        std::uint8_t code = 0;
+        std::uint32_t keysym = 0; // 0: unbound
+        std::uint64_t lastUse = 0;
+        /// The client window that got the key made through it and has not yet answered a ping since.
+        std::uint32_t unread = 0;
+    };
     explicit XTestInputSink(std::unique_ptr<Connection> connection);
 
     [[nodiscard]] PostResult fake(std::uint8_t type, std::uint8_t detail, std::optional<Point> at);
@@ -57,14 +75,22 @@ private:
     [[nodiscard]] PostResult postKey(const KeyEvent& event);
     [[nodiscard]] PostResult postText(const TextEvent& event);
     [[nodiscard]] PostResult postScroll(const ScrollEvent& event);
+    /// The spare key code to bind the keysym to, waiting first for the application that got the key
+    /// of the binding it replaces.
+    [[nodiscard]] SpareKey* spareFor(std::uint32_t keysym);
+    /// The managed client window that holds the input focus and takes pings; 0 when none.
+    [[nodiscard]] std::uint32_t focusedPingWindow();
+    /// Pings the window and waits for its answer until the bound or the stop.
+    bool ping(std::uint32_t window, std::chrono::milliseconds bound, const std::stop_token& stop);
 
     std::unique_ptr<Connection> m_connection;
     std::mutex m_mutex;
     std::vector<std::uint8_t> m_heldKeys; // in the order pressed
     std::vector<std::uint8_t> m_heldButtons;
-    std::map<std::string, std::vector<std::uint8_t>> m_heldText;  // text down -> keys still down
-    std::vector<std::pair<std::uint8_t, std::uint32_t>> m_spares; // spare key code -> bound keysym (0: none)
-    std::size_t m_nextSpare = 0;
+    std::map<std::string, std::vector<std::uint8_t>> m_heldText; // text down -> keys still down
+    std::vector<SpareKey> m_spares;
+    std::uint64_t m_uses = 0;
+    std::uint32_t m_pings = 0; // the token of the last ping sent
 };
 
 } // namespace vantrel

@@ -37,8 +37,13 @@ struct KeyDownInput {
     double time = 0;
     /// The focused element, or whether it is a secure field, could not be read because a request
     /// failed or timed out (not because nothing had the focus). Text typed then counts as typed into
-    /// a secure field: a password field of a slow application must not be recorded in the clear.
+    /// a secure field (a password field of a slow application must not be recorded in the clear),
+    /// unless the focus is known not to have moved from the field being typed into.
     bool focusUnknown = false;
+    /// A name of the focused element that stays the same while the focus stays on it, known without
+    /// asking the application; absent when the desktop cannot tell. Keys with the same name as the
+    /// typing under way went into the same field, whatever their own lookups answered.
+    std::optional<std::string> focusIdentity = std::nullopt;
     bool operator==(const KeyDownInput&) const = default;
 };
 

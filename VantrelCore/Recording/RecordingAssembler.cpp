@@ -234,16 +234,25 @@ void RecordingAssembler::addKey(const KeyDownInput& key) {
 
 void RecordingAssembler::addTyped(const KeyDownInput& key) {
     const std::optional<ElementSnapshot>& focused = key.focused;
-    if (m_typing && m_typing->element && focused && !m_typing->element->sameTarget(*focused)) flushTyping();
-    // A key whose focus lookup failed may have gone into a password field: it counts as secure.
-    const bool secure = (focused && focused->isSecure) || key.focusUnknown;
+    // The focus has stayed on the field being typed into: a snapshot read while the application
+    // updates may differ from the first one (or fail), but the keys still go into the same field.
+    const bool sameField = m_typing && key.focusIdentity && m_typing->identity == key.focusIdentity;
+    // ...and when the names differ, it has moved, whatever the snapshots say: what was typed before
+    // belongs to the field it was typed into.
+    const bool movedField = m_typing && key.focusIdentity && m_typing->identity && !sameField;
+    if (movedField ||
+        (!sameField && m_typing && m_typing->element && focused && !m_typing->element->sameTarget(*focused)))
+        flushTyping();
+    // A key whose focus lookup failed may have gone into a password field: it counts as secure,
+    // unless it is known to have gone into the field of the typing under way.
+    const bool secure = (focused && focused->isSecure) || (key.focusUnknown && !sameField);
     // Keys that arrived before the focus could be read (or while the same field was not yet known to
     // be secure) belong to the secure field now: their text must not be recorded either.
     if (m_typing && !m_typing->secure && secure) {
         m_typing->secure = true;
         discardSecret(m_typing->text);
     }
-    if (!m_typing) m_typing = Typing{{}, focused, secure, 0};
+    if (!m_typing) m_typing = Typing{{}, focused, secure, 0, key.focusIdentity};
     if (!m_typing->secure) {
         const std::string& characters = *key.characters;
         if (scan(characters).wellFormed) {

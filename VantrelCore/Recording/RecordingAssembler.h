@@ -30,6 +30,8 @@ public:
         bool secure = false;
         /// Key presses taken in (not characters); a backspace edit takes one back.
         std::int64_t count = 0;
+        /// The focus name of the key that began it (`KeyDownInput::focusIdentity`).
+        std::optional<std::string> identity = std::nullopt;
         bool operator==(const Typing&) const = default;
     };
     /// The last scroll that made or extended a step.

@@ -392,6 +392,23 @@ TEST_F(SelectItemTest, TheControlItselfIsNoItem) {
     EXPECT_EQ(fake.logLines(), (Lines{"AXPress cell"}));
 }
 
+// A busy application fills its opened menu late: the item is looked for again until the time-out.
+TEST_F(SelectItemTest, AnItemThatComesLateIsFoundWithinTheTimeOut) {
+    item("Small");
+    item("Large").settable(kAXSelected).appearAt(900ms);
+    driver.selectItem(target("AXPopUpButton", "Size"), "Large", 2, stop());
+    EXPECT_EQ(fake.logLines(FakeLogEntry::Kind::desktop),
+              (Lines{"AXPress pop-up", "set AXSelected of Large = true"}));
+    EXPECT_GE(fake.elapsed(), 900ms);
+
+    fake.clearLog();
+    const Clock::Duration before = fake.elapsed();
+    EXPECT_EQ(failureOf([&] { driver.selectItem(target("AXPopUpButton", "Size"), "Huge", 1, stop()); }),
+              "No item named \u201CHuge\u201D was found.");
+    EXPECT_LT(fake.elapsed() - before, 1500ms);
+    EXPECT_EQ(fake.logLines(FakeLogEntry::Kind::desktop).back(), "AXPress pop-up");
+}
+
 TEST_F(SelectItemTest, TextsAreReadOnlyForItemRoles) {
     FakeElement& group = menu.addChild("AXGroup").title("Large");
     item("Small");

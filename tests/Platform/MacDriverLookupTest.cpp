@@ -82,7 +82,10 @@ TEST_F(MacDriverLookupTest, TheFocusActionWorksUntilTheElementHasGone) {
     ASSERT_TRUE(resolved);
     EXPECT_TRUE(resolved->focus());
     EXPECT_EQ(field.current(kAXFocused), AXAttributeValue(true));
+    // Giving the focus again would select a GTK entry's whole text: what holds it is left alone.
+    fake.clearLog();
     EXPECT_TRUE(resolved->focus());
+    EXPECT_TRUE(fake.logLines(FakeLogEntry::Kind::desktop).empty());
     field.disappearAt(fake.elapsed());
     EXPECT_FALSE(resolved->focus());
 }

@@ -212,6 +212,43 @@ TEST_F(RecorderTest, KeysWhoseFocusCannotBeReadAreRecordedAsSecureTyping) {
     EXPECT_FALSE(steps[0].enabled());
 }
 
+// The focus stays on the field while the application is too busy to say what it is: the keys belong to
+// the text being typed, not to a field that might be a password field.
+TEST_F(RecorderTest, KeysIntoAFieldThatStopsAnsweringStayInItsTypeStep) {
+    ASSERT_TRUE(recorder->start());
+    fake.focus(name);
+    user(userKey(kKeyH, "G"));
+    user(userKey(kKeyI, "r"));
+    editor.hang(fake.elapsed(), fake.elapsed() + 1500ms);
+    user(userKey(kKeyH, "a"));
+    user(userKey(kKeyI, "c"));
+    wait(2s);
+    user(userKey(kKeyH, "e"));
+    const auto steps = recorder->stop();
+    ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(stepTexts(steps));
+    EXPECT_EQ(*steps[0].property("text")->asString(), std::string("Grace"));
+    EXPECT_EQ(*steps[0].property("windowTitle")->asString(), *snapshotOf(name).windowTitle);
+    EXPECT_TRUE(steps[0].enabled());
+}
+
+// ...but when it moves to a field that cannot be read, nothing typed there is kept.
+TEST_F(RecorderTest, KeysAfterTheFocusMovedToAFieldThatDoesNotAnswerAreSecret) {
+    ASSERT_TRUE(recorder->start());
+    fake.focus(name);
+    user(userKey(kKeyH, "h"));
+    fake.focus(password);
+    editor.hang(fake.elapsed(), fake.elapsed() + 1500ms);
+    user(userKey(kKeyI, "s"));
+    user(userKey(kKeyH, "3"));
+    wait(2s);
+    user(userKey(kKeyI, "c"));
+    const auto steps = recorder->stop();
+    ASSERT_EQ(steps.size(), 2u) << testing::PrintToString(stepTexts(steps));
+    EXPECT_EQ(*steps[0].property("text")->asString(), std::string("h"));
+    EXPECT_EQ(steps[1].name(), "Type securely (excluded, text not recorded)");
+    EXPECT_EQ(*steps[1].property("text")->asString(), std::string());
+}
+
 TEST_F(RecorderTest, AKeysTextIsCutToEightUTF16Units) {
     ASSERT_TRUE(recorder->start());
     fake.focus(name);

@@ -18,10 +18,12 @@
 #include <signal.h>
 
 #include <QtGlobal>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vantrel {
@@ -198,6 +200,76 @@ TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsS
     ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
     EXPECT_EQ(steps[0].name(), "Type securely (excluded, text not recorded)");
     EXPECT_FALSE(steps[0].enabled());
+}
+
+// Stops the fixture for a while from a thread of its own while the user goes on typing into it.
+class Pause {
+public:
+    Pause(pid_t pid, std::chrono::milliseconds length)
+        : m_pid(pid) {
+        ::kill(m_pid, SIGSTOP);
+        m_thread = std::thread([this, length] {
+            std::this_thread::sleep_for(length);
+            ::kill(m_pid, SIGCONT);
+        });
+    }
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+    ~Pause() {
+        m_thread.join();
+        ::kill(m_pid, SIGCONT);
+    }
+
+private:
+    pid_t m_pid;
+    std::thread m_thread;
+};
+
+// At a person's pace into an application that stops answering for a while: the words typed into the
+// plain field are one step with their text, and nothing typed into the password field is kept.
+TEST_P(RecorderEndToEndTest, AnApplicationThatPausesWhileTypedIntoKeepsOneStepPerField) {
+    const auto button = frameOf("AXButton", "Press Me");
+    const auto name = frameOf("AXTextField", "Name");
+    const auto password = frameOf("AXTextField", "Password");
+    ASSERT_TRUE(button && name && password);
+
+    QtMainQueue mainQueue;
+    Recorder recorder(services(), mainQueue);
+    std::size_t count = 0;
+    recorder.onChange = [&](std::size_t steps) { count = steps; };
+    ASSERT_TRUE(recorder.start());
+
+    xdotool("mousemove " + centreText(*name) + " click 1");
+    ASSERT_TRUE(hasFocus("Name"));
+    xdotool("type --delay 100 Grace");
+    {
+        const Pause pause(fixture->pid(), std::chrono::milliseconds(300));
+        xdotool("type --delay 100 _Hopper");
+    }
+    EXPECT_TRUE(fixture->printed("text: Grace_Hopper")) << testing::PrintToString(fixture->lines());
+    xdotool("mousemove " + centreText(*password) + " click 1");
+    ASSERT_TRUE(hasFocus("Password"));
+    {
+        const Pause pause(fixture->pid(), std::chrono::milliseconds(300));
+        xdotool("type --delay 100 s3cret");
+    }
+    EXPECT_TRUE(fixture->printed("password: s3cret")) << testing::PrintToString(fixture->lines());
+    // A click ends the typing; its step is the last one.
+    xdotool("mousemove " + centreText(*button) + " click 1");
+    EXPECT_TRUE(eventually([&] { return count == 5; }, std::chrono::seconds(30))) << count << " steps";
+    const auto steps = recorder.stop();
+
+    const auto texts = testsupport::stepTexts(steps);
+    ASSERT_EQ(steps.size(), 5u) << testing::PrintToString(texts);
+    EXPECT_EQ(*steps[1].property("text")->asString(), "Grace_Hopper") << texts[1];
+    EXPECT_TRUE(steps[1].enabled());
+    EXPECT_NE(texts[1].find("AXTextField"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find("Name"), std::string::npos) << texts[1];
+    EXPECT_EQ(steps[3].name(), "Type securely (excluded, text not recorded)");
+    EXPECT_EQ(*steps[3].property("text")->asString(), "");
+    // No other step could hold a piece of the password.
+    for (const std::size_t click : {0, 2, 4})
+        EXPECT_EQ(steps[click].type(), "click") << texts[click];
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecorderEndToEndTest, testing::Values(Toolkit::qt, Toolkit::gtk),

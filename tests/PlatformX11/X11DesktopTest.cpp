@@ -4,6 +4,7 @@
 #include "Platform/MacDriver.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
+#include "Platform/X11/XTestInputSink.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "TestSupport/ToolProcess.h"
 #include "TestSupport/WorkflowJSON.h"
@@ -18,7 +19,11 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 
 namespace vantrel {
 namespace {
@@ -251,16 +256,74 @@ TEST_P(X11DesktopTest, TypesEveryCharacterIncludingOnesNotOnTheKeymap) {
     EXPECT_TRUE(fixture->printed("text: "));
 }
 
+// Stops the fixture for a while from a thread of its own, while the test goes on typing into it; the
+// fixture is continued however the test ends.
+class Pause {
+public:
+    Pause(pid_t pid, std::chrono::milliseconds length)
+        : m_pid(pid) {
+        ::kill(m_pid, SIGSTOP);
+        m_thread = std::thread([this, length] {
+            std::this_thread::sleep_for(length);
+            ::kill(m_pid, SIGCONT);
+        });
+    }
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+    ~Pause() {
+        m_thread.join();
+        ::kill(m_pid, SIGCONT);
+    }
+
+private:
+    pid_t m_pid;
+    std::thread m_thread;
+};
+
+// An application turns a key into a character when it reads it, with the keymap the server has then.
+// Characters on no key of the keymap go through spare key codes, more of them here than there are
+// spare codes, into an application that reads them only after a pause.
+TEST_P(X11DesktopTest, KeysThroughSpareCodesReachAnApplicationThatReadsThemLate) {
+    const auto field = element("AXTextField", "Name");
+    ASSERT_TRUE(field);
+    MacDriver driver(desktop->desktop());
+    driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
+    ASSERT_TRUE(eventually(
+        [&] { return inspector().focusedElement() && inspector().focusedElement()->title == "Name"; }));
+    const std::string text = "\u20AC\u0100\u0101\u0102\u0103\u0104\u0105\u0106\u0107\u0108\u0109\u010A";
+    {
+        const Pause pause(fixture->pid(), std::chrono::milliseconds(300));
+        driver.type(text, 0.01, stop.get_token());
+    }
+    EXPECT_TRUE(fixture->printed("text: " + text)) << lastLine("text:");
+
+    // A program that ends right after typing (the run tool) takes its bindings away as it goes.
+    {
+        auto sink = XTestInputSink::connect();
+        ASSERT_TRUE(sink);
+        const Pause pause(fixture->pid(), std::chrono::milliseconds(300));
+        ASSERT_EQ(sink->post(TextEvent{"\u0150", true}), PostResult::posted);
+        ASSERT_EQ(sink->post(TextEvent{"\u0150", false}), PostResult::posted);
+    }
+    EXPECT_TRUE(fixture->printed("text: " + text + "\u0150")) << lastLine("text:");
+}
+
 TEST_P(X11DesktopTest, ClipboardReachesTheApplicationAndBack) {
     const auto field = element("AXTextField", "Name");
     ASSERT_TRUE(field);
     MacDriver driver(desktop->desktop());
     driver.setClipboardText("from the clipboard");
     driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
-    driver.press(*KeyChord::parse("ctrl+v"), stop.get_token());
-    // The paste asks this process for the clipboard, so the test keeps serving its events meanwhile.
-    EXPECT_TRUE(eventually([&] { return lastLine("text:") == "text: from the clipboard"; }))
+    // The paste asks this process for the clipboard, and the press waits until the fixture has taken
+    // it in: the test keeps serving its events meanwhile.
+    std::atomic<bool> pasted = false;
+    std::thread paste([&] {
+        driver.press(*KeyChord::parse("ctrl+v"), stop.get_token());
+        pasted = true;
+    });
+    EXPECT_TRUE(eventually([&] { return pasted && lastLine("text:") == "text: from the clipboard"; }))
         << lastLine("text:");
+    paste.join();
     driver.setValue(target("AXTextField", "Name"), "copied back", 5, stop.get_token());
     driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
     driver.press(*KeyChord::parse("ctrl+a"), stop.get_token());

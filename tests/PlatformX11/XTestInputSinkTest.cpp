@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -136,6 +137,26 @@ TEST_F(XTestInputSinkTest, ReleaseAllLetsGoOfButtonsAndKeys) {
     sink->releaseAll();
     EXPECT_EQ(buttonMask(), 0);
     EXPECT_EQ(keysDown(), 0);
+}
+
+// The fixtures take pings: the answer says that they have read every key posted before it.
+TEST_F(XTestInputSinkTest, AnApplicationWithTheFocusAnswersWhenItHasTakenTheInput) {
+    for (const testsupport::Toolkit toolkit : {testsupport::Toolkit::qt, testsupport::Toolkit::gtk}) {
+        SCOPED_TRACE(toolkit == testsupport::Toolkit::qt ? "Qt" : "GTK");
+        testsupport::FixtureApplication fixture(toolkit);
+        ASSERT_TRUE(fixture.started());
+        std::stop_source stop;
+        ASSERT_TRUE(
+            eventually([&] { return sink->awaitTaken(std::chrono::milliseconds(200), stop.get_token()); }));
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_TRUE(sink->awaitTaken(std::chrono::seconds(5), stop.get_token()));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+        fixture.stop();
+        // Nothing with the focus, or a window that has gone: no answer to wait for.
+        const auto after = std::chrono::steady_clock::now();
+        (void)sink->awaitTaken(std::chrono::seconds(5), stop.get_token());
+        EXPECT_LT(std::chrono::steady_clock::now() - after, std::chrono::seconds(2));
+    }
 }
 
 TEST_F(XTestInputSinkTest, SpareKeyBindingsAreRemovedWhenTheSinkGoes) {

@@ -99,6 +99,22 @@ RawInput unknownFocusKey(std::string characters) {
     return input;
 }
 
+// A key press with the focus name the desktop announced; its lookup failed when `unknown`.
+RawInput namedKey(std::string characters, std::optional<ElementSnapshot> focused, std::string identity,
+                  bool unknown = false) {
+    KeyDownInput input{kKeyA, std::move(characters), {}, std::move(focused), 0};
+    input.focusUnknown = unknown;
+    input.focusIdentity = std::move(identity);
+    return input;
+}
+
+// The Name field as a lookup reads it while the application updates it: its role did not come.
+ElementSnapshot nameWithoutRole() {
+    ElementSnapshot element = kName;
+    element.role = std::nullopt;
+    return element;
+}
+
 // One key press per given text.
 std::vector<RawInput> keys(std::vector<std::string> pieces,
                            const std::optional<ElementSnapshot>& focused = kName) {
@@ -358,6 +374,27 @@ std::vector<AssemblyCase> secureCases() {
         {"NothingFocusedStillTypesInTheClear",
          keys({"h", "i"}, std::nullopt),
          {typed("Type \u201Chi\u201D", "hi", std::nullopt)}},
+        // The focus name tells whether the focus stayed on the field, whatever one lookup answered.
+        {"SameFocusNameIsOneStepWhateverTheSnapshotSays",
+         {namedKey("G", kName, "f1"), namedKey("r", kName, "f1"), namedKey("a", nameWithoutRole(), "f1"),
+          namedKey("c", kCity, "f1"), namedKey("e", kName, "f1")},
+         {typed("Type \u201CGrace\u201D", "Grace")}},
+        {"FailedLookupWhileTheFocusStaysKeepsTheText",
+         {namedKey("s", kName, "f1"), namedKey("e", std::nullopt, "f1", true), namedKey("c", kName, "f1")},
+         {typed("Type \u201Csec\u201D", "sec")}},
+        {"FailedLookupAfterTheFocusMovedTypesSecurely",
+         {namedKey("s", kName, "f1"), namedKey("e", kName, "f1"), namedKey("c", std::nullopt, "f2", true),
+          namedKey("r", std::nullopt, "f2", true)},
+         {typed("Type \u201Cse\u201D", "se"), typedSecurely(std::nullopt)}},
+        {"FailedFirstLookupStaysSecureOnceTheFieldIsKnown",
+         {namedKey("p", std::nullopt, "f1", true), namedKey("w", kName, "f1")},
+         {typedSecurely(std::nullopt)}},
+        {"SameFocusNameKnownSecureDropsTheText",
+         {namedKey("s", kName, "f1"), namedKey("e", kPassword, "f1")},
+         {typedSecurely(kName)}},
+        {"FocusNameOnlyOnOneSideComparesSnapshots",
+         {namedKey("a", kName, "f1"), key(kKeyA, "b", kCity)},
+         {typed("Type \u201Ca\u201D", "a"), typed("Type \u201Cb\u201D", "b", kCity)}},
         {"FailedFocusLookupOfShortcutStaysAHotkey",
          {KeyDownInput{kKeyA, "a", kCommand, std::nullopt, 0, true}},
          {hotkey("Press \u2318A", "cmd+a")}},
@@ -550,6 +587,10 @@ TEST(RecordingAssemblerFormTest, SecretNeverReachesTheSteps) {
         concat(keys({"h", "u", "n"}, std::nullopt), keys({"t", "e", "r"}, kPassword)),
         concat(keys({"h", "u", "n"}, kName), keys({"t", "e", "r"}, nameTurnedSecure())),
         concat(keys({"h", "u", "n"}, kPassword), keys({"t", "e", "r"}, std::nullopt)),
+        {namedKey("h", kPassword, "f1"), namedKey("u", std::nullopt, "f1", true),
+         namedKey("n", kName, "f1", true)},
+        {namedKey("h", std::nullopt, "f2", true), namedKey("u", std::nullopt, "f2", true),
+         namedKey("n", kName, "f2")},
     };
     for (std::size_t i = 0; i < recordings.size(); ++i) {
         SCOPED_TRACE("recording " + std::to_string(i));

@@ -1,0 +1,72 @@
+// tests/PlatformX11/ZenityRecordingX11Test.cpp: recording typing at a person's pace (100 ms per key) into
+// an application no one here wrote, zenity's entry dialog: the words are one Type step with their field.
+#include "Platform/AXInspector.h"
+#include "Platform/Qt/QtMainQueue.h"
+#include "Platform/Recorder.h"
+#include "Platform/X11/RecordInputSource.h"
+#include "Platform/X11/X11Desktop.h"
+#include "TestSupport/StepText.h"
+#include "VantrelCore/DataActivities/ProcessTools.h"
+
+#include "FixtureApplication.h"
+#include "X11TestDesktop.h"
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using testsupport::eventually;
+
+struct RecordingDesktop {
+    RecordInputSource source{std::nullopt, [this] { return real.ownInputClientBase().value_or(0); }};
+    testsupport::GrantedPermissions permissions;
+    X11Desktop real{source, permissions};
+};
+
+TEST(ZenityRecordingX11Test, WordsTypedAtAPersonsPaceAreOneTypeStepWithTheirField) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+    const auto xdotool = ProcessTools::find("xdotool");
+    ASSERT_TRUE(xdotool) << "xdotool is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable("zenity").isEmpty()) << "zenity is not installed";
+    RecordingDesktop desktop;
+    QProcess zenity;
+    zenity.start("zenity", {"--entry", "--title", "Who", "--text", "Name"});
+    const auto inspector = [&] { return AXInspector(desktop.real.desktop()); };
+    // Typing goes to the entry once it holds the focus.
+    ASSERT_TRUE(eventually([&] {
+        const auto focused = inspector().focusedElement();
+        return focused && focused->role == "AXTextField" && focused->windowTitle == "Who";
+    }));
+
+    QtMainQueue mainQueue;
+    Recorder recorder(desktop.real.desktop(), mainQueue);
+    std::size_t count = 0;
+    recorder.onChange = [&](std::size_t steps) { count = steps; };
+    ASSERT_TRUE(recorder.start());
+    const auto result =
+        ProcessTools::run(*xdotool, {"type", "--delay", "100", "Grace Hopper, Ada Lovelace"}, {}, {});
+    ASSERT_EQ(result.status, 0) << result.error;
+    // Enter ends the typing with a step of its own, which also tells that the recorder has come so far.
+    ASSERT_EQ(ProcessTools::run(*xdotool, {"key", "Return"}, {}, {}).status, 0);
+    EXPECT_TRUE(eventually([&] { return count == 2; }, std::chrono::seconds(30))) << count << " steps";
+    const auto steps = recorder.stop();
+    ASSERT_TRUE(zenity.waitForFinished(10000));
+    EXPECT_EQ(zenity.readAllStandardOutput().toStdString(), "Grace Hopper, Ada Lovelace\n");
+
+    const auto texts = testsupport::stepTexts(steps);
+    ASSERT_EQ(steps.size(), 2u) << testing::PrintToString(texts);
+    EXPECT_EQ(*steps[0].property("text")->asString(), "Grace Hopper, Ada Lovelace");
+    EXPECT_TRUE(steps[0].enabled());
+    EXPECT_EQ(*steps[0].property("windowTitle")->asString(), "Who");
+    EXPECT_NE(texts[0].find("AXTextField"), std::string::npos) << texts[0];
+    EXPECT_EQ(steps[1].type(), "hotkey");
+}
+
+} // namespace
+} // namespace vantrel
