@@ -168,12 +168,10 @@ TEST_F(RecordReplayX11Test, MousepadTypingIsOneStepAndTheReplaySavesTheSameFile)
         << result.output;
 }
 
-TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplays) {
+TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplaysIntoTheMovedWindow) {
     const std::string typed = "Grace Hopper";
-    std::vector<Activity> steps;
-    {
-        FixtureApplication fixture(Toolkit::qt);
-        ASSERT_TRUE(fixture.started());
+    // The fixture's Name field, found live.
+    const auto nameField = [&](const FixtureApplication& fixture) {
         ElementSnapshot name;
         for (const RunningApplication& running : services().workspace.runningApplications()) {
             if (running.pid == fixture.pid()) {
@@ -185,7 +183,15 @@ TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplays) {
         name.role = "AXTextField";
         name.title = "Name";
         std::optional<FoundElement> found;
-        ASSERT_TRUE(eventually([&] { return (found = inspector().find(name)).has_value(); }));
+        EXPECT_TRUE(eventually([&] { return (found = inspector().find(name)).has_value(); }));
+        return found;
+    };
+    std::vector<Activity> steps;
+    {
+        FixtureApplication fixture(Toolkit::qt);
+        ASSERT_TRUE(fixture.started());
+        const auto found = nameField(fixture);
+        ASSERT_TRUE(found);
         const Rect& frame = found->frame;
         steps = record([&] {
             EXPECT_TRUE(xdotool({"mousemove", QString::number(std::lround(frame.x + frame.width / 2)),
@@ -203,9 +209,20 @@ TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplays) {
     ASSERT_TRUE(field) << "the Type step carries no field";
     EXPECT_EQ(field->role, "AXTextField");
     EXPECT_EQ(field->title, "Name");
+    ASSERT_TRUE(field->frame);
 
+    // A fresh fixture whose window stands elsewhere: the recorded points would miss the field.
     FixtureApplication fixture(Toolkit::qt);
     ASSERT_TRUE(fixture.started());
+    const Rect recorded = *field->frame;
+    const int x = recorded.x < 700 ? 900 : 100;
+    ASSERT_TRUE(xdotool({"search", "--name", QString::fromStdString("^" + fixture.title() + "$"),
+                         "windowmove", QString::number(x), "500"}));
+    ASSERT_TRUE(eventually([&] {
+        const auto moved = nameField(fixture);
+        return moved && std::abs(moved->frame.x - recorded.x) > 300 &&
+               std::abs(moved->frame.y - recorded.y) > 100;
+    })) << "the window did not move";
     const auto result = replay(steps);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(fixture.printed("text: " + typed))
