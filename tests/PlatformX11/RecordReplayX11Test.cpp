@@ -170,20 +170,24 @@ TEST_F(RecordReplayX11Test, MousepadTypingIsOneStepAndTheReplaySavesTheSameFile)
 
 TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplaysIntoTheMovedWindow) {
     const std::string typed = "Grace Hopper";
-    // The fixture's Name field, found live.
+    // The fixture's Name field, found live once its window is listed with its application.
     const auto nameField = [&](const FixtureApplication& fixture) {
-        ElementSnapshot name;
-        for (const RunningApplication& running : services().workspace.runningApplications()) {
-            if (running.pid == fixture.pid()) {
-                name.bundleId = running.bundleId;
-                name.appName = running.name;
+        const auto find = [&]() -> std::optional<FoundElement> {
+            ElementSnapshot name;
+            for (const RunningApplication& running : services().workspace.runningApplications()) {
+                if (running.pid == fixture.pid()) {
+                    name.bundleId = running.bundleId;
+                    name.appName = running.name;
+                }
             }
-        }
-        name.windowTitle = fixture.title();
-        name.role = "AXTextField";
-        name.title = "Name";
+            if (!name.bundleId) return std::nullopt;
+            name.windowTitle = fixture.title();
+            name.role = "AXTextField";
+            name.title = "Name";
+            return inspector().find(name);
+        };
         std::optional<FoundElement> found;
-        EXPECT_TRUE(eventually([&] { return (found = inspector().find(name)).has_value(); }));
+        EXPECT_TRUE(eventually([&] { return (found = find()).has_value(); }));
         return found;
     };
     std::vector<Activity> steps;

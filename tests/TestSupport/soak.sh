@@ -6,7 +6,7 @@
 # Usage: tests/TestSupport/soak.sh [-n RUNS] [-c CORES] [-b BUILD] [-R REGEX] [-B]
 #   -n RUNS   how many runs (default 20)
 #   -c CORES  the cores the tests and the burner share, as taskset takes them (default 0,1)
-#   -b BUILD  the build folder (default build-dev)
+#   -b BUILD  the build folder (default $VANTREL_BUILD_DIR, else build-dev, else build: ./test.sh's)
 #   -R REGEX  only the tests whose names match, as ctest -R takes it (default every x11 test)
 #   -B        no burner: the same runs on a quiet machine, to compare
 # Each run is one private desktop session (tests/TestSupport/desktop-session.sh) running the tests one
@@ -17,7 +17,8 @@ cd "$(dirname "$0")/../.."
 
 runs=20
 cores=0,1
-build=build-dev
+build=${VANTREL_BUILD_DIR:-build-dev}
+if [[ -z ${VANTREL_BUILD_DIR-} && ! -d $build && -d build ]]; then build=build; fi
 filter=()
 burn=1
 while getopts "n:c:b:R:B" option; do
@@ -28,7 +29,7 @@ while getopts "n:c:b:R:B" option; do
     R) filter=(-R "$OPTARG") ;;
     B) burn=0 ;;
     *)
-      sed -n '6,12p' "$0" >&2
+      sed -n '6,11p' "$0" >&2
       exit 2
       ;;
   esac
