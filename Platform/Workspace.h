@@ -58,7 +58,8 @@ public:
 
     /// Where the application with this id is installed; absent when unknown.
     [[nodiscard]] virtual std::optional<std::string> applicationLocation(std::string_view bundleId) = 0;
-    /// Where the application shown to the user under exactly this name is installed; absent when none.
+    /// Where the application shown to the user under exactly this name is installed, or else one whose
+    /// kind has this name (the desktop's "Text Editor"); absent when none.
     [[nodiscard]] virtual std::optional<std::string> applicationLocationNamed(std::string_view name) = 0;
     /// Starts the application at the location with the arguments, bringing it to the front when
     /// `activates`, and reports it once it runs. Throws `StepFailure` with the desktop's own message

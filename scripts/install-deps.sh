@@ -5,7 +5,9 @@
 #            SVG) for the application and its fonts (DejaVu, and Droid Sans Fallback for the full-width plus
 #            the labels use); the X11 backend's libraries (XCB extensions, xkbcommon, AT-SPI) and GTK 3 for
 #            a test fixture; GoogleTest and Google Benchmark
-#   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
+#   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers,
+#            the desktop applications the examples and the record-and-replay tests open (zenity,
+#            gnome-calculator, mousepad), and stress-ng, the CPU burner of tests/TestSupport/soak.sh
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus,
 #            the keyring, Tesseract's English data, a font for rendered test text, xdotool (the user's
@@ -31,7 +33,8 @@ declare -A groups=(
   [test]="libcpp-httplib-dev libssl-dev zlib1g-dev
           zip unzip curl zsh bash python3
           python3-xlsxwriter python3-openpyxl python3-aiosmtpd
-          dovecot-imapd openssl libsaxonhe-java default-jre-headless"
+          dovecot-imapd openssl libsaxonhe-java default-jre-headless
+          zenity gnome-calculator mousepad stress-ng"
   [browser]="chromium chromium-driver"
   [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth gnome-keyring libsecret-tools
              tesseract-ocr-eng fonts-dejavu-core xdotool zenity"

@@ -57,6 +57,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     bool inMainGroup = false;
     bool sawMainGroup = false;
     bool hasName = false;
+    bool hidden = false;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = trimWhitespace(text.substr(0, end));
@@ -75,15 +76,21 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
         if (key == "Name") {
             entry.name = value;
             hasName = true;
+        } else if (key == "GenericName") {
+            entry.genericName = value;
         } else if (key == "Exec") {
             entry.exec = value;
         } else if (key == "Icon") {
             entry.icon = value;
         } else if (key == "StartupWMClass") {
             entry.startupWMClass = value;
+        } else if (key == "Terminal") {
+            entry.terminal = value == "true";
+        } else if (key == "Hidden") {
+            hidden = value == "true";
         }
     }
-    if (!sawMainGroup || !hasName) return std::nullopt;
+    if (!sawMainGroup || !hasName || hidden) return std::nullopt;
     return entry;
 }
 
@@ -169,6 +176,15 @@ DesktopEntry::launchArguments(const std::vector<std::string>& arguments) const {
     if (argv.empty() || argv.front().empty()) return std::nullopt;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
+}
+
+const DesktopEntry* entryNamed(const std::vector<DesktopEntry>& entries, std::string_view name) {
+    for (const auto field : {&DesktopEntry::name, &DesktopEntry::genericName}) {
+        for (const DesktopEntry& entry : entries) {
+            if (!entry.terminal && !(entry.*field).empty() && entry.*field == name) return &entry;
+        }
+    }
+    return nullptr;
 }
 
 const DesktopEntry* matchingEntry(const std::vector<DesktopEntry>& entries, std::string_view wmClass,

@@ -13,13 +13,16 @@ struct DesktopEntry {
     std::string id;   // "org.example.Editor.desktop" names "org.example.Editor"
     std::string path; // the file
     std::string name;
+    std::string genericName; // what kind of application it is ("Text Editor"); empty when not stated
     std::string exec;
     std::string icon;
     std::optional<std::string> startupWMClass;
+    bool terminal = false; // runs inside a terminal, so it shows no window of its own when started here
     bool operator==(const DesktopEntry&) const = default;
 
-    /// Parses the file's text; nothing when it has no "[Desktop Entry]" group with a Name. The string
-    /// escapes (\s, \n, \t, \r, \\) of values are undone.
+    /// Parses the file's text; nothing when it has no "[Desktop Entry]" group with a Name, or when it is
+    /// Hidden (an entry the user deleted, which also hides entries of the same id further down the
+    /// data folders). The string escapes (\s, \n, \t, \r, \\) of values are undone.
     [[nodiscard]] static std::optional<DesktopEntry> parse(std::string_view text, std::string id,
                                                            std::string path);
     /// Reads and parses the file (at most 1 MiB); nothing when it cannot be read or parsed.
@@ -34,6 +37,12 @@ struct DesktopEntry {
     [[nodiscard]] std::optional<std::vector<std::string>>
     launchArguments(const std::vector<std::string>& arguments) const;
 };
+
+/// The entry that opens the application known by this name: the first whose Name is the name, else the
+/// first whose GenericName is it ("Text Editor" finds the installed editor), in the order given (the
+/// data folders' order). Entries that run in a terminal are passed over: started here they would show
+/// nothing. Absent when none.
+[[nodiscard]] const DesktopEntry* entryNamed(const std::vector<DesktopEntry>& entries, std::string_view name);
 
 /// What the workspace reports of a running application: its bundle identifier and shown name.
 struct ApplicationIdentity {

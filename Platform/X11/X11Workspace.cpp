@@ -62,6 +62,9 @@ std::vector<DesktopEntry> installedDesktopEntries() {
     std::set<std::string> ids;
     for (const std::string& folder : dataFolders()) {
         const std::filesystem::path applications = std::filesystem::path(folder) / "applications";
+        // A folder lists its files in no set order; by id, a name that several entries share finds the
+        // same one on every machine.
+        std::vector<std::pair<std::string, std::string>> found;
         std::error_code error;
         for (auto it = std::filesystem::recursive_directory_iterator(applications, error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
@@ -69,8 +72,12 @@ std::vector<DesktopEntry> installedDesktopEntries() {
             if (path.extension() != ".desktop" || !it->is_regular_file(error)) continue;
             std::string id = path.lexically_relative(applications).replace_extension().string();
             std::replace(id.begin(), id.end(), '/', '-');
+            found.emplace_back(std::move(id), path.string());
+        }
+        std::sort(found.begin(), found.end());
+        for (auto& [id, path] : found) {
             if (!ids.insert(id).second) continue;
-            if (auto entry = DesktopEntry::read(path.string(), id)) entries.push_back(std::move(*entry));
+            if (auto entry = DesktopEntry::read(path, id)) entries.push_back(std::move(*entry));
         }
     }
     return entries;
@@ -207,9 +214,8 @@ std::optional<std::string> X11Workspace::applicationLocation(std::string_view bu
 }
 
 std::optional<std::string> X11Workspace::applicationLocationNamed(std::string_view name) {
-    for (const DesktopEntry& entry : entries()) {
-        if (entry.name == name) return entry.path;
-    }
+    const std::vector<DesktopEntry> known = entries();
+    if (const DesktopEntry* entry = entryNamed(known, name)) return entry->path;
     return std::nullopt;
 }
 

@@ -61,8 +61,8 @@ private:
 };
 
 /// The XDG desktop entries of the user's and the system's data folders (`XDG_DATA_HOME`, then
-/// `XDG_DATA_DIRS`), the first of each id kept; ids are the path below "applications" with "/" as
-/// "-" and without ".desktop".
+/// `XDG_DATA_DIRS`), the first of each id kept, in the folders' order and by id within a folder; ids
+/// are the path below "applications" with "/" as "-" and without ".desktop".
 [[nodiscard]] std::vector<DesktopEntry> installedDesktopEntries();
 
 } // namespace vantrel

@@ -239,23 +239,23 @@ TEST_P(RecorderEndToEndTest, AnApplicationThatPausesWhileTypedIntoKeepsOneStepPe
     recorder.onChange = [&](std::size_t steps) { count = steps; };
     ASSERT_TRUE(recorder.start());
 
-    xdotool("mousemove " + centreText(*name) + " click 1");
+    runXdotool("mousemove " + centreText(*name) + " click 1");
     ASSERT_TRUE(hasFocus("Name"));
-    xdotool("type --delay 100 Grace");
+    runXdotool("type --delay 100 Grace");
     {
         const Pause pause(fixture->pid(), std::chrono::milliseconds(300));
-        xdotool("type --delay 100 _Hopper");
+        runXdotool("type --delay 100 _Hopper");
     }
     EXPECT_TRUE(fixture->printed("text: Grace_Hopper")) << testing::PrintToString(fixture->lines());
-    xdotool("mousemove " + centreText(*password) + " click 1");
+    runXdotool("mousemove " + centreText(*password) + " click 1");
     ASSERT_TRUE(hasFocus("Password"));
     {
         const Pause pause(fixture->pid(), std::chrono::milliseconds(300));
-        xdotool("type --delay 100 s3cret");
+        runXdotool("type --delay 100 s3cret");
     }
     EXPECT_TRUE(fixture->printed("password: s3cret")) << testing::PrintToString(fixture->lines());
     // A click ends the typing; its step is the last one.
-    xdotool("mousemove " + centreText(*button) + " click 1");
+    runXdotool("mousemove " + centreText(*button) + " click 1");
     EXPECT_TRUE(eventually([&] { return count == 5; }, std::chrono::seconds(30))) << count << " steps";
     const auto steps = recorder.stop();
 

@@ -1,0 +1,136 @@
+// End to end on an application nobody here wrote (zenity), at a person's pace: the program records
+// typing at 100 ms a key into a zenity entry, the saved project is read back, and the headless runner
+// replays it into a fresh dialog, which prints what it was given. And a workflow that moves the focus
+// between two dialogs types into the one it focused.
+#include "TestSupport/FileBytes.h"
+#include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Recording/ElementSnapshot.h"
+
+#include "DesktopProgram.h"
+#include "TestPaths.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using entrytest::eventually;
+using entrytest::output;
+using entrytest::Program;
+
+class RealApplicationsX11Test : public entrytest::ProgramTest {
+protected:
+    /// A `zenity --entry` dialog with the title; what it prints when closed goes to `printed`.
+    std::unique_ptr<Program> entryDialog(const std::string& title, const std::string& printed) {
+        auto dialog = std::make_unique<Program>(
+            "/usr/bin/zenity", environment(),
+            std::vector<std::string>{"--entry", "--title", title, "--text", "Your name:"}, printed);
+        EXPECT_TRUE(eventually([&] { return !visibleWindow(dialog->pid(), title).empty(); }))
+            << "the dialog " << title << " did not show";
+        return dialog;
+    }
+
+    /// Closes the dialog with the title by Return, as a person would, and gives what it printed.
+    std::string accept(Program& dialog, const std::string& title, const std::string& printed) {
+        const std::string window = visibleWindow(dialog.pid(), title);
+        EXPECT_FALSE(window.empty());
+        press(window, "Return");
+        EXPECT_EQ(dialog.waitForExit(), 0) << title << " was not accepted";
+        std::string text = testsupport::readBytes(printed);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+};
+
+TEST_F(RealApplicationsX11Test, TypingIntoZenityIsOneStepThatReplays) {
+    const std::string title = "Vantrel Name Prompt";
+    const std::string typed = "Grace Hopper";
+    auto dialog = entryDialog(title, folder_ / "recorded.txt");
+    ASSERT_FALSE(HasFailure());
+
+    Program program(VANTREL_PROGRAM, environment());
+    const std::string window = waitForWindow(program);
+    ASSERT_FALSE(window.empty());
+    const std::vector<std::string> before = projectFiles();
+    press(window, "ctrl+n");
+    std::string project;
+    ASSERT_TRUE(eventually([&] {
+        for (const std::string& name : projectFiles())
+            if (name.ends_with(".vantrel.json") &&
+                std::find(before.begin(), before.end(), name) == before.end())
+                project = tasksFolder() + "/" + name;
+        return !project.empty();
+    }));
+    const std::string created = testsupport::readBytes(project);
+
+    press(window, "ctrl+shift+r");
+    ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty(); }))
+        << "the recording did not start (the window stayed)";
+    (void)output({"xdotool", "windowactivate", "--sync", visibleWindow(dialog->pid(), title)});
+    (void)output({"xdotool", "type", "--delay", "100", typed});
+    (void)output({"xdotool", "key", "F6"});
+    ASSERT_TRUE(eventually([&] { return !visibleWindow(program.pid()).empty(); }))
+        << "the window did not come back after the recording";
+    ASSERT_TRUE(eventually([&] { return testsupport::readBytes(project) != created; }))
+        << "the recording was not saved";
+    press(visibleWindow(program.pid()), "ctrl+q");
+    EXPECT_EQ(program.waitForExit(), 0);
+    EXPECT_EQ(accept(*dialog, title, folder_ / "recorded.txt"), typed) << "the typing did not reach zenity";
+
+    // One Type step with the whole text and the entry it went to.
+    const Workflow recorded = Workflow::decode(testsupport::readBytes(project));
+    std::vector<Activity> typing;
+    std::copy_if(recorded.activities.begin(), recorded.activities.end(), std::back_inserter(typing),
+                 [](const Activity& step) { return step.type() == "type"; });
+    ASSERT_EQ(typing.size(), 1u) << testsupport::readBytes(project);
+    const Activity& step = typing.front();
+    EXPECT_TRUE(step.enabled());
+    ASSERT_NE(step.property("text"), nullptr);
+    EXPECT_EQ(step.property("text")->stringValue(), typed);
+    const auto field = ElementSnapshot::from(step);
+    ASSERT_TRUE(field) << "the Type step carries no field";
+    EXPECT_EQ(field->role, "AXTextField");
+    EXPECT_EQ(field->windowTitle, title);
+
+    // The replay gives a fresh dialog the same text.
+    auto replayed = entryDialog(title, folder_ / "replayed.txt");
+    ASSERT_FALSE(HasFailure());
+    Program run(VANTREL_RUN_TOOL, environment(), {"--desktop", project}, folder_ / "run.txt");
+    EXPECT_EQ(run.waitForExit(), 0) << testsupport::readBytes(folder_ / "run.txt");
+    EXPECT_EQ(accept(*replayed, title, folder_ / "replayed.txt"), typed)
+        << testsupport::readBytes(folder_ / "run.txt");
+}
+
+TEST_F(RealApplicationsX11Test, FocusWindowThenTypingLandsInTheFocusedDialog) {
+    const std::string first = "First Vantrel Dialog";
+    const std::string second = "Second Vantrel Dialog";
+    auto one = entryDialog(first, folder_ / "first.txt");
+    auto two = entryDialog(second, folder_ / "second.txt");
+    ASSERT_FALSE(HasFailure());
+    // Back and forth, each focus followed at once by the keys meant for that window.
+    const auto focus = [](const std::string& title) {
+        return R"({"type":"focus_window","properties":{"windowTitle":")" + title + R"("}})";
+    };
+    const auto type = [](const std::string& text) {
+        return R"({"type":"type","properties":{"text":")" + text + R"("}})";
+    };
+    const std::string workflow = R"({"format":"orvo-vantrel-workflow","version":1,"name":"Two dialogs",)"
+                                 R"("activities":[)" +
+                                 focus(first) + "," + type("alpha") + "," + focus(second) + "," +
+                                 type("beta") + "," + focus(first) + "," + type(" one") + "," +
+                                 focus(second) + "," + type(" two") + "]}";
+    const std::string file = folder_ / "two-dialogs.vantrel.json";
+    testsupport::writeBytes(file, workflow);
+    Program run(VANTREL_RUN_TOOL, environment(), {"--desktop", file}, folder_ / "run.txt");
+    EXPECT_EQ(run.waitForExit(), 0) << testsupport::readBytes(folder_ / "run.txt");
+    EXPECT_EQ(accept(*one, first, folder_ / "first.txt"), "alpha one");
+    EXPECT_EQ(accept(*two, second, folder_ / "second.txt"), "beta two");
+}
+
+} // namespace
+} // namespace vantrel

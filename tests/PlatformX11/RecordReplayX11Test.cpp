@@ -1,0 +1,237 @@
+// tests/PlatformX11/RecordReplayX11Test.cpp: record and replay at a person's pace on the real desktop.
+// xdotool types at 100 ms a key while the recorder listens; each typing run must come out as one Type
+// step carrying its field, and the headless runner's replay must leave the application as the recording
+// did: the file Mousepad saved, the text the Qt fixture printed.
+#include "Platform/AXInspector.h"
+#include "Platform/Qt/QtMainQueue.h"
+#include "Platform/Recorder.h"
+#include "Platform/X11/RecordInputSource.h"
+#include "Platform/X11/X11Desktop.h"
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/StepText.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolProcess.h"
+#include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Recording/ElementSnapshot.h"
+
+#include "FixtureApplication.h"
+#include "X11TestDesktop.h"
+#include "XdoTool.h"
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace vantrel {
+namespace {
+
+using testsupport::eventually;
+using testsupport::FixtureApplication;
+using testsupport::Toolkit;
+using testsupport::xdotool;
+
+// The real desktop listening through RECORD, its own input told apart by its posting connection.
+struct RecordingDesktop {
+    RecordInputSource source{std::nullopt, [this] { return real.ownInputClientBase().value_or(0); }};
+    testsupport::GrantedPermissions permissions;
+    X11Desktop real{source, permissions};
+};
+
+// A program of the desktop started for one test and killed with it.
+class Started {
+public:
+    explicit Started(std::vector<std::string> argv) {
+        std::vector<char*> arguments;
+        for (std::string& argument : argv)
+            arguments.push_back(argument.data());
+        arguments.push_back(nullptr);
+        if (::posix_spawn(&m_pid, arguments.front(), nullptr, nullptr, arguments.data(), environ) != 0)
+            m_pid = -1;
+    }
+    ~Started() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    [[nodiscard]] pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+std::vector<Activity> typeSteps(const std::vector<Activity>& steps) {
+    std::vector<Activity> typing;
+    std::copy_if(steps.begin(), steps.end(), std::back_inserter(typing),
+                 [](const Activity& step) { return step.type() == "type"; });
+    return typing;
+}
+
+class RecordReplayX11Test : public testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+        desktop = std::make_unique<RecordingDesktop>();
+    }
+
+    Desktop services() { return desktop->real.desktop(); }
+    AXInspector inspector() { return AXInspector(services()); }
+
+    /// Waits until the process's focused element has the role, so that typing goes there.
+    bool focusedIn(pid_t pid, const std::string& role) {
+        return eventually([&] {
+            const AXInspector reader = inspector();
+            const auto focused = reader.focusedElement();
+            return reader.focusedApplicationPid() == pid && focused && focused->role == role;
+        });
+    }
+
+    /// Records what `act` does as a person, ended by the stop key like a person ends it: every key
+    /// typed before F6 has been taken in when the stop key is seen.
+    std::vector<Activity> record(const std::function<void()>& act) {
+        QtMainQueue mainQueue;
+        Recorder recorder(services(), mainQueue);
+        bool stopped = false;
+        recorder.onStopKey = [&] { stopped = true; };
+        EXPECT_TRUE(recorder.start());
+        act();
+        EXPECT_TRUE(xdotool({"key", "F6"}));
+        EXPECT_TRUE(eventually([&] { return stopped; }, std::chrono::seconds(30)))
+            << "the stop key was not seen";
+        return recorder.stop();
+    }
+
+    /// Replays the steps with the headless runner on this display.
+    testsupport::ToolProcessResult replay(const std::vector<Activity>& steps) {
+        const std::string file = folder / "replay.vantrel.json";
+        Workflow("Replay", steps).save(file);
+        testsupport::ToolProcessOptions options;
+        options.onDesktop = true;
+        options.mergeErrors = true;
+        return testsupport::runToolProcess(file, options);
+    }
+
+    testsupport::TemporaryFolder folder{"vantrel-replay-"};
+    std::unique_ptr<RecordingDesktop> desktop;
+};
+
+/// The file's text without the one line break an editor may add at the end.
+std::string savedText(const std::string& path) {
+    std::string text = testsupport::readBytes(path);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+TEST_F(RecordReplayX11Test, MousepadTypingIsOneStepAndTheReplaySavesTheSameFile) {
+    const std::string typed = "Hello from the newcomer";
+    const std::string note = folder / "note.txt";
+    testsupport::writeBytes(note, "");
+    std::vector<Activity> steps;
+    {
+        Started editor({"/usr/bin/mousepad", note});
+        ASSERT_TRUE(focusedIn(editor.pid(), "AXTextArea")) << "Mousepad's text never had the focus";
+        steps = record([&] {
+            EXPECT_TRUE(xdotool({"type", "--delay", "100", QString::fromStdString(typed)}));
+            EXPECT_TRUE(xdotool({"key", "ctrl+s"}));
+            EXPECT_TRUE(eventually([&] { return savedText(note) == typed; })) << savedText(note);
+        });
+    }
+    const auto typing = typeSteps(steps);
+    ASSERT_EQ(typing.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
+    EXPECT_TRUE(typing[0].enabled());
+    EXPECT_EQ(typing[0].property("text")->stringValue(), typed);
+    const auto field = ElementSnapshot::from(typing[0]);
+    ASSERT_TRUE(field) << "the Type step carries no field";
+    EXPECT_EQ(field->role, "AXTextArea");
+
+    // The same file, empty again, in a fresh editor: the replay types and saves it.
+    testsupport::writeBytes(note, "");
+    Started editor({"/usr/bin/mousepad", note});
+    ASSERT_TRUE(focusedIn(editor.pid(), "AXTextArea"));
+    const auto result = replay(steps);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(eventually([&] { return savedText(note) == typed; }))
+        << testing::PrintToString(savedText(note)) << "\n"
+        << result.output;
+}
+
+TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplaysIntoTheMovedWindow) {
+    const std::string typed = "Grace Hopper";
+    // The fixture's Name field, found live once its window is listed with its application.
+    const auto nameField = [&](const FixtureApplication& fixture) {
+        const auto find = [&]() -> std::optional<FoundElement> {
+            ElementSnapshot name;
+            for (const RunningApplication& running : services().workspace.runningApplications()) {
+                if (running.pid == fixture.pid()) {
+                    name.bundleId = running.bundleId;
+                    name.appName = running.name;
+                }
+            }
+            if (!name.bundleId) return std::nullopt;
+            name.windowTitle = fixture.title();
+            name.role = "AXTextField";
+            name.title = "Name";
+            return inspector().find(name);
+        };
+        std::optional<FoundElement> found;
+        EXPECT_TRUE(eventually([&] { return (found = find()).has_value(); }));
+        return found;
+    };
+    std::vector<Activity> steps;
+    {
+        FixtureApplication fixture(Toolkit::qt);
+        ASSERT_TRUE(fixture.started());
+        const auto found = nameField(fixture);
+        ASSERT_TRUE(found);
+        const Rect& frame = found->frame;
+        steps = record([&] {
+            EXPECT_TRUE(xdotool({"mousemove", QString::number(std::lround(frame.x + frame.width / 2)),
+                                 QString::number(std::lround(frame.y + frame.height / 2)), "click", "1"}));
+            EXPECT_TRUE(focusedIn(fixture.pid(), "AXTextField"));
+            EXPECT_TRUE(xdotool({"type", "--delay", "100", QString::fromStdString(typed)}));
+            EXPECT_TRUE(fixture.printed("text: " + typed));
+        });
+    }
+    const auto typing = typeSteps(steps);
+    ASSERT_EQ(typing.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
+    EXPECT_TRUE(typing[0].enabled());
+    EXPECT_EQ(typing[0].property("text")->stringValue(), typed);
+    const auto field = ElementSnapshot::from(typing[0]);
+    ASSERT_TRUE(field) << "the Type step carries no field";
+    EXPECT_EQ(field->role, "AXTextField");
+    EXPECT_EQ(field->title, "Name");
+    ASSERT_TRUE(field->frame);
+
+    // A fresh fixture whose window stands elsewhere: the recorded points would miss the field.
+    FixtureApplication fixture(Toolkit::qt);
+    ASSERT_TRUE(fixture.started());
+    const Rect recorded = *field->frame;
+    const int x = recorded.x < 700 ? 900 : 100;
+    ASSERT_TRUE(xdotool({"search", "--name", QString::fromStdString("^" + fixture.title() + "$"),
+                         "windowmove", QString::number(x), "500"}));
+    ASSERT_TRUE(eventually([&] {
+        const auto moved = nameField(fixture);
+        return moved && std::abs(moved->frame.x - recorded.x) > 300 &&
+               std::abs(moved->frame.y - recorded.y) > 100;
+    })) << "the window did not move";
+    const auto result = replay(steps);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(fixture.printed("text: " + typed))
+        << testing::PrintToString(fixture.lines()) << result.output;
+}
+
+} // namespace
+} // namespace vantrel
