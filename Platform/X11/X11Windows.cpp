@@ -2,6 +2,7 @@
 #include "Platform/X11/X11Windows.h"
 
 #include "Platform/X11/ProcessControl.h"
+#include "Platform/X11/XCBConnection.h"
 #include "Platform/X11/XCBScreen.h"
 
 #include <sys/stat.h>
@@ -19,11 +20,6 @@
 namespace vantrel {
 
 namespace {
-
-template <typename T> struct FreeDeleter {
-    void operator()(T* pointer) const { std::free(pointer); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
 constexpr std::uint32_t kIconicState = 3;
 // Requests from a pager or task bar: window managers obey them without focus-stealing checks.
@@ -76,7 +72,7 @@ std::unique_ptr<X11Windows> X11Windows::connect() {
         return nullptr;
     }
     const auto intern = [&](const char* name) -> xcb_atom_t {
-        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        const XCBReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             made->connection,
             xcb_intern_atom(made->connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
             nullptr));
@@ -153,7 +149,7 @@ std::vector<ClientWindow> X11Windows::clients() {
         if (xcb_ewmh_get_wm_pid_reply(ewmh, p.pid, &wmPid, nullptr) && wmPid > 0)
             candidate = static_cast<std::int32_t>(wmPid);
         if (p.clientIds) {
-            const Reply<xcb_res_query_client_ids_reply_t> reply(
+            const XCBReply<xcb_res_query_client_ids_reply_t> reply(
                 xcb_res_query_client_ids_reply(c, *p.clientIds, nullptr));
             if (reply) {
                 for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
@@ -195,14 +191,14 @@ std::vector<ClientWindow> X11Windows::clients() {
             window.isMinimized = std::find(states.atoms, end, ewmh->_NET_WM_STATE_HIDDEN) != end;
             xcb_ewmh_get_atoms_reply_wipe(&states);
         }
-        if (const Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(c, p.wmState, nullptr));
+        if (const XCBReply<xcb_get_property_reply_t> state(xcb_get_property_reply(c, p.wmState, nullptr));
             state && xcb_get_property_value_length(state.get()) >= 4) {
             const auto value = *static_cast<const std::uint32_t*>(xcb_get_property_value(state.get()));
             if (value == kIconicState) window.isMinimized = true;
         }
 
-        const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
-        const Reply<xcb_translate_coordinates_reply_t> origin(
+        const XCBReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
+        const XCBReply<xcb_translate_coordinates_reply_t> origin(
             xcb_translate_coordinates_reply(c, p.origin, nullptr));
         if (geometry && origin) {
             window.frame = Rect{double(origin->dst_x), double(origin->dst_y), double(geometry->width),
@@ -215,7 +211,7 @@ std::vector<ClientWindow> X11Windows::clients() {
                                      window.frame.width + extents.left + extents.right,
                                      window.frame.height + extents.top + extents.bottom};
         }
-        const Reply<xcb_get_window_attributes_reply_t> attributes(
+        const XCBReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, p.attributes, nullptr));
         window.isViewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         windows.push_back(std::move(window));
@@ -249,7 +245,7 @@ std::optional<std::uint32_t> X11Windows::focusedClient() {
     xcb_ewmh_get_windows_reply_t list{};
     const bool listed =
         xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, 0), &list, nullptr) != 0;
-    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, focusCookie, nullptr));
+    const XCBReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, focusCookie, nullptr));
     if (!listed) return std::nullopt;
     const std::vector<xcb_window_t> ids(list.windows, list.windows + list.windows_len);
     xcb_ewmh_get_windows_reply_wipe(&list);
@@ -261,7 +257,8 @@ std::optional<std::uint32_t> X11Windows::focusedClient() {
             window == m_connection->root)
             return std::nullopt;
         if (std::find(ids.begin(), ids.end(), window) != ids.end()) return window;
-        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        const XCBReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
         if (!tree) return std::nullopt;
         window = tree->parent;
     }
@@ -285,7 +282,7 @@ std::optional<Rect> X11Windows::workArea() {
         xcb_ewmh_get_workarea_reply_wipe(&areas);
         if (first) return first;
     }
-    const Reply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(
+    const XCBReply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(
         m_connection->connection, xcb_get_geometry(m_connection->connection, m_connection->root), nullptr));
     if (!root) return std::nullopt;
     return Rect{0, 0, double(root->width), double(root->height)};
@@ -344,7 +341,7 @@ bool X11Windows::moveResize(std::uint32_t window, std::optional<Point> origin, s
 
 bool X11Windows::sync() {
     xcb_connection_t* c = m_connection->connection;
-    const Reply<xcb_get_input_focus_reply_t> reply(
+    const XCBReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return reply != nullptr && !xcb_connection_has_error(c);
 }

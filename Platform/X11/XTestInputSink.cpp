@@ -1,6 +1,7 @@
 // Platform/X11/XTestInputSink.cpp: XTEST posting, key lookup through xkbcommon and spare key bindings.
 #include "Platform/X11/XTestInputSink.h"
 
+#include "Platform/X11/XCBConnection.h"
 #include "Platform/X11/XCBScreen.h"
 #include "VantrelCore/Document/KeyChord.h"
 
@@ -53,13 +54,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kKeysymN
     return xkb_keysym_from_name(keysymName.c_str(), XKB_KEYSYM_NO_FLAGS);
 }
 
-template <typename T> struct FreeDeleter {
-    void operator()(T* pointer) const { std::free(pointer); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter<T>>;
-
 [[nodiscard]] xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const XCBReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
@@ -217,7 +213,7 @@ XTestInputSink::SpareKey* XTestInputSink::spareFor(std::uint32_t keysym) {
 std::uint32_t XTestInputSink::focusedPingWindow() {
     xcb_connection_t* c = m_connection->connection;
     if (m_connection->ping == XCB_ATOM_NONE || m_connection->wmProtocols == XCB_ATOM_NONE) return 0;
-    const Reply<xcb_get_input_focus_reply_t> focus(
+    const XCBReply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus) return 0;
     xcb_window_t window = focus->focus;
@@ -226,14 +222,15 @@ std::uint32_t XTestInputSink::focusedPingWindow() {
         if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT ||
             window == m_connection->root)
             return 0;
-        const Reply<xcb_get_property_reply_t> protocols(xcb_get_property_reply(
+        const XCBReply<xcb_get_property_reply_t> protocols(xcb_get_property_reply(
             c, xcb_get_property(c, 0, window, m_connection->wmProtocols, XCB_ATOM_ATOM, 0, 32), nullptr));
         if (protocols && protocols->format == 32) {
             const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(protocols.get()));
             const int count = xcb_get_property_value_length(protocols.get()) / 4;
             if (std::find(atoms, atoms + count, m_connection->ping) != atoms + count) return window;
         }
-        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        const XCBReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
         if (!tree) return 0;
         window = tree->parent;
     }
