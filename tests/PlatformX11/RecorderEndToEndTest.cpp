@@ -13,6 +13,7 @@
 #include "VantrelCore/Recording/RecordingAssembler.h"
 
 #include "FixtureApplication.h"
+#include "Pause.h"
 #include "X11TestDesktop.h"
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,6 +32,7 @@ namespace {
 
 using testsupport::eventually;
 using testsupport::FixtureApplication;
+using testsupport::Pause;
 using testsupport::Toolkit;
 
 // The real desktop listening through RECORD, its own input told apart by its posting connection.
@@ -201,29 +203,6 @@ TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsS
     EXPECT_EQ(steps[0].name(), "Type securely (excluded, text not recorded)");
     EXPECT_FALSE(steps[0].enabled());
 }
-
-// Stops the fixture for a while from a thread of its own while the user goes on typing into it.
-class Pause {
-public:
-    Pause(pid_t pid, std::chrono::milliseconds length)
-        : m_pid(pid) {
-        ::kill(m_pid, SIGSTOP);
-        m_thread = std::thread([this, length] {
-            std::this_thread::sleep_for(length);
-            ::kill(m_pid, SIGCONT);
-        });
-    }
-    Pause(const Pause&) = delete;
-    Pause& operator=(const Pause&) = delete;
-    ~Pause() {
-        m_thread.join();
-        ::kill(m_pid, SIGCONT);
-    }
-
-private:
-    pid_t m_pid;
-    std::thread m_thread;
-};
 
 // At a person's pace into an application that stops answering for a while: the words typed into the
 // plain field are one step with their text, and nothing typed into the password field is kept.

@@ -14,6 +14,7 @@
 #include "VantrelCore/Support/Files.h"
 
 #include "FixtureApplication.h"
+#include "Pause.h"
 #include "X11TestDesktop.h"
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ namespace {
 
 using testsupport::eventually;
 using testsupport::FixtureApplication;
+using testsupport::Pause;
 using testsupport::Toolkit;
 
 std::string toolkitName(const testing::TestParamInfo<Toolkit>& info) {
@@ -255,30 +257,6 @@ TEST_P(X11DesktopTest, TypesEveryCharacterIncludingOnesNotOnTheKeymap) {
     driver.press(*KeyChord::parse("backspace"), stop.get_token());
     EXPECT_TRUE(fixture->printed("text: "));
 }
-
-// Stops the fixture for a while from a thread of its own, while the test goes on typing into it; the
-// fixture is continued however the test ends.
-class Pause {
-public:
-    Pause(pid_t pid, std::chrono::milliseconds length)
-        : m_pid(pid) {
-        ::kill(m_pid, SIGSTOP);
-        m_thread = std::thread([this, length] {
-            std::this_thread::sleep_for(length);
-            ::kill(m_pid, SIGCONT);
-        });
-    }
-    Pause(const Pause&) = delete;
-    Pause& operator=(const Pause&) = delete;
-    ~Pause() {
-        m_thread.join();
-        ::kill(m_pid, SIGCONT);
-    }
-
-private:
-    pid_t m_pid;
-    std::thread m_thread;
-};
 
 // An application turns a key into a character when it reads it, with the keymap the server has then.
 // Characters on no key of the keymap go through spare key codes, more of them here than there are
