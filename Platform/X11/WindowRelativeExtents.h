@@ -1,0 +1,26 @@
+// Platform/X11/WindowRelativeExtents.h: telling extents given relative to a window from screen extents,
+// and the shift that puts them on the screen.
+#pragma once
+
+#include "VantrelCore/Recording/Geometry.h"
+
+namespace vantrel {
+
+/// What a window's accessibility frame says about the extents of its application. GTK 4 answers a
+/// request for screen extents with extents relative to its window (X11 gives it no place on the screen),
+/// so its frame sits at (0, 0) wherever the window is, inset by the margin it draws its own border in.
+struct WindowRelativeExtents {
+    /// The shift from the application's extents to the screen: (0, 0) for screen extents.
+    Point offset;
+    /// Whether the frame and the X window tell the two kinds apart: a window at the screen's origin with
+    /// no margin looks the same either way.
+    bool decided = false;
+
+    /// Compares the frame's extents with the X window's client area (root coordinates). A frame at
+    /// (0, 0) no larger than a window elsewhere, or smaller than the window, is relative: the shift is the
+    /// window's origin plus the margin, taken as even on both sides of each axis (an undecorated window
+    /// without a compositor draws no shadow, only an even border).
+    [[nodiscard]] static WindowRelativeExtents of(const Rect& frameExtents, const Rect& windowFrame);
+};
+
+} // namespace vantrel
