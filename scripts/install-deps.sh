@@ -3,9 +3,10 @@
 # that is present. Groups:
 #   build    compiler, CMake, Ninja, the libraries the core links, Qt 6 (with SVG) for the application
 #            and its fonts (DejaVu, and Droid Sans Fallback for the full-width plus the labels use); the X11
-#            backend's libraries (XCB extensions, xkbcommon, AT-SPI) and GTK 3 for a test fixture;
+#            backend's libraries (XCB extensions, xkbcommon, AT-SPI), GTK 3 and GTK 4 for test fixtures;
 #            GoogleTest and Google Benchmark
-#   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers
+#   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers,
+#            and GNOME Calculator (a GTK 4 application recorded and replayed on the desktop)
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus,
 #            the keyring, Tesseract's English data, a font for rendered test text and xdotool (the user's
@@ -25,12 +26,12 @@ declare -A groups=(
            libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev
            qt6-base-dev libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libx11-dev libsecret-1-dev
            libatspi2.0-dev libglib2.0-dev libxcb-xtest0-dev libxcb-record0-dev libxcb-res0-dev
-           libxkbcommon-x11-dev libgtk-3-dev
+           libxkbcommon-x11-dev libgtk-3-dev libgtk-4-dev
            libtesseract-dev libleptonica-dev"
   [test]="libcpp-httplib-dev libssl-dev zlib1g-dev
           zip unzip curl zsh bash python3
           python3-xlsxwriter python3-openpyxl python3-aiosmtpd
-          dovecot-imapd openssl libsaxonhe-java default-jre-headless"
+          dovecot-imapd openssl libsaxonhe-java default-jre-headless gnome-calculator"
   [browser]="chromium chromium-driver"
   [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth gnome-keyring libsecret-tools
              tesseract-ocr-eng fonts-dejavu-core xdotool"
