@@ -260,7 +260,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::objectPosition(const AXEleme
     }
     if (window == nullptr && windows.size() == 1) window = &windows.front();
     if (window == nullptr) return std::move(placed->position);
-    const auto placement = WindowRelativeExtents::of(*placed->frameExtents, window->frame);
+    const auto placement = WindowRelativeExtents::of(*placed->frameExtents, window->contentFrame);
     if (placement.decided) {
         m_worker->post([state = m_state, busName = placed->busName, relative = placement.offset != Point{}] {
             state->windowRelative.insert_or_assign(busName, relative);
@@ -341,7 +341,7 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
     if (!window || !window->pid || *window->pid == m_ownPid) return std::nullopt;
     auto found = m_worker->call(
         [worker = m_worker, state = m_state, pid = *window->pid, title = window->title,
-         windowFrame = window->frame, point]() -> std::optional<AXElement> {
+         windowFrame = window->contentFrame, point]() -> std::optional<AXElement> {
             AtspiAccessible* application = atspi::applicationOf(*state, pid);
             if (application == nullptr) return std::nullopt;
             std::vector<AtspiAccessible*> frames = atspi::childrenOf(application);

@@ -16,10 +16,11 @@ struct WindowRelativeExtents {
     /// no margin looks the same either way.
     bool decided = false;
 
-    /// Compares the frame's extents with the X window's client area (root coordinates). A frame at
-    /// (0, 0) no larger than a window elsewhere, or smaller than the window, is relative: the shift is the
-    /// window's origin plus the margin, taken as even on both sides of each axis (an undecorated window
-    /// without a compositor draws no shadow, only an even border).
+    /// Compares the frame's extents with the X window's client area without the shadow the client says
+    /// it draws (root coordinates). A frame at (0, 0) no larger than a window elsewhere, or smaller than
+    /// the window, is relative: the shift is the window's origin plus the margin left, taken as even on
+    /// both sides of each axis (without a compositor GTK draws no shadow, only an even border, and does
+    /// not say so).
     [[nodiscard]] static WindowRelativeExtents of(const Rect& frameExtents, const Rect& windowFrame);
 };
 

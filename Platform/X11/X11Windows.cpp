@@ -49,6 +49,7 @@ struct X11Windows::Connection {
     xcb_window_t root = 0;
     xcb_atom_t wmState = 0;
     xcb_atom_t wmChangeState = 0;
+    xcb_atom_t gtkFrameExtents = 0;
     bool hasResourceExtension = false;
 
     ~Connection() {
@@ -84,6 +85,7 @@ std::unique_ptr<X11Windows> X11Windows::connect() {
     };
     made->wmState = intern("WM_STATE");
     made->wmChangeState = intern("WM_CHANGE_STATE");
+    made->gtkFrameExtents = intern("_GTK_FRAME_EXTENTS");
     const xcb_query_extension_reply_t* resource = xcb_get_extension_data(made->connection, &xcb_res_id);
     made->hasResourceExtension = resource != nullptr && resource->present;
     return std::unique_ptr<X11Windows>(new X11Windows(std::move(made)));
@@ -103,7 +105,8 @@ std::vector<ClientWindow> X11Windows::clients() {
 
     // Every request first, then every reply: one round trip for the whole list.
     struct Pending {
-        xcb_get_property_cookie_t name, legacyName, pid, machine, wmClass, type, state, wmState, extents;
+        xcb_get_property_cookie_t name, legacyName, pid, machine, wmClass, type, state, wmState, extents,
+            shadow;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
         xcb_get_window_attributes_cookie_t attributes;
@@ -122,6 +125,7 @@ std::vector<ClientWindow> X11Windows::clients() {
         p.state = xcb_ewmh_get_wm_state(ewmh, id);
         p.wmState = xcb_get_property(c, 0, id, m_connection->wmState, m_connection->wmState, 0, 2);
         p.extents = xcb_ewmh_get_frame_extents(ewmh, id);
+        p.shadow = xcb_get_property(c, 0, id, m_connection->gtkFrameExtents, XCB_ATOM_CARDINAL, 0, 4);
         p.geometry = xcb_get_geometry(c, id);
         p.origin = xcb_translate_coordinates(c, id, m_connection->root, 0, 0);
         p.attributes = xcb_get_window_attributes(c, id);
@@ -214,6 +218,17 @@ std::vector<ClientWindow> X11Windows::clients() {
             window.outerFrame = Rect{window.frame.x - extents.left, window.frame.y - extents.top,
                                      window.frame.width + extents.left + extents.right,
                                      window.frame.height + extents.top + extents.bottom};
+        }
+        window.contentFrame = window.frame;
+        // left, right, top, bottom, as in `_NET_FRAME_EXTENTS`.
+        if (const Reply<xcb_get_property_reply_t> shadow(xcb_get_property_reply(c, p.shadow, nullptr));
+            shadow && shadow->format == 32 && xcb_get_property_value_length(shadow.get()) >= 16) {
+            const auto* margin = static_cast<const std::uint32_t*>(xcb_get_property_value(shadow.get()));
+            const double width = window.frame.width - double(margin[0]) - double(margin[1]);
+            const double height = window.frame.height - double(margin[2]) - double(margin[3]);
+            if (width > 0 && height > 0)
+                window.contentFrame =
+                    Rect{window.frame.x + margin[0], window.frame.y + margin[2], width, height};
         }
         const Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, p.attributes, nullptr));

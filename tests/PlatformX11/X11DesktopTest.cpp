@@ -113,7 +113,11 @@ protected:
             {step("2", "set_value",
                   on("AXTextField", "Name", {{"value", JSONValue("from the workflow")}}, false)),
              "text: from the workflow"},
-            {step("3", "set_checked", on("AXCheckBox", "Check Me", {{"checked", JSONValue(true)}}, false)),
+            // GTK 4.8's check button has no action: a recording of it is a click.
+            {GetParam() == Toolkit::gtk4
+                 ? step("3", "click", on("AXCheckBox", "Check Me", {}, true))
+                 : step("3", "set_checked",
+                        on("AXCheckBox", "Check Me", {{"checked", JSONValue(true)}}, false)),
              "checkbox: checked"},
             {step("4", "select_item", on(list, "Fruits", {{"value", JSONValue("Cherry")}}, false)),
              "list: Cherry"},
@@ -246,21 +250,29 @@ TEST_P(X11DesktopTest, ElementOperationsTakeEffectInTheApplication) {
     MacDriver driver(desktop->desktop());
     driver.setValue(target("AXTextField", "Name"), "written", 5, stop.get_token());
     EXPECT_TRUE(fixture->printed("text: written"));
-    driver.setChecked(target("AXCheckBox", "Check Me"), true, 5, stop.get_token());
-    EXPECT_TRUE(fixture->printed("checkbox: checked"));
-    driver.setChecked(target("AXCheckBox", "Check Me"), false, 5, stop.get_token());
-    EXPECT_TRUE(fixture->printed("checkbox: unchecked"));
+    // GTK 4.8 lists no action on a check button, so nothing can check it but the pointer.
+    if (GetParam() != Toolkit::gtk4) {
+        driver.setChecked(target("AXCheckBox", "Check Me"), true, 5, stop.get_token());
+        EXPECT_TRUE(fixture->printed("checkbox: checked"));
+        driver.setChecked(target("AXCheckBox", "Check Me"), false, 5, stop.get_token());
+        EXPECT_TRUE(fixture->printed("checkbox: unchecked"));
+    }
     EXPECT_TRUE(
         desktop->desktop().accessibility.performAction(element("AXButton", "Press Me")->element, kAXPress));
     EXPECT_TRUE(fixture->printed("button: pressed"));
     const bool qt = GetParam() == Toolkit::qt;
     driver.selectItem(target(listRole(GetParam()), "Fruits"), "Banana", 5, stop.get_token());
     EXPECT_TRUE(fixture->printed("list: Banana"));
-    driver.selectItem(target(tableRole(GetParam()), "Amounts"), "Gamma", 5, stop.get_token());
-    EXPECT_TRUE(fixture->printed("table: Gamma"));
+    // GTK 4.8's column view selects through its inner list, which is not the parent of a cell, and its
+    // combo box lists its items in a tree view that shows none of them to accessibility.
+    const bool gtk4 = GetParam() == Toolkit::gtk4;
+    if (!gtk4) {
+        driver.selectItem(target(tableRole(GetParam()), "Amounts"), "Gamma", 5, stop.get_token());
+        EXPECT_TRUE(fixture->printed("table: Gamma"));
+    }
     // Qt's combo box items offer only a selection toggle, which highlights an item of the open list
     // without choosing it; GTK's are menu items that are pressed.
-    if (!qt) {
+    if (!qt && !gtk4) {
         driver.selectItem(target("AXPopUpButton", "Colour"), "Green", 5, stop.get_token());
         EXPECT_TRUE(fixture->printed("combo: Green"));
     }
