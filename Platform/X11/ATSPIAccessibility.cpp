@@ -377,6 +377,10 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
                 if (hit == chosen) {
                     g_object_unref(hit);
                     hit = atspi::searchAt(chosen, point, offset, SearchLimits{});
+                } else {
+                    AtspiAccessible* control = atspi::controlAround(hit, chosen);
+                    g_object_unref(hit);
+                    hit = control;
                 }
                 deepest = atspi::adopt(worker, hit);
             }

@@ -143,6 +143,23 @@ std::string_view busNameOf(AtspiAccessible* object) {
     return base.app->bus_name;
 }
 
+AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window) {
+    Owned control;
+    Owned current(static_cast<AtspiAccessible*>(g_object_ref(hit)));
+    for (int level = 0; level < kAncestorLimit && current && current.get() != window; ++level) {
+        if (partOf(current.get()) == Part::control)
+            control.reset(static_cast<AtspiAccessible*>(g_object_ref(current.get())));
+        GError* error = nullptr;
+        Owned parent(atspi_accessible_get_parent(current.get(), &error));
+        if (error != nullptr) {
+            g_error_free(error);
+            break;
+        }
+        current = std::move(parent);
+    }
+    return control ? control.release() : static_cast<AtspiAccessible*>(g_object_ref(hit));
+}
+
 AtspiAccessible* topLevelOf(AtspiAccessible* object) {
     Owned current(static_cast<AtspiAccessible*>(g_object_ref(object)));
     for (int level = 0; level < kAncestorLimit; ++level) {
