@@ -185,11 +185,10 @@ TEST_F(CalculatorEndToEndTest, ClicksRecordedOnKeysReplayOnTheSameKeysAfterTheWi
         SCOPED_TRACE(steps[i].name());
         EXPECT_EQ(steps[i].type(), "click");
         EXPECT_NE(steps[i].name(), "Click point");
-        const JSONValue* role = steps[i].property("role");
-        ASSERT_NE(role, nullptr);
-        EXPECT_EQ(role->stringValue(), "AXButton");
         const auto recorded = ElementSnapshot::from(steps[i]);
         ASSERT_TRUE(recorded && recorded->frame);
+        EXPECT_EQ(recorded->role, "AXButton");
+        EXPECT_EQ(recorded->windowTitle, "Calculator");
         EXPECT_EQ(*recorded->frame, frames[i]);
     }
 
