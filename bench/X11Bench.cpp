@@ -137,6 +137,47 @@ void BM_SnapshotAtPoint(benchmark::State& state, Toolkit toolkit, std::string ro
         if (!hit || hit->title != title) state.SkipWithError("the hit test missed the element");
     }
 }
+// The hit test alone, without describing the element found: on GTK 4 the search through the window's
+// extents.
+void BM_ElementAtPoint(benchmark::State& state, Toolkit toolkit, std::string role, std::string title) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
+        return;
+    }
+    const Session session(toolkit);
+    if (!session.ready()) {
+        state.SkipWithError("the fixture did not show in the accessibility tree");
+        return;
+    }
+    ElementSnapshot target;
+    target.bundleId = session.application.bundleId;
+    target.role = role;
+    target.title = title;
+    const AXInspector inspector = session.inspector();
+    const auto found = inspector.find(target);
+    if (!found) {
+        state.SkipWithError("the element was not found");
+        return;
+    }
+    const Point centre{found->frame.midX(), found->frame.midY()};
+    if (inspector.string(*session.accessibility->elementAt(centre), kAXTitle) != title) {
+        state.SkipWithError("the hit test missed the element");
+        return;
+    }
+    for (auto _ : state) {
+        auto hit = session.accessibility->elementAt(centre);
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK_CAPTURE(BM_ElementAtPoint, GTK4, Toolkit::gtk4, "AXButton", "Press Me")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ElementAtPoint, GTK4Label, Toolkit::gtk4, "AXStaticText", "L500")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK_CAPTURE(BM_SnapshotAtPoint, Qt, Toolkit::qt, "AXButton", "Press Me")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -34,4 +34,16 @@ WindowRelativeExtents WindowRelativeExtents::of(const Rect& frameExtents, const 
     return result;
 }
 
+Rect drawnWindowArea(const Rect& clientArea, std::span<const std::uint32_t> shadowMargins) {
+    if (shadowMargins.size() < 4) return clientArea;
+    const double left = shadowMargins[0];
+    const double right = shadowMargins[1];
+    const double top = shadowMargins[2];
+    const double bottom = shadowMargins[3];
+    const double width = clientArea.width - left - right;
+    const double height = clientArea.height - top - bottom;
+    if (!(width > 0) || !(height > 0)) return clientArea;
+    return Rect{clientArea.x + left, clientArea.y + top, width, height};
+}
+
 } // namespace vantrel

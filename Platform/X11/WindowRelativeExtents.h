@@ -4,6 +4,9 @@
 
 #include "VantrelCore/Recording/Geometry.h"
 
+#include <cstdint>
+#include <span>
+
 namespace vantrel {
 
 /// What a window's accessibility frame says about the extents of its application. GTK 4 answers a
@@ -23,5 +26,10 @@ struct WindowRelativeExtents {
     /// not say so).
     [[nodiscard]] static WindowRelativeExtents of(const Rect& frameExtents, const Rect& windowFrame);
 };
+
+/// The part of a window's client area that its application draws the window in: the area less the
+/// shadow margins of `_GTK_FRAME_EXTENTS` (left, right, top, bottom, as the property lists them) when the
+/// property holds four of them and they leave some of the area; the whole area otherwise.
+[[nodiscard]] Rect drawnWindowArea(const Rect& clientArea, std::span<const std::uint32_t> shadowMargins);
 
 } // namespace vantrel

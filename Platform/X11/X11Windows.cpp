@@ -2,6 +2,7 @@
 #include "Platform/X11/X11Windows.h"
 
 #include "Platform/X11/ProcessControl.h"
+#include "Platform/X11/WindowRelativeExtents.h"
 #include "Platform/X11/XCBScreen.h"
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 namespace vantrel {
 
@@ -220,15 +222,11 @@ std::vector<ClientWindow> X11Windows::clients() {
                                      window.frame.height + extents.top + extents.bottom};
         }
         window.contentFrame = window.frame;
-        // left, right, top, bottom, as in `_NET_FRAME_EXTENTS`.
         if (const Reply<xcb_get_property_reply_t> shadow(xcb_get_property_reply(c, p.shadow, nullptr));
-            shadow && shadow->format == 32 && xcb_get_property_value_length(shadow.get()) >= 16) {
-            const auto* margin = static_cast<const std::uint32_t*>(xcb_get_property_value(shadow.get()));
-            const double width = window.frame.width - double(margin[0]) - double(margin[1]);
-            const double height = window.frame.height - double(margin[2]) - double(margin[3]);
-            if (width > 0 && height > 0)
-                window.contentFrame =
-                    Rect{window.frame.x + margin[0], window.frame.y + margin[2], width, height};
+            shadow && shadow->format == 32) {
+            const std::span margins(static_cast<const std::uint32_t*>(xcb_get_property_value(shadow.get())),
+                                    std::size_t(xcb_get_property_value_length(shadow.get())) / 4);
+            window.contentFrame = drawnWindowArea(window.frame, margins);
         }
         const Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, p.attributes, nullptr));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace vantrel {
 namespace {
 
@@ -59,6 +62,27 @@ TEST(WindowRelativeExtentsTest, FrameAndWindowTellTheKindAndTheShift) {
         const auto placement = WindowRelativeExtents::of(c.frame, c.window);
         EXPECT_EQ(placement.offset, c.offset);
         EXPECT_EQ(placement.decided, c.decided);
+    }
+}
+
+TEST(WindowRelativeExtentsTest, TheDrawnAreaLeavesOutTheShadowTheClientStates) {
+    const Rect area{100, 50, 400, 300};
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> margins; // left, right, top, bottom
+        Rect drawn;
+    };
+    const Case cases[] = {
+        {"no property", {}, area},
+        {"an uneven shadow", {12, 12, 7, 17}, {112, 57, 376, 276}},
+        {"fewer than four values", {12, 12, 7}, area},
+        {"more than four values: the first four", {1, 2, 3, 4, 99}, {101, 53, 397, 293}},
+        {"margins that leave nothing", {200, 200, 0, 0}, area},
+        {"margins larger than the window", {4000000000u, 0, 0, 0}, area},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(drawnWindowArea(area, c.margins), c.drawn);
     }
 }
 
