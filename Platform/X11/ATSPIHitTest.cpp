@@ -144,6 +144,8 @@ std::string_view busNameOf(AtspiAccessible* object) {
 }
 
 AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window) {
+    // Only content (a label, an image) is looked around; a control or a container is the answer.
+    if (partOf(hit) != Part::content) return static_cast<AtspiAccessible*>(g_object_ref(hit));
     Owned control;
     Owned current(static_cast<AtspiAccessible*>(g_object_ref(hit)));
     for (int level = 0; level < kAncestorLimit && current && current.get() != window; ++level) {

@@ -86,9 +86,9 @@ namespace atspi {
 /// A reference of its own.
 [[nodiscard]] AtspiAccessible* searchAt(AtspiAccessible* window, Point point, Point offset,
                                         const SearchLimits& limits);
-/// The outermost control (a button, a check box, a field...) that holds the object below the window,
-/// else the object itself: a toolkit may answer a button's own label for a point on the button. A
-/// reference of its own.
+/// The outermost control (a button, a check box, a field...) that holds the object below the window
+/// when the object is content (a label, an image), else the object itself: a toolkit may answer a
+/// button's own label for a point on the button. A reference of its own.
 [[nodiscard]] AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window);
 /// Ancestors walked at most to find an object's window.
 constexpr int kAncestorLimit = 64;
