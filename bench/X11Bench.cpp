@@ -1,6 +1,8 @@
 // bench/X11Bench.cpp: the X11 backend against the fixture applications (run inside
 // tests/TestSupport/desktop-session.sh): a search that matches nothing, per element, over a Qt and a GTK
-// window of about a thousand elements, and the element at a point.
+// window of about a thousand elements, and the element at a point; on GTK 4, which answers no element at
+// a point, that is the search through the window's extents, at the button and at a label among the
+// thousand.
 #include "Platform/AXInspector.h"
 #include "Platform/X11/ATSPIAccessibility.h"
 #include "Platform/X11/X11Windows.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string>
 
 namespace vantrel {
 namespace {
@@ -107,7 +110,7 @@ BENCHMARK_CAPTURE(BM_FindWithoutMatch, GTK, Toolkit::gtk)
     ->MinTime(3)
     ->UseRealTime();
 
-void BM_SnapshotAtPoint(benchmark::State& state, Toolkit toolkit) {
+void BM_SnapshotAtPoint(benchmark::State& state, Toolkit toolkit, std::string role, std::string title) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
         return;
@@ -117,28 +120,79 @@ void BM_SnapshotAtPoint(benchmark::State& state, Toolkit toolkit) {
         state.SkipWithError("the fixture did not show in the accessibility tree");
         return;
     }
-    ElementSnapshot button;
-    button.bundleId = session.application.bundleId;
-    button.role = "AXButton";
-    button.title = "Press Me";
+    ElementSnapshot target;
+    target.bundleId = session.application.bundleId;
+    target.role = role;
+    target.title = title;
     const AXInspector inspector = session.inspector();
-    const auto found = inspector.find(button);
+    const auto found = inspector.find(target);
     if (!found) {
-        state.SkipWithError("the button was not found");
+        state.SkipWithError("the element was not found");
         return;
     }
     const Point centre{found->frame.midX(), found->frame.midY()};
     for (auto _ : state) {
         auto hit = inspector.snapshot(centre);
         benchmark::DoNotOptimize(hit);
-        if (!hit || hit->title != "Press Me") state.SkipWithError("the hit test missed the button");
+        if (!hit || hit->title != title) state.SkipWithError("the hit test missed the element");
     }
 }
-BENCHMARK_CAPTURE(BM_SnapshotAtPoint, Qt, Toolkit::qt)
+// The hit test alone, without describing the element found: on GTK 4 the search through the window's
+// extents.
+void BM_ElementAtPoint(benchmark::State& state, Toolkit toolkit, std::string role, std::string title) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
+        return;
+    }
+    const Session session(toolkit);
+    if (!session.ready()) {
+        state.SkipWithError("the fixture did not show in the accessibility tree");
+        return;
+    }
+    ElementSnapshot target;
+    target.bundleId = session.application.bundleId;
+    target.role = role;
+    target.title = title;
+    const AXInspector inspector = session.inspector();
+    const auto found = inspector.find(target);
+    if (!found) {
+        state.SkipWithError("the element was not found");
+        return;
+    }
+    const Point centre{found->frame.midX(), found->frame.midY()};
+    if (inspector.string(*session.accessibility->elementAt(centre), kAXTitle) != title) {
+        state.SkipWithError("the hit test missed the element");
+        return;
+    }
+    for (auto _ : state) {
+        auto hit = session.accessibility->elementAt(centre);
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK_CAPTURE(BM_ElementAtPoint, GTK4, Toolkit::gtk4, "AXButton", "Press Me")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK, Toolkit::gtk)
+BENCHMARK_CAPTURE(BM_ElementAtPoint, GTK4Label, Toolkit::gtk4, "AXStaticText", "L500")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK_CAPTURE(BM_SnapshotAtPoint, Qt, Toolkit::qt, "AXButton", "Press Me")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK, Toolkit::gtk, "AXButton", "Press Me")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK4, Toolkit::gtk4, "AXButton", "Press Me")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+// The label in the middle of the thousand: the search reads the extents of the rows drawn after its own
+// and of the labels after it in its row.
+BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK4Label, Toolkit::gtk4, "AXStaticText", "L500")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -3,8 +3,8 @@
 # that is present. Groups:
 #   build    compiler, the compiler cache (ccache), CMake, Ninja, the libraries the core links, Qt 6 (with
 #            SVG) for the application and its fonts (DejaVu, and Droid Sans Fallback for the full-width plus
-#            the labels use); the X11 backend's libraries (XCB extensions, xkbcommon, AT-SPI) and GTK 3 for
-#            a test fixture; GoogleTest and Google Benchmark
+#            the labels use); the X11 backend's libraries (XCB extensions, xkbcommon, AT-SPI), GTK 3 and
+#            GTK 4 for test fixtures; GoogleTest and Google Benchmark
 #   test     the programs and servers the tests start: shells, Python modules, zip, Saxon-HE, mail servers,
 #            the desktop applications the examples and the record-and-replay tests open (zenity,
 #            gnome-calculator, mousepad), and stress-ng, the CPU burner of tests/TestSupport/soak.sh
@@ -28,7 +28,7 @@ declare -A groups=(
            libicu-dev libsimdjson-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev libpcre2-dev
            qt6-base-dev libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libx11-dev libsecret-1-dev
            libatspi2.0-dev libglib2.0-dev libxcb-xtest0-dev libxcb-record0-dev libxcb-res0-dev
-           libxkbcommon-x11-dev libgtk-3-dev
+           libxkbcommon-x11-dev libgtk-3-dev libgtk-4-dev
            libtesseract-dev libleptonica-dev"
   [test]="libcpp-httplib-dev libssl-dev zlib1g-dev
           zip unzip curl zsh bash python3

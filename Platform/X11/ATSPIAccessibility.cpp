@@ -3,6 +3,7 @@
 #include "Platform/X11/ATSPIAccessibility.h"
 
 #include "Platform/X11/ATSPIInternal.h"
+#include "Platform/X11/WindowRelativeExtents.h"
 #include "Platform/X11/X11Windows.h"
 
 #include <atspi/atspi.h>
@@ -209,6 +210,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
     case Kind::object:
         break;
     }
+    if (name == kAXPosition) return objectPosition(element);
     auto value = m_worker->call(
         [worker = m_worker, state = m_state, keep = element, attributeName] {
             return atspi::objectAttribute(worker, *state, dataOf(keep).object, attributeName);
@@ -216,6 +218,56 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
         kCallBound);
     if (!value) return std::nullopt;
     return std::move(*value);
+}
+
+std::optional<AXAttributeValue> ATSPIAccessibility::objectPosition(const AXElement& element) {
+    struct Placed {
+        std::optional<AXAttributeValue> position;
+        std::string busName;
+        std::int32_t pid = 0;
+        std::optional<std::string> frameName;
+        std::optional<Rect> frameExtents;
+    };
+    auto placed = m_worker->call(
+        [worker = m_worker, state = m_state, keep = element] {
+            AtspiAccessible* object = dataOf(keep).object;
+            Placed placed;
+            placed.position = atspi::objectAttribute(worker, *state, object, kAXPosition);
+            if (!placed.position) return placed;
+            placed.busName = atspi::busNameOf(object);
+            if (const auto known = state->windowRelative.find(placed.busName);
+                known != state->windowRelative.end() && !known->second)
+                return placed;
+            if (AtspiAccessible* frame = atspi::topLevelOf(object)) {
+                placed.frameName = atspi::nameOf(frame);
+                placed.frameExtents = atspi::extentsOf(frame);
+                placed.pid = atspi::processOf(*state, frame);
+                g_object_unref(frame);
+            }
+            return placed;
+        },
+        kCallBound);
+    if (!placed || !placed->position) return std::nullopt;
+    const auto* origin = std::get_if<Point>(&*placed->position);
+    if (origin == nullptr || !placed->frameExtents) return std::move(placed->position);
+    // The frame's X window: the one of its title, else the application's only window.
+    const auto windows = windowsOf(m_windows, placed->pid);
+    const ClientWindow* window = nullptr;
+    for (const ClientWindow& candidate : windows) {
+        if (candidate.title == placed->frameName) {
+            window = &candidate;
+            break;
+        }
+    }
+    if (window == nullptr && windows.size() == 1) window = &windows.front();
+    if (window == nullptr) return std::move(placed->position);
+    const auto placement = WindowRelativeExtents::of(*placed->frameExtents, window->contentFrame);
+    if (placement.decided) {
+        m_worker->post([state = m_state, busName = placed->busName, relative = placement.offset != Point{}] {
+            state->windowRelative.insert_or_assign(busName, relative);
+        });
+    }
+    return Point{origin->x + placement.offset.x, origin->y + placement.offset.y};
 }
 
 std::optional<bool> ATSPIAccessibility::isSettable(const AXElement& element, std::string_view name) {
@@ -290,7 +342,7 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
     if (!window || !window->pid || *window->pid == m_ownPid) return std::nullopt;
     auto found = m_worker->call(
         [worker = m_worker, state = m_state, pid = *window->pid, title = window->title,
-         point]() -> std::optional<AXElement> {
+         windowFrame = window->contentFrame, point]() -> std::optional<AXElement> {
             AtspiAccessible* application = atspi::applicationOf(*state, pid);
             if (application == nullptr) return std::nullopt;
             std::vector<AtspiAccessible*> frames = atspi::childrenOf(application);
@@ -298,18 +350,41 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
             // The window under the point is the frame of its title when that holds the point; else
             // any showing frame that holds it.
             AtspiAccessible* chosen = nullptr;
+            Point offset;
             for (int pass = 0; pass < 2 && chosen == nullptr; ++pass) {
                 for (AtspiAccessible* frame : frames) {
                     if (pass == 0 && atspi::nameOf(frame) != title) continue;
                     const auto extents = atspi::extentsOf(frame);
-                    if (extents && extents->contains(point) && atspi::hasState(frame, ATSPI_STATE_SHOWING)) {
+                    if (!extents) continue;
+                    const auto placement = WindowRelativeExtents::of(*extents, windowFrame);
+                    const Rect onScreen{extents->x + placement.offset.x, extents->y + placement.offset.y,
+                                        extents->width, extents->height};
+                    if (onScreen.contains(point) && atspi::hasState(frame, ATSPI_STATE_SHOWING)) {
                         chosen = frame;
+                        offset = placement.offset;
+                        if (placement.decided)
+                            state->windowRelative.insert_or_assign(std::string(atspi::busNameOf(frame)),
+                                                                   offset != Point{});
                         break;
                     }
                 }
             }
             std::optional<AXElement> deepest;
-            if (chosen != nullptr) deepest = atspi::adopt(worker, atspi::deepestAt(chosen, point));
+            if (chosen != nullptr) {
+                // The toolkit's own answer first; GTK 4 gives none, and a toolkit may give the window
+                // itself over a part it does not hit-test: the window's subtree is searched then.
+                AtspiAccessible* hit =
+                    atspi::deepestAt(chosen, Point{point.x - offset.x, point.y - offset.y});
+                if (hit == chosen) {
+                    g_object_unref(hit);
+                    hit = atspi::searchAt(chosen, point, offset, SearchLimits{});
+                } else {
+                    AtspiAccessible* control = atspi::controlAround(hit, chosen);
+                    g_object_unref(hit);
+                    hit = control;
+                }
+                deepest = atspi::adopt(worker, hit);
+            }
             for (AtspiAccessible* frame : frames)
                 g_object_unref(frame);
             return deepest;

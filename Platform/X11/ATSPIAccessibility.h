@@ -25,7 +25,9 @@ struct ATSPIState;
 /// minimising, raising, moving and resizing go through the window manager and also work for
 /// applications without accessibility; and any other AT-SPI object. The focused element is kept from
 /// `object:state-changed:focused` events; when it is unknown or no longer focused, a bounded search of
-/// the active window looks for the focused state. Thread: any.
+/// the active window looks for the focused state. The element at a point is the toolkit's answer, or,
+/// when that is nothing or the window itself, the deepest element whose extents hold the point; extents
+/// given relative to the window (GTK 4) are shifted onto the screen. Thread: any.
 class ATSPIAccessibility final : public AccessibilityTree {
 public:
     /// How long a caller waits for one call; a call makes at most a few AT-SPI requests.
@@ -58,6 +60,9 @@ public:
     [[nodiscard]] std::optional<std::string> focusIdentity() override;
 
 private:
+    /// An object's position on the screen: extents that come relative to the object's window are
+    /// shifted by where the window is.
+    [[nodiscard]] std::optional<AXAttributeValue> objectPosition(const AXElement& element);
     /// Whether the application behind the element answers a request that no cache serves.
     [[nodiscard]] bool answers(const AXElement& element);
 

@@ -55,6 +55,15 @@ struct ATSPIState {
     std::map<std::string, std::int32_t, std::less<>> pids;
     void* listener = nullptr; // the AtspiEventListener
     AnnouncedFocus announced;
+    /// By bus name, whether the application's extents are relative to its windows (GTK 4), once one of
+    /// its windows told (`WindowRelativeExtents`).
+    std::map<std::string, bool, std::less<>> windowRelative;
+};
+
+/// The bounds of a search through a window's subtree: elements examined, and levels below the window.
+struct SearchLimits {
+    int elements = 8000;
+    int depth = 60;
 };
 
 namespace atspi {
@@ -83,6 +92,22 @@ namespace atspi {
 [[nodiscard]] bool pressObject(AtspiAccessible* object);
 /// The deepest object under the screen point, descending from the object.
 [[nodiscard]] AtspiAccessible* deepestAt(AtspiAccessible* object, Point point);
+/// The deepest showing object whose extents hold the point below the window object, children tried
+/// last-painted first; the window itself when none does. `offset` shifts the extents onto the screen.
+/// A reference of its own.
+[[nodiscard]] AtspiAccessible* searchAt(AtspiAccessible* window, Point point, Point offset,
+                                        const SearchLimits& limits);
+/// The outermost control (a button, a check box, a field...) that holds the object below the window
+/// when the object is content (a label, an image), else the object itself: a toolkit may answer a
+/// button's own label for a point on the button. A reference of its own.
+[[nodiscard]] AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window);
+/// Ancestors walked at most to find an object's window.
+constexpr int kAncestorLimit = 64;
+/// The object's window: its ancestor (or itself) whose parent is the application; a reference of its
+/// own, null when the walk fails.
+[[nodiscard]] AtspiAccessible* topLevelOf(AtspiAccessible* object);
+/// The bus name of the object's application; empty when unknown.
+[[nodiscard]] std::string_view busNameOf(AtspiAccessible* object);
 /// The first object with the focused state below the object, reading at most `limit` objects.
 [[nodiscard]] AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit);
 

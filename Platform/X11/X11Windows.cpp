@@ -2,6 +2,7 @@
 #include "Platform/X11/X11Windows.h"
 
 #include "Platform/X11/ProcessControl.h"
+#include "Platform/X11/WindowRelativeExtents.h"
 #include "Platform/X11/XCBConnection.h"
 #include "Platform/X11/XCBScreen.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 namespace vantrel {
 
@@ -45,6 +47,7 @@ struct X11Windows::Connection {
     xcb_window_t root = 0;
     xcb_atom_t wmState = 0;
     xcb_atom_t wmChangeState = 0;
+    xcb_atom_t gtkFrameExtents = 0;
     bool hasResourceExtension = false;
 
     ~Connection() {
@@ -80,6 +83,7 @@ std::unique_ptr<X11Windows> X11Windows::connect() {
     };
     made->wmState = intern("WM_STATE");
     made->wmChangeState = intern("WM_CHANGE_STATE");
+    made->gtkFrameExtents = intern("_GTK_FRAME_EXTENTS");
     const xcb_query_extension_reply_t* resource = xcb_get_extension_data(made->connection, &xcb_res_id);
     made->hasResourceExtension = resource != nullptr && resource->present;
     return std::unique_ptr<X11Windows>(new X11Windows(std::move(made)));
@@ -99,7 +103,8 @@ std::vector<ClientWindow> X11Windows::clients() {
 
     // Every request first, then every reply: one round trip for the whole list.
     struct Pending {
-        xcb_get_property_cookie_t name, legacyName, pid, machine, wmClass, type, state, wmState, extents;
+        xcb_get_property_cookie_t name, legacyName, pid, machine, wmClass, type, state, wmState, extents,
+            shadow;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
         xcb_get_window_attributes_cookie_t attributes;
@@ -118,6 +123,7 @@ std::vector<ClientWindow> X11Windows::clients() {
         p.state = xcb_ewmh_get_wm_state(ewmh, id);
         p.wmState = xcb_get_property(c, 0, id, m_connection->wmState, m_connection->wmState, 0, 2);
         p.extents = xcb_ewmh_get_frame_extents(ewmh, id);
+        p.shadow = xcb_get_property(c, 0, id, m_connection->gtkFrameExtents, XCB_ATOM_CARDINAL, 0, 4);
         p.geometry = xcb_get_geometry(c, id);
         p.origin = xcb_translate_coordinates(c, id, m_connection->root, 0, 0);
         p.attributes = xcb_get_window_attributes(c, id);
@@ -210,6 +216,13 @@ std::vector<ClientWindow> X11Windows::clients() {
             window.outerFrame = Rect{window.frame.x - extents.left, window.frame.y - extents.top,
                                      window.frame.width + extents.left + extents.right,
                                      window.frame.height + extents.top + extents.bottom};
+        }
+        window.contentFrame = window.frame;
+        if (const XCBReply<xcb_get_property_reply_t> shadow(xcb_get_property_reply(c, p.shadow, nullptr));
+            shadow && shadow->format == 32) {
+            const std::span margins(static_cast<const std::uint32_t*>(xcb_get_property_value(shadow.get())),
+                                    std::size_t(xcb_get_property_value_length(shadow.get())) / 4);
+            window.contentFrame = drawnWindowArea(window.frame, margins);
         }
         const XCBReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, p.attributes, nullptr));

@@ -24,6 +24,7 @@ struct ClientWindow {
     std::string wmClass;      // the class part of `WM_CLASS`
     Rect frame;               // the client area in root (global) coordinates
     Rect outerFrame;          // with the decorations of `_NET_FRAME_EXTENTS`
+    Rect contentFrame;        // without the shadow a client draws around its window (`_GTK_FRAME_EXTENTS`)
     bool isRegular = false;   // a normal or dialog window (a window without a type is normal)
     bool isMinimized = false; // iconic, or `_NET_WM_STATE_HIDDEN`
     bool isViewable = false;  // mapped with every ancestor

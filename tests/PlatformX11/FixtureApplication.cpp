@@ -17,7 +17,9 @@ namespace vantrel::testsupport {
 
 FixtureApplication::FixtureApplication(Toolkit toolkit, std::vector<std::string> arguments)
     : m_toolkit(toolkit) {
-    const std::string program = toolkit == Toolkit::qt ? VANTREL_QT_FIXTURE : VANTREL_GTK_FIXTURE;
+    const std::string program = toolkit == Toolkit::qt    ? VANTREL_QT_FIXTURE
+                                : toolkit == Toolkit::gtk ? VANTREL_GTK_FIXTURE
+                                                          : VANTREL_GTK4_FIXTURE;
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -63,7 +65,27 @@ FixtureApplication::~FixtureApplication() {
 }
 
 std::string FixtureApplication::title() const {
-    return m_toolkit == Toolkit::qt ? "Vantrel Qt Fixture" : "Vantrel GTK Fixture";
+    switch (m_toolkit) {
+    case Toolkit::qt:
+        return "Vantrel Qt Fixture";
+    case Toolkit::gtk:
+        return "Vantrel GTK Fixture";
+    case Toolkit::gtk4:
+        break;
+    }
+    return "Vantrel GTK 4 Fixture";
+}
+
+std::string toolkitName(Toolkit toolkit) {
+    switch (toolkit) {
+    case Toolkit::qt:
+        return "Qt";
+    case Toolkit::gtk:
+        return "GTK";
+    case Toolkit::gtk4:
+        break;
+    }
+    return "GTK4";
 }
 
 bool FixtureApplication::printed(std::string_view line) {

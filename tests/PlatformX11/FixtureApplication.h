@@ -15,8 +15,11 @@
 
 namespace vantrel::testsupport {
 
-/// The two fixture applications: a Qt Widgets window and a GTK 3 window with the same controls.
-enum class Toolkit { qt, gtk };
+/// The fixture applications: a Qt Widgets, a GTK 3 and a GTK 4 window with the same controls.
+enum class Toolkit { qt, gtk, gtk4 };
+
+/// The toolkit's name in a test's name.
+[[nodiscard]] std::string toolkitName(Toolkit toolkit);
 
 /// One running fixture. It is ended (SIGKILL, then reaped) when this object goes, so no process is
 /// left behind by a failing test. Thread: the test's; the reader thread only appends lines.

@@ -110,12 +110,12 @@ protected:
 };
 
 TEST_P(RecorderEndToEndTest, TheUsersInputBecomesExactlyTheAssemblersSteps) {
-    const bool qt = GetParam() == Toolkit::qt;
+    const bool gtk3 = GetParam() == Toolkit::gtk;
     const auto button = frameOf("AXButton", "Press Me");
     const auto check = frameOf("AXCheckBox", "Check Me");
     const auto name = frameOf("AXTextField", "Name");
     const auto password = frameOf("AXTextField", "Password");
-    const auto list = frameOf(qt ? "AXList" : "AXTable", "Fruits");
+    const auto list = frameOf(gtk3 ? "AXTable" : "AXList", "Fruits");
     ASSERT_TRUE(button && check && name && password && list);
 
     // What the recorder should find for each input, read before the input changes anything.
@@ -251,9 +251,10 @@ TEST_P(RecorderEndToEndTest, AnApplicationThatPausesWhileTypedIntoKeepsOneStepPe
         EXPECT_EQ(steps[click].type(), "click") << texts[click];
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RecorderEndToEndTest, testing::Values(Toolkit::qt, Toolkit::gtk),
+INSTANTIATE_TEST_SUITE_P(Fixtures, RecorderEndToEndTest,
+                         testing::Values(Toolkit::qt, Toolkit::gtk, Toolkit::gtk4),
                          [](const testing::TestParamInfo<Toolkit>& info) {
-                             return info.param == Toolkit::qt ? "Qt" : "GTK";
+                             return testsupport::toolkitName(info.param);
                          });
 
 } // namespace

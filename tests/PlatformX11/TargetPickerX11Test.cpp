@@ -217,9 +217,10 @@ TEST_P(TargetPickerX11Test, ThePickerGoingAwayLetsTheKeyboardGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TargetPickerX11Test,
-                         testing::Values(testsupport::Toolkit::qt, testsupport::Toolkit::gtk),
+                         testing::Values(testsupport::Toolkit::qt, testsupport::Toolkit::gtk,
+                                         testsupport::Toolkit::gtk4),
                          [](const testing::TestParamInfo<testsupport::Toolkit>& info) {
-                             return info.param == testsupport::Toolkit::qt ? "Qt" : "GTK";
+                             return testsupport::toolkitName(info.param);
                          });
 
 } // namespace

@@ -1,5 +1,5 @@
 // tests/PlatformX11/X11DesktopTest.cpp: the real X11 desktop (AT-SPI tree, EWMH workspace, XTEST input)
-// driven by the platform driver against the Qt and GTK fixture applications.
+// driven by the platform driver against the Qt, GTK 3 and GTK 4 fixture applications.
 #include "Platform/AXInspector.h"
 #include "Platform/MacDriver.h"
 #include "Platform/Screens.h"
@@ -35,7 +35,16 @@ using testsupport::Pause;
 using testsupport::Toolkit;
 
 std::string toolkitName(const testing::TestParamInfo<Toolkit>& info) {
-    return info.param == Toolkit::qt ? "Qt" : "GTK";
+    return testsupport::toolkitName(info.param);
+}
+
+// The role of the fixture's list: GTK 3's is a tree view, which is a table.
+std::string listRole(Toolkit toolkit) {
+    return toolkit == Toolkit::gtk ? "AXTable" : "AXList";
+}
+// GTK 4's column view is a tree table.
+std::string tableRole(Toolkit toolkit) {
+    return toolkit == Toolkit::gtk4 ? "AXOutline" : "AXTable";
 }
 
 // A step of a recorded session on the fixture and the line the fixture prints when it took effect.
@@ -104,14 +113,18 @@ protected:
             target(role, title).apply(properties, point);
             return properties;
         };
-        const std::string list = GetParam() == Toolkit::qt ? "AXList" : "AXTable";
+        const std::string list = listRole(GetParam());
         using testsupport::step;
         return {
             {step("1", "click", on("AXButton", "Press Me", {}, true)), "button: pressed"},
             {step("2", "set_value",
                   on("AXTextField", "Name", {{"value", JSONValue("from the workflow")}}, false)),
              "text: from the workflow"},
-            {step("3", "set_checked", on("AXCheckBox", "Check Me", {{"checked", JSONValue(true)}}, false)),
+            // GTK 4.8's check button has no action: a recording of it is a click.
+            {GetParam() == Toolkit::gtk4
+                 ? step("3", "click", on("AXCheckBox", "Check Me", {}, true))
+                 : step("3", "set_checked",
+                        on("AXCheckBox", "Check Me", {{"checked", JSONValue(true)}}, false)),
              "checkbox: checked"},
             {step("4", "select_item", on(list, "Fruits", {{"value", JSONValue("Cherry")}}, false)),
              "list: Cherry"},
@@ -139,7 +152,10 @@ TEST_P(X11DesktopTest, ListsTheApplicationAndItsWindow) {
     EXPECT_TRUE(app.isRegular);
     EXPECT_TRUE(app.isFinishedLaunching);
     ASSERT_TRUE(app.executableName);
-    EXPECT_EQ(*app.executableName, GetParam() == Toolkit::qt ? "vantrel-qt-fixture" : "vantrel-gtk-fixture");
+    const std::string toolkit = GetParam() == Toolkit::qt    ? "qt"
+                                : GetParam() == Toolkit::gtk ? "gtk"
+                                                             : "gtk4";
+    EXPECT_EQ(*app.executableName, "vantrel-" + toolkit + "-fixture");
     const auto windows = inspector().windows(app);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(inspector().string(windows.front(), kAXTitle), fixture->title());
@@ -156,7 +172,8 @@ TEST_P(X11DesktopTest, FindsEachControlWithItsRoleAndTitle) {
         std::optional<std::string> title;
         std::optional<std::string> subrole;
     };
-    const bool qt = GetParam() == Toolkit::qt;
+    const Toolkit toolkit = GetParam();
+    const bool qt = toolkit == Toolkit::qt;
     const Control controls[] = {
         {"AXButton", "Press Me", std::nullopt},
         {"AXCheckBox", "Check Me", std::nullopt},
@@ -164,11 +181,11 @@ TEST_P(X11DesktopTest, FindsEachControlWithItsRoleAndTitle) {
         {"AXTextField", "Password", "AXSecureTextField"},
         // Qt names a combo box after its current item, GTK after its label.
         {"AXPopUpButton", qt ? "Red" : "Colour", std::nullopt},
-        // A GTK list is a tree view, which is a table.
-        {qt ? "AXList" : "AXTable", "Fruits", std::nullopt},
-        {"AXTable", "Amounts", std::nullopt},
-        {"AXCell", "Beta", std::nullopt},
-        {qt ? "AXMenuItem" : "AXMenu", "File", std::nullopt},
+        {listRole(toolkit), "Fruits", std::nullopt},
+        {tableRole(toolkit), "Amounts", std::nullopt},
+        // GTK 4's cells are unnamed; their text is a label inside.
+        {toolkit == Toolkit::gtk4 ? "AXStaticText" : "AXCell", "Beta", std::nullopt},
+        {toolkit == Toolkit::gtk ? "AXMenu" : "AXMenuItem", "File", std::nullopt},
     };
     for (const Control& control : controls) {
         SCOPED_TRACE(control.role + " " + control.title.value_or(""));
@@ -198,25 +215,71 @@ TEST_P(X11DesktopTest, HitTestGivesTheDeepestElementAtThePoint) {
     EXPECT_FALSE(inspector().snapshot(Point{1900, 1060}));
 }
 
+// GTK 4 gives its extents relative to its window and answers no element at a point: the frames and the
+// hit test must still follow the window wherever it is moved.
+TEST_P(X11DesktopTest, FramesAndHitTestFollowTheWindowWhenItMoves) {
+    MacDriver driver(desktop->desktop());
+    const auto windowFrame = [&]() -> std::optional<Rect> {
+        const auto windows = inspector().windows(application());
+        if (windows.empty()) return std::nullopt;
+        return inspector().frame(windows.front());
+    };
+    for (const Point origin : {Point{420, 260}, Point{60, 480}}) {
+        SCOPED_TRACE(std::to_string(origin.x) + "," + std::to_string(origin.y));
+        driver.windowAction("Fixture", "move", Rect{origin.x, origin.y, 0, 0}, stop.get_token());
+        ASSERT_TRUE(eventually([&] { return windowFrame() && windowFrame()->x == origin.x; }));
+        const auto window = windowFrame();
+        ASSERT_TRUE(window);
+        // The button lies inside the window, below its menu bar, and no wider than the window.
+        std::optional<FoundElement> button;
+        ASSERT_TRUE(eventually([&] {
+            button = element("AXButton", "Press Me");
+            return button && window->contains(Point{button->frame.x, button->frame.y});
+        })) << (button ? std::to_string(button->frame.x) + "," + std::to_string(button->frame.y) : "none");
+        EXPECT_LE(button->frame.maxX(), window->maxX() + 1);
+        EXPECT_LE(button->frame.maxY(), window->maxY() + 1);
+        const auto hit = inspector().snapshot(Point{button->frame.midX(), button->frame.midY()});
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->role, "AXButton");
+        EXPECT_EQ(hit->title, "Press Me");
+        EXPECT_EQ(hit->frame, button->frame);
+        // A click at the found centre reaches the button.
+        driver.click(Point{button->frame.midX(), button->frame.midY()}, MouseButton::left, false,
+                     stop.get_token());
+        EXPECT_TRUE(eventually([&] {
+            const auto lines = fixture->lines();
+            return std::count(lines.begin(), lines.end(), "button: pressed") == (origin.x == 420 ? 1 : 2);
+        }));
+    }
+}
+
 TEST_P(X11DesktopTest, ElementOperationsTakeEffectInTheApplication) {
     MacDriver driver(desktop->desktop());
     driver.setValue(target("AXTextField", "Name"), "written", 5, stop.get_token());
     EXPECT_TRUE(fixture->printed("text: written"));
-    driver.setChecked(target("AXCheckBox", "Check Me"), true, 5, stop.get_token());
-    EXPECT_TRUE(fixture->printed("checkbox: checked"));
-    driver.setChecked(target("AXCheckBox", "Check Me"), false, 5, stop.get_token());
-    EXPECT_TRUE(fixture->printed("checkbox: unchecked"));
+    // GTK 4.8 lists no action on a check button, so nothing can check it but the pointer.
+    if (GetParam() != Toolkit::gtk4) {
+        driver.setChecked(target("AXCheckBox", "Check Me"), true, 5, stop.get_token());
+        EXPECT_TRUE(fixture->printed("checkbox: checked"));
+        driver.setChecked(target("AXCheckBox", "Check Me"), false, 5, stop.get_token());
+        EXPECT_TRUE(fixture->printed("checkbox: unchecked"));
+    }
     EXPECT_TRUE(
         desktop->desktop().accessibility.performAction(element("AXButton", "Press Me")->element, kAXPress));
     EXPECT_TRUE(fixture->printed("button: pressed"));
     const bool qt = GetParam() == Toolkit::qt;
-    driver.selectItem(target(qt ? "AXList" : "AXTable", "Fruits"), "Banana", 5, stop.get_token());
+    driver.selectItem(target(listRole(GetParam()), "Fruits"), "Banana", 5, stop.get_token());
     EXPECT_TRUE(fixture->printed("list: Banana"));
-    driver.selectItem(target("AXTable", "Amounts"), "Gamma", 5, stop.get_token());
-    EXPECT_TRUE(fixture->printed("table: Gamma"));
+    // GTK 4.8's column view selects through its inner list, which is not the parent of a cell, and its
+    // combo box lists its items in a tree view that shows none of them to accessibility.
+    const bool gtk4 = GetParam() == Toolkit::gtk4;
+    if (!gtk4) {
+        driver.selectItem(target(tableRole(GetParam()), "Amounts"), "Gamma", 5, stop.get_token());
+        EXPECT_TRUE(fixture->printed("table: Gamma"));
+    }
     // Qt's combo box items offer only a selection toggle, which highlights an item of the open list
     // without choosing it; GTK's are menu items that are pressed.
-    if (!qt) {
+    if (!qt && !gtk4) {
         driver.selectItem(target("AXPopUpButton", "Colour"), "Green", 5, stop.get_token());
         EXPECT_TRUE(fixture->printed("combo: Green"));
     }
@@ -369,7 +432,8 @@ TEST_P(X11DesktopTest, RunToolActsOnTheDesktopWithTheDesktopOption) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, X11DesktopTest, testing::Values(Toolkit::qt, Toolkit::gtk), toolkitName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, X11DesktopTest, testing::Values(Toolkit::qt, Toolkit::gtk, Toolkit::gtk4),
+                         toolkitName);
 
 } // namespace
 } // namespace vantrel

@@ -1,0 +1,187 @@
+// Platform/X11/ATSPIHitTest.cpp: the element under a point found from the extents of a window's subtree,
+// for toolkits whose own answer to the point request is nothing or the window itself; and the window a
+// object belongs to, for extents that come relative to it. Run on the accessibility thread.
+#include "Platform/X11/ATSPIInternal.h"
+
+#include <atspi/atspi.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace vantrel::atspi {
+
+namespace {
+
+struct Unref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+using Owned = std::unique_ptr<AtspiAccessible, Unref>;
+
+[[nodiscard]] std::vector<Owned> owned(std::vector<AtspiAccessible*> objects) {
+    std::vector<Owned> result;
+    result.reserve(objects.size());
+    for (AtspiAccessible* object : objects)
+        result.emplace_back(object);
+    return result;
+}
+
+// Whether the element is shown. Toolkits mark what is on the screen as showing; GTK 4 marks only its
+// windows so, but lists no hidden widget, and marks every listed one visible.
+[[nodiscard]] bool isShown(AtspiAccessible* object) {
+    std::unique_ptr<AtspiStateSet, Unref> states(atspi_accessible_get_state_set(object));
+    return states && (atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
+                      atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE));
+}
+
+// What an element under the point is to the search. A control is acted on as a whole: GTK 4 lists a
+// button's own label as its child, and a click on either is a click on the button, as GTK 3 and Qt
+// answer the point. A container only groups others; anything else is content drawn there.
+enum class Part { control, container, content };
+
+[[nodiscard]] Part partOf(AtspiAccessible* object) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(object, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+        return Part::container;
+    }
+    switch (role) {
+    case ATSPI_ROLE_PUSH_BUTTON:
+    case ATSPI_ROLE_PUSH_BUTTON_MENU:
+    case ATSPI_ROLE_TOGGLE_BUTTON:
+    case ATSPI_ROLE_CHECK_BOX:
+    case ATSPI_ROLE_RADIO_BUTTON:
+    case ATSPI_ROLE_COMBO_BOX:
+    case ATSPI_ROLE_MENU_ITEM:
+    case ATSPI_ROLE_CHECK_MENU_ITEM:
+    case ATSPI_ROLE_RADIO_MENU_ITEM:
+    case ATSPI_ROLE_PAGE_TAB:
+    case ATSPI_ROLE_LINK:
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_PASSWORD_TEXT:
+    case ATSPI_ROLE_SPIN_BUTTON:
+    case ATSPI_ROLE_SLIDER:
+        return Part::control;
+    case ATSPI_ROLE_PANEL:
+    case ATSPI_ROLE_FILLER:
+    case ATSPI_ROLE_GROUPING:
+    case ATSPI_ROLE_SECTION:
+    case ATSPI_ROLE_LAYERED_PANE:
+    case ATSPI_ROLE_ROOT_PANE:
+    case ATSPI_ROLE_GLASS_PANE:
+    case ATSPI_ROLE_VIEWPORT:
+    case ATSPI_ROLE_SCROLL_PANE:
+    case ATSPI_ROLE_UNKNOWN:
+        return Part::container;
+    default:
+        return Part::content;
+    }
+}
+
+class SubtreeSearch {
+public:
+    SubtreeSearch(Point point, Point offset, const SearchLimits& limits)
+        : m_point(point)
+        , m_offset(offset)
+        , m_limits(limits) {}
+
+    // Children are tried last-painted first: the last child of a container is drawn over the others, so
+    // the first showing child that holds the point is the one under it. A container holding the point
+    // with nothing of its own there (a transparent overlay) lets the search go on to the children drawn
+    // below it. Whether the search ended at a control or content under the point.
+    bool visit(AtspiAccessible* node, int depth) {
+        if (depth >= m_limits.depth) return false;
+        std::vector<Owned> children = owned(childrenOf(node));
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (m_examined >= m_limits.elements) break;
+            ++m_examined;
+            const auto extents = extentsOf(child->get());
+            if (!extents || extents->width <= 0 || extents->height <= 0) continue;
+            const Rect onScreen{extents->x + m_offset.x, extents->y + m_offset.y, extents->width,
+                                extents->height};
+            if (!onScreen.contains(m_point) || !isShown(child->get())) continue;
+            const Part part = partOf(child->get());
+            if (part != Part::control && visit(child->get(), depth + 1)) return true;
+            if (part != Part::container) {
+                m_found.reset(static_cast<AtspiAccessible*>(g_object_ref(child->get())));
+                return true;
+            }
+            if (depth + 1 > m_emptyDepth) {
+                m_empty.reset(static_cast<AtspiAccessible*>(g_object_ref(child->get())));
+                m_emptyDepth = depth + 1;
+            }
+        }
+        return false;
+    }
+
+    // The control or content found; else the deepest container that held the point.
+    [[nodiscard]] AtspiAccessible* take() { return m_found ? m_found.release() : m_empty.release(); }
+
+private:
+    Point m_point;
+    Point m_offset;
+    SearchLimits m_limits;
+    int m_examined = 0;
+    Owned m_found;
+    Owned m_empty;
+    int m_emptyDepth = 0;
+};
+
+} // namespace
+
+AtspiAccessible* searchAt(AtspiAccessible* window, Point point, Point offset, const SearchLimits& limits) {
+    SubtreeSearch search(point, offset, limits);
+    search.visit(window, 0);
+    if (AtspiAccessible* found = search.take()) return found;
+    return static_cast<AtspiAccessible*>(g_object_ref(window));
+}
+
+std::string_view busNameOf(AtspiAccessible* object) {
+    const AtspiObject& base = object->parent;
+    if (base.app == nullptr || base.app->bus_name == nullptr) return {};
+    return base.app->bus_name;
+}
+
+AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window) {
+    // Only content (a label, an image) is looked around; a control or a container is the answer.
+    if (partOf(hit) != Part::content) return static_cast<AtspiAccessible*>(g_object_ref(hit));
+    Owned control;
+    Owned current(static_cast<AtspiAccessible*>(g_object_ref(hit)));
+    for (int level = 0; level < kAncestorLimit && current && current.get() != window; ++level) {
+        if (partOf(current.get()) == Part::control)
+            control.reset(static_cast<AtspiAccessible*>(g_object_ref(current.get())));
+        GError* error = nullptr;
+        Owned parent(atspi_accessible_get_parent(current.get(), &error));
+        if (error != nullptr) {
+            g_error_free(error);
+            break;
+        }
+        current = std::move(parent);
+    }
+    return control ? control.release() : static_cast<AtspiAccessible*>(g_object_ref(hit));
+}
+
+AtspiAccessible* topLevelOf(AtspiAccessible* object) {
+    Owned current(static_cast<AtspiAccessible*>(g_object_ref(object)));
+    for (int level = 0; level < kAncestorLimit; ++level) {
+        GError* error = nullptr;
+        Owned parent(atspi_accessible_get_parent(current.get(), &error));
+        if (error != nullptr) {
+            g_error_free(error);
+            return nullptr;
+        }
+        if (!parent) return nullptr;
+        GError* roleError = nullptr;
+        const AtspiRole role = atspi_accessible_get_role(parent.get(), &roleError);
+        if (roleError != nullptr) {
+            g_error_free(roleError);
+            return nullptr;
+        }
+        if (role == ATSPI_ROLE_APPLICATION || role == ATSPI_ROLE_DESKTOP_FRAME) return current.release();
+        current = std::move(parent);
+    }
+    return nullptr;
+}
+
+} // namespace vantrel::atspi
