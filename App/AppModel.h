@@ -35,6 +35,7 @@ namespace vantrel {
 class BackgroundCalls;
 class GuiLink;
 class RunWorker;
+struct RunStart;
 class Settings;
 class UiServices;
 
@@ -47,7 +48,8 @@ class UiServices;
 /// with a run or a recording return silently while `busy()`. Failures the user must read go to
 /// `notice()`; the task store's own failures go to its `lastError`.
 ///
-/// A run goes on a worker thread of its own (`RunWorker`); its events reach the model in order, in
+/// A run goes on a worker thread of its own (`RunWorker`), which also checks whether it may start; its
+/// verdict and then its events reach the model in order, in
 /// batches of at most about 20 ms of work per turn of the event loop, and the run's end comes after its
 /// last event. Element searches and the typing of entered text run on a second worker
 /// (`BackgroundCalls`). Every callback from the desktop services and every timer holds the model
@@ -247,7 +249,8 @@ public:
     [[nodiscard]] std::vector<RunIssue> issues(const std::string& taskId) const;
     /// Runs the project's workflow: ignored while busy; refused with a notice without Accessibility
     /// when an enabled step of `kAccessibilityStepTypes` is present, or when a finding blocks (its
-    /// editor then opens).
+    /// editor then opens). The model is running (and busy) from this call on; the checks happen on the
+    /// run's worker, and a refusal, applied from the event loop, ends the run again with nothing started.
     void run(const std::string& taskId);
     /// Runs the workflow copy of a history record, with the projects' folder for relative workflow
     /// calls and no project.
@@ -398,6 +401,8 @@ private:
     void startRun(const Workflow& workflow, std::optional<std::string> taskId,
                   std::optional<std::string> workflowFolder);
     void runTurn(std::uint64_t generation);
+    /// Applies the worker's verdict on the run's start; false when the run was refused (and is gone).
+    bool applyStart(const RunStart& start);
     void handle(RunEvent&& event, bool& stepStarted);
     void finishRun(const RunOutcome& outcome);
     void showRunHUD(const std::string& step);
@@ -424,6 +429,10 @@ private:
     int m_recordedCount = 0;
     bool m_isRunning = false;
     std::optional<std::string> m_runningTaskID;
+    /// What `m_runningTaskID` and `m_currentStep` were before the run now starting, put back when the
+    /// run is refused.
+    std::optional<std::string> m_runningTaskBeforeStart;
+    std::string m_stepBeforeStart;
     std::map<std::string, StepRunState> m_stepStates;
     std::vector<LogLine> m_log;
     std::optional<RunOutcome> m_lastOutcome;

@@ -103,48 +103,78 @@ void AppModel::startRun(const Workflow& workflow, std::optional<std::string> tas
                         std::optional<std::string> workflowFolder) {
     if (m_isRunning || m_isRecording) return;
     refreshPermissions();
-    const bool hides = needsAccessibility(workflow.activities);
-    if (hides && !m_accessibilityGranted) {
-        setNotice(kRunNeedsAccessibility);
-        return;
-    }
-    const std::vector<RunIssue> findings = ActivitySupport::issues(workflow);
-    if (std::any_of(findings.begin(), findings.end(), [](const RunIssue& issue) { return issue.blocking; })) {
-        setNotice(kFixStepsFirst);
-        if (taskId && storedTask(*taskId)) open(*taskId);
-        return;
-    }
-
+    // The permission scan, the validation and the encoding of a large project take a while: they run
+    // on the run's worker, which hands its verdict over before any step. Until it has been applied
+    // the model is busy and shows the run starting, so nothing else starts meanwhile and Stop already
+    // works; a refusal then puts everything back as it was.
     m_isRunning = true;
-    m_runningTaskID = std::move(taskId);
-    m_stepStates.clear();
-    m_lastStarted = nullptr;
-    m_log.clear();
-    m_droppedLogLines = 0;
-    addLogLine("Started \u201C" + workflow.name() + "\u201D", LogLevel::info);
-    m_lastOutcome.reset();
-    m_currentStep = std::string(kStarting);
-    m_runStarted = m_clock();
-    m_runStartedSteady = std::chrono::steady_clock::now();
+    m_runningTaskBeforeStart = std::exchange(m_runningTaskID, std::move(taskId));
+    m_stepBeforeStart = std::exchange(m_currentStep, std::string(kStarting));
     m_runName = workflow.name();
-    m_runSnapshot.clear(); // encoded by the worker, off the GUI thread, before it runs
     // A target search still under way belongs to the time before the run: its result is dropped.
     m_runGeneration = ++m_generation;
     m_showTargetStop.request_stop();
-
     m_desktop.startEscapeWatcher([self = QPointer<AppModel>(this)] {
         if (self) self->stopRun();
     });
-    if (hides) m_ui.hideMainWindow();
     showRunHUD(m_currentStep);
 
     const RunSettings settings{stepGapSeconds(m_settings.storedMinimumStepGapMs()),
                                std::move(workflowFolder)};
     const std::uint64_t generation = m_runGeneration;
     m_run = std::make_unique<RunWorker>(
-        m_desktop.makeRunDriver(), standardStepHandlers(), workflow, settings,
+        [granted = m_accessibilityGranted](const Workflow& run) {
+            using Start = RunStart;
+            const bool hides = needsAccessibility(run.activities);
+            if (hides && !granted) return Start{Start::Kind::needsAccessibility, hides};
+            const std::vector<RunIssue> findings = ActivitySupport::issues(run);
+            if (std::any_of(findings.begin(), findings.end(),
+                            [](const RunIssue& issue) { return issue.blocking; }))
+                return Start{Start::Kind::hasBlockingFindings, hides};
+            return Start{Start::Kind::accepted, hides};
+        },
+        standardStepHandlers(), workflow, settings,
         [link = m_link, this, generation] { link->post([this, generation] { runTurn(generation); }); });
     Q_EMIT runStateChanged();
+}
+
+bool AppModel::applyStart(const RunStart& start) {
+    using Kind = RunStart::Kind;
+    if (start.kind != Kind::accepted) {
+        // The worker has handed over its last item and only returns now. A refused run leaves the
+        // state of the last run as it was.
+        m_run.reset();
+        m_desktop.stopEscapeWatcher();
+        m_desktop.hideHeadsUp();
+        m_isRunning = false;
+        const std::optional<std::string> refused =
+            std::exchange(m_runningTaskID, std::exchange(m_runningTaskBeforeStart, std::nullopt));
+        m_currentStep = std::exchange(m_stepBeforeStart, std::string());
+        Q_EMIT runStateChanged();
+        if (start.kind == Kind::needsAccessibility) {
+            setNotice(kRunNeedsAccessibility);
+        } else {
+            setNotice(kFixStepsFirst);
+            // The project's editor shows the steps marked in red.
+            if (refused && storedTask(*refused)) open(*refused);
+        }
+        return false;
+    }
+    m_runningTaskBeforeStart.reset();
+    m_stepBeforeStart.clear();
+    m_stepStates.clear();
+    m_lastStarted = nullptr;
+    m_log.clear();
+    m_droppedLogLines = 0;
+    addLogLine("Started \u201C" + m_runName + "\u201D", LogLevel::info);
+    m_lastOutcome.reset();
+    m_runStarted = m_clock();
+    m_runStartedSteady = std::chrono::steady_clock::now();
+    m_runSnapshot.clear(); // encoded by the worker, off the GUI thread, before it runs
+    if (start.hides) m_ui.hideMainWindow();
+    // Only now, with the application out of the way, may a step act on the screen.
+    m_run->proceed(m_desktop.makeRunDriver());
+    return true;
 }
 
 void AppModel::stopRun() {
@@ -166,6 +196,13 @@ void AppModel::runTurn(std::uint64_t generation) {
             outcome = std::move(*end);
             items.pop_front();
             break;
+        }
+        if (const RunStart* start = std::get_if<RunStart>(&item)) {
+            const RunStart verdict = *start;
+            items.pop_front();
+            if (!applyStart(verdict)) return; // the worker is gone with its queue
+            ++applied;
+            continue;
         }
         handle(std::get<RunEvent>(std::move(item)), stepStarted);
         items.pop_front();

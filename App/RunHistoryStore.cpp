@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -34,7 +35,9 @@ void RunHistoryStore::loadFile() {
         m_fileIsUnreadable = true;
         return;
     }
-    std::optional<std::vector<RunRecord>> records = readRecords(*bytes);
+    // The records' workflow copies stay in the file's text, which they share.
+    std::optional<std::vector<RunRecord>> records =
+        readRecords(std::make_shared<const std::string>(std::move(*bytes)));
     if (!records) {
         m_fileIsUnreadable = true;
         return;
@@ -174,28 +177,142 @@ std::optional<std::vector<std::string_view>> arrayElements(std::string_view text
     }
 }
 
+// Where the closing quote of the string literal that starts at `open` stands; npos when the text ends
+// first. Copies of workflows run to megabytes, so the quote is searched for, not walked to.
+std::size_t stringEnd(std::string_view text, std::size_t open) {
+    std::size_t at = open + 1;
+    while (true) {
+        const void* found = std::memchr(text.data() + at, '"', text.size() - at);
+        if (!found) return std::string_view::npos;
+        const std::size_t quote = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        std::size_t backslashes = 0;
+        while (quote - backslashes > open + 1 && text[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0) return quote;
+        at = quote + 1;
+    }
+}
+
+// The "workflow" member's string literal (its quotes included) in the text of one record object: the
+// last one written, as the reader keeps the last of a repeated key. Nothing when the object's own keys
+// are not all plain text (an escape in a key could spell "workflow" too), when the member holds no
+// string, or when the text does not scan as an object: such a record is read the ordinary way.
+std::optional<std::pair<std::size_t, std::size_t>> workflowLiteral(std::string_view object) {
+    if (object.empty() || object.front() != '{') return std::nullopt;
+    std::optional<std::pair<std::size_t, std::size_t>> found;
+    int depth = 0;
+    bool expectKey = false;
+    for (std::size_t at = 0; at < object.size(); ++at) {
+        const char c = object[at];
+        if (c == '"') {
+            const std::size_t end = stringEnd(object, at);
+            if (end == std::string_view::npos) return std::nullopt;
+            if (depth == 1 && expectKey) {
+                const std::string_view key = object.substr(at + 1, end - at - 1);
+                if (key.find('\\') != std::string_view::npos) return std::nullopt;
+                std::size_t value = end + 1;
+                while (value < object.size() && isJSONSpace(object[value]))
+                    ++value;
+                if (value == object.size() || object[value] != ':') return std::nullopt;
+                ++value;
+                while (value < object.size() && isJSONSpace(object[value]))
+                    ++value;
+                if (key == "workflow") {
+                    if (value == object.size() || object[value] != '"') return std::nullopt;
+                    const std::size_t valueEnd = stringEnd(object, value);
+                    if (valueEnd == std::string_view::npos) return std::nullopt;
+                    found = std::pair(value, valueEnd + 1);
+                    at = valueEnd;
+                } else {
+                    at = value - 1;
+                }
+                expectKey = false;
+                continue;
+            }
+            at = end;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            expectKey = depth == 1;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expectKey = true;
+        }
+    }
+    return found;
+}
+
+// The Base64 text of a string literal that holds nothing but the Base64 alphabet and "\/" (the form this
+// store writes), without reading it as JSON; nothing for any other literal.
+std::optional<std::string> plainBase64(std::string_view literal) {
+    std::string_view content = literal.substr(1, literal.size() - 2);
+    std::string text;
+    text.reserve(content.size());
+    while (!content.empty()) {
+        const std::size_t backslash = content.find('\\');
+        text.append(content.substr(0, backslash));
+        if (backslash == std::string_view::npos) break;
+        if (backslash + 1 == content.size() || content[backslash + 1] != '/') return std::nullopt;
+        text += '/';
+        content.remove_prefix(backslash + 2);
+    }
+    return text;
+}
+
+// Reads one record object. The workflow copy, nearly all of the text, is not read as JSON: the rest of
+// the object is, with an empty string in its place, and the copy goes straight to its Base64 check.
+// Whatever that path cannot take (another form of the literal, a copy that is not Base64) is read the
+// ordinary way, so the outcome is always that of reading the element as JSON: a text that is not JSON
+// throws, a record that does not decode is nothing.
+std::optional<RunRecord> readRecord(const std::shared_ptr<const std::string>& file,
+                                    std::string_view elementText) {
+    if (const auto literal = workflowLiteral(elementText)) {
+        const std::string_view quoted = elementText.substr(literal->first, literal->second - literal->first);
+        // The file's own form stays where it is; another writer's form is copied into this one.
+        std::optional<WorkflowCopy> copy =
+            WorkflowCopy::fromEscapedBase64(file, quoted.substr(1, quoted.size() - 2));
+        if (!copy) {
+            std::optional<std::string> base64 = plainBase64(quoted);
+            if (base64) copy = WorkflowCopy::fromBase64(std::move(*base64));
+        }
+        if (copy) {
+            std::string rest;
+            rest.reserve(elementText.size() - quoted.size() + 2);
+            rest.append(elementText.substr(0, literal->first));
+            rest += "\"\"";
+            rest.append(elementText.substr(literal->second));
+            std::optional<RunRecord> record = RunRecord::fromJSON(JSONValue::parse(rest));
+            if (record) record->workflow = std::move(*copy);
+            return record;
+        }
+    }
+    // Each element is read on its own: the reader then works in buffers the size of one record, which
+    // it keeps from one record to the next, instead of fresh ones the size of the whole history.
+    // One damaged record costs that record, not the history. The copies are most of the file, so
+    // each record takes its copy's text over from the parsed value instead of copying it.
+    return RunRecord::fromJSON(JSONValue::parse(elementText));
+}
+
 } // namespace
 
 std::optional<std::vector<RunRecord>> RunHistoryStore::readRecords(std::string_view text) {
-    // Each element is read on its own: the reader then works in buffers the size of one record, which
-    // it keeps from one record to the next, instead of fresh ones the size of the whole history. The
-    // outcome is that of reading the whole text at once: the array's own text is checked here, and
+    return readRecords(std::make_shared<const std::string>(text));
+}
+
+std::optional<std::vector<RunRecord>> RunHistoryStore::readRecords(std::shared_ptr<const std::string> file) {
+    // The outcome is that of reading the whole text at once: the array's own text is checked here, and
     // an element that does not read makes the whole file unreadable.
-    const std::optional<std::vector<std::string_view>> elements = arrayElements(text);
+    const std::optional<std::vector<std::string_view>> elements = arrayElements(*file);
     if (!elements) return std::nullopt;
     std::vector<RunRecord> records;
     records.reserve(elements->size());
     for (const std::string_view elementText : *elements) {
-        JSONValue element;
         try {
-            element = JSONValue::parse(elementText);
+            if (std::optional<RunRecord> record = readRecord(file, elementText))
+                records.push_back(std::move(*record));
         } catch (const JSONParseError&) {
             return std::nullopt;
         }
-        // One damaged record costs that record, not the history. The copies are most of the file, so
-        // each record takes its copy's text over from the parsed value instead of copying it.
-        if (std::optional<RunRecord> record = RunRecord::fromJSON(std::move(element)))
-            records.push_back(std::move(*record));
     }
     return records;
 }
@@ -205,8 +322,7 @@ std::string RunHistoryStore::fileText(const std::vector<RunRecord>& records) {
     // written as two.
     std::size_t estimate = 2;
     for (const RunRecord& record : records)
-        estimate +=
-            record.workflow.base64().size() * 65 / 64 + record.name.size() + record.status.size() + 160;
+        estimate += record.workflow.escapedSizeEstimate() + record.name.size() + record.status.size() + 160;
     std::string text;
     text.reserve(estimate);
     text += '[';

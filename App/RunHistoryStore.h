@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -66,6 +67,10 @@ public:
     /// Reads the text of a history file: the records that decode, in file order, a malformed one
     /// skipped. Nothing when the text is not a JSON array.
     [[nodiscard]] static std::optional<std::vector<RunRecord>> readRecords(std::string_view text);
+    /// As above for a whole file's text, which the records' workflow copies then share, kept where
+    /// they are.
+    [[nodiscard]] static std::optional<std::vector<RunRecord>>
+    readRecords(std::shared_ptr<const std::string> file);
     /// The text of a history file holding these records: a compact JSON array in their order.
     [[nodiscard]] static std::string fileText(const std::vector<RunRecord>& records);
 

@@ -6,6 +6,7 @@
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UUID.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -175,10 +176,11 @@ const std::string* stringMember(const JSONValue& object, std::string_view key) {
 } // namespace
 
 WorkflowCopy::WorkflowCopy(std::string_view bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    appendBase64(text, bytes);
-    m_base64 = JSONValue(std::move(text));
+    auto text = std::make_shared<std::string>();
+    text->reserve((bytes.size() + 2) / 3 * 4);
+    appendBase64(*text, bytes);
+    m_text = *text;
+    m_owner = std::move(text);
 }
 
 std::optional<WorkflowCopy> WorkflowCopy::fromBase64(std::string text) {
@@ -196,21 +198,90 @@ std::optional<WorkflowCopy> WorkflowCopy::fromBase64(JSONValue&& text) {
     const unsigned value = padding == 0 ? 0 : kBase64Values[static_cast<unsigned char>((*base64)[last])];
     const unsigned kept = value & (padding == 1 ? 0x3C : 0x30);
     if (padding > 0 && kept != value) {
-        std::string canonical = *base64;
-        canonical[last] = kBase64Alphabet[kept];
-        copy.m_base64 = JSONValue(std::move(canonical));
+        auto canonical = std::make_shared<std::string>(*base64);
+        (*canonical)[last] = kBase64Alphabet[kept];
+        copy.m_text = *canonical;
+        copy.m_owner = std::move(canonical);
     } else {
-        copy.m_base64 = std::move(text);
+        auto owner = std::make_shared<const JSONValue>(std::move(text));
+        copy.m_text = *owner->asString();
+        copy.m_owner = std::move(owner);
     }
     return copy;
 }
 
+std::optional<WorkflowCopy> WorkflowCopy::fromEscapedBase64(std::shared_ptr<const std::string> owner,
+                                                            std::string_view escaped) {
+    // The characters first, sixteen at a time: Base64's and the backslash, "=" only at the end.
+    const std::size_t padding = base64Padding(escaped);
+    const std::size_t checked = escaped.size() - padding;
+    const auto* data = reinterpret_cast<const unsigned char*>(escaped.data());
+    using Block = unsigned char __attribute__((vector_size(16)));
+    using Lanes = signed char __attribute__((vector_size(16)));
+    Lanes foreign{};
+    std::size_t i = 0;
+    for (; i + sizeof(Block) <= checked; i += sizeof(Block)) {
+        Block c;
+        std::memcpy(&c, data + i, sizeof c);
+        const Block letter = c | 0x20;
+        const auto allowed = (letter - 'a' < 26) | (c - '0' < 10) | (c == '+') | (c == '/') | (c == '\\');
+        foreign |= ~allowed;
+    }
+    for (std::size_t lane = 0; lane < sizeof(Block); ++lane)
+        if (foreign[lane] != 0) return std::nullopt;
+    for (; i < checked; ++i)
+        if (kBase64Values[data[i]] == kNotBase64 && data[i] != '\\') return std::nullopt;
+    // Then the escapes: every backslash before a "/", every "/" after a backslash.
+    std::size_t backslashes = 0;
+    for (std::size_t at = escaped.find('\\'); at != std::string_view::npos; at = escaped.find('\\', at + 2)) {
+        if (at + 1 >= checked || escaped[at + 1] != '/') return std::nullopt;
+        ++backslashes;
+    }
+    for (std::size_t at = escaped.find('/'); at != std::string_view::npos; at = escaped.find('/', at + 1))
+        if (at == 0 || escaped[at - 1] != '\\') return std::nullopt;
+    if ((escaped.size() - backslashes) % 4 != 0) return std::nullopt;
+    if (padding > 0) {
+        const unsigned value = kBase64Values[data[escaped.size() - 1 - padding]];
+        if ((value & (padding == 1 ? 0x3C : 0x30)) != value) return std::nullopt;
+    }
+    WorkflowCopy copy;
+    copy.m_text = escaped;
+    copy.m_escaped = true;
+    copy.m_owner = std::move(owner);
+    return copy;
+}
+
+std::string WorkflowCopy::base64() const {
+    if (!m_escaped) return std::string(m_text);
+    std::string text;
+    text.reserve(m_text.size());
+    std::string_view rest = m_text;
+    while (!rest.empty()) {
+        const std::size_t backslash = rest.find('\\');
+        text.append(rest.substr(0, backslash));
+        if (backslash == std::string_view::npos) break;
+        rest.remove_prefix(backslash + 1); // the "/" it escapes stays
+    }
+    return text;
+}
+
+void WorkflowCopy::appendEscaped(std::string& out) const {
+    if (m_escaped) {
+        out.append(m_text);
+    } else {
+        appendEscapingSlashes(out, m_text);
+    }
+}
+
 std::string WorkflowCopy::bytes() const {
-    return decodeBase64(base64());
+    return m_escaped ? decodeBase64(base64()) : decodeBase64(m_text);
 }
 
 std::size_t WorkflowCopy::size() const {
-    return base64().size() / 4 * 3 - base64Padding(base64());
+    const std::size_t length =
+        m_escaped ? m_text.size() - static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), '\\'))
+                  : m_text.size();
+    return length / 4 * 3 - base64Padding(m_text);
 }
 
 std::string RunRecord::newID() {
@@ -275,7 +346,7 @@ void RunRecord::appendJSON(std::string& out) const {
     out += ",\"durationMs\":";
     out += std::to_string(durationMs);
     out += ",\"workflow\":\"";
-    appendEscapingSlashes(out, workflow.base64());
+    workflow.appendEscaped(out);
     out += "\"}";
 }
 

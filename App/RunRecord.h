@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,10 @@ namespace vantrel {
 /// The copy of a workflow document that a run record keeps, held as the standard Base64 text the
 /// history file stores it in. The history holds up to 50 whole workflows and only a repeat needs one
 /// decoded, so loading and rewriting the file pass the text through as it is; the bytes are decoded
-/// on demand. A plain value; two copies are equal when their bytes are.
+/// on demand. A copy read from the history file stays in the file's text, in the file's form (every
+/// "/" written "\/"), so loading copies none of it and rewriting copies it out as it stands.
+/// A plain value whose copies share the text (it never changes), so handing the whole history to the
+/// writer copies no workflow; two copies are equal when their bytes are.
 class WorkflowCopy {
 public:
     /// The empty document.
@@ -34,21 +38,37 @@ public:
     /// As above for a JSON string value, whose text is taken over without copying; nothing for any
     /// other value.
     [[nodiscard]] static std::optional<WorkflowCopy> fromBase64(JSONValue&& text);
+    /// As `fromBase64` for the content of a JSON string literal that writes every "/" as "\/" and has
+    /// no other escape, kept where it lies in `owner`'s text. Nothing for any other content, and for a
+    /// last group with unused bits set (which `fromBase64` clears in a copy of its own).
+    [[nodiscard]] static std::optional<WorkflowCopy>
+    fromEscapedBase64(std::shared_ptr<const std::string> owner, std::string_view escaped);
 
     /// The document bytes, decoded afresh at each call.
     [[nodiscard]] std::string bytes() const;
     /// The bytes in standard Base64 with padding.
-    [[nodiscard]] const std::string& base64() const { return *m_base64.asString(); }
+    [[nodiscard]] std::string base64() const;
+    /// Appends the Base64 text with every "/" written "\/", as inside the history file's strings.
+    void appendEscaped(std::string& out) const;
+    /// About how many characters `appendEscaped` appends.
+    [[nodiscard]] std::size_t escapedSizeEstimate() const {
+        return m_escaped ? m_text.size() : m_text.size() * 65 / 64;
+    }
     /// How many bytes `bytes()` gives.
     [[nodiscard]] std::size_t size() const;
 
-    friend bool operator==(const WorkflowCopy&, const WorkflowCopy&) = default;
+    friend bool operator==(const WorkflowCopy& a, const WorkflowCopy& b) {
+        return (a.m_text.data() == b.m_text.data() && a.m_text.size() == b.m_text.size()) ||
+               a.base64() == b.base64();
+    }
 
 private:
-    // Always a string, well-formed, with the unused bits of the last group clear. Held as the value the
-    // history file was parsed into, so that a copy of megabytes is kept from there without copying it
-    // once more.
-    JSONValue m_base64{std::string()};
+    // Well-formed Base64 with the unused bits of the last group clear, plain or (`m_escaped`) with every
+    // "/" written "\/". It lies in text `m_owner` holds (a string this copy made or took over, or the
+    // history file's whole text), shared by the copies of the record: it is never changed.
+    std::shared_ptr<const void> m_owner;
+    std::string_view m_text;
+    bool m_escaped = false;
 };
 
 /// One finished run: what ran, when, how it ended, how long it took, and the workflow document exactly

@@ -9,38 +9,12 @@
 
 namespace vantrel {
 
-RunWorker::RunWorker(std::unique_ptr<AutomationDriver> driver, StepHandlers handlers, Workflow workflow,
-                     RunSettings settings, std::function<void()> wake)
-    : m_driver(std::move(driver))
-    , m_runner(
-          *m_driver,
-          [this](const RunEvent& event) {
-              if (!std::holds_alternative<VariableEvent>(event)) push(Item(event));
-          },
-          std::move(handlers))
+RunWorker::RunWorker(Check check, StepHandlers handlers, Workflow workflow, RunSettings settings,
+                     std::function<void()> wake)
+    : m_handlers(std::move(handlers))
     , m_wake(std::move(wake)) {
-    m_thread = std::jthread([this, workflow = std::move(workflow), settings = std::move(settings)] {
-        std::string snapshot;
-        try {
-            snapshot = workflow.encoded();
-        } catch (const std::exception&) { // a workflow that cannot be encoded still runs
-        }
-        {
-            const std::lock_guard lock(m_mutex);
-            m_snapshot = std::move(snapshot);
-        }
-        RunOutcome outcome;
-        try {
-            outcome = m_runner.run(workflow, settings);
-        } catch (...) { // the worker's entry point: the run never throws, but an outcome must come
-            outcome =
-                RunOutcome::failed({}, workflow.name(), WorkflowRunner::describe(std::current_exception()));
-        }
-        push(Item(std::move(outcome)));
-        const std::lock_guard lock(m_mutex);
-        m_ended = true;
-        m_changed.notify_all();
-    });
+    m_thread = std::jthread([this, check = std::move(check), workflow = std::move(workflow),
+                             settings = std::move(settings)] { work(check, workflow, settings); });
 }
 
 RunWorker::~RunWorker() {
@@ -48,9 +22,67 @@ RunWorker::~RunWorker() {
     if (m_thread.joinable()) m_thread.join();
 }
 
+void RunWorker::work(const Check& check, const Workflow& workflow, const RunSettings& settings) {
+    RunStart start;
+    try {
+        start = check(workflow);
+    } catch (...) { // the worker's entry point: a check that fails lets the run report its own failure
+    }
+    push(Item(start));
+    if (start.kind != RunStart::Kind::accepted) {
+        end();
+        return;
+    }
+    std::string snapshot;
+    try {
+        snapshot = workflow.encoded();
+    } catch (const std::exception&) { // a workflow that cannot be encoded still runs
+    }
+    bool proceeding = false;
+    {
+        std::unique_lock lock(m_mutex);
+        m_snapshot = std::move(snapshot);
+        proceeding = m_changed.wait(lock, m_stop.get_token(), [this] { return m_proceeding; });
+    }
+    RunOutcome outcome = RunOutcome::stopped();
+    if (proceeding) {
+        try {
+            outcome = m_runner->run(workflow, settings);
+        } catch (...) { // the worker's entry point: the run never throws, but an outcome must come
+            outcome =
+                RunOutcome::failed({}, workflow.name(), WorkflowRunner::describe(std::current_exception()));
+        }
+    }
+    push(Item(std::move(outcome)));
+    end();
+}
+
+void RunWorker::end() {
+    const std::lock_guard lock(m_mutex);
+    m_ended = true;
+    m_changed.notify_all();
+}
+
+void RunWorker::proceed(std::unique_ptr<AutomationDriver> driver) {
+    m_driver = std::move(driver);
+    m_runner.emplace(
+        *m_driver,
+        [this](const RunEvent& event) {
+            if (!std::holds_alternative<VariableEvent>(event)) push(Item(event));
+        },
+        std::move(m_handlers));
+    // A stop asked for before now is kept by the runner for its run.
+    if (m_stop.stop_requested()) m_runner->requestStop();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_proceeding = true;
+    }
+    m_changed.notify_all();
+}
+
 void RunWorker::requestStop() {
-    m_stop.request_stop(); // ends a wait for the queue to drain
-    m_runner.requestStop();
+    m_stop.request_stop(); // ends a wait for the queue to drain or for `proceed`
+    if (m_runner) m_runner->requestStop();
 }
 
 void RunWorker::push(Item item) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -23,35 +24,55 @@ namespace vantrel {
 
 class AutomationDriver;
 
-/// Owns one run: the driver, the `WorkflowRunner` and the worker thread that runs it. Before it runs,
-/// the worker encodes the workflow as it is run, for the history (a large project takes a while to
-/// encode, which the GUI thread is spared). Every run event
-/// but the variable events (which the application does not show) is copied into a queue, and the
+/// The verdict of the check before a run: it goes ahead (hiding the application when `hides`), or is
+/// refused for a missing Accessibility permission or for blocking findings.
+struct RunStart {
+    enum class Kind { accepted, needsAccessibility, hasBlockingFindings };
+    Kind kind = Kind::accepted;
+    bool hides = false;
+};
+
+/// Owns one run: the driver, the `WorkflowRunner` and the worker thread that runs it. The worker first
+/// checks whether the run may start (`check`: the permission scan and the validation of a large project
+/// take a while, which the GUI thread is spared) and hands the verdict over through the queue. A refused
+/// run ends there. An accepted one waits until the GUI thread has applied the verdict and called
+/// `proceed` with the driver (so the application is hidden before any step acts on the screen);
+/// meanwhile it encodes the workflow as it is run, for the history. Every run event
+/// but the variable events (which the application does not show) is copied into the queue, and the
 /// outcome follows the last event through the same queue. When the queue turns non-empty the worker
 /// calls `wake` once, and the GUI thread then takes turns (`beginTurn`, `requestTurn`) until it has
 /// applied everything. While more than `kQueueLimit` items wait (queued or handed over, not yet
 /// applied) the worker waits until the GUI thread has applied some, or until the run is stopped, so
 /// memory stays bounded whatever the run does and the run's end is never far behind its outcome.
 ///
-/// Thread: made, stopped and destroyed on the GUI thread; `beginTurn`, `requestTurn`, `requestStop`
-/// and `waitForEnd` on the GUI thread; the run and `wake` on the worker. `m_mutex` guards the queue,
-/// the turn flag and the end flag.
+/// Thread: made, stopped and destroyed on the GUI thread; `beginTurn`, `requestTurn`, `proceed`,
+/// `requestStop` and `waitForEnd` on the GUI thread; the check, the run and `wake` on the worker.
+/// `m_mutex` guards the queue, the turn, proceed and end flags and the snapshot; the runner is made by
+/// `proceed` before the flag is set and used by the worker only after it has seen the flag.
 class RunWorker {
 public:
-    using Item = std::variant<RunEvent, RunOutcome>;
-    /// Items the queue holds at most before the worker waits.
-    static constexpr std::size_t kQueueLimit = 100000;
+    using Item = std::variant<RunEvent, RunStart, RunOutcome>;
+    /// Tells on the worker whether the workflow may run.
+    using Check = std::function<RunStart(const Workflow&)>;
+    /// Items the queue holds at most before the worker waits: a few milliseconds of the GUI thread's
+    /// work, so a fast run keeps little more than a turn's worth of events in memory, and its end is
+    /// applied soon after its outcome.
+    static constexpr std::size_t kQueueLimit = 4096;
 
-    /// Starts the run at once. `wake` is called on the worker, never under a lock, whenever the GUI
+    /// Starts the check at once. `wake` is called on the worker, never under a lock, whenever the GUI
     /// thread must take a turn; it must only queue work.
-    RunWorker(std::unique_ptr<AutomationDriver> driver, StepHandlers handlers, Workflow workflow,
-              RunSettings settings, std::function<void()> wake);
+    RunWorker(Check check, StepHandlers handlers, Workflow workflow, RunSettings settings,
+              std::function<void()> wake);
     /// Stops the run and waits for the worker to end.
     ~RunWorker();
     RunWorker(const RunWorker&) = delete;
     RunWorker& operator=(const RunWorker&) = delete;
 
+    /// After an accepted verdict was applied: the run goes on with this driver. A run stopped before
+    /// then ends stopped without running a step.
+    void proceed(std::unique_ptr<AutomationDriver> driver);
     /// Stops the run (again: nothing more); the outcome will be `stopped` unless it was already made.
+    /// Before the verdict, an accepted run still hands its verdict over, then ends stopped.
     void requestStop();
     /// At the start of each turn: the turn's wake is used up and, once everything handed over before
     /// is applied, the queued items are handed over in order (the queue is then empty and a waiting
@@ -66,14 +87,17 @@ public:
     /// After the outcome was handed over: the workflow's file bytes as run, empty when it could not be
     /// encoded (the run went on all the same). Moves them out.
     [[nodiscard]] std::string takeSnapshot();
-    /// Waits up to `limit` for the worker to have handed over the outcome; true when it has.
+    /// Waits up to `limit` for the worker to have handed over the outcome (or a refusal); true when it has.
     [[nodiscard]] bool waitForEnd(std::chrono::milliseconds limit);
 
 private:
     void push(Item item);
+    void work(const Check& check, const Workflow& workflow, const RunSettings& settings);
+    void end();
 
+    StepHandlers m_handlers;
     std::unique_ptr<AutomationDriver> m_driver;
-    WorkflowRunner m_runner;
+    std::optional<WorkflowRunner> m_runner; // made by `proceed`
     std::function<void()> m_wake;
     std::stop_source m_stop;
     mutable std::mutex m_mutex;
@@ -81,7 +105,8 @@ private:
     std::deque<Item> m_items;    // guarded by m_mutex
     std::size_t m_unapplied = 0; // guarded by m_mutex: queued or handed over, not yet applied
     bool m_turnComing = false;   // guarded by m_mutex: a wake is queued and its turn has not begun
-    bool m_ended = false;        // guarded by m_mutex: the outcome is in the queue
+    bool m_proceeding = false;   // guarded by m_mutex: `proceed` has made the runner
+    bool m_ended = false;        // guarded by m_mutex: the outcome (or a refusal) is in the queue
     std::string m_snapshot;      // guarded by m_mutex
     std::deque<Item> m_taken;    // GUI thread only: handed over, not yet applied
     std::jthread m_thread;       // last: joined before the runner and the driver go

@@ -1,19 +1,16 @@
-// App/WorkflowSnapshot.cpp: making snapshots that reuse the equal steps of an earlier one.
+// App/WorkflowSnapshot.cpp: making snapshots that reuse the equal steps of an earlier one, at any depth.
 #include "App/WorkflowSnapshot.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace vantrel {
 
 namespace {
-
-// The raw "id" member of a step, without building a string; null when missing or not text.
-const std::string* rawId(const Activity& step) {
-    const JSONValue* id = step.raw().find("id");
-    return id ? id->asString() : nullptr;
-}
 
 bool sameValue(const JSONValue& a, const JSONValue& b, int depth);
 
@@ -55,8 +52,156 @@ bool sameValue(const JSONValue& a, const JSONValue& b, int depth) {
     return false;
 }
 
-bool sameStep(const Activity& a, const Activity& b) {
-    return sameObject(a.raw(), b.raw(), 0);
+} // namespace
+
+struct WorkflowSnapshot::Node {
+    /// The step; for a step with child lists, the step without them. A top-level step without child
+    /// lists shares its object with the workflow the node was made of.
+    Activity step;
+    /// The child lists held apart, in the order of their keys, each step a node of its own.
+    std::vector<std::pair<std::string_view, std::vector<std::shared_ptr<const Node>>>> lists;
+};
+
+namespace {
+
+using Node = WorkflowSnapshot::Node;
+using NodePtr = std::shared_ptr<const Node>;
+
+// A member held apart: one of the child-list keys holding an array of step objects only. Any other
+// member (another array, a list with something else in it) stays in the step's object.
+std::optional<std::string_view> listKey(const JSONObject::Member& member) {
+    const auto key = std::find(Activity::childKeys.begin(), Activity::childKeys.end(), member.first);
+    if (key == Activity::childKeys.end()) return std::nullopt;
+    const JSONValue::Array* elements = member.second.asArray();
+    if (!elements) return std::nullopt;
+    for (const JSONValue& element : *elements)
+        if (!element.isObject()) return std::nullopt;
+    return *key;
+}
+
+const std::string* objectId(const JSONObject& object) {
+    const JSONValue* id = object.find("id");
+    return id ? id->asString() : nullptr;
+}
+
+bool sameNode(const Node& node, const JSONObject& object) {
+    if (node.lists.empty()) return sameObject(node.step.raw(), object, 0);
+    const JSONObject& shell = node.step.raw();
+    if (object.size() != shell.size() + node.lists.size()) return false;
+    auto kept = shell.begin();
+    std::size_t list = 0;
+    for (const auto& [key, value] : object) {
+        if (list < node.lists.size() && key == node.lists[list].first) {
+            const JSONValue::Array* elements = value.asArray();
+            const std::vector<NodePtr>& nodes = node.lists[list].second;
+            if (!elements || elements->size() != nodes.size()) return false;
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                const JSONObject* element = (*elements)[i].asObject();
+                if (!element || !sameNode(*nodes[i], *element)) return false;
+            }
+            ++list;
+        } else {
+            if (kept == shell.end() || kept->first != key || !sameValue(kept->second, value, 1)) return false;
+            ++kept;
+        }
+    }
+    return list == node.lists.size() && kept == shell.end();
+}
+
+NodePtr makeNode(const JSONObject& object, const Activity* whole, const Node* previous);
+
+// The nodes of one child list, reusing those of the same list in the earlier node: an edit changes few
+// steps, mostly in place, so the step at the same position is tried first, and only when that fails
+// (steps inserted or removed before it) the earlier list's steps by id. A changed step of the same id
+// becomes a new node that reuses its own unchanged children in turn.
+std::vector<NodePtr> makeList(const JSONValue::Array& elements, const std::vector<NodePtr>* previous) {
+    std::vector<NodePtr> nodes;
+    nodes.reserve(elements.size());
+    std::unordered_map<std::string_view, const NodePtr*> byId;
+    bool byIdBuilt = false;
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+        const JSONObject& element = *elements[index].asObject();
+        const std::string* id = objectId(element);
+        const Node* earlier = nullptr;
+        if (previous && index < previous->size()) {
+            const NodePtr& same = (*previous)[index];
+            if (sameNode(*same, element)) {
+                nodes.push_back(same);
+                continue;
+            }
+            const std::string* sameId = objectId(same->step.raw());
+            if (id && sameId && *id == *sameId) earlier = same.get();
+        }
+        if (!earlier && previous && id) {
+            if (!byIdBuilt) {
+                for (const NodePtr& old : *previous)
+                    if (const std::string* oldId = objectId(old->step.raw())) byId.emplace(*oldId, &old);
+                byIdBuilt = true;
+            }
+            const auto found = byId.find(*id);
+            if (found != byId.end()) {
+                if (sameNode(**found->second, element)) {
+                    nodes.push_back(*found->second);
+                    continue;
+                }
+                earlier = found->second->get();
+            }
+        }
+        nodes.push_back(makeNode(element, nullptr, earlier));
+    }
+    return nodes;
+}
+
+// A new node for the step object, sharing with `previous` (an earlier node of the same step) the nodes
+// of every unchanged child. `whole`, when given, is the step itself, whose object a node without child
+// lists shares instead of copying it.
+NodePtr makeNode(const JSONObject& object, const Activity* whole, const Node* previous) {
+    auto node = std::make_shared<Node>();
+    std::vector<JSONObject::Member> kept;
+    for (const JSONObject::Member& member : object) {
+        const std::optional<std::string_view> key = listKey(member);
+        if (!key) continue;
+        const std::vector<NodePtr>* earlier = nullptr;
+        if (previous) {
+            for (const auto& [oldKey, oldList] : previous->lists)
+                if (oldKey == *key) earlier = &oldList;
+        }
+        node->lists.emplace_back(*key, makeList(*member.second.asArray(), earlier));
+    }
+    if (node->lists.empty()) {
+        if (whole) {
+            node->step = *whole;
+        } else {
+            node->step.setRaw(object);
+        }
+        return node;
+    }
+    kept.reserve(object.size() - node->lists.size());
+    std::size_t list = 0;
+    for (const JSONObject::Member& member : object) {
+        if (list < node->lists.size() && member.first == node->lists[list].first) {
+            ++list;
+            continue;
+        }
+        kept.push_back(member);
+    }
+    node->step.setRaw(JSONObject::fromMembers(std::move(kept)));
+    return node;
+}
+
+// The step object a node stands for, rebuilt with its child lists.
+JSONObject objectOf(const Node& node) {
+    if (node.lists.empty()) return node.step.raw();
+    std::vector<JSONObject::Member> members(node.step.raw().begin(), node.step.raw().end());
+    members.reserve(members.size() + node.lists.size());
+    for (const auto& [key, nodes] : node.lists) {
+        JSONValue::Array elements;
+        elements.reserve(nodes.size());
+        for (const NodePtr& child : nodes)
+            elements.emplace_back(objectOf(*child));
+        members.emplace_back(std::string(key), JSONValue(std::move(elements)));
+    }
+    return JSONObject::fromMembers(std::move(members));
 }
 
 } // namespace
@@ -69,33 +214,36 @@ WorkflowSnapshot WorkflowSnapshot::make(const Workflow& workflow, const Workflow
     const std::vector<Activity>& steps = workflow.activities;
     snapshot.m_stepCount = steps.size();
 
-    // An edit changes few steps, mostly in place: the step at the same position is tried first, and
-    // only when that fails (steps inserted or removed before it) the earlier snapshot's steps by id.
-    std::unordered_map<std::string, const Step*> byId;
+    // As in a child list: the step at the same position first, then the earlier snapshot's steps by id.
+    std::unordered_map<std::string_view, const NodePtr*> byId;
     bool byIdBuilt = false;
-    auto previousStep = [&](std::size_t index) -> const Step* {
+    auto previousNode = [&](std::size_t index) -> const NodePtr* {
         if (!previous || index >= previous->m_stepCount) return nullptr;
         return &(*previous->m_chunks[index / kChunkSize])[index % kChunkSize];
     };
-    auto reusable = [&](std::size_t index) -> Step {
+    auto nodeFor = [&](std::size_t index) -> NodePtr {
         const Activity& step = steps[index];
-        const std::string* id = rawId(step);
-        if (const Step* same = previousStep(index)) {
-            if (sameStep(**same, step)) return *same;
-            // The same step, changed: nothing earlier to reuse. Only a step that moved is looked up.
-            const std::string* sameId = rawId(**same);
-            if (id && sameId && *id == *sameId) return nullptr;
+        const std::string* id = objectId(step.raw());
+        const Node* earlier = nullptr;
+        if (const NodePtr* same = previousNode(index)) {
+            if (sameNode(**same, step.raw())) return *same;
+            const std::string* sameId = objectId((*same)->step.raw());
+            if (id && sameId && *id == *sameId) earlier = same->get();
         }
-        if (!previous || !id) return nullptr;
-        if (!byIdBuilt) {
-            for (const auto& chunk : previous->m_chunks)
-                for (const Step& old : *chunk)
-                    if (const std::string* oldId = rawId(*old)) byId.emplace(*oldId, &old);
-            byIdBuilt = true;
+        if (!earlier && previous && id) {
+            if (!byIdBuilt) {
+                for (const auto& chunk : previous->m_chunks)
+                    for (const NodePtr& old : *chunk)
+                        if (const std::string* oldId = objectId(old->step.raw())) byId.emplace(*oldId, &old);
+                byIdBuilt = true;
+            }
+            const auto found = byId.find(*id);
+            if (found != byId.end()) {
+                if (sameNode(**found->second, step.raw())) return *found->second;
+                earlier = found->second->get();
+            }
         }
-        const auto found = byId.find(*id);
-        if (found != byId.end() && sameStep(**found->second, step)) return *found->second;
-        return nullptr;
+        return makeNode(step.raw(), &step, earlier);
     };
 
     for (std::size_t start = 0; start < steps.size(); start += kChunkSize) {
@@ -105,17 +253,16 @@ WorkflowSnapshot WorkflowSnapshot::make(const Workflow& workflow, const Workflow
         const auto& old =
             previous && number < previous->m_chunks.size() ? previous->m_chunks[number] : nullptr;
         if (old && old->size() == end - start &&
-            std::equal(old->begin(), old->end(), steps.begin() + static_cast<std::ptrdiff_t>(start),
-                       [](const Step& kept, const Activity& step) { return sameStep(*kept, step); })) {
+            std::equal(
+                old->begin(), old->end(), steps.begin() + static_cast<std::ptrdiff_t>(start),
+                [](const NodePtr& kept, const Activity& step) { return sameNode(*kept, step.raw()); })) {
             snapshot.m_chunks.push_back(old);
             continue;
         }
         Chunk chunk;
         chunk.reserve(end - start);
-        for (std::size_t index = start; index < end; ++index) {
-            Step step = reusable(index);
-            chunk.push_back(step ? std::move(step) : std::make_shared<const Activity>(steps[index]));
-        }
+        for (std::size_t index = start; index < end; ++index)
+            chunk.push_back(nodeFor(index));
         snapshot.m_chunks.push_back(std::make_shared<const Chunk>(std::move(chunk)));
     }
     return snapshot;
@@ -125,9 +272,16 @@ Workflow WorkflowSnapshot::workflow() const {
     Workflow workflow;
     workflow.raw = *m_raw;
     workflow.activities.reserve(m_stepCount);
-    for (const auto& chunk : m_chunks)
-        for (const Step& step : *chunk)
-            workflow.activities.push_back(*step);
+    for (const auto& chunk : m_chunks) {
+        for (const NodePtr& node : *chunk) {
+            if (node->lists.empty()) {
+                workflow.activities.push_back(node->step);
+            } else {
+                Activity& step = workflow.activities.emplace_back();
+                step.setRaw(objectOf(*node));
+            }
+        }
+    }
     return workflow;
 }
 
@@ -139,8 +293,8 @@ bool WorkflowSnapshot::sameAs(const Workflow& workflow) const {
     if (m_stepCount != workflow.activities.size() || !sameObject(*m_raw, workflow.raw, 0)) return false;
     std::size_t index = 0;
     for (const auto& chunk : m_chunks)
-        for (const Step& step : *chunk)
-            if (!sameStep(*step, workflow.activities[index++])) return false;
+        for (const NodePtr& node : *chunk)
+            if (!sameNode(*node, workflow.activities[index++].raw())) return false;
     return true;
 }
 

@@ -9,13 +9,18 @@
 
 namespace vantrel {
 
-/// A workflow kept for undo or redo. The top-level steps are held as shared immutable values, in
-/// chunks of `kChunkSize`; a snapshot made against an earlier one reuses that one's value for every
-/// equal step, and its whole chunk when every step in it is reused. So a hundred snapshots of a large
-/// project that differ in a step each cost little more than one copy of the project.
+/// A workflow kept for undo or redo. Every step is held as a shared immutable node: a step without child
+/// lists as the step itself, and a container as its object without the child lists plus a node for each
+/// step of each list, at any depth. The top-level nodes come in chunks of `kChunkSize`. A snapshot made
+/// against an earlier one reuses that one's node for every equal step (and its whole chunk when every
+/// step in it is reused), and a changed container reuses the nodes of its unchanged children, so a
+/// hundred snapshots of a large project that differ in a step each cost little more than one copy of
+/// the project, however deeply its steps are nested.
 /// A plain value; copying shares the parts.
 class WorkflowSnapshot {
 public:
+    /// One step as the snapshot holds it.
+    struct Node;
     static constexpr std::size_t kChunkSize = 64;
 
     /// A snapshot of the workflow sharing what it can with `previous` (none: a full copy).
@@ -31,8 +36,7 @@ public:
     [[nodiscard]] bool sharesAll(const WorkflowSnapshot& other) const;
 
 private:
-    using Step = std::shared_ptr<const Activity>;
-    using Chunk = std::vector<Step>;
+    using Chunk = std::vector<std::shared_ptr<const Node>>;
 
     std::shared_ptr<const JSONObject> m_raw;
     std::vector<std::shared_ptr<const Chunk>> m_chunks;

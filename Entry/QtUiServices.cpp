@@ -86,12 +86,24 @@ std::optional<std::size_t> QtUiServices::showAlert(const AlertRequest& request) 
 }
 
 void QtUiServices::hideMainWindow() {
-    if (QWidget* window = this->window()) window->hide();
+    QWidget* window = this->window();
+    if (window == nullptr) return;
+    if (window->isVisible() &&
+        !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        m_placeBeforeHiding = QRect(window->pos(), window->size());
+    window->hide();
 }
 
 void QtUiServices::showMainWindow() {
     QWidget* window = this->window();
     if (window == nullptr) return;
+    // A window shown again without a position of its own is placed anew by the window manager, wherever
+    // its placement rule puts it; the kept place is asked for explicitly so it comes back where it was.
+    if (m_placeBeforeHiding && !window->isVisible()) {
+        window->resize(m_placeBeforeHiding->size());
+        window->move(m_placeBeforeHiding->topLeft());
+    }
+    m_placeBeforeHiding.reset();
     if (window->isMinimized())
         window->showNormal();
     else

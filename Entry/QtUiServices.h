@@ -3,7 +3,10 @@
 
 #include "App/UiServices.h"
 
+#include <QtCore/QRect>
 #include <QtWidgets/QWidget>
+
+#include <optional>
 
 namespace vantrel {
 
@@ -29,11 +32,16 @@ public:
     /// A warning box with the message, the informative text and the buttons left to right in
     /// the request's order, the first the default and a "Cancel" button the one Esc presses.
     std::optional<std::size_t> showAlert(const AlertRequest& request) override;
-    /// Hides the main window; the floating panels stay.
+    /// Hides the main window; the floating panels stay. Its place and size on screen are kept.
     void hideMainWindow() override;
     /// Shows the main window (restored when minimised), raises it and asks for the focus; a window
-    /// manager may refuse the focus, the window is still shown.
+    /// manager may refuse the focus, the window is still shown. A window this object hid comes back at
+    /// the place and size it had, unless it was maximised or full screen, which it stays.
     void showMainWindow() override;
+
+private:
+    /// The window's frame position and its size when it was last hidden here; nothing once shown again.
+    std::optional<QRect> m_placeBeforeHiding;
 };
 
 } // namespace vantrel

@@ -179,10 +179,14 @@ void BM_UndoHistoryMemory(benchmark::State& state) {
         const std::int64_t projectBytes = g_liveBytes - beforeCopy;
         copy.reset();
 
-        const StepList all = flattened(stored.activities);
         std::vector<std::string> ids;
-        for (std::size_t i = 0; i < 100; ++i)
-            ids.push_back(all[i * all.size() / 100].id());
+        {
+            // Gone before the edits: its copies of the container steps would share their objects with the
+            // project, and the first edit of each would then copy it for the project, not for the history.
+            const StepList all = flattened(stored.activities);
+            for (std::size_t i = 0; i < 100; ++i)
+                ids.push_back(all[i * all.size() / 100].id());
+        }
         const std::int64_t beforeEdits = g_liveBytes;
         for (std::size_t i = 0; i < ids.size(); ++i) {
             harness.clock.advance(std::chrono::milliseconds(900));

@@ -1,6 +1,8 @@
 // bench/RunRoadBench.cpp: runs of 100,000 log steps and of 100,000 comment steps through the application
 // model with fake desktop services and a real event loop: how fast the run goes through the model, the
 // longest stall of the GUI thread while it does, and how soon the history record follows the outcome.
+// A table loop that marks each of 10,000 rows done in the table it walks: the same stall, and the most
+// heap the run holds at once against the heap of the table itself.
 #include "App/AppModel.h"
 #include "App/Settings.h"
 #include "App/TaskStore.h"
@@ -8,7 +10,9 @@
 #include "TestSupport/FakeDriver.h"
 #include "TestSupport/FakeUiServices.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Support/Files.h"
 
 #include "BenchRun.h"
 #include <QtCore/QCoreApplication>
@@ -16,13 +20,56 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+// Live heap bytes of this program's operator new, and their highest value since the last reset, so the
+// table loop's memory can be counted exactly, on every thread.
+namespace {
+std::atomic<std::int64_t> g_liveBytes{0};
+std::atomic<std::int64_t> g_peakBytes{0};
+std::atomic<bool> g_trackPeak{false};
+} // namespace
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block) throw std::bad_alloc();
+    const std::int64_t live = g_liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(block)),
+                                                    std::memory_order_relaxed) +
+                              static_cast<std::int64_t>(malloc_usable_size(block));
+    if (g_trackPeak.load(std::memory_order_relaxed)) {
+        std::int64_t peak = g_peakBytes.load(std::memory_order_relaxed);
+        while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+        }
+    }
+    return block;
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* block) noexcept {
+    if (!block) return;
+    g_liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    operator delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    operator delete(block);
+}
 
 namespace {
 
@@ -50,7 +97,7 @@ Workflow project(bool logSteps) {
 }
 
 struct Harness {
-    explicit Harness(const Workflow& workflow)
+    explicit Harness(const Workflow& workflow, const std::function<void(const std::string&)>& prepare = {})
         : settings([this] {
             auto store = std::make_unique<QSettings>(QString::fromStdString(folder / "settings.ini"),
                                                      QSettings::IniFormat);
@@ -58,6 +105,7 @@ struct Harness {
             store->setValue(QStringLiteral("minimumStepGapMs"), 0);
             return store;
         }()) {
+        if (prepare) prepare(folder.path());
         auto store = std::make_unique<TaskStore>(folder / "data/Tasks", QStringLiteral("/nonexistent"));
         taskId = store->create(workflow)->id;
         desktop.accessibility = true;
@@ -146,6 +194,99 @@ void BM_RunThroughModel(benchmark::State& state) {
     state.SetLabel(state.range(0) == 1 ? "100,000 log steps" : "100,000 comment steps");
 }
 BENCHMARK(BM_RunThroughModel)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kTableRows = 10000;
+
+// The table the loop walks: an order number, a region and a "Done" column the loop fills.
+std::string tableCSV() {
+    std::string text = "Order,Region,Done\r\n";
+    for (int i = 0; i < kTableRows; ++i)
+        text += "A-" + std::to_string(i) + "," + (i % 2 == 0 ? "North" : "South") + ",\r\n";
+    return text;
+}
+
+// The heap of that table as the run reads it: three text cells a row.
+std::int64_t tableBytes() {
+    const std::int64_t before = g_liveBytes.load();
+    auto table = std::make_unique<DataTable>(std::vector<std::string>{"Order", "Region", "Done"});
+    for (int i = 0; i < kTableRows; ++i)
+        table->addRow(
+            {JSONValue("A-" + std::to_string(i)), JSONValue(i % 2 == 0 ? "North" : "South"), JSONValue("")});
+    const std::int64_t bytes = g_liveBytes.load() - before;
+    benchmark::DoNotOptimize(table->rowCount());
+    return bytes;
+}
+
+// Reads the CSV into "orders", marks each row done while walking "orders" itself, then the marker step.
+// The file's folder is a workflow variable, set when the harness has made it.
+Workflow tableLoop(const std::string& folder) {
+    std::vector<Activity> body;
+    body.emplace_back("datatable_set_cell", "Mark done",
+                      JSONObject{{"tableVariable", JSONValue("orders")},
+                                 {"rowIndex", JSONValue("{{RowIndex}}")},
+                                 {"columnName", JSONValue("Done")},
+                                 {"value", JSONValue("yes")}});
+    Activity loop("for_each_row", "Each order", JSONObject{{"tableVariable", JSONValue("orders")}});
+    loop.setChildren("activities", body);
+    std::vector<Activity> steps;
+    steps.emplace_back("csv_operation", "Read the orders",
+                       JSONObject{{"operation", JSONValue("read")},
+                                  {"filePath", JSONValue(folder + "/orders.csv")},
+                                  {"variable", JSONValue("orders")}});
+    steps.push_back(std::move(loop));
+    steps.emplace_back("clipboard", "Read the clipboard", JSONObject{{"action", JSONValue("get")}});
+    return Workflow("Table loop", std::move(steps));
+}
+
+void BM_TableLoopThroughModel(benchmark::State& state) {
+    const std::string csv = tableCSV();
+    const std::int64_t table = tableBytes();
+    double longestGapMs = 0;
+    double peakOverTable = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        testsupport::TemporaryFolder files("orvo-bench-tableloop-");
+        writeFileAtomically(files / "orders.csv", csv);
+        Harness harness(tableLoop(files.path()));
+        AppModel& model = *harness.model;
+        QTimer ticker;
+        Clock::time_point lastTick;
+        double gap = 0;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            gap = std::max(gap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+            lastTick = now;
+        });
+        QEventLoop loop;
+        QObject::connect(&model, &AppModel::runStateChanged, &loop, [&] {
+            if (!model.isRunning()) loop.quit();
+        });
+        const std::int64_t before = g_liveBytes.load();
+        g_peakBytes = before;
+        g_trackPeak = true;
+        state.ResumeTiming();
+
+        lastTick = Clock::now();
+        ticker.start(10);
+        model.run(harness.taskId);
+        loop.exec();
+        ticker.stop();
+
+        state.PauseTiming();
+        g_trackPeak = false;
+        if (model.lastOutcome() != RunOutcome::completed()) state.SkipWithError("the run did not complete");
+        longestGapMs = std::max(longestGapMs, gap);
+        peakOverTable = std::max(peakOverTable, static_cast<double>(g_peakBytes.load() - before) /
+                                                    static_cast<double>(table));
+        model.history().flush();
+        state.ResumeTiming();
+    }
+    state.counters["longest_gui_gap_ms"] = longestGapMs;
+    state.counters["table_bytes"] = static_cast<double>(table);
+    state.counters["peak_heap_per_table"] = peakOverTable;
+    state.SetLabel("10,000 rows x 3 columns, one set-cell a row");
+}
+BENCHMARK(BM_TableLoopThroughModel)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "Views/Controls/HoverHelp.h"
 #include "Views/Controls/MutedText.h"
+#include "Views/Controls/PopoverPlacement.h"
 #include "Views/Icons/IconRenderer.h"
 #include "Views/Theme/ThemeFonts.h"
 
@@ -89,9 +90,9 @@ void PanelHeading::toggleHelp() {
     }
     if (m_popover == nullptr) m_popover = new HelpPopover(*m_help, m_palette, this);
     m_popover->adjustSize();
-    // Under the icon, centred on it: the popover points up at the icon that opened it.
-    const QPoint iconBottom = m_icon->mapToGlobal(QPoint(m_icon->width() / 2, m_icon->height()));
-    m_popover->move(iconBottom - QPoint(m_popover->width() / 2, -4));
+    // Under the icon, centred on it: the popover points up at the icon that opened it (above it when
+    // the screen has no room below).
+    placePopover(*m_popover, *m_icon, PopoverSide::below, 4);
     m_popover->show();
 }
 

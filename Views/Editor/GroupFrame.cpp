@@ -4,6 +4,7 @@
 #include "App/AppModel.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "Views/Controls/IconButton.h"
+#include "Views/Controls/PopoverPlacement.h"
 #include "Views/Controls/QtText.h"
 #include "Views/Editor/StepListInternal.h"
 #include "Views/Editor/StepListView.h"
@@ -218,9 +219,9 @@ void GroupFrame::showColors() {
     auto* grid = new ColorGridView(*this, m_shared.context);
     m_colorGrid = grid;
     connect(grid, &QObject::destroyed, this, [this] { m_colorGrid = nullptr; });
-    // Above the menu button, as a popover whose arrow sits on its bottom edge.
-    const QPoint anchor = m_menuButton->mapToGlobal(QPoint(m_menuButton->width() / 2, 0));
-    grid->move(anchor.x() - grid->width() / 2, anchor.y() - grid->height());
+    // Above the menu button, as a popover whose arrow sits on its bottom edge; below it when the
+    // screen has no room above.
+    placePopover(*grid, *m_menuButton, PopoverSide::above);
     grid->show();
 }
 

@@ -4,6 +4,7 @@
 #include "App/ActivityCatalog.h"
 #include "App/AppModel.h"
 #include "Views/Controls/IconButton.h"
+#include "Views/Controls/PopoverPlacement.h"
 #include "Views/Controls/QtText.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/ActivityPicker.h"
@@ -147,9 +148,7 @@ void QuickAddRow::openCatalog() {
     auto* popup = new CatalogPopup(
         m_context, m_catalog, [this](const std::string& type) { pickActivity(type); }, this);
     m_popup = popup;
-    const QPoint below =
-        m_allActivities->mapToGlobal(QPoint(m_allActivities->width() / 2, m_allActivities->height()));
-    popup->move(below.x() - popup->width() / 2, below.y());
+    placePopover(*popup, *m_allActivities, PopoverSide::below);
     popup->show();
 }
 

@@ -7,6 +7,7 @@
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/ActivitySupport.h"
+#include "Views/Controls/PopoverPlacement.h"
 #include "Views/Controls/QtText.h"
 #include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/ActivityGlyphs.h"
@@ -410,9 +411,9 @@ void StepCard::openPicker(const std::string& branchKey) {
         m_picker = nullptr;
         m_showCatalog.reset();
     });
-    // Above its button, as a popover whose arrow sits on its bottom edge.
-    const QPoint anchor = button->mapToGlobal(QPoint(button->width() / 2, 0));
-    popup->move(anchor.x() - popup->width() / 2, anchor.y() - popup->height());
+    // Above its button, as a popover whose arrow sits on its bottom edge; below it when the screen
+    // has no room above.
+    placePopover(*popup, *button, PopoverSide::above);
     popup->show();
 }
 

@@ -7,6 +7,7 @@
 #include "AppModelFixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -364,6 +365,53 @@ TEST(WorkflowSnapshotTest, RestoresTheWorkflowAndComparesWithIt) {
     EXPECT_FALSE(second.sameAs(workflow));
     EXPECT_EQ(first.workflow(), workflow); // the earlier snapshot is untouched
     EXPECT_EQ(second.stepCount(), workflow.activities.size() - 1);
+}
+
+// Containers at several depths, with a list that holds something besides steps (kept as it is) and
+// one under a key that is no child list: every kind of edit below the top level restores exactly, and
+// a snapshot of an unchanged workflow shares all of the earlier one's parts.
+TEST(WorkflowSnapshotTest, NestedStepsRestoreAfterEveryKindOfEdit) {
+    const std::string inner = stepJSON("I", stepsJSON({"I1", "I2", "I3"}));
+    const std::string odd = R"({"id":"O","type":"try_catch","tryBlock":[1,{"id":"T"}],"catchBlock":[],)"
+                            R"("other":[{"id":"N"}],"properties":{}})";
+    const Workflow workflow = Workflow::decode(
+        workflowJSON("S", stepJSON("L", stepsJSON({"X", "Y"}) + "," + inner + "," + stepJSON("Z")) + "," +
+                              odd + "," + stepJSON("M", stepsJSON({"M1", "M2"}))));
+    const WorkflowSnapshot first = WorkflowSnapshot::make(workflow, nullptr);
+    EXPECT_EQ(first.workflow(), workflow);
+    EXPECT_TRUE(first.sameAs(workflow));
+    EXPECT_TRUE(WorkflowSnapshot::make(workflow, &first).sharesAll(first));
+
+    const std::vector<std::function<void(Workflow&)>> edits = {
+        [](Workflow& w) { (void)modifyStep(w.activities, "I2", [](Activity& s) { s.setName("deep"); }); },
+        [](Workflow& w) { (void)removeStep(w.activities, "X"); },
+        [](Workflow& w) { (void)modifyStep(w.activities, "L", [](Activity& s) { s.setName("outer"); }); },
+        [](Workflow& w) {
+            (void)modifyStep(w.activities, "M", [](Activity& s) {
+                std::vector<Activity> body = s.children("activities");
+                std::swap(body[0], body[1]);
+                body.emplace_back("log", "added", JSONObject{});
+                s.setChildren("activities", body);
+            });
+        },
+        [](Workflow& w) { (void)modifyStep(w.activities, "O", [](Activity& s) { s.setProperty("x", 1); }); },
+        [](Workflow& w) { std::swap(w.activities[0], w.activities[2]); },
+    };
+    Workflow edited = workflow;
+    WorkflowSnapshot earlier = first;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const Workflow before = edited;
+        edits[i](edited);
+        ASSERT_NE(edited, before) << "edit " << i;
+        const WorkflowSnapshot next = WorkflowSnapshot::make(edited, &earlier);
+        EXPECT_FALSE(next.sharesAll(earlier)) << "edit " << i;
+        EXPECT_EQ(next.workflow(), edited) << "edit " << i;
+        EXPECT_TRUE(next.sameAs(edited)) << "edit " << i;
+        EXPECT_FALSE(next.sameAs(before)) << "edit " << i;
+        EXPECT_EQ(earlier.workflow(), before) << "edit " << i << ": the earlier snapshot is untouched";
+        earlier = next;
+    }
+    EXPECT_EQ(first.workflow(), workflow);
 }
 
 } // namespace

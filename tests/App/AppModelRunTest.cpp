@@ -131,7 +131,10 @@ TEST_P(RunGateTest, ChecksAccessibilityAtEveryDepthThenTheFindings) {
     desktop.accessibility = c.accessibility;
     AppModel& m = modelWith(c.steps);
     m.run(flow);
+    // The checks run on the run's worker: the model is busy until its verdict has been applied.
+    EXPECT_TRUE(m.busy());
     if (c.notice) {
+        ASSERT_TRUE(finishRun());
         EXPECT_FALSE(m.isRunning());
         EXPECT_EQ(m.notice(), c.notice);
         EXPECT_TRUE(m.history().records().empty());
@@ -473,8 +476,9 @@ TEST(RunWorkerTest, AStopEndsTheWaitForAFullQueue) {
     for (std::size_t i = 0; i < RunWorker::kQueueLimit; ++i)
         steps.emplace_back("comment", "", JSONObject{});
     Workflow workflow("Big", std::move(steps));
-    RunWorker worker(std::make_unique<testsupport::FakeDriver>(), standardStepHandlers(), std::move(workflow),
+    RunWorker worker([](const Workflow&) { return RunStart{}; }, standardStepHandlers(), std::move(workflow),
                      {}, [] {});
+    worker.proceed(std::make_unique<testsupport::FakeDriver>());
     EXPECT_FALSE(worker.waitForEnd(std::chrono::milliseconds(200)));
     worker.requestStop();
     EXPECT_TRUE(worker.waitForEnd(std::chrono::seconds(30)));

@@ -395,6 +395,21 @@ TEST_F(RunHistoryStoreTest, ReadingElementByElementAgreesWithReadingTheWholeDocu
         {"InvalidUTF8InString", "[\"\xFF\"," + one + "]"},
         {"ControlCharacterInString", "[\"a\x01\"," + one + "]"},
         {"NotAnArray", "{\"records\":[]}"},
+        // The workflow copy in every form a writer may give it, read without reading it as JSON where
+        // it can be: the outcome must be that of reading it as JSON.
+        {"CopyWithPlainSlashes", "[" + recordText("Plain", {{"workflow", R"("ab/+")"}}) + "]"},
+        {"CopyWithEscapedSlashes", "[" + recordText("Escaped", {{"workflow", R"("ab\/+")"}}) + "]"},
+        {"CopyWithUnicodeEscape", "[" + recordText("Unicode", {{"workflow", R"("ab\u002F+")"}}) + "]"},
+        {"CopyWithSpareBits", "[" + recordText("Spare", {{"workflow", R"("Q\/==")"}}) + "]"},
+        {"CopyNotBase64", "[" + recordText("Bad", {{"workflow", R"("Q!==")"}}) + "," + one + "]"},
+        {"CopyEscapeBeforeOther", "[" + recordText("Bad", {{"workflow", R"("Q\n==")"}}) + "," + one + "]"},
+        {"CopyNotAString", "[" + recordText("Number", {{"workflow", "12"}}) + "," + one + "]"},
+        {"CopyWithControlCharacter", "[" + recordText("Control", {{"workflow", "\"QQ\x01=\""}}) + "]"},
+        {"CopyRepeatedTheLastCounts", "[{\"workflow\":\"QQ==\"," + recordText("Twice").substr(1) + "]"},
+        {"CopyRepeatedUnderAnEscapedKey",
+         "[" + recordText("Key").substr(0, recordText("Key").size() - 1) + ",\"work\\u0066low\":\"QUI=\"}]"},
+        {"CopyInANestedObjectOnly",
+         "[" + recordText("Nested", {{"status", R"({"workflow":"QQ=="})"}}) + "," + one + "]"},
         {"Nothing", ""},
         {"OnlySpace", "  "},
     };

@@ -1,7 +1,7 @@
 // Smoke tests of the main window on the real X11 platform plugin, inside the desktop test session: its
 // size, the seeded examples on Home, the sun/moon theme switch read back from the screen (screenshots
-// kept under build/test-screens/), the settings dialog opened and cancelled, and a project opened in
-// both workspaces.
+// kept under build/test-screens/), the settings dialog opened and cancelled, a project opened in
+// both workspaces, and the window put away and brought back (as around a run) where the user left it.
 #include "App/AppModel.h"
 #include "App/Settings.h"
 #include "TestSupport/FakeDesktopServices.h"
@@ -23,8 +23,11 @@
 #include "Views/Shell/WorkspaceSwitch.h"
 #include "Views/Theme/ThemeLogic.h"
 
+#include "Entry/QtUiServices.h"
 #include "TestPaths.h"
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
@@ -35,6 +38,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace vantrel {
 namespace {
@@ -109,6 +113,24 @@ void expectChrome(MainWindow& window, const Palette& palette, const std::string&
             << check.name << " at " << check.point.x() << "," << check.point.y() << ": "
             << argbText(image.pixelColor(check.point)) << " instead of " << argbText(check.color);
     }
+}
+
+// Runs xdotool with the arguments and gives its output; the test fails when it does not succeed.
+QString xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    EXPECT_TRUE(process.waitForFinished(10000)) << "xdotool did not finish";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Where the X server has the window now, as a person checking it with a tool would read it.
+std::optional<QPoint> serverPosition(const QWidget& window) {
+    static const QRegularExpression position(QStringLiteral("Position: (-?\\d+),(-?\\d+)"));
+    const QRegularExpressionMatch match =
+        position.match(xdotool({"getwindowgeometry", QString::number(window.winId())}));
+    if (!match.hasMatch()) return std::nullopt;
+    return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
 class MainWindowX11Test : public testing::Test {
@@ -195,6 +217,39 @@ TEST_F(MainWindowX11Test, OpensAProjectInBothWorkspaces) {
     QTest::mouseClick(header->homeButton(), Qt::LeftButton);
     EXPECT_EQ(kit.model().mode(), VantrelMode::home);
     EXPECT_NE(qobject_cast<HomeView*>(window().workspace()), nullptr);
+}
+
+// Each time the application puts its window away for a run or a recording and brings it back, it comes
+// back where it was, at its size, instead of where the window manager would place a new window.
+TEST_F(MainWindowX11Test, ComesBackWhereTheUserLeftItAfterBeingPutAway) {
+    QtUiServices ui;
+    ui.setMainWindow(&window());
+    const QSize size = window().size();
+    std::optional<QPoint> placed;
+    // Where the window manager put the window, once it stays there.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QPoint> before = placed;
+        QApplication::processEvents(QEventLoop::AllEvents, 100);
+        placed = serverPosition(window());
+        return placed && placed == before;
+    })) << "the window never settled";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ui.hideMainWindow();
+        ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        ui.showMainWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        std::optional<QPoint> now;
+        // The window manager may move a window once more after mapping it; the place it settles at counts.
+        EXPECT_TRUE(waitUntil([&] {
+            now = serverPosition(window());
+            return now == placed;
+        })) << "at "
+            << (now ? now->x() : -1) << "," << (now ? now->y() : -1) << " instead of " << placed->x() << ","
+            << placed->y();
+        EXPECT_EQ(window().size(), size);
+    }
 }
 
 } // namespace
