@@ -33,6 +33,7 @@ namespace vantrel {
 namespace {
 
 using testsupport::eventually;
+using testsupport::RecordingDesktop;
 
 constexpr auto kStartBound = std::chrono::seconds(60);
 
@@ -65,13 +66,6 @@ public:
 
 private:
     pid_t m_pid = -1;
-};
-
-// The real desktop listening through RECORD, its own input told apart by its posting connection.
-struct RecordingDesktop {
-    RecordInputSource source{std::nullopt, [this] { return real.ownInputClientBase().value_or(0); }};
-    testsupport::GrantedPermissions permissions;
-    X11Desktop real{source, permissions};
 };
 
 class CalculatorEndToEndTest : public testing::Test {

@@ -38,15 +38,9 @@ namespace {
 
 using testsupport::eventually;
 using testsupport::FixtureApplication;
+using testsupport::RecordingDesktop;
 using testsupport::Toolkit;
 using testsupport::xdotool;
-
-// The real desktop listening through RECORD, its own input told apart by its posting connection.
-struct RecordingDesktop {
-    RecordInputSource source{std::nullopt, [this] { return real.ownInputClientBase().value_or(0); }};
-    testsupport::GrantedPermissions permissions;
-    X11Desktop real{source, permissions};
-};
 
 // A program of the desktop started for one test and killed with it.
 class Started {

@@ -33,14 +33,8 @@ namespace {
 using testsupport::eventually;
 using testsupport::FixtureApplication;
 using testsupport::Pause;
+using testsupport::RecordingDesktop;
 using testsupport::Toolkit;
-
-// The real desktop listening through RECORD, its own input told apart by its posting connection.
-struct RecordingDesktop {
-    RecordInputSource source{std::nullopt, [this] { return real.ownInputClientBase().value_or(0); }};
-    testsupport::GrantedPermissions permissions;
-    X11Desktop real{source, permissions};
-};
 
 std::string centreText(const Rect& frame) {
     return std::to_string(std::lround(frame.x + frame.width / 2)) + " " +

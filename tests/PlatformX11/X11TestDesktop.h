@@ -4,9 +4,11 @@
 
 #include "Platform/InputSource.h"
 #include "Platform/PermissionChecks.h"
+#include "Platform/X11/RecordInputSource.h"
 #include "Platform/X11/X11Desktop.h"
 
 #include <memory>
+#include <optional>
 
 namespace vantrel::testsupport {
 
@@ -32,6 +34,13 @@ struct X11TestDesktop {
     GrantedPermissions permissions;
     X11Desktop real{inputSource, permissions};
     Desktop desktop() { return real.desktop(); }
+};
+
+/// The real desktop that listens to the display's input as a recording does, its own input told apart.
+struct RecordingDesktop {
+    RecordInputSource source{std::nullopt, [this] { return real.ownInputClientBase().value_or(0); }};
+    GrantedPermissions permissions;
+    X11Desktop real{source, permissions};
 };
 
 } // namespace vantrel::testsupport

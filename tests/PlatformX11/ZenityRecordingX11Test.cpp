@@ -21,12 +21,7 @@ namespace vantrel {
 namespace {
 
 using testsupport::eventually;
-
-struct RecordingDesktop {
-    RecordInputSource source{std::nullopt, [this] { return real.ownInputClientBase().value_or(0); }};
-    testsupport::GrantedPermissions permissions;
-    X11Desktop real{source, permissions};
-};
+using testsupport::RecordingDesktop;
 
 TEST(ZenityRecordingX11Test, WordsTypedAtAPersonsPaceAreOneTypeStepWithTheirField) {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))

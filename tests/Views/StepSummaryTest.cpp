@@ -23,7 +23,7 @@ Activity step(std::string_view json, const std::optional<ElementSnapshot>& eleme
     return activity;
 }
 
-ElementSnapshot saveButton(std::optional<std::string> appName = "Text Editor") {
+ElementSnapshot summarisedButton(std::optional<std::string> appName = "Text Editor") {
     ElementSnapshot element;
     element.bundleId = "org.example.editor";
     element.appName = std::move(appName);
@@ -45,17 +45,17 @@ const std::string kSaveLabel = "\u201CSave\u201D button";
 std::vector<SummaryCase> summaryCases() {
     return {
         // click
-        {"RightClickOnRecordedButton", R"({"type":"click","properties":{"clickType":"right"}})", saveButton(),
-         "Right click" + kDot + kSaveLabel + kDot + "Text Editor"},
-        {"LeftClickByDefault", R"({"type":"click"})", saveButton(), kSaveLabel + kDot + "Text Editor"},
-        {"ExplicitLeftClick", R"({"type":"click","properties":{"clickType":"left"}})", saveButton(),
+        {"RightClickOnRecordedButton", R"({"type":"click","properties":{"clickType":"right"}})",
+         summarisedButton(), "Right click" + kDot + kSaveLabel + kDot + "Text Editor"},
+        {"LeftClickByDefault", R"({"type":"click"})", summarisedButton(), kSaveLabel + kDot + "Text Editor"},
+        {"ExplicitLeftClick", R"({"type":"click","properties":{"clickType":"left"}})", summarisedButton(),
          kSaveLabel + kDot + "Text Editor"},
         {"LeftClickWithoutElement", R"({"type":"click"})", std::nullopt, ""},
         {"DoubleClickWithoutElement", R"({"type":"click","properties":{"clickType":"double"}})", std::nullopt,
          "Double click"},
         {"ClickTypeCapitalisedPerWord", R"({"type":"click","properties":{"clickType":"mIDDLE button"}})",
          std::nullopt, "Middle Button click"},
-        {"ElementWithoutAppName", R"({"type":"click"})", saveButton(std::nullopt), kSaveLabel},
+        {"ElementWithoutAppName", R"({"type":"click"})", summarisedButton(std::nullopt), kSaveLabel},
         {"ClickTypeAtTopLevel", R"({"type":"click","clickType":"right"})", std::nullopt, "Right click"},
         {"NumericClickTypeReadAsText", R"({"type":"click","properties":{"clickType":2}})", std::nullopt,
          "2 click"},
@@ -86,7 +86,7 @@ std::vector<SummaryCase> summaryCases() {
         {"ScrollWithoutDirection", R"({"type":"scroll","properties":{"amount":2}})", std::nullopt,
          std::nullopt},
         // hover
-        {"HoverElement", R"({"type":"hover"})", saveButton(), kSaveLabel},
+        {"HoverElement", R"({"type":"hover"})", summarisedButton(), kSaveLabel},
         {"HoverWithoutElement", R"({"type":"hover"})", std::nullopt, std::nullopt},
         // delay
         {"DelayDefault", R"({"type":"delay"})", std::nullopt, "1000ms"},

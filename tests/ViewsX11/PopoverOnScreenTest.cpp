@@ -14,7 +14,7 @@ namespace {
 
 using PopoverOnScreenTest = StepListViewFixture;
 
-QString xdotool(const QStringList& arguments) {
+QString xdotoolAnswer(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     EXPECT_TRUE(process.waitForFinished(10000)) << "xdotool did not finish";
@@ -28,7 +28,7 @@ QRect serverGeometry(const QWidget& window) {
         QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
         QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match =
-        pattern.match(xdotool({"getwindowgeometry", QString::number(window.winId())}));
+        pattern.match(xdotoolAnswer({"getwindowgeometry", QString::number(window.winId())}));
     if (!match.hasMatch()) return {};
     return {match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
             match.captured(4).toInt()};
@@ -54,7 +54,8 @@ TEST_F(PopoverOnScreenTest, AddStepHerePickerNearTheTopOpensBelowItsButtonOnScre
         << "the button must sit too high for the picker above it";
 
     const QPoint centre = buttonRect.center();
-    xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    xdotoolAnswer(
+        {"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return container.picker() != nullptr; }, 10000)) << "no picker opened";
     QWidget* popup = container.picker()->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
