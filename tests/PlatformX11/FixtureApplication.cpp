@@ -17,7 +17,9 @@ namespace vantrel::testsupport {
 
 FixtureApplication::FixtureApplication(Toolkit toolkit, std::vector<std::string> arguments)
     : m_toolkit(toolkit) {
-    const std::string program = toolkit == Toolkit::qt ? VANTREL_QT_FIXTURE : VANTREL_GTK_FIXTURE;
+    const std::string program = toolkit == Toolkit::qt      ? VANTREL_QT_FIXTURE
+                                : toolkit == Toolkit::crowd ? VANTREL_CROWD_FIXTURE
+                                                            : VANTREL_GTK_FIXTURE;
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -63,7 +65,15 @@ FixtureApplication::~FixtureApplication() {
 }
 
 std::string FixtureApplication::title() const {
-    return m_toolkit == Toolkit::qt ? "Vantrel Qt Fixture" : "Vantrel GTK Fixture";
+    switch (m_toolkit) {
+    case Toolkit::qt:
+        return "Vantrel Qt Fixture";
+    case Toolkit::gtk:
+        break;
+    case Toolkit::crowd:
+        return "Vantrel Crowd Fixture";
+    }
+    return "Vantrel GTK Fixture";
 }
 
 bool FixtureApplication::printed(std::string_view line) {

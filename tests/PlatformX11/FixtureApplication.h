@@ -15,8 +15,9 @@
 
 namespace vantrel::testsupport {
 
-/// The two fixture applications: a Qt Widgets window and a GTK 3 window with the same controls.
-enum class Toolkit { qt, gtk };
+/// The fixture applications: a Qt Widgets window and a GTK 3 window with the same controls, and a GTK 3
+/// window whose one list states a huge number of items, actions and characters (`crowd`).
+enum class Toolkit { qt, gtk, crowd };
 
 /// One running fixture. It is ended (SIGKILL, then reaped) when this object goes, so no process is
 /// left behind by a failing test. Thread: the test's; the reader thread only appends lines.
