@@ -12,10 +12,12 @@
 
 #include "FixtureApplication.h"
 #include "X11TestDesktop.h"
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
@@ -195,6 +197,23 @@ TEST(ATSPIAccessibilityTest, NoExceptionLeavesTheWorkerAndAbandonedWorkLearnsOfI
     EXPECT_EQ(worker->call([&ran] { return ran = true; }, 5s, stop.get_token()), std::nullopt);
     EXPECT_EQ(worker->call([] { return 1; }, 5s), std::optional<int>(1));
     EXPECT_FALSE(ran);
+}
+
+// The accessibility library watches its direct connections to applications from GLib's default main
+// context, and the accessibility thread uses them; a GUI thread dispatching that context as well
+// handled them from two threads at once, which corrupted the heap or made libdbus abort.
+TEST(ATSPIAccessibilityTest, TheGuiThreadLeavesGLibsDefaultContextAlone) {
+    bool ran = false;
+    const guint source = g_idle_add(
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &ran);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    if (!ran) g_source_remove(source);
 }
 
 } // namespace
