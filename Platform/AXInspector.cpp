@@ -313,7 +313,8 @@ std::optional<FoundElement> AXInspector::find(const ElementSnapshot& snapshot) c
                     if (bestScore >= stopScore) return best;
                 }
             }
-            if (depth < kFindDepthLimit) {
+            // Children that the limit would never let the walk examine are not asked for.
+            if (depth < kFindDepthLimit && examined + static_cast<int>(queue.size()) < kFindElementLimit) {
                 for (AXElement& child : children(element))
                     queue.emplace_back(std::move(child), depth + 1);
             }

@@ -2,22 +2,26 @@
 // tests/TestSupport/desktop-session.sh): a search that matches nothing, per element, over a Qt and a GTK
 // window of about a thousand elements, and the element at a point; on GTK 4, which answers no element at
 // a point, that is the search through the window's extents, at the button and at a label among the
-// thousand.
+// thousand; and how soon a Stop ends a request to an application that hangs.
 #include "Platform/AXInspector.h"
 #include "Platform/X11/ATSPIAccessibility.h"
 #include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11Workspace.h"
+#include "VantrelCore/Support/Cancellation.h"
 
 #include "BenchRun.h"
 #include "PlatformX11/FixtureApplication.h"
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <cstdlib>
 #include <deque>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace vantrel {
 namespace {
@@ -196,6 +200,47 @@ BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK4Label, Toolkit::gtk4, "AXStaticText", 
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// A Stop while a request waits for an application that hangs (SIGSTOP): from the stop to the caller's
+// return, the answer dropped. Every request waits: the one in flight for the application, the later
+// ones for the worker.
+void BM_StopDuringAHungRequest(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
+        return;
+    }
+    const Session session(Toolkit::crowd);
+    if (!session.ready()) {
+        state.SkipWithError("the fixture did not show in the accessibility tree");
+        return;
+    }
+    ElementSnapshot crowd;
+    crowd.bundleId = session.application.bundleId;
+    crowd.role = "AXList";
+    crowd.title = "Crowd";
+    const auto found = session.inspector().find(crowd);
+    if (!found) {
+        state.SkipWithError("the crowd list was not found");
+        return;
+    }
+    ::kill(session.fixture->pid(), SIGSTOP);
+    for (auto _ : state) {
+        std::stop_source stop;
+        auto value = std::async(std::launch::async, [&] {
+            const StopBinding bound(stop.get_token());
+            return session.accessibility->attribute(found->element, kAXValue);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto stopped = std::chrono::steady_clock::now();
+        stop.request_stop();
+        const bool answered = value.get().has_value();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count());
+        if (answered) state.SkipWithError("the hung application answered");
+    }
+    ::kill(session.fixture->pid(), SIGCONT);
+}
+BENCHMARK(BM_StopDuringAHungRequest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
 } // namespace
 } // namespace vantrel

@@ -5,6 +5,7 @@
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/WindowRelativeExtents.h"
 #include "Platform/X11/X11Windows.h"
+#include "VantrelCore/Support/Cancellation.h"
 
 #include <atspi/atspi.h>
 
@@ -107,7 +108,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
                 if (focused == nullptr) return std::nullopt;
                 return atspi::adopt(worker, focused);
             },
-            kCallBound);
+            kCallBound, boundStop());
         if (!found) return std::nullopt;
         return std::move(*found);
     }
@@ -163,7 +164,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
                         g_object_unref(frame);
                     return list;
                 },
-                kCallBound);
+                kCallBound, boundStop());
             if (!joined) return std::nullopt;
             return std::move(*joined);
         }
@@ -177,7 +178,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
                     g_object_unref(application);
                     return name;
                 },
-                kCallBound);
+                kCallBound, boundStop());
             if (!title || !*title) return std::nullopt;
             return std::move(**title);
         }
@@ -193,7 +194,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
                 [worker = m_worker, state = m_state, keep = element] {
                     return atspi::objectAttribute(worker, *state, dataOf(keep).object, kAXChildren);
                 },
-                kCallBound);
+                kCallBound, boundStop());
             if (!children) return std::nullopt;
             return std::move(*children);
         }
@@ -215,7 +216,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
         [worker = m_worker, state = m_state, keep = element, attributeName] {
             return atspi::objectAttribute(worker, *state, dataOf(keep).object, attributeName);
         },
-        kCallBound);
+        kCallBound, boundStop());
     if (!value) return std::nullopt;
     return std::move(*value);
 }
@@ -287,7 +288,7 @@ std::optional<bool> ATSPIAccessibility::isSettable(const AXElement& element, std
         [keep = element, attributeName = std::string(name)] {
             return atspi::objectSettable(dataOf(keep).object, attributeName);
         },
-        kCallBound);
+        kCallBound, boundStop());
     if (!settable) return std::nullopt;
     return *settable;
 }
@@ -320,7 +321,7 @@ bool ATSPIAccessibility::setAttribute(const AXElement& element, std::string_view
         [keep = element, attributeName = std::string(name), value] {
             return atspi::setObjectAttribute(dataOf(keep).object, attributeName, value);
         },
-        kCallBound);
+        kCallBound, boundStop());
     return done.value_or(false);
 }
 
@@ -331,8 +332,8 @@ bool ATSPIAccessibility::performAction(const AXElement& element, std::string_vie
         return m_windows->activate(data.window);
     }
     if (data.kind != Kind::object || action != kAXPress) return false;
-    const auto done =
-        m_worker->call([keep = element] { return atspi::pressObject(dataOf(keep).object); }, kCallBound);
+    const auto done = m_worker->call([keep = element] { return atspi::pressObject(dataOf(keep).object); },
+                                     kCallBound, boundStop());
     return done.value_or(false);
 }
 
@@ -389,7 +390,7 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
                 g_object_unref(frame);
             return deepest;
         },
-        kCallBound);
+        kCallBound, boundStop());
     if (!found) return std::nullopt;
     return std::move(*found);
 }
@@ -407,7 +408,7 @@ std::int32_t ATSPIAccessibility::processId(const AXElement& element) {
     }
     const auto pid = m_worker->call(
         [state = m_state, keep = element] { return atspi::processOf(*state, dataOf(keep).object); },
-        kCallBound);
+        kCallBound, boundStop());
     return pid.value_or(0);
 }
 
@@ -475,7 +476,7 @@ bool ATSPIAccessibility::answers(const AXElement& element) {
             g_object_unref(application);
             return answers;
         },
-        kCallBound);
+        kCallBound, boundStop());
     return answered.value_or(false);
 }
 

@@ -17,7 +17,10 @@ class X11Windows;
 struct ATSPIState;
 
 /// `AccessibilityTree` over libatspi. Every request runs on the accessibility thread (`ATSPIWorker`), each
-/// AT-SPI request bounded by AT-SPI's 1 s time-out and each call by `kCallBound`.
+/// AT-SPI request bounded by AT-SPI's 1 s time-out and each call by `kCallBound`; a call also ends, as
+/// failed, as soon as the calling thread's bound stop token (`StopBinding`, a step's) is stopped, and
+/// its late answer is dropped. What an application states of itself (children, actions, text length)
+/// is read only up to fixed limits.
 ///
 /// Elements are of four kinds: the system-wide element; an application (by process id, its AT-SPI
 /// object found when asked); a window, which is a managed X window of that process joined to its
@@ -34,6 +37,15 @@ public:
     static constexpr std::chrono::milliseconds kCallBound{4000};
     /// How many elements the search for the focused element reads at most.
     static constexpr int kFocusSearchLimit = 400;
+    // What an application states of itself is read only this far: a table may state millions of
+    // cells, and a buggy or hostile application any count at all.
+    /// Children read per element (the first ones).
+    static constexpr int kChildLimit = 4000;
+    /// Actions looked at per element for the one that presses.
+    static constexpr int kActionLimit = 32;
+    /// Characters read of an element's text: far more than the text rule keeps, so that a value read
+    /// whole (a field's text) is whole in practice, and little enough to make one short reply.
+    static constexpr int kTextLimit = 65536;
 
     /// `windows` may be null (no display): there are then no windows, no hit test and no active
     /// application. `ownPid` is never asked (the program's GUI thread serves its own accessibility).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/AccessibilityTree.h"
+#include "Platform/X11/ATSPIAccessibility.h"
 #include "Platform/X11/ATSPIWorker.h"
 
 #include <cstdint>
@@ -68,6 +69,10 @@ struct SearchLimits {
 
 namespace atspi {
 
+inline constexpr int kChildLimit = ATSPIAccessibility::kChildLimit;
+inline constexpr int kActionLimit = ATSPIAccessibility::kActionLimit;
+inline constexpr int kTextLimit = ATSPIAccessibility::kTextLimit;
+
 /// An element reference for an object: takes over the caller's reference.
 [[nodiscard]] AXElement adopt(const std::shared_ptr<ATSPIWorker>& worker, AtspiAccessible* owned);
 /// The process of the object's application, asked of the bus once per application; 0 when unknown.
@@ -75,8 +80,9 @@ namespace atspi {
 /// The application object of the process among the desktop's children (a reference of its own); null
 /// when it has none.
 [[nodiscard]] AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid);
-/// The direct children, each a reference of its own; empty on failure.
-[[nodiscard]] std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object);
+/// The first direct children, each a reference of its own, at most `limit` and never more than
+/// `kChildLimit`; empty on failure. Stops early when the call it serves was abandoned.
+[[nodiscard]] std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit = kChildLimit);
 /// Screen extents; absent when the object has none.
 [[nodiscard]] std::optional<Rect> extentsOf(AtspiAccessible* object);
 [[nodiscard]] std::optional<std::string> nameOf(AtspiAccessible* object);

@@ -87,9 +87,9 @@ template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
     ErrorSlot countError;
     const gint count = atspi_text_get_character_count(text.get(), &countError);
     if (countError.failed()) return std::nullopt;
-    if (count == 0) return std::string();
+    if (count <= 0) return std::string();
     ErrorSlot error;
-    auto value = takeText(atspi_text_get_text(text.get(), 0, count, &error));
+    auto value = takeText(atspi_text_get_text(text.get(), 0, std::min(count, atspi::kTextLimit), &error));
     if (error.failed()) return std::nullopt;
     return value;
 }
@@ -162,13 +162,14 @@ AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid) {
     return nullptr;
 }
 
-std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object) {
+std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit) {
     std::vector<AtspiAccessible*> children;
     ErrorSlot error;
     const gint count = atspi_accessible_get_child_count(object, &error);
-    if (error.failed() || count <= 0) return children;
-    children.reserve(static_cast<std::size_t>(count));
-    for (gint i = 0; i < count; ++i) {
+    if (error.failed() || count <= 0 || limit <= 0) return children;
+    const gint read = std::min({count, limit, kChildLimit});
+    children.reserve(static_cast<std::size_t>(read));
+    for (gint i = 0; i < read && !ATSPIWorker::abandoned(); ++i) {
         ErrorSlot childError;
         AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &childError);
         if (child == nullptr) continue;
@@ -407,7 +408,7 @@ bool pressObject(AtspiAccessible* object) {
     const gint count = atspi_action_get_n_actions(action.get(), &countError);
     if (countError.failed() || count <= 0) return false;
     gint chosen = 0;
-    for (gint i = 0; i < count; ++i) {
+    for (gint i = 0; i < std::min(count, kActionLimit); ++i) {
         ErrorSlot nameError;
         const auto actionName = takeText(atspi_action_get_action_name(action.get(), i, &nameError));
         if (actionName &&
@@ -422,7 +423,7 @@ bool pressObject(AtspiAccessible* object) {
 
 AtspiAccessible* deepestAt(AtspiAccessible* object, Point point) {
     AtspiAccessible* current = static_cast<AtspiAccessible*>(g_object_ref(object));
-    for (int level = 0; level < 64; ++level) {
+    for (int level = 0; level < 64 && !ATSPIWorker::abandoned(); ++level) {
         GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(current));
         if (!component) break;
         ErrorSlot error;
@@ -443,7 +444,8 @@ AtspiAccessible* deepestAt(AtspiAccessible* object, Point point) {
 AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
     std::deque<AtspiAccessible*> queue{static_cast<AtspiAccessible*>(g_object_ref(object))};
     AtspiAccessible* found = nullptr;
-    for (int read = 0; !queue.empty() && read < limit && found == nullptr; ++read) {
+    for (int read = 0; !queue.empty() && read < limit && found == nullptr && !ATSPIWorker::abandoned();
+         ++read) {
         AtspiAccessible* current = queue.front();
         queue.pop_front();
         const auto states = statesOf(current);
@@ -451,9 +453,12 @@ AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
             found = current;
             break;
         }
-        // Collapsed menus and hidden pages cannot hold the focus.
-        if (!states || atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) || current == object) {
-            for (AtspiAccessible* child : childrenOf(current))
+        // Collapsed menus and hidden pages cannot hold the focus; children beyond the limit would
+        // never be read.
+        const int room = limit - read - 1 - static_cast<int>(queue.size());
+        if (room > 0 &&
+            (!states || atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) || current == object)) {
+            for (AtspiAccessible* child : childrenOf(current, room))
                 queue.push_back(child);
         }
         g_object_unref(current);

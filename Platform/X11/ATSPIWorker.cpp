@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include <latch>
+#include <utility>
 
 namespace vantrel {
 
@@ -14,8 +15,15 @@ namespace {
 // the desktop's own requests, so both are the same.
 constexpr int kRequestTimeoutMs = 1000;
 
+// The abandoned flag of the call whose work runs now; null between calls. The worker only.
+thread_local const std::atomic<bool>* t_abandoned = nullptr;
+
 gboolean runWork(gpointer data) {
-    (*static_cast<std::function<void()>*>(data))();
+    // An exception must not unwind through GLib's frames: that ends the program.
+    try {
+        (*static_cast<std::function<void()>*>(data))();
+    } catch (...) {
+    }
     return G_SOURCE_REMOVE;
 }
 
@@ -58,6 +66,17 @@ ATSPIWorker::~ATSPIWorker() {
 
 void ATSPIWorker::runLoop() {
     g_main_loop_run(m_loop);
+}
+
+bool ATSPIWorker::abandoned() {
+    return t_abandoned != nullptr && t_abandoned->load();
+}
+
+ATSPIWorker::Running::Running(const std::atomic<bool>& abandoned)
+    : m_outer(std::exchange(t_abandoned, &abandoned)) {}
+
+ATSPIWorker::Running::~Running() {
+    t_abandoned = m_outer;
 }
 
 void ATSPIWorker::post(std::function<void()> work) {

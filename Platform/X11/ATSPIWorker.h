@@ -2,6 +2,7 @@
 // context; other threads hand it work and wait for the answer.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -31,9 +32,10 @@ public:
     ~ATSPIWorker();
 
     /// Runs the work on the worker and gives its result; nothing when it did not finish within the
-    /// bound or the stop token was stopped first (the work is then dropped if it has not started, and
-    /// its result discarded if it has). On the worker itself the work runs at once. The work must own
-    /// everything it uses: it may run after the caller gave up.
+    /// bound, the stop token was stopped first (the work is then dropped if it has not started, and
+    /// its late result discarded if it has; work that reads much asks `abandoned()` and ends early), or
+    /// the work threw. On the worker itself the work runs at once. The work must own everything it
+    /// uses: it may run after the caller gave up.
     template <typename Work>
     [[nodiscard]] auto call(Work work, std::chrono::milliseconds bound, std::stop_token stop = {})
         -> std::optional<decltype(work())> {
@@ -43,17 +45,23 @@ public:
             std::condition_variable_any done;
             std::optional<Result> result;
             bool finished = false;
-            bool abandoned = false;
+            std::atomic<bool> abandoned = false;
         };
+        if (stop.stop_requested()) return std::nullopt;
         auto shared = std::make_shared<Shared>();
         post([shared, work = std::move(work)]() mutable {
+            if (shared->abandoned) return;
+            std::optional<Result> result;
             {
-                std::lock_guard lock(shared->mutex);
-                if (shared->abandoned) return;
+                const Running running(shared->abandoned);
+                // An exception must not unwind through GLib's frames; the caller sees no answer.
+                try {
+                    result.emplace(work());
+                } catch (...) {
+                }
             }
-            auto result = work();
             std::lock_guard lock(shared->mutex);
-            shared->result.emplace(std::move(result));
+            shared->result = std::move(result);
             shared->finished = true;
             shared->done.notify_all();
         });
@@ -66,12 +74,28 @@ public:
         return std::move(shared->result);
     }
 
+    /// Whether the caller of the work running now on the worker gave up waiting for it. Thread: the
+    /// worker.
+    [[nodiscard]] static bool abandoned();
+
     /// Runs the work on the worker some time later (at once on the worker itself).
     void post(std::function<void()> work);
     /// Whether the calling thread is the worker.
     [[nodiscard]] bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
+    // Marks the worker as running one call's work, for `abandoned()`.
+    class Running {
+    public:
+        explicit Running(const std::atomic<bool>& abandoned);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        const std::atomic<bool>* m_outer;
+    };
+
     ATSPIWorker();
     void runLoop();
 

@@ -3,6 +3,7 @@
 
 #include "Platform/X11/DesktopEntry.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Paths.h"
 
 #include <fcntl.h>
@@ -17,8 +18,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
-
-extern char** environ;
+#include <vector>
 
 namespace vantrel {
 
@@ -73,8 +73,14 @@ std::optional<std::int32_t> launchDetached(const std::vector<std::string>& argv)
     for (const std::string& argument : argv)
         arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
+    std::vector<std::string> environment = environmentSnapshot();
+    std::vector<char*> variables;
+    for (std::string& entry : environment)
+        variables.push_back(entry.data());
+    variables.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments.data(), environ);
+    const int failed =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments.data(), variables.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) return std::nullopt;

@@ -165,6 +165,8 @@ RunOutcome WorkflowRunner::run(const Workflow& workflow, const RunSettings& sett
     // A run nested inside a handler has its own gap; the outer run's comes back when it ends.
     const double outerGap = std::exchange(m_minimumStepGap, settings.minimumStepGap);
     ++m_runDepth;
+    // Waits below interfaces that take no token (the accessibility services) still end with the run.
+    const StopBinding bound(stopToken());
 
     RunOutcome outcome = RunOutcome::completed();
     try {
@@ -327,6 +329,7 @@ void WorkflowRunner::executeBudgeted(const Activity& step, const RunScope& scope
     const RunTimer::Id id = m_timer->add(RunTimer::deadlineAfter(budget), budgetStop);
     m_stepStops.push_back(budgetStop);
     const Registration registration{*this, id};
+    const StopBinding bound(budgetStop.get_token());
 
     // The deadline won the race when the timer had already taken it by the time the step ended, unless
     // the stop came from the run (or an enclosing budget) instead.

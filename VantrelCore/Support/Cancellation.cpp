@@ -4,8 +4,15 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace vantrel {
+
+namespace {
+
+thread_local std::stop_token t_boundStop;
+
+} // namespace
 
 void throwIfStopped(const std::stop_token& stop) {
     if (stop.stop_requested()) throw Cancelled{};
@@ -22,6 +29,17 @@ void sleepFor(std::chrono::milliseconds delay, const std::stop_token& stop) {
                           std::min<std::chrono::milliseconds>(delay, std::chrono::hours(24 * 365 * 100));
     wake.wait_until(lock, stop, deadline, [] { return false; });
     throwIfStopped(stop);
+}
+
+StopBinding::StopBinding(std::stop_token stop)
+    : m_outer(std::exchange(t_boundStop, std::move(stop))) {}
+
+StopBinding::~StopBinding() {
+    t_boundStop = std::move(m_outer);
+}
+
+std::stop_token boundStop() {
+    return t_boundStop;
 }
 
 } // namespace vantrel

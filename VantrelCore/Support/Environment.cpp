@@ -2,6 +2,7 @@
 #include "VantrelCore/Support/Environment.h"
 
 #include <cstdlib>
+#include <set>
 
 extern char** environ;
 
@@ -13,6 +14,12 @@ namespace {
 bool isAcceptableName(std::string_view name) {
     return !name.empty() && name.find('=') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
+}
+
+// The variables set by `setOwnEnvironment`. Guarded by the environment's lock.
+std::set<std::string, std::less<>>& ownNames() {
+    static std::set<std::string, std::less<>> names;
+    return names;
 }
 
 } // namespace
@@ -40,11 +47,23 @@ bool setEnvironment(std::string_view name, std::string_view value) {
     return ::setenv(key.c_str(), text.c_str(), 1) == 0;
 }
 
+void setOwnEnvironment(std::string_view name, std::string_view value) {
+    if (!isAcceptableName(name)) return;
+    const std::string key(name);
+    const std::string text(value.substr(0, value.find('\0')));
+    std::lock_guard lock(environmentMutex());
+    if (std::getenv(key.c_str()) != nullptr) return;
+    if (::setenv(key.c_str(), text.c_str(), 1) == 0) ownNames().insert(key);
+}
+
 std::vector<std::string> environmentSnapshot() {
     std::vector<std::string> entries;
     std::lock_guard lock(environmentMutex());
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        entries.emplace_back(*entry);
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        if (ownNames().contains(text.substr(0, text.find('=')))) continue;
+        entries.emplace_back(text);
+    }
     return entries;
 }
 

@@ -22,7 +22,13 @@ namespace vantrel {
 /// NUL) leaves the environment unchanged; gives false in that case.
 bool setEnvironment(std::string_view name, std::string_view value);
 
-/// Every "NAME=value" entry of the environment at this moment, for handing to a child process.
+/// Sets the variable for this process alone, unless the environment already has it: child processes are
+/// handed the environment without it (`environmentSnapshot`). For settings a library reads at start-up
+/// that must not change the programs the user's steps start.
+void setOwnEnvironment(std::string_view name, std::string_view value);
+
+/// Every "NAME=value" entry of the environment at this moment, for handing to a child process; the
+/// process's own variables (`setOwnEnvironment`) left out.
 [[nodiscard]] std::vector<std::string> environmentSnapshot();
 
 } // namespace vantrel

@@ -1,21 +1,74 @@
 // tests/PlatformX11/ATSPIAccessibilityTest.cpp: the program's own windows are never asked: the hit test
 // over one of them and the focus while it has it answer without a request (the GUI thread that would
-// have to answer is the one asking).
+// have to answer is the one asking). What an application states of itself is read only up to the
+// backend's limits; a stop ends a call to a hung application at once, and the abandoned work ends too;
+// no exception leaves the accessibility thread's work.
+#include "Platform/X11/ATSPIAccessibility.h"
+
 #include "Platform/AXInspector.h"
 #include "Platform/Workspace.h"
+#include "Platform/X11/ATSPIWorker.h"
+#include "VantrelCore/Support/Cancellation.h"
 
 #include "FixtureApplication.h"
 #include "X11TestDesktop.h"
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 namespace vantrel {
 namespace {
 
 using testsupport::eventually;
+using testsupport::FixtureApplication;
+using testsupport::Toolkit;
+using namespace std::chrono_literals;
+
+// The crowd fixture's list, found as a recorded step would name it.
+std::optional<AXElement> crowdList(testsupport::X11TestDesktop& desktop, const FixtureApplication& fixture) {
+    ElementSnapshot snapshot;
+    for (const RunningApplication& running : desktop.desktop().workspace.runningApplications()) {
+        if (running.pid != fixture.pid()) continue;
+        snapshot.bundleId = running.bundleId;
+        snapshot.appName = running.name;
+    }
+    snapshot.windowTitle = fixture.title();
+    snapshot.role = "AXList";
+    snapshot.title = "Crowd";
+    auto found = AXInspector(desktop.desktop()).find(snapshot);
+    if (!found) return std::nullopt;
+    return std::move(found->element);
+}
+
+// The numbers of the fixture's "item: N" lines printed before the line.
+std::vector<int> itemsBefore(const std::vector<std::string>& lines, std::string_view line) {
+    std::vector<int> items;
+    for (const std::string& printed : lines) {
+        if (printed == line) break;
+        if (printed.starts_with("item: ")) items.push_back(std::stoi(printed.substr(6)));
+    }
+    return items;
+}
+
+// Whether the process is stopped by a signal.
+bool isStopped(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(status, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
 
 TEST(ATSPIAccessibilityTest, OwnWindowsGiveTheProcessOnly) {
     if (qgetenv("DISPLAY").isEmpty())
@@ -41,6 +94,126 @@ TEST(ATSPIAccessibilityTest, OwnWindowsGiveTheProcessOnly) {
     EXPECT_EQ(desktop.desktop().accessibility.elementAt(inside), std::nullopt);
     ASSERT_TRUE(eventually([&] { return desktop.desktop().workspace.focusedProcess() == getpid(); }));
     EXPECT_EQ(inspector.focusedElement(), std::nullopt);
+}
+
+TEST(ATSPIAccessibilityTest, ReadsWhatAnApplicationStatesOnlyUpToTheLimits) {
+    if (qgetenv("DISPLAY").isEmpty())
+        GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+    FixtureApplication fixture(Toolkit::crowd);
+    ASSERT_TRUE(fixture.started());
+    testsupport::X11TestDesktop desktop;
+    std::optional<AXElement> list;
+    ASSERT_TRUE(eventually([&] { return (list = crowdList(desktop, fixture)).has_value(); }));
+    AccessibilityTree& tree = desktop.desktop().accessibility;
+
+    // Two thousand million children stated: the first ones are read, each asked for once.
+    const AXInspector inspector(desktop.desktop());
+    EXPECT_EQ(inspector.children(*list).size(), std::size_t(ATSPIAccessibility::kChildLimit));
+    ASSERT_TRUE(tree.performAction(*list, kAXPress));
+    ASSERT_TRUE(fixture.printed("action: 0")) << "no action among the first ones presses: the first is done";
+    std::vector<int> items = itemsBefore(fixture.lines(), "action: 0");
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items.size(), std::size_t(ATSPIAccessibility::kChildLimit));
+    EXPECT_TRUE(std::adjacent_find(items.begin(), items.end()) == items.end());
+    EXPECT_EQ(items.back(), ATSPIAccessibility::kChildLimit - 1);
+
+    // Two thousand million characters stated, a million served: the limit's worth is read.
+    const auto value = tree.attribute(*list, kAXValue);
+    ASSERT_TRUE(value && std::holds_alternative<std::string>(*value));
+    EXPECT_EQ(std::get<std::string>(*value), std::string(std::size_t(ATSPIAccessibility::kTextLimit), 'x'));
+}
+
+TEST(ATSPIAccessibilityTest, StopEndsACallToAHungApplicationAndTheAbandonedWorkEnds) {
+    if (qgetenv("DISPLAY").isEmpty())
+        GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+    // The fixture stops itself (SIGSTOP) while it makes item 100.
+    FixtureApplication fixture(Toolkit::crowd, {"--stall-at", "100"});
+    ASSERT_TRUE(fixture.started());
+    testsupport::X11TestDesktop desktop;
+    std::optional<AXElement> list;
+    ASSERT_TRUE(eventually([&] { return (list = crowdList(desktop, fixture)).has_value(); }));
+    AccessibilityTree& tree = desktop.desktop().accessibility;
+
+    std::stop_source stop;
+    auto children = std::async(std::launch::async, [&] {
+        const StopBinding bound(stop.get_token());
+        return tree.attribute(*list, kAXChildren);
+    });
+    ASSERT_TRUE(fixture.printed("item: 100"));
+    ASSERT_TRUE(eventually([&] { return isStopped(fixture.pid()); }));
+    const auto stopped = std::chrono::steady_clock::now();
+    stop.request_stop();
+    // Without the stop the call would wait for the application up to its own bound (4 s).
+    ASSERT_EQ(children.wait_for(2s), std::future_status::ready);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped);
+    RecordProperty("stopMilliseconds", std::to_string(took.count()));
+    EXPECT_EQ(children.get(), std::nullopt) << "the late answer is dropped";
+
+    // The next request waits only for the request in flight, not for the rest of the abandoned read.
+    auto pressed = std::async(std::launch::async, [&] { return tree.performAction(*list, kAXPress); });
+    ASSERT_EQ(::kill(fixture.pid(), SIGCONT), 0);
+    ASSERT_EQ(pressed.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(pressed.get());
+    ASSERT_TRUE(fixture.printed("action: 0"));
+    const std::vector<int> items = itemsBefore(fixture.lines(), "action: 0");
+    // Item 100 was in flight when the stop came; the next one is asked for only if AT-SPI's 1 s
+    // time-out for that request ran out before the stop.
+    ASSERT_FALSE(items.empty());
+    EXPECT_GE(items.back(), 100);
+    EXPECT_LE(items.back(), 101);
+}
+
+TEST(ATSPIAccessibilityTest, NoExceptionLeavesTheWorkerAndAbandonedWorkLearnsOfIt) {
+    if (qgetenv("DISPLAY").isEmpty())
+        GTEST_SKIP() << "needs the accessibility bus of tests/TestSupport/desktop-session.sh";
+    const auto worker = ATSPIWorker::shared();
+    EXPECT_EQ(worker->call([]() -> int { throw std::runtime_error("no"); }, 5s), std::nullopt);
+    EXPECT_EQ(worker->call([]() -> int { throw std::bad_alloc(); }, 5s), std::nullopt);
+    worker->post([] { throw 1; });
+    EXPECT_EQ(worker->call([] { return 7; }, 5s), std::optional<int>(7));
+
+    // Work whose caller gave up sees it and ends, and the worker serves the next call.
+    auto sawAbandonment = std::make_shared<std::promise<bool>>();
+    auto saw = sawAbandonment->get_future();
+    EXPECT_EQ(worker->call(
+                  [sawAbandonment] {
+                      const auto until = std::chrono::steady_clock::now() + 10s;
+                      while (!ATSPIWorker::abandoned() && std::chrono::steady_clock::now() < until)
+                          std::this_thread::sleep_for(1ms);
+                      sawAbandonment->set_value(ATSPIWorker::abandoned());
+                      return 0;
+                  },
+                  50ms),
+              std::nullopt);
+    ASSERT_EQ(saw.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(saw.get());
+    EXPECT_FALSE(worker->call([] { return ATSPIWorker::abandoned(); }, 5s).value_or(true));
+
+    // A stopped token ends the wait as the bound does; one stopped before the call posts nothing.
+    std::stop_source stop;
+    stop.request_stop();
+    bool ran = false;
+    EXPECT_EQ(worker->call([&ran] { return ran = true; }, 5s, stop.get_token()), std::nullopt);
+    EXPECT_EQ(worker->call([] { return 1; }, 5s), std::optional<int>(1));
+    EXPECT_FALSE(ran);
+}
+
+// The accessibility library watches its direct connections to applications from GLib's default main
+// context, and the accessibility thread uses them; a GUI thread dispatching that context as well
+// handled them from two threads at once, which corrupted the heap or made libdbus abort.
+TEST(ATSPIAccessibilityTest, TheGuiThreadLeavesGLibsDefaultContextAlone) {
+    bool ran = false;
+    const guint source = g_idle_add(
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &ran);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    if (!ran) g_source_remove(source);
 }
 
 } // namespace

@@ -17,9 +17,10 @@ namespace vantrel::testsupport {
 
 FixtureApplication::FixtureApplication(Toolkit toolkit, std::vector<std::string> arguments)
     : m_toolkit(toolkit) {
-    const std::string program = toolkit == Toolkit::qt    ? VANTREL_QT_FIXTURE
-                                : toolkit == Toolkit::gtk ? VANTREL_GTK_FIXTURE
-                                                          : VANTREL_GTK4_FIXTURE;
+    const std::string program = toolkit == Toolkit::qt      ? VANTREL_QT_FIXTURE
+                                : toolkit == Toolkit::gtk   ? VANTREL_GTK_FIXTURE
+                                : toolkit == Toolkit::crowd ? VANTREL_CROWD_FIXTURE
+                                                            : VANTREL_GTK4_FIXTURE;
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -70,6 +71,8 @@ std::string FixtureApplication::title() const {
         return "Vantrel Qt Fixture";
     case Toolkit::gtk:
         return "Vantrel GTK Fixture";
+    case Toolkit::crowd:
+        return "Vantrel Crowd Fixture";
     case Toolkit::gtk4:
         break;
     }
@@ -82,6 +85,8 @@ std::string toolkitName(Toolkit toolkit) {
         return "Qt";
     case Toolkit::gtk:
         return "GTK";
+    case Toolkit::crowd:
+        return "Crowd";
     case Toolkit::gtk4:
         break;
     }

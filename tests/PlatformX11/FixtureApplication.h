@@ -15,8 +15,9 @@
 
 namespace vantrel::testsupport {
 
-/// The fixture applications: a Qt Widgets, a GTK 3 and a GTK 4 window with the same controls.
-enum class Toolkit { qt, gtk, gtk4 };
+/// The fixture applications: a Qt Widgets, a GTK 3 and a GTK 4 window with the same controls, and a GTK 3
+/// window whose one list states a huge number of items, actions and characters (`crowd`).
+enum class Toolkit { qt, gtk, gtk4, crowd };
 
 /// The toolkit's name in a test's name.
 [[nodiscard]] std::string toolkitName(Toolkit toolkit);

@@ -342,6 +342,28 @@ TEST_F(WorkflowRunnerTest, StopDuringABudgetedDriverCallIsNotATimeout) {
     EXPECT_EQ(harness.eventLines(), (Lines{"started n1 navigate_url", "finished n1 skipped"}));
 }
 
+// Services below interfaces without a token (the accessibility tree) read the step's from the thread.
+TEST_F(WorkflowRunnerTest, TheStepsStopIsBoundToTheRunThread) {
+    harness.driver.blockUntilStopped = {"openURL"};
+    std::stop_token seen;
+    harness.driver.onCall = [&](std::string_view) { seen = boundStop(); };
+    const std::string outcome = harness.runJSON(R"([
+        {"id":"n1","type":"navigate_url","properties":{"url":"https://example.com","executionTimeoutMs":30}}
+    ])");
+    EXPECT_TRUE(outcome.starts_with("failed n1")) << outcome;
+    EXPECT_TRUE(seen.stop_requested()) << "the budget's deadline reached the bound token";
+
+    harness.driver.onCall = [&](std::string_view) {
+        seen = boundStop();
+        stopFromAnotherThread();
+    };
+    EXPECT_EQ(
+        harness.runJSON(R"([{"id":"n2","type":"navigate_url","properties":{"url":"https://example.com"}}])"),
+        "stopped");
+    EXPECT_TRUE(seen.stop_requested()) << "the run's stop reached the bound token";
+    EXPECT_FALSE(boundStop().stop_possible()) << "nothing stays bound after the run";
+}
+
 TEST_F(WorkflowRunnerTest, FailureWhileStoppingReportsSkipped) {
     // A cancelled request or process often ends in an error of its own; the user still asked to stop.
     harness.driver.failures = {{"openURL", "The network connection was lost."}};

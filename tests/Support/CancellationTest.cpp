@@ -35,5 +35,25 @@ TEST(CancellationTest, AShortSleepWithoutStopReturns) {
     EXPECT_NO_THROW(sleepFor(1ms, source.get_token()));
 }
 
+TEST(CancellationTest, StopBindingsNestAndBelongToTheirThread) {
+    EXPECT_FALSE(boundStop().stop_possible());
+    std::stop_source run;
+    std::stop_source step;
+    {
+        const StopBinding outer(run.get_token());
+        {
+            const StopBinding inner(step.get_token());
+            step.request_stop();
+            EXPECT_TRUE(boundStop().stop_requested());
+            std::jthread other([] { EXPECT_FALSE(boundStop().stop_possible()); });
+        }
+        EXPECT_TRUE(boundStop().stop_possible());
+        EXPECT_FALSE(boundStop().stop_requested());
+        run.request_stop();
+        EXPECT_TRUE(boundStop().stop_requested());
+    }
+    EXPECT_FALSE(boundStop().stop_possible());
+}
+
 } // namespace
 } // namespace vantrel
