@@ -93,6 +93,15 @@ protected:
     std::optional<FoundElement> element(std::string role, std::optional<std::string> title) {
         return inspector().find(target(std::move(role), std::move(title)));
     }
+    // Clicks the Name field and waits until the accessibility tree has the focus there.
+    void focusNameField(MacDriver& driver) {
+        const auto field = element("AXTextField", "Name");
+        ASSERT_TRUE(field);
+        driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false,
+                     stop.get_token());
+        ASSERT_TRUE(eventually(
+            [&] { return inspector().focusedElement() && inspector().focusedElement()->title == "Name"; }));
+    }
     // The last line the fixture printed that begins with the prefix.
     std::string lastLine(std::string_view prefix) {
         const auto lines = fixture->lines();
@@ -306,12 +315,8 @@ TEST_P(X11DesktopTest, FocusedElementFollowsTheFocus) {
 }
 
 TEST_P(X11DesktopTest, TypesEveryCharacterIncludingOnesNotOnTheKeymap) {
-    const auto field = element("AXTextField", "Name");
-    ASSERT_TRUE(field);
     MacDriver driver(desktop->desktop());
-    driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
-    ASSERT_TRUE(eventually(
-        [&] { return inspector().focusedElement() && inspector().focusedElement()->title == "Name"; }));
+    ASSERT_NO_FATAL_FAILURE(focusNameField(driver));
     // "é", "€", "ß" and "✓" are on no key of the session's US keymap.
     const std::string text = "Hi, Zoë! 7€ ß✓ ~";
     driver.type(text, 0.01, stop.get_token());
@@ -325,12 +330,8 @@ TEST_P(X11DesktopTest, TypesEveryCharacterIncludingOnesNotOnTheKeymap) {
 // Characters on no key of the keymap go through spare key codes, more of them here than there are
 // spare codes, into an application that reads them only after a pause.
 TEST_P(X11DesktopTest, KeysThroughSpareCodesReachAnApplicationThatReadsThemLate) {
-    const auto field = element("AXTextField", "Name");
-    ASSERT_TRUE(field);
     MacDriver driver(desktop->desktop());
-    driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
-    ASSERT_TRUE(eventually(
-        [&] { return inspector().focusedElement() && inspector().focusedElement()->title == "Name"; }));
+    ASSERT_NO_FATAL_FAILURE(focusNameField(driver));
     const std::string text = "\u20AC\u0100\u0101\u0102\u0103\u0104\u0105\u0106\u0107\u0108\u0109\u010A";
     {
         const Pause pause(fixture->pid(), std::chrono::milliseconds(300));
