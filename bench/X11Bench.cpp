@@ -20,6 +20,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -114,27 +115,36 @@ BENCHMARK_CAPTURE(BM_FindWithoutMatch, GTK, Toolkit::gtk)
     ->MinTime(3)
     ->UseRealTime();
 
+// The centre of the fixture's element with the role and title; nothing, with the benchmark skipped and
+// the reason given, when there is no display or the element is not found.
+std::optional<Point> elementCentre(benchmark::State& state, const Session& session, const std::string& role,
+                                   const std::string& title) {
+    if (!session.ready()) {
+        state.SkipWithError("the fixture did not show in the accessibility tree");
+        return std::nullopt;
+    }
+    ElementSnapshot target;
+    target.bundleId = session.application.bundleId;
+    target.role = role;
+    target.title = title;
+    const auto found = session.inspector().find(target);
+    if (!found) {
+        state.SkipWithError("the element was not found");
+        return std::nullopt;
+    }
+    return Point{found->frame.midX(), found->frame.midY()};
+}
+
 void BM_SnapshotAtPoint(benchmark::State& state, Toolkit toolkit, std::string role, std::string title) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
         return;
     }
     const Session session(toolkit);
-    if (!session.ready()) {
-        state.SkipWithError("the fixture did not show in the accessibility tree");
-        return;
-    }
-    ElementSnapshot target;
-    target.bundleId = session.application.bundleId;
-    target.role = role;
-    target.title = title;
+    const std::optional<Point> point = elementCentre(state, session, role, title);
+    if (!point) return;
+    const Point centre = *point;
     const AXInspector inspector = session.inspector();
-    const auto found = inspector.find(target);
-    if (!found) {
-        state.SkipWithError("the element was not found");
-        return;
-    }
-    const Point centre{found->frame.midX(), found->frame.midY()};
     for (auto _ : state) {
         auto hit = inspector.snapshot(centre);
         benchmark::DoNotOptimize(hit);
@@ -149,21 +159,10 @@ void BM_ElementAtPoint(benchmark::State& state, Toolkit toolkit, std::string rol
         return;
     }
     const Session session(toolkit);
-    if (!session.ready()) {
-        state.SkipWithError("the fixture did not show in the accessibility tree");
-        return;
-    }
-    ElementSnapshot target;
-    target.bundleId = session.application.bundleId;
-    target.role = role;
-    target.title = title;
+    const std::optional<Point> point = elementCentre(state, session, role, title);
+    if (!point) return;
+    const Point centre = *point;
     const AXInspector inspector = session.inspector();
-    const auto found = inspector.find(target);
-    if (!found) {
-        state.SkipWithError("the element was not found");
-        return;
-    }
-    const Point centre{found->frame.midX(), found->frame.midY()};
     if (inspector.string(*session.accessibility->elementAt(centre), kAXTitle) != title) {
         state.SkipWithError("the hit test missed the element");
         return;
