@@ -240,12 +240,16 @@ void RecordingAssembler::addTyped(const KeyDownInput& key) {
     // ...and when the names differ, it has moved, whatever the snapshots say: what was typed before
     // belongs to the field it was typed into.
     const bool movedField = m_typing && key.focusIdentity && m_typing->identity && !sameField;
-    if (movedField ||
-        (!sameField && m_typing && m_typing->element && focused && !m_typing->element->sameTarget(*focused)))
+    // Secure typing ends only where typing ends (a click, a special key, a shortcut). Lookups trail
+    // the keys on a busy desktop: a later key of a password can be read after the focus has gone on
+    // to the next control, and must not start a step in the clear.
+    const bool staysSecure = m_typing && m_typing->secure;
+    if (!staysSecure && (movedField || (!sameField && m_typing && m_typing->element && focused &&
+                                        !m_typing->element->sameTarget(*focused))))
         flushTyping();
     // A key whose focus lookup failed may have gone into a password field: it counts as secure,
     // unless it is known to have gone into the field of the typing under way.
-    const bool secure = (focused && focused->isSecure) || (key.focusUnknown && !sameField);
+    const bool secure = staysSecure || (focused && focused->isSecure) || (key.focusUnknown && !sameField);
     // Keys that arrived before the focus could be read (or while the same field was not yet known to
     // be secure) belong to the secure field now: their text must not be recorded either.
     if (m_typing && !m_typing->secure && secure) {

@@ -392,6 +392,12 @@ std::vector<AssemblyCase> secureCases() {
         {"SameFocusNameKnownSecureDropsTheText",
          {namedKey("s", kName, "f1"), namedKey("e", kPassword, "f1")},
          {typedSecurely(kName)}},
+        // Lookups trail the keys: the rest of a password read after the focus went on to a button is
+        // still the password, and no key of it starts a step in the clear.
+        {"SecureTypingIsNotLeftByALaterLookup",
+         {namedKey("s", kPassword, "f2"), namedKey("3", std::nullopt, "f2", true), namedKey("r", kCity, "f3"),
+          namedKey("e", kName, "f3")},
+         {typedSecurely(kPassword)}},
         {"FocusNameOnlyOnOneSideComparesSnapshots",
          {namedKey("a", kName, "f1"), key(kKeyA, "b", kCity)},
          {typed("Type \u201Ca\u201D", "a"), typed("Type \u201Cb\u201D", "b", kCity)}},
