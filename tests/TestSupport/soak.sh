@@ -6,7 +6,7 @@
 # Usage: tests/TestSupport/soak.sh [-n RUNS] [-c CORES] [-b BUILD] [-R REGEX] [-B]
 #   -n RUNS   how many runs (default 20)
 #   -c CORES  the cores the tests and the burner share, as taskset takes them (default 0,1)
-#   -b BUILD  the build folder (default $VANTREL_BUILD_DIR, else build-dev, else build: ./test.sh's)
+#   -b BUILD  the build folder (default $VANTREL_BUILD_DIR, else build-asan: ./test.sh's, else build-dev)
 #   -R REGEX  only the tests whose names match, as ctest -R takes it (default every x11 test)
 #   -B        no burner: the same runs on a quiet machine, to compare
 # Each run is one private desktop session (tests/TestSupport/desktop-session.sh) running the tests one
@@ -17,8 +17,8 @@ cd "$(dirname "$0")/../.."
 
 runs=20
 cores=0,1
-build=${VANTREL_BUILD_DIR:-build-dev}
-if [[ -z ${VANTREL_BUILD_DIR-} && ! -d $build && -d build ]]; then build=build; fi
+build=${VANTREL_BUILD_DIR:-build-asan}
+if [[ -z ${VANTREL_BUILD_DIR-} && ! -d $build && -d build-dev ]]; then build=build-dev; fi
 filter=()
 burn=1
 while getopts "n:c:b:R:B" option; do
@@ -68,6 +68,10 @@ if ((burn)); then
 fi
 
 logs=$build/soak
+# The sanitizers' settings of the x11 test preset (CMakePresets.json), for a sanitizer build.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/TestSupport/lsan-desktop.supp:print_suppressions=0}
 mkdir -p "$logs"
 echo "soak: $runs runs of the x11 tests on cores $cores$( ((burn)) && echo " beside stress-ng --cpu $workers")"
 started=$SECONDS
