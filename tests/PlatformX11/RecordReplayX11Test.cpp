@@ -28,6 +28,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,19 @@ std::vector<Activity> typeSteps(const std::vector<Activity>& steps) {
     std::copy_if(steps.begin(), steps.end(), std::back_inserter(typing),
                  [](const Activity& step) { return step.type() == "type"; });
     return typing;
+}
+
+// The field of the recording's one Type step, which must carry the whole typed text and be enabled;
+// nothing (and a failure) otherwise.
+std::optional<ElementSnapshot> typedField(const std::vector<Activity>& steps, const std::string& typed) {
+    const auto typing = typeSteps(steps);
+    EXPECT_EQ(typing.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
+    if (typing.size() != 1) return std::nullopt;
+    EXPECT_TRUE(typing[0].enabled());
+    EXPECT_EQ(typing[0].property("text")->stringValue(), typed);
+    auto field = ElementSnapshot::from(typing[0]);
+    EXPECT_TRUE(field) << "the Type step carries no field";
+    return field;
 }
 
 class RecordReplayX11Test : public testing::Test {
@@ -143,12 +157,8 @@ TEST_F(RecordReplayX11Test, MousepadTypingIsOneStepAndTheReplaySavesTheSameFile)
             EXPECT_TRUE(eventually([&] { return savedText(note) == typed; })) << savedText(note);
         });
     }
-    const auto typing = typeSteps(steps);
-    ASSERT_EQ(typing.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
-    EXPECT_TRUE(typing[0].enabled());
-    EXPECT_EQ(typing[0].property("text")->stringValue(), typed);
-    const auto field = ElementSnapshot::from(typing[0]);
-    ASSERT_TRUE(field) << "the Type step carries no field";
+    const auto field = typedField(steps, typed);
+    ASSERT_TRUE(field);
     EXPECT_EQ(field->role, "AXTextArea");
 
     // The same file, empty again, in a fresh editor: the replay types and saves it.
@@ -199,12 +209,8 @@ TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplaysIntoTheMovedWindow
             EXPECT_TRUE(fixture.printed("text: " + typed));
         });
     }
-    const auto typing = typeSteps(steps);
-    ASSERT_EQ(typing.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
-    EXPECT_TRUE(typing[0].enabled());
-    EXPECT_EQ(typing[0].property("text")->stringValue(), typed);
-    const auto field = ElementSnapshot::from(typing[0]);
-    ASSERT_TRUE(field) << "the Type step carries no field";
+    const auto field = typedField(steps, typed);
+    ASSERT_TRUE(field);
     EXPECT_EQ(field->role, "AXTextField");
     EXPECT_EQ(field->title, "Name");
     ASSERT_TRUE(field->frame);
