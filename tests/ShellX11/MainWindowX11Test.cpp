@@ -24,7 +24,7 @@
 #include "Views/Theme/ThemeLogic.h"
 
 #include "Entry/QtUiServices.h"
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -63,7 +63,7 @@ QImage screenOf(QWidget& window) {
 }
 
 void keepScreenshot(const QImage& image, const std::string& name) {
-    const std::filesystem::path folder = VANTREL_TEST_SCREENS;
+    const std::filesystem::path folder = testsupport::kTestScreens;
     std::filesystem::create_directories(folder);
     image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
 }
