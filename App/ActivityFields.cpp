@@ -2,6 +2,7 @@
 #include "App/ActivityFields.h"
 
 #include "App/ActivityCatalog.h"
+#include "VantrelCore/Runner/StepTypes.h"
 
 #include <algorithm>
 
@@ -211,13 +212,6 @@ const ActivityFields::TextSet& ActivityFields::targetKeys() {
     return keys;
 }
 
-const ActivityFields::TextSet& ActivityFields::targeted() {
-    static const TextSet types = {"click",       "hover",        "scroll",    "type",
-                                  "get_element", "wait_element", "read_text", "set_value",
-                                  "set_checked", "select_item",  "screenshot"};
-    return types;
-}
-
 const ActivityFields::TextSet& ActivityFields::numberKeys() {
     static const TextSet keys = {"timeout", "duration",  "count",          "maxRetries", "rowIndex",
                                  "index",   "timeoutMs", "timeoutSeconds", "startX",     "startY",
@@ -249,7 +243,7 @@ std::vector<ActivityField> ActivityFields::fields(std::string_view type) {
 std::vector<ActivityField> ActivityFields::fields(std::string_view type, const ActivityCatalog& catalog) {
     std::vector<ActivityField> result;
     const CatalogEntry* entry = catalog.find(type);
-    const bool isTargeted = targeted().contains(type);
+    const bool isTargeted = StepTypes::of(type).isTargeted;
     const auto typeOverrides = overrides().find(type);
 
     if (entry && entry->fields) {

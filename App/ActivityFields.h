@@ -55,9 +55,10 @@ public:
     /// The generic fields of a step of this type, in display order, from the shared catalog.
     [[nodiscard]] static std::vector<ActivityField> fields(std::string_view type);
     /// The same from the given catalog: its fields for the type, less the hidden keys and (for the
-    /// targeted types) the target keys; kinds from the catalog's options or kind, else from the key,
-    /// then replaced by `overrides`; labels from the catalog, else the key; then the `extra` fields of
-    /// the type whose keys are not shown yet. A type neither the catalog nor `extra` knows gives none.
+    /// targeted types, `StepType::isTargeted`) the target keys; kinds from the catalog's options or kind,
+    /// else from the key, then replaced by `overrides`; labels from the catalog, else the key; then the
+    /// `extra` fields of the type whose keys are not shown yet. A type neither the catalog nor `extra` knows
+    /// gives none.
     [[nodiscard]] static std::vector<ActivityField> fields(std::string_view type,
                                                            const ActivityCatalog& catalog);
 
@@ -65,9 +66,6 @@ public:
     [[nodiscard]] static const TextSet& hidden();
     /// The keys that describe a step's target.
     [[nodiscard]] static const TextSet& targetKeys();
-    /// The types whose target is picked on screen rather than typed; the step editor shows its target
-    /// block for them.
-    [[nodiscard]] static const TextSet& targeted();
     /// Keys whose fields are numbers unless the catalog says otherwise.
     [[nodiscard]] static const TextSet& numberKeys();
     /// Keys whose fields are on/off switches.

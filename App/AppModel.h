@@ -14,7 +14,6 @@
 #include <QtCore/QString>
 #include <QtCore/qnamespace.h>
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -67,12 +66,6 @@ public:
     using TimerScheduler =
         std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> work)>;
 
-    /// The step types that act on other applications' elements or input: a run with one of them
-    /// enabled, at any depth, needs Accessibility and hides the application while it runs.
-    static constexpr std::array<std::string_view, 14> kAccessibilityStepTypes = {
-        "click",        "type",      "hotkey",       "scroll",       "hover",
-        "drag_drop",    "set_value", "set_checked",  "select_item",  "get_element",
-        "wait_element", "read_text", "focus_window", "window_action"};
     /// Log lines of a run kept at most besides its first line and the line that counts the dropped ones.
     static constexpr std::size_t kLogLimit = 100000;
     /// How long `prepareToQuit` waits for a stopped run to end.
@@ -248,9 +241,10 @@ public:
     /// The pre-run findings of the project's workflow; none for an unknown project.
     [[nodiscard]] std::vector<RunIssue> issues(const std::string& taskId) const;
     /// Runs the project's workflow: ignored while busy; refused with a notice without Accessibility
-    /// when an enabled step of `kAccessibilityStepTypes` is present, or when a finding blocks (its
-    /// editor then opens). The model is running (and busy) from this call on; the checks happen on the
-    /// run's worker, and a refusal, applied from the event loop, ends the run again with nothing started.
+    /// when an enabled step whose type needs it (`StepType::needsAccessibility`) is present, or when a
+    /// finding blocks (its editor then opens). The model is running (and busy) from this call on; the
+    /// checks happen on the run's worker, and a refusal, applied from the event loop, ends the run
+    /// again with nothing started.
     void run(const std::string& taskId);
     /// Runs the workflow copy of a history record, with the projects' folder for relative workflow
     /// calls and no project.

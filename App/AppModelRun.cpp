@@ -9,6 +9,8 @@
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Runner/ActivitySupport.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/StepReaders.h"
+#include "VantrelCore/Runner/StepTypes.h"
 #include "VantrelCore/Steps/StandardSteps.h"
 #include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/UUID.h"
@@ -18,7 +20,6 @@
 #include <QtCore/QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <utility>
 #include <variant>
@@ -42,25 +43,12 @@ constexpr std::chrono::milliseconds kTurnBudget{20};
 // without copying its steps.
 [[nodiscard]] bool needsAccessibility(const std::vector<Activity>& steps) {
     for (const Activity& step : steps) {
-        if (step.enabled()) {
-            const std::string type = step.type();
-            if (std::find(AppModel::kAccessibilityStepTypes.begin(), AppModel::kAccessibilityStepTypes.end(),
-                          type) != AppModel::kAccessibilityStepTypes.end())
-                return true;
-        }
+        if (step.enabled() && StepTypes::of(step.type()).needsAccessibility) return true;
         for (std::string_view key : step.presentChildKeys()) {
             if (!isShadowedAlias(step, key) && needsAccessibility(step.children(key))) return true;
         }
     }
     return false;
-}
-
-// A coordinate of a step: a finite number only, so "inf" or "nan" text never makes a point.
-[[nodiscard]] std::optional<double> coordinate(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    const std::optional<double> number = value ? value->doubleValue() : std::nullopt;
-    if (!number || !std::isfinite(*number)) return std::nullopt;
-    return number;
 }
 
 [[nodiscard]] std::string droppedLinesText(std::size_t count) {
@@ -328,8 +316,9 @@ void AppModel::showTarget(const Activity& step) {
     m_showTargetStop = std::stop_source();
     const std::optional<ElementSnapshot> element = ElementSnapshot::from(step);
     if (!element) {
-        const std::optional<double> x = coordinate(step, "x");
-        const std::optional<double> y = coordinate(step, "y");
+        // Finite numbers only, so "inf" or "nan" text never makes a point.
+        const std::optional<double> x = plainNumber(step, "x");
+        const std::optional<double> y = plainNumber(step, "y");
         if (x && y && (*x != 0 || *y != 0)) {
             m_desktop.flash({*x - 12, *y - 12, 24, 24}, DesktopServices::kFlashSeconds);
         } else {

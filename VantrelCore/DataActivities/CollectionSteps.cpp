@@ -1,6 +1,5 @@
 // DataActivities/CollectionSteps.cpp: list_ and dict_ steps.
 #include "VantrelCore/DataActivities/DataSteps.h"
-#include "VantrelCore/DataActivities/StepValues.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
 #include <algorithm>
@@ -29,7 +28,7 @@ JSONValue collection(const RunScope& scope, const std::string& name, bool list) 
 }
 
 std::size_t listIndex(const WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    return static_cast<std::size_t>(nonNegative(runner, step, "index", 0, scope));
+    return static_cast<std::size_t>(runner.nonNegative(step, "index", 0, scope));
 }
 
 void listStep(WorkflowRunner& runner, const Activity& step, const std::string& type, const RunScope& scope) {

@@ -4,6 +4,7 @@
 namespace vantrel {
 
 class Activity;
+class StepHandlers;
 class WorkflowRunner;
 struct RunScope;
 
@@ -11,10 +12,15 @@ struct RunScope;
 void executeText(WorkflowRunner& runner, const Activity& step, const RunScope& scope);
 /// read_file, write_file, list_files, file_operation, json_operation, csv_operation, parse_data.
 void executeFileData(WorkflowRunner& runner, const Activity& step, const RunScope& scope);
+/// Registers `executeFileData` for its family and each of those types' own operation for its row.
+void registerFileDataSteps(StepHandlers& handlers);
 /// list_… and dict_… steps.
 void executeCollection(WorkflowRunner& runner, const Activity& step, const RunScope& scope);
 /// datetime_… steps.
 void executeDate(WorkflowRunner& runner, const Activity& step, const RunScope& scope);
+/// Registers `executeDate` for its family (the datetime_… types no row names) and each datetime type's
+/// own operation for its row.
+void registerDateSteps(StepHandlers& handlers);
 void executeForEachRow(WorkflowRunner& runner, const Activity& step, const RunScope& scope);
 /// datatable_… steps.
 void executeTable(WorkflowRunner& runner, const Activity& step, const RunScope& scope);

@@ -3,6 +3,7 @@
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/DatePattern.h"
 #include "VantrelCore/DataActivities/OffsetDate.h"
+#include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/Text.h"
@@ -206,24 +207,29 @@ std::string difference(const WorkflowRunner& runner, const Activity& step, const
     return WorkflowRunner::numberText((later.date - earlier.date) / divisor);
 }
 
+// Each operation's text becomes the step's output.
+template <std::string (*operation)(const WorkflowRunner&, const Activity&, const RunScope&)>
+void withOutput(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    runner.output(step, operation(runner, step, scope), scope);
+}
+
+constexpr TypeHandler kDateTypes[] = {
+    {"datetime_now", withOutput<now>},         {"datetime_format", withOutput<format>},
+    {"datetime_parse", withOutput<parse>},     {"datetime_add", withOutput<add>},
+    {"datetime_diff", withOutput<difference>},
+};
+
 } // namespace
 
 void executeDate(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    const std::string type = step.type();
-    std::string result;
-    if (type == "datetime_now")
-        result = now(runner, step, scope);
-    else if (type == "datetime_format")
-        result = format(runner, step, scope);
-    else if (type == "datetime_parse")
-        result = parse(runner, step, scope);
-    else if (type == "datetime_add")
-        result = add(runner, step, scope);
-    else if (type == "datetime_diff")
-        result = difference(runner, step, scope);
-    else
-        throw StepFailure("Unknown datetime activity.");
-    runner.output(step, std::move(result), scope);
+    const StepFunction operation = handlerOf(kDateTypes, step.type());
+    if (operation == nullptr) throw StepFailure("Unknown datetime activity.");
+    operation(runner, step, scope);
+}
+
+void registerDateSteps(StepHandlers& handlers) {
+    handlers.set(StepFamily::date, executeDate);
+    handlers.set(kDateTypes);
 }
 
 } // namespace vantrel

@@ -1,30 +1,32 @@
-// DataActivities/FileDataSteps.cpp: the handler of the file and data family: hands each step to its
-// operation.
+// DataActivities/FileDataSteps.cpp: the file and data family: each type's operation, registered for
+// its row.
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/FileDataInternal.h"
+#include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
 namespace vantrel {
 
+namespace {
+
+constexpr TypeHandler kFileDataTypes[] = {
+    {"read_file", executeReadFile},           {"write_file", executeWriteFile},
+    {"list_files", executeListFiles},         {"file_operation", executeFileOperation},
+    {"json_operation", executeJSONOperation}, {"csv_operation", executeCSVOperation},
+    {"parse_data", executeParseData},
+};
+
+} // namespace
+
 void executeFileData(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    const std::string type = step.type();
-    if (type == "read_file") {
-        executeReadFile(runner, step, scope);
-    } else if (type == "write_file") {
-        executeWriteFile(runner, step, scope);
-    } else if (type == "list_files") {
-        executeListFiles(runner, step, scope);
-    } else if (type == "file_operation") {
-        executeFileOperation(runner, step, scope);
-    } else if (type == "json_operation") {
-        executeJSONOperation(runner, step, scope);
-    } else if (type == "csv_operation") {
-        executeCSVOperation(runner, step, scope);
-    } else if (type == "parse_data") {
-        executeParseData(runner, step, scope);
-    } else {
-        throw StepFailure("Unknown file/data activity.");
-    }
+    const StepFunction operation = handlerOf(kFileDataTypes, step.type());
+    if (operation == nullptr) throw StepFailure("Unknown file/data activity.");
+    operation(runner, step, scope);
+}
+
+void registerFileDataSteps(StepHandlers& handlers) {
+    handlers.set(StepFamily::fileData, executeFileData);
+    handlers.set(kFileDataTypes);
 }
 
 } // namespace vantrel

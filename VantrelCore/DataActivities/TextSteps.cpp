@@ -1,7 +1,6 @@
 // DataActivities/TextSteps.cpp: string_operation and regex steps.
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/RegexSupport.h"
-#include "VantrelCore/DataActivities/StepValues.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UnicodeString.h"
@@ -36,8 +35,8 @@ std::string textOperation(const WorkflowRunner& runner, const Activity& step, co
         return replacingAll(input, find, runner.text(step, "replaceWith", scope));
     }
     if (operation == "substring") {
-        const auto start = static_cast<std::uint64_t>(nonNegative(runner, step, "start", 0, scope));
-        const auto length = static_cast<std::uint64_t>(nonNegative(runner, step, "length", 10, scope));
+        const auto start = static_cast<std::uint64_t>(runner.nonNegative(step, "start", 0, scope));
+        const auto length = static_cast<std::uint64_t>(runner.nonNegative(step, "length", 10, scope));
         const std::uint64_t units = utf16Length(input);
         if (start > units || length > units - start)
             throw StepFailure("Substring must stay inside the input.");

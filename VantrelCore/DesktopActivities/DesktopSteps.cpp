@@ -10,6 +10,7 @@
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/StepFailure.h"
@@ -28,8 +29,6 @@ namespace vantrel {
 
 namespace {
 
-using Handler = void (*)(WorkflowRunner&, const Activity&, const RunScope&);
-
 constexpr std::int64_t kMaxStepDelayMs = 60'000;
 constexpr std::int64_t kMaxDwellMs = 3'600'000;
 constexpr std::int64_t kMaxWindowTimeoutMs = 300'000;
@@ -38,7 +37,7 @@ constexpr auto kWindowPoll = std::chrono::milliseconds(100);
 
 // Step delays are read plainly: a placeholder in them is not resolved and waits nothing.
 void sleepStepDelay(WorkflowRunner& runner, const Activity& step, std::string_view key) {
-    const std::int64_t delay = desktop::plainInteger(step, key).value_or(0);
+    const std::int64_t delay = plainInteger(step, key).value_or(0);
     if (delay > 0) runner.sleep(std::chrono::milliseconds(std::min(delay, kMaxStepDelayMs)));
 }
 
@@ -51,12 +50,12 @@ void click(WorkflowRunner& runner, const Activity& step, const RunScope& scope) 
         driver.openApplication(*element->title, {}, runner.stopToken());
         return;
     }
-    const Point point = desktop::plainString(step, "selectorEngine") == std::optional<std::string>("ocr")
+    const Point point = plainString(step, "selectorEngine") == std::optional<std::string>("ocr")
                             ? ocrPoint(runner, step, scope)
                             : targetPoint(runner, step, true);
     // A present "button" overrides "clickType" entirely, so "left" with "double" clicks once.
-    std::optional<std::string> word = desktop::plainString(step, "button");
-    if (!word) word = desktop::plainString(step, "clickType");
+    std::optional<std::string> word = plainString(step, "button");
+    if (!word) word = plainString(step, "clickType");
     const std::string chosen = word.value_or("left");
     const MouseButton button = chosen == "right"    ? MouseButton::right
                                : chosen == "middle" ? MouseButton::middle
@@ -66,17 +65,17 @@ void click(WorkflowRunner& runner, const Activity& step, const RunScope& scope) 
 
 void hover(WorkflowRunner& runner, const Activity& step, const RunScope&) {
     runner.driver().move(targetPoint(runner, step, false), runner.stopToken());
-    const std::int64_t dwell = desktop::plainInteger(step, "duration").value_or(500);
+    const std::int64_t dwell = plainInteger(step, "duration").value_or(500);
     if (dwell >= 1) runner.sleep(std::chrono::milliseconds(std::min(dwell, kMaxDwellMs)));
 }
 
 void scroll(WorkflowRunner& runner, const Activity& step, const RunScope&) {
     const Point point = targetPoint(runner, step, false);
-    const std::string direction = lowercased(desktop::plainString(step, "direction").value_or("down"));
+    const std::string direction = lowercased(plainString(step, "direction").value_or("down"));
     double pixels = 120;
-    if (const auto delta = desktop::plainNumber(step, "macPixelDelta")) {
+    if (const auto delta = plainNumber(step, "macPixelDelta")) {
         pixels = *delta;
-    } else if (const auto amount = desktop::plainInteger(step, "amount")) {
+    } else if (const auto amount = plainInteger(step, "amount")) {
         // In double: |INT64_MIN| has no int64 form, and × 40 overflows long before that.
         pixels = std::max(1.0, std::fabs(static_cast<double>(*amount))) * 40;
     }
@@ -218,7 +217,7 @@ void clipboard(WorkflowRunner& runner, const Activity& step, const RunScope& sco
 
 void getElement(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const ElementInfo info = requiredElement(runner, step);
-    runner.output(step, info.attribute(desktop::plainString(step, "attribute").value_or("text")), scope);
+    runner.output(step, info.attribute(plainString(step, "attribute").value_or("text")), scope);
 }
 
 ElementSnapshot semanticElement(WorkflowRunner& runner, const Activity& step) {
@@ -231,7 +230,7 @@ ElementSnapshot semanticElement(WorkflowRunner& runner, const Activity& step) {
 }
 
 double semanticTimeout(const Activity& step) {
-    return desktop::seconds(desktop::plainInteger(step, "timeout").value_or(5000));
+    return desktop::seconds(plainInteger(step, "timeout").value_or(5000));
 }
 
 void setValue(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
@@ -283,13 +282,9 @@ void screenshot(WorkflowRunner& runner, const Activity& step, const RunScope& sc
     executeScreenshot(runner, step, scope);
 }
 
-struct DesktopType {
-    std::string_view type;
-    Handler handler;
-};
-
-// In the order the types are looked up; the first ones are the steps a recording makes most.
-constexpr DesktopType kDesktopTypes[] = {
+// Every desktop type and its handler. The runner's table sends each to its own handler, so that a
+// step is looked up once; `executeDesktop` looks here only for a type it is handed directly.
+constexpr TypeHandler kDesktopTypes[] = {
     {"click", click},
     {"hover", hover},
     {"scroll", scroll},
@@ -317,17 +312,35 @@ constexpr DesktopType kDesktopTypes[] = {
     {"get_credential", getCredential},
 };
 
+// The step's own waits around its handler; the wait after only when the handler succeeded.
+void runWithStepDelays(StepFunction handler, WorkflowRunner& runner, const Activity& step,
+                       const RunScope& scope) {
+    sleepStepDelay(runner, step, "delayBefore");
+    handler(runner, step, scope);
+    sleepStepDelay(runner, step, "delayAfter");
+}
+
+// Run between the step's waits like every desktop handler, so that a type nothing knows still waits
+// its delay before it fails.
+void notADesktopType(WorkflowRunner&, const Activity& step, const RunScope&) {
+    throw StepFailure("Activity type '" + step.type() + "' is not available on Linux.");
+}
+
 } // namespace
 
 void executeDesktop(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    sleepStepDelay(runner, step, "delayBefore");
-    const std::string type = step.type();
-    const auto found = std::find_if(std::begin(kDesktopTypes), std::end(kDesktopTypes),
-                                    [&](const DesktopType& entry) { return entry.type == type; });
-    if (found == std::end(kDesktopTypes))
-        throw StepFailure("Activity type '" + type + "' is not available on Linux.");
-    found->handler(runner, step, scope);
-    sleepStepDelay(runner, step, "delayAfter");
+    const StepFunction handler = handlerOf(kDesktopTypes, step.type());
+    runWithStepDelays(handler != nullptr ? handler : notADesktopType, runner, step, scope);
+}
+
+void registerDesktopSteps(StepHandlers& handlers) {
+    handlers.set(StepFamily::desktop, executeDesktop);
+    for (const TypeHandler& entry : kDesktopTypes) {
+        handlers.set(entry.type, [handler = entry.run](WorkflowRunner& runner, const Activity& step,
+                                                       const RunScope& scope) {
+            runWithStepDelays(handler, runner, step, scope);
+        });
+    }
 }
 
 } // namespace vantrel

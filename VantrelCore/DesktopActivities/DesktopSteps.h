@@ -4,6 +4,7 @@
 namespace vantrel {
 
 class Activity;
+class StepHandlers;
 class WorkflowRunner;
 struct RunScope;
 
@@ -12,5 +13,8 @@ struct RunScope;
 /// "delayAfter" the same way. Throws StepFailure "Activity type '<type>' is not available on Linux."
 /// for any type outside the desktop family, the handlers' StepFailures, and Cancelled when stopped.
 void executeDesktop(WorkflowRunner& runner, const Activity& step, const RunScope& scope);
+/// Registers `executeDesktop` for the desktop family and each desktop type's own handler (with the same
+/// waits) for its row, so that the dispatcher's one look-up finds it.
+void registerDesktopSteps(StepHandlers& handlers);
 
 } // namespace vantrel

@@ -1,45 +1,13 @@
-// DesktopActivities/DesktopStepsInternal.h: plain property readers and time arithmetic shared by the
-// desktop step handlers.
+// DesktopActivities/DesktopStepsInternal.h: time arithmetic shared by the desktop step handlers, and
+// the plain property readers they read most properties with.
 #pragma once
 
-#include "VantrelCore/Document/Activity.h"
-#include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Runner/StepReaders.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace vantrel::desktop {
-
-/// The property's plain number: numbers, booleans, numeric texts; nothing when absent, not
-/// convertible or not finite ("inf" and "nan" read as numbers, but no coordinate or pixel count is one).
-[[nodiscard]] inline std::optional<double> plainNumber(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    const std::optional<double> number = value ? value->doubleValue() : std::nullopt;
-    if (!number || !std::isfinite(*number)) return std::nullopt;
-    return number;
-}
-
-/// The property's plain whole number (truncated toward zero); nothing when absent or not a number.
-[[nodiscard]] inline std::optional<std::int64_t> plainInteger(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    return value ? value->intValue() : std::nullopt;
-}
-
-/// The property's plain text form; nothing when absent or without one.
-[[nodiscard]] inline std::optional<std::string> plainString(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    return value ? value->stringValue() : std::nullopt;
-}
-
-/// True when the property's plain truth is true ("true", "1", "yes" in any case, non-zero numbers).
-[[nodiscard]] inline bool isTruthy(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    return value && value->boolValue().value_or(false);
-}
 
 /// Milliseconds as the driver's seconds; floating-point so that 1500 ms is 1.5 s.
 [[nodiscard]] inline double seconds(std::int64_t milliseconds) {

@@ -66,15 +66,14 @@ ScreenshotRegion regionOf(WorkflowRunner& runner, const Activity& step, const Ru
 } // namespace
 
 void executeReadText(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    const std::string source = lowercased(desktop::plainString(step, "source").value_or("element"));
+    const std::string source = lowercased(plainString(step, "source").value_or("element"));
     std::string result;
     if (source == "ocr") {
         result = OCRText::join(readOCR(runner, step, scope).words);
     } else if (source == "clipboard") {
         result = runner.driver().clipboardText();
     } else if (source == "element") {
-        result =
-            requiredElement(runner, step).attribute(desktop::plainString(step, "attribute").value_or("text"));
+        result = requiredElement(runner, step).attribute(plainString(step, "attribute").value_or("text"));
     } else {
         throw StepFailure("Read Text source '" + source + "' is not supported.");
     }
@@ -82,18 +81,16 @@ void executeReadText(WorkflowRunner& runner, const Activity& step, const RunScop
 }
 
 void executeWaitElement(WorkflowRunner& runner, const Activity& step) {
-    const std::int64_t timeout =
-        std::max<std::int64_t>(0, desktop::plainInteger(step, "timeout").value_or(30'000));
-    const std::int64_t poll =
-        std::max<std::int64_t>(50, desktop::plainInteger(step, "pollIntervalMs").value_or(200));
-    const std::string waitFor = lowercased(desktop::plainString(step, "waitFor").value_or("visible"));
+    const std::int64_t timeout = std::max<std::int64_t>(0, plainInteger(step, "timeout").value_or(30'000));
+    const std::int64_t poll = std::max<std::int64_t>(50, plainInteger(step, "pollIntervalMs").value_or(200));
+    const std::string waitFor = lowercased(plainString(step, "waitFor").value_or("visible"));
     const auto deadline = desktop::deadlineAfter(runner.now(), timeout);
 
     const std::optional<ElementSnapshot> element = ElementSnapshot::from(step);
     if (!element) {
         if (waitFor == "hidden") return;
-        const auto x = desktop::plainNumber(step, "x");
-        const auto y = desktop::plainNumber(step, "y");
+        const auto x = plainNumber(step, "x");
+        const auto y = plainNumber(step, "y");
         if (x && y && (*x != 0 || *y != 0)) return;
         throw StepFailure("This step has no element target. Pick the target first.");
     }

@@ -3,6 +3,7 @@
 
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/StepReaders.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/TemporaryFile.h"
@@ -11,7 +12,6 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -20,10 +20,7 @@ namespace vantrel {
 namespace {
 
 double regionNumber(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    const std::optional<double> number = value ? value->doubleValue() : std::nullopt;
-    // "inf" and "nan" read as numbers, but no screen region has such an edge.
-    return number && std::isfinite(*number) ? *number : 0;
+    return plainNumber(step, key).value_or(0);
 }
 
 // The capture file the driver writes: removed when the reading ends, however it ends. Removing a file

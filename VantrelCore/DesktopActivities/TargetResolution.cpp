@@ -20,8 +20,8 @@ constexpr std::int64_t kDefaultTimeoutMs = 5000;
 
 // (0, 0) is what a recorder writes when it saw no point, so it never counts as one.
 std::optional<Point> recordedPoint(const Activity& step) {
-    const auto x = desktop::plainNumber(step, "x");
-    const auto y = desktop::plainNumber(step, "y");
+    const auto x = plainNumber(step, "x");
+    const auto y = plainNumber(step, "y");
     if (!x || !y || (*x == 0 && *y == 0)) return std::nullopt;
     return Point{*x, *y};
 }
@@ -31,14 +31,14 @@ std::string place(const ElementSnapshot& element) {
 }
 
 double timeoutSeconds(const Activity& step) {
-    return desktop::seconds(desktop::plainInteger(step, "timeout").value_or(kDefaultTimeoutMs));
+    return desktop::seconds(plainInteger(step, "timeout").value_or(kDefaultTimeoutMs));
 }
 
 } // namespace
 
 Point targetPoint(WorkflowRunner& runner, const Activity& step, bool required) {
-    const double offsetX = desktop::plainNumber(step, "offsetX").value_or(0);
-    const double offsetY = desktop::plainNumber(step, "offsetY").value_or(0);
+    const double offsetX = plainNumber(step, "offsetX").value_or(0);
+    const double offsetY = plainNumber(step, "offsetY").value_or(0);
     const std::optional<Point> point = recordedPoint(step);
     const std::optional<ElementSnapshot> element = ElementSnapshot::from(step);
     if (!element) {
@@ -61,7 +61,7 @@ Point targetPoint(WorkflowRunner& runner, const Activity& step, bool required) {
         const Rect& live = found->frame;
         return Point{live.x + live.width * relX + offsetX, live.y + live.height * relY + offsetY};
     }
-    if (point && desktop::isTruthy(step, "allowFallbackCoordinates")) {
+    if (point && isTruthy(step, "allowFallbackCoordinates")) {
         runner.log("Target " + element->label() + " not found; using recorded position.", LogLevel::warning);
         return Point{point->x + offsetX, point->y + offsetY};
     }
@@ -75,7 +75,7 @@ Point ocrPoint(WorkflowRunner& runner, const Activity& step, const RunScope& sco
     const OCRReading reading = readOCR(runner, step, scope);
     const Rect region = ocrRegion(step);
     const std::string text = runner.text(step, "ocrText", scope);
-    const std::int64_t minConfidence = desktop::plainInteger(step, "ocrMinConfidence").value_or(70);
+    const std::int64_t minConfidence = plainInteger(step, "ocrMinConfidence").value_or(70);
     const std::optional<Point> regionSize =
         region.width > 0 ? std::optional<Point>(Point{region.width, region.height}) : std::nullopt;
     return OCRText::findUnique(reading.words, text, minConfidence, reading.origin, regionSize);

@@ -26,7 +26,7 @@ constexpr auto kPasteSettle = std::chrono::milliseconds(150);
 
 std::string writtenText(const Activity& step) {
     for (const char* key : {"text", "value", "keys"})
-        if (std::optional<std::string> text = desktop::plainString(step, key)) return std::move(*text);
+        if (std::optional<std::string> text = plainString(step, key)) return std::move(*text);
     return {};
 }
 
@@ -65,7 +65,7 @@ void focus(WorkflowRunner& runner, const Activity& step, bool sensitive) {
     AutomationDriver& driver = runner.driver();
     if (const std::optional<ElementSnapshot> element = ElementSnapshot::from(step)) {
         activateRecordedApp(runner, step);
-        const double timeout = desktop::seconds(desktop::plainInteger(step, "timeout").value_or(5000));
+        const double timeout = desktop::seconds(plainInteger(step, "timeout").value_or(5000));
         const std::optional<ResolvedTarget> target = driver.resolve(*element, timeout, runner.stopToken());
         if (target) {
             if (!(target->focus && target->focus()))
@@ -81,18 +81,18 @@ void focus(WorkflowRunner& runner, const Activity& step, bool sensitive) {
                        LogLevel::warning);
         }
     } else {
-        const auto x = desktop::plainNumber(step, "x");
-        const auto y = desktop::plainNumber(step, "y");
+        const auto x = plainNumber(step, "x");
+        const auto y = plainNumber(step, "y");
         if (x && y && (*x != 0 || *y != 0) &&
-            desktop::plainString(step, "platform") == std::optional<std::string>("macos"))
+            plainString(step, "platform") == std::optional<std::string>("macos"))
             driver.click(Point{*x, *y}, MouseButton::left, false, runner.stopToken());
     }
-    const std::int64_t delay = desktop::plainInteger(step, "focusDelayMs").value_or(0);
+    const std::int64_t delay = plainInteger(step, "focusDelayMs").value_or(0);
     if (delay >= 1) runner.sleep(std::chrono::milliseconds(std::min(delay, kMaxFocusDelayMs)));
 }
 
 double keyDelaySeconds(const Activity& step, std::int64_t modeDefault) {
-    const std::int64_t delay = desktop::plainInteger(step, "keyDelay").value_or(modeDefault);
+    const std::int64_t delay = plainInteger(step, "keyDelay").value_or(modeDefault);
     return desktop::seconds(std::clamp<std::int64_t>(delay < 1 ? 0 : delay, 0, kMaxKeyDelayMs));
 }
 
@@ -111,18 +111,17 @@ void paste(WorkflowRunner& runner, const std::string& text) {
 void typeText(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const std::string written = writtenText(step);
     const std::string text = scope.variables->resolve(written);
-    const bool sensitive = desktop::isTruthy(step, "sensitive");
+    const bool sensitive = isTruthy(step, "sensitive");
     if (sensitive && written.empty()) throw StepFailure("Secure text was not recorded.");
 
     focus(runner, step, sensitive);
     AutomationDriver& driver = runner.driver();
-    if (desktop::isTruthy(step, "clearBefore") || desktop::isTruthy(step, "emptyField") ||
-        desktop::isTruthy(step, "clearBeforeType")) {
+    if (isTruthy(step, "clearBefore") || isTruthy(step, "emptyField") || isTruthy(step, "clearBeforeType")) {
         driver.press(chord(KeyModifiers::command(), "a"), runner.stopToken());
         driver.press(chord(KeyModifiers{}, "backspace"), runner.stopToken());
     }
 
-    const std::string mode = desktop::plainString(step, "typingMode").value_or("instant");
+    const std::string mode = plainString(step, "typingMode").value_or("instant");
     if (mode == "clipboard") {
         if (sensitive) throw StepFailure("Paste is disabled for secure text.");
         paste(runner, text);
@@ -136,8 +135,7 @@ void typeText(WorkflowRunner& runner, const Activity& step, const RunScope& scop
 
     if (const std::optional<KeyChord> after = KeyChord::parse(runner.text(step, "hotkeyAfter", scope)))
         driver.press(*after, runner.stopToken());
-    if (desktop::isTruthy(step, "deselectAfter"))
-        driver.press(chord(KeyModifiers{}, "escape"), runner.stopToken());
+    if (isTruthy(step, "deselectAfter")) driver.press(chord(KeyModifiers{}, "escape"), runner.stopToken());
 }
 
 } // namespace vantrel

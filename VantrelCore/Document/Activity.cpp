@@ -1,4 +1,4 @@
-// Document/Activity.cpp: the step object's accessors, child lists, branches and deep copy.
+// Document/Activity.cpp: the step object's accessors, child lists and deep copy.
 #include "VantrelCore/Document/Activity.h"
 
 #include "VantrelCore/Support/UUID.h"
@@ -186,16 +186,6 @@ void Activity::setChildren(std::string_view key, const std::vector<Activity>& st
     if (key == "children" && !raw().contains("children") && isArrayMember(raw(), "activities"))
         key = "activities";
     writableRaw().set(key, std::move(list));
-}
-
-std::vector<Activity::Branch> Activity::branches(std::string_view type) {
-    if (type == "if") return {{"thenBranch", "Then"}, {"elseBranch", "Else"}};
-    if (type == "try_catch") return {{"tryBlock", "Try"}, {"catchBlock", "Catch"}};
-    if (type == "loop" || type == "for_each_row") return {{"children", "Do"}};
-    if (type == "open_browser") return {{"children", "In the browser"}};
-    if (type == "open_application" || type == "app" || type == "app_scope")
-        return {{"children", "In the app"}};
-    return {};
 }
 
 std::size_t Activity::hash() const {

@@ -24,13 +24,6 @@ public:
     static constexpr std::array<std::string_view, 6> childKeys = {"activities", "children", "thenBranch",
                                                                   "elseBranch", "tryBlock", "catchBlock"};
 
-    /// A labelled branch of a container type.
-    struct Branch {
-        std::string_view key;
-        std::string_view label;
-        bool operator==(const Branch&) const = default;
-    };
-
     /// Wraps an object and normalises it: a missing, empty or non-scalar "id" becomes a fresh step id;
     /// a missing or non-object "properties" becomes an empty object.
     explicit Activity(JSONObject raw = {});
@@ -79,9 +72,6 @@ public:
     /// Stores the steps' raw objects under the key; "children" goes to "activities" when the step has
     /// no "children" member and an "activities" array.
     void setChildren(std::string_view key, const std::vector<Activity>& steps);
-
-    /// The labelled branches of a container type (exact type match); empty for other types.
-    [[nodiscard]] static std::vector<Branch> branches(std::string_view type);
 
     /// A copy of the step and every nested step in its child lists with fresh ids.
     [[nodiscard]] Activity duplicated() const;

@@ -2,6 +2,7 @@
 #include "VantrelCore/Runner/ActivitySupport.h"
 
 #include "VantrelCore/Recording/ElementSnapshot.h"
+#include "VantrelCore/Runner/StepReaders.h"
 #include "VantrelCore/Runner/StepTypes.h"
 #include "VantrelCore/Support/Text.h"
 
@@ -18,21 +19,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kBranchKeys = {"thenBranch", "elseBranch", "tryBlock",
                                                          "catchBlock"};
 
-// The stored property: the step's "properties" object first, then its own top-level key.
-const JSONValue* stored(const Activity& step, std::string_view key) {
-    return step.property(key);
-}
-
-std::optional<std::string> storedText(const Activity& step, std::string_view key) {
-    const JSONValue* value = stored(step, key);
-    return value ? value->stringValue() : std::nullopt;
-}
-
-bool isStoredTrue(const Activity& step, std::string_view key) {
-    const JSONValue* value = stored(step, key);
-    return value && value->boolValue() == true;
-}
-
 const JSONValue* topLevel(const Activity& step, std::string_view key) {
     return step.raw().find(key);
 }
@@ -46,8 +32,7 @@ bool isOff(const Activity& step) {
 
 // A coordinate counts when it has a non-zero integer value.
 bool hasCoordinate(const Activity& step, std::string_view key) {
-    const JSONValue* value = stored(step, key);
-    const std::optional<std::int64_t> number = value ? value->intValue() : std::nullopt;
+    const std::optional<std::int64_t> number = plainInteger(step, key);
     return number && *number != 0;
 }
 
@@ -55,8 +40,9 @@ bool isExecutableFile(const char* path) {
     return ::access(path, X_OK) == 0;
 }
 
-void checkStep(const Activity& step, std::string_view type, int loopDepth, int browserDepth,
+void checkStep(const Activity& step, const StepType& row, int loopDepth, int browserDepth,
                std::vector<RunIssue>& issues) {
+    const std::string_view type = row.name;
     // The id, the label and the lower-cased engine are made only when needed: most steps have no
     // finding and no engine, and a long project is checked before every run.
     const auto add = [&](std::string message, bool blocking) {
@@ -64,20 +50,20 @@ void checkStep(const Activity& step, std::string_view type, int loopDepth, int b
         issues.push_back({idValue ? idValue->stringValue().value_or("") : "", std::move(message), blocking});
     };
     const auto label = [&step] { return ActivitySupport::stepLabel(step); };
-    const std::optional<std::string> storedEngine = storedText(step, "selectorEngine");
+    const std::optional<std::string> storedEngine = plainString(step, "selectorEngine");
     const std::string engine =
         storedEngine && !storedEngine->empty() ? lowercased(*storedEngine) : std::string();
 
     if (const std::optional<std::string> reason = ActivitySupport::windowsOnlyReason(step)) {
         add(label() + ": " + *reason, true);
     }
-    if (browserDepth == 0 && (StepTypes::isBrowserOnly(type) || engine == "browser")) {
+    if (browserDepth == 0 && (row.family == StepFamily::browserOnly || engine == "browser")) {
         add(label() + " must be inside Open Browser.", true);
     }
-    if ((type == "break" || type == "continue") && loopDepth == 0)
+    if ((row.family == StepFamily::loopBreak || row.family == StepFamily::loopContinue) && loopDepth == 0)
         add(label() + " must be inside a loop.", true);
     if ((type == "click" || type == "scroll" || type == "hover") && engine != "ocr" && engine != "browser" &&
-        browserDepth == 0 && storedText(step, "platform") != "macos" && !ElementSnapshot::from(step)) {
+        browserDepth == 0 && plainString(step, "platform") != "macos" && !ElementSnapshot::from(step)) {
         if (hasCoordinate(step, "x") || hasCoordinate(step, "y")) {
             add(label() + " was recorded on Windows and will use screen coordinates.", false);
         } else {
@@ -85,10 +71,10 @@ void checkStep(const Activity& step, std::string_view type, int loopDepth, int b
                 type == "click");
         }
     }
-    if (type == "type" && isStoredTrue(step, "sensitive") && storedText(step, "text").value_or("").empty()) {
+    if (type == "type" && isTruthy(step, "sensitive") && plainString(step, "text").value_or("").empty()) {
         add(label() + " is a secure field; its text was not recorded. Enter it or keep the step off.", true);
     }
-    if (type == "set_variable" && storedText(step, "valueType") == "expression") {
+    if (type == "set_variable" && plainString(step, "valueType") == "expression") {
         add(label() + ": expressions are not supported. Use a value with {{variables}} or Math.", true);
     }
 }
@@ -122,7 +108,8 @@ void ActivitySupport::walk(const std::vector<Activity>& steps, int loopDepth, in
         if (isOff(step)) continue;
         const JSONValue* typeValue = topLevel(step, "type");
         const std::string type = typeValue ? typeValue->stringValue().value_or("") : "";
-        if (!isSupported(type)) {
+        const StepType* row = StepTypes::exact(type);
+        if (row == nullptr || !row->isSupported) {
             const JSONValue* idValue = topLevel(step, "id");
             issues.push_back(
                 {idValue ? idValue->stringValue().value_or("") : "",
@@ -130,14 +117,14 @@ void ActivitySupport::walk(const std::vector<Activity>& steps, int loopDepth, in
                  true});
             continue;
         }
-        checkStep(step, type, loopDepth, browserDepth, issues);
+        checkStep(step, *row, loopDepth, browserDepth, issues);
 
-        int bodyLoopDepth = loopDepth;
-        if (type == "loop" || type == "for_each_row") ++bodyLoopDepth;
+        const ChildScope childScope = row->childScope;
+        const int bodyLoopDepth = loopDepth + (childScope == ChildScope::loop ? 1 : 0);
         int bodyBrowserDepth = browserDepth;
-        if (type == "app" || type == "app_scope" || type == "open_application") {
+        if (childScope == ChildScope::application) {
             bodyBrowserDepth = 0;
-        } else if (type == "open_browser") {
+        } else if (childScope == ChildScope::browser) {
             ++bodyBrowserDepth;
         }
         walk(step.scopeChildren(), bodyLoopDepth, bodyBrowserDepth, issues);
@@ -152,16 +139,16 @@ void ActivitySupport::walk(const std::vector<Activity>& steps, int loopDepth, in
 std::optional<std::string> ActivitySupport::windowsOnlyReason(const Activity& step) {
     const std::string type = step.type();
     if (type == "run_script") {
-        if (storedText(step, "language").value_or("javascript") == "vbscript") {
+        if (plainString(step, "language").value_or("javascript") == "vbscript") {
             return "VBScript runs only on Windows. Choose Python, JavaScript, AppleScript or Shell.";
         }
     } else if (type == "run_command") {
-        if (storedText(step, "shell") == "powershell" && !isExecutableFile("/usr/local/bin/pwsh") &&
+        if (plainString(step, "shell") == "powershell" && !isExecutableFile("/usr/local/bin/pwsh") &&
             !isExecutableFile("/opt/homebrew/bin/pwsh")) {
             return "PowerShell is not installed on this computer. Install PowerShell or choose zsh.";
         }
     } else if (type == "database_query") {
-        if (storedText(step, "provider").value_or("sqlite") != "sqlite")
+        if (plainString(step, "provider").value_or("sqlite") != "sqlite")
             return "Only SQLite databases are supported (same as Windows).";
     }
     return std::nullopt;

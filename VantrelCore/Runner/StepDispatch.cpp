@@ -1,6 +1,7 @@
 // Runner/StepDispatch.cpp: hands a step to the handler of its type, and the runner's simplest steps.
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/RunnerSteps.h"
+#include "VantrelCore/Runner/StepReaders.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Text.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr std::int64_t kLongestDelayStepMs = 3600000;
 constexpr std::int64_t kDefaultDelayStepMs = 1000;
-
-std::optional<std::int64_t> intProperty(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    if (value == nullptr) return std::nullopt;
-    return value->intValue();
-}
 
 } // namespace
 
@@ -31,7 +26,7 @@ void WorkflowRunner::dispatch(const Activity& step, const RunScope& scope, const
         m_handlers[StepFamily::browserSession](*this, step, scope);
         return;
     }
-    m_handlers[type.family](*this, step, scope);
+    m_handlers.of(type)(*this, step, scope);
 }
 
 void executeComment(WorkflowRunner&, const Activity&, const RunScope&) {}
@@ -52,9 +47,9 @@ void executeLog(WorkflowRunner& runner, const Activity& step, const RunScope& sc
 
 void executeDelay(WorkflowRunner& runner, const Activity& step, const RunScope&) {
     std::int64_t wait = kDefaultDelayStepMs;
-    if (const auto duration = intProperty(step, "duration")) {
+    if (const auto duration = plainInteger(step, "duration")) {
         wait = *duration;
-    } else if (const auto milliseconds = intProperty(step, "milliseconds")) {
+    } else if (const auto milliseconds = plainInteger(step, "milliseconds")) {
         wait = *milliseconds;
     }
     if (wait > 0) runner.sleep(std::chrono::milliseconds(std::min(wait, kLongestDelayStepMs)));

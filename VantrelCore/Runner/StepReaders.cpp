@@ -1,13 +1,38 @@
-// Runner/StepReaders.cpp: how step handlers read properties, resolve placeholders, store results and
-// report to the owner.
+// Runner/StepReaders.cpp: how step handlers read properties (resolved and plain), resolve placeholders,
+// store results and report to the owner.
+#include "VantrelCore/Runner/StepReaders.h"
+
 #include "VantrelCore/Runner/RunClock.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantrel {
+
+std::optional<double> plainNumber(const Activity& step, std::string_view key) {
+    const JSONValue* value = step.property(key);
+    const std::optional<double> number = value ? value->doubleValue() : std::nullopt;
+    if (!number || !std::isfinite(*number)) return std::nullopt;
+    return number;
+}
+
+std::optional<std::int64_t> plainInteger(const Activity& step, std::string_view key) {
+    const JSONValue* value = step.property(key);
+    return value ? value->intValue() : std::nullopt;
+}
+
+std::optional<std::string> plainString(const Activity& step, std::string_view key) {
+    const JSONValue* value = step.property(key);
+    return value ? value->stringValue() : std::nullopt;
+}
+
+bool isTruthy(const Activity& step, std::string_view key) {
+    const JSONValue* value = step.property(key);
+    return value && value->boolValue().value_or(false);
+}
 
 std::optional<std::string> WorkflowRunner::raw(const Activity& step, std::string_view key) {
     const JSONValue* value = step.property(key);
@@ -33,6 +58,15 @@ std::int64_t WorkflowRunner::integer(const Activity& step, std::string_view key,
         if (const auto whole = truncatedInt64(*number)) return *whole;
     }
     throw StepFailure(std::string(key) + " must be an integer.");
+}
+
+std::int64_t WorkflowRunner::nonNegative(const Activity& step, std::string_view key,
+                                         std::int64_t defaultValue, const RunScope& scope) const {
+    // Unlike `integer`, neither fractions nor exponents are taken, and line breaks are not trimmed.
+    const std::optional<std::int64_t> value =
+        decimalInteger(trimSpaces(text(step, key, scope, std::to_string(defaultValue))));
+    if (!value || *value < 0) throw StepFailure(std::string(key) + " must be a non-negative integer.");
+    return *value;
 }
 
 bool WorkflowRunner::flag(const Activity& step, std::string_view key) {

@@ -2,6 +2,7 @@
 #include "VantrelCore/Runner/StepTypes.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -10,24 +11,41 @@ namespace vantrel {
 namespace {
 
 using F = StepFamily;
+using Route = BrowserRoute;
 
-constexpr StepType exact(std::string_view name, StepFamily family) {
+// The flags of a row, combined with |.
+enum Flag : unsigned {
+    kUserInterface = 1U << 0,
+    kUnbudgeted = 1U << 1,
+    kAccessibility = 1U << 2,
+    kTargeted = 1U << 3,
+    kLite = 1U << 4,
+    kOwnEditor = 1U << 5,
+    kEmptyBranches = 1U << 6,
+};
+
+// Desktop steps that act on a picked element: the gap after them, Accessibility to run, a target block.
+constexpr unsigned kPointed = kUserInterface | kAccessibility | kTargeted;
+
+constexpr StepType exact(std::string_view name, StepFamily family, unsigned flags = 0,
+                         BrowserRoute route = Route::family) {
     StepType row;
     row.name = name;
     row.family = family;
     row.isSupported = true;
+    row.isUserInterface = (flags & kUserInterface) != 0;
+    row.isUnbudgeted = (flags & kUnbudgeted) != 0;
+    row.needsAccessibility = (flags & kAccessibility) != 0;
+    row.isTargeted = (flags & kTargeted) != 0;
+    row.isLiteVisible = (flags & kLite) != 0;
+    row.hasOwnEditor = (flags & kOwnEditor) != 0;
+    row.showsEmptyBranches = (flags & kEmptyBranches) != 0;
+    row.browserRoute = route;
     return row;
 }
-constexpr StepType userInterface(StepType row) {
-    row.isUserInterface = true;
-    return row;
-}
-constexpr StepType unbudgeted(StepType row) {
-    row.isUnbudgeted = true;
-    return row;
-}
-constexpr StepType browserTarget(StepType row) {
-    row.isBrowserTarget = true;
+constexpr StepType container(StepType row, ChildScope scope, std::span<const StepBranch> branches) {
+    row.childScope = scope;
+    row.branches = branches;
     return row;
 }
 constexpr StepType prefix(std::string_view name, StepFamily family) {
@@ -38,34 +56,40 @@ constexpr StepType prefix(std::string_view name, StepFamily family) {
     return row;
 }
 
+constexpr StepBranch kIfBranches[] = {{"thenBranch", "Then"}, {"elseBranch", "Else"}};
+constexpr StepBranch kTryBranches[] = {{"tryBlock", "Try"}, {"catchBlock", "Catch"}};
+constexpr StepBranch kLoopBranches[] = {{"children", "Do"}};
+constexpr StepBranch kBrowserBranches[] = {{"children", "In the browser"}};
+constexpr StepBranch kAppBranches[] = {{"children", "In the app"}};
+
 // The supported types in their fixed order (the order the editor and the pre-run check list them),
 // then the prefixes in dispatch order.
 constexpr std::array kRows = {
-    unbudgeted(exact("app", F::desktop)),
-    unbudgeted(exact("app_scope", F::desktop)),
-    userInterface(exact("click", F::desktop)),
-    unbudgeted(userInterface(exact("type", F::desktop))),
-    userInterface(exact("hover", F::desktop)),
-    userInterface(exact("scroll", F::desktop)),
-    userInterface(exact("hotkey", F::desktop)),
-    unbudgeted(exact("delay", F::delay)),
-    exact("get_element", F::desktop),
-    exact("wait_element", F::desktop),
-    exact("read_text", F::desktop),
-    exact("comment", F::comment),
-    exact("log", F::log),
-    exact("set_variable", F::setVariable),
+    container(exact("app", F::desktop, kUnbudgeted), ChildScope::application, kAppBranches),
+    container(exact("app_scope", F::desktop, kUnbudgeted), ChildScope::application, kAppBranches),
+    exact("click", F::desktop, kPointed | kLite | kOwnEditor, Route::byTarget),
+    exact("type", F::desktop, kPointed | kUnbudgeted | kLite | kOwnEditor, Route::byTarget),
+    exact("hover", F::desktop, kPointed | kOwnEditor, Route::byTarget),
+    exact("scroll", F::desktop, kPointed | kLite | kOwnEditor, Route::byTarget),
+    exact("hotkey", F::desktop, kUserInterface | kAccessibility | kLite | kOwnEditor, Route::byTarget),
+    exact("delay", F::delay, kUnbudgeted | kLite | kOwnEditor),
+    exact("get_element", F::desktop, kAccessibility | kTargeted, Route::byTarget),
+    exact("wait_element", F::desktop, kAccessibility | kTargeted, Route::byTarget),
+    exact("read_text", F::desktop, kAccessibility | kTargeted, Route::byTarget),
+    exact("comment", F::comment, kOwnEditor),
+    exact("log", F::log, kOwnEditor),
+    exact("set_variable", F::setVariable, kOwnEditor),
     exact("math_operation", F::math),
     exact("get_env", F::environment),
     exact("read_file", F::fileData),
     exact("write_file", F::fileData),
     exact("list_files", F::fileData),
-    unbudgeted(exact("if", F::condition)),
-    unbudgeted(exact("loop", F::loop)),
-    unbudgeted(exact("try_catch", F::tryCatch)),
+    container(exact("if", F::condition, kUnbudgeted | kEmptyBranches), ChildScope::none, kIfBranches),
+    container(exact("loop", F::loop, kUnbudgeted | kEmptyBranches), ChildScope::loop, kLoopBranches),
+    container(exact("try_catch", F::tryCatch, kUnbudgeted | kEmptyBranches), ChildScope::none, kTryBranches),
     exact("break", F::loopBreak),
     exact("continue", F::loopContinue),
-    unbudgeted(exact("breakpoint", F::breakpoint)),
+    exact("breakpoint", F::breakpoint, kUnbudgeted),
     exact("string_operation", F::text),
     exact("regex", F::text),
     exact("list_add_item", F::collection),
@@ -91,19 +115,21 @@ constexpr std::array kRows = {
     exact("datatable_set_cell", F::table),
     exact("datatable_filter", F::table),
     exact("datatable_sort", F::table),
-    unbudgeted(exact("for_each_row", F::forEachRow)),
+    container(exact("for_each_row", F::forEachRow, kUnbudgeted | kEmptyBranches), ChildScope::loop,
+              kLoopBranches),
     exact("file_operation", F::fileData),
     exact("json_operation", F::fileData),
     exact("csv_operation", F::fileData),
     exact("parse_data", F::fileData),
     exact("http_request", F::http),
-    userInterface(exact("drag_drop", F::desktop)),
-    exact("wait_window", F::desktop),
-    exact("focus_window", F::desktop),
-    exact("window_action", F::desktop),
-    exact("close_application", F::desktop),
-    unbudgeted(exact("open_application", F::desktop)),
-    exact("clipboard", F::desktop),
+    exact("drag_drop", F::desktop, kUserInterface | kAccessibility),
+    exact("wait_window", F::desktop, kOwnEditor),
+    exact("focus_window", F::desktop, kAccessibility | kOwnEditor),
+    exact("window_action", F::desktop, kAccessibility),
+    exact("close_application", F::desktop, kOwnEditor),
+    container(exact("open_application", F::desktop, kUnbudgeted | kLite | kOwnEditor),
+              ChildScope::application, kAppBranches),
+    exact("clipboard", F::desktop, kOwnEditor),
     exact("run_command", F::process),
     exact("run_script", F::process),
     exact("excel_read", F::excel),
@@ -111,22 +137,22 @@ constexpr std::array kRows = {
     exact("database_query", F::database),
     exact("send_email", F::mail),
     exact("read_email", F::mail),
-    unbudgeted(exact("message_box", F::desktop)),
-    unbudgeted(exact("input_dialog", F::desktop)),
-    unbudgeted(exact("wait_for_input", F::desktop)),
-    exact("screenshot", F::desktop),
-    unbudgeted(exact("open_browser", F::browserScope)),
-    browserTarget(exact("navigate_url", F::navigateURL)),
-    browserTarget(exact("browser_action", F::browserOnly)),
-    unbudgeted(exact("invoke_workflow", F::invokeWorkflow)),
+    exact("message_box", F::desktop, kUnbudgeted | kOwnEditor),
+    exact("input_dialog", F::desktop, kUnbudgeted),
+    exact("wait_for_input", F::desktop, kUnbudgeted),
+    exact("screenshot", F::desktop, kTargeted),
+    container(exact("open_browser", F::browserScope, kUnbudgeted), ChildScope::browser, kBrowserBranches),
+    exact("navigate_url", F::navigateURL, kOwnEditor, Route::session),
+    exact("browser_action", F::browserOnly, 0, Route::session),
+    exact("invoke_workflow", F::invokeWorkflow, kUnbudgeted),
     exact("get_credential", F::desktop),
-    userInterface(exact("set_value", F::desktop)),
-    userInterface(exact("set_checked", F::desktop)),
-    userInterface(exact("select_item", F::desktop)),
-    browserTarget(exact("find_elements", F::browserOnly)),
-    browserTarget(exact("extract_table", F::browserOnly)),
-    browserTarget(exact("upload_file", F::browserOnly)),
-    browserTarget(exact("wait_download", F::browserOnly)),
+    exact("set_value", F::desktop, kPointed, Route::byTarget),
+    exact("set_checked", F::desktop, kPointed, Route::byTarget),
+    exact("select_item", F::desktop, kPointed, Route::byTarget),
+    exact("find_elements", F::browserOnly, 0, Route::session),
+    exact("extract_table", F::browserOnly, 0, Route::session),
+    exact("upload_file", F::browserOnly, 0, Route::session),
+    exact("wait_download", F::browserOnly, 0, Route::session),
     // Types of these families that no exact row names reach their family, which reports the
     // operation it does not know. "list_files" is exact above, so it never reaches the list steps.
     prefix("list_", F::collection),
@@ -136,7 +162,7 @@ constexpr std::array kRows = {
 };
 
 // Every type that no row takes: the desktop handler reports the types it does not know.
-constexpr StepType kUnknownType{"", F::desktop};
+constexpr StepType kUnknownType{};
 
 struct Lookup {
     std::unordered_map<std::string_view, const StepType*> exact;
@@ -170,6 +196,13 @@ const StepType& StepTypes::of(std::string_view type) {
         if (row.isPrefix && type.starts_with(row.name)) return row;
     }
     return kUnknownType;
+}
+
+std::optional<std::size_t> StepTypes::indexOf(const StepType& row) {
+    // Rows are compared by address: the unknown row lies outside the table.
+    const std::less<const StepType*> before;
+    if (before(&row, kRows.data()) || !before(&row, kRows.data() + kRows.size())) return std::nullopt;
+    return static_cast<std::size_t>(&row - kRows.data());
 }
 
 bool StepTypes::isSupported(std::string_view type) {

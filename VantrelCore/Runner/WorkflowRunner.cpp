@@ -5,6 +5,7 @@
 #include "VantrelCore/Runner/RunClock.h"
 #include "VantrelCore/Runner/RunTimer.h"
 #include "VantrelCore/Runner/SecureNamesInternal.h"
+#include "VantrelCore/Runner/StepReaders.h"
 #include "VantrelCore/Support/Numbers.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ constexpr std::int64_t kBudgetMarginMs = 5000;
 // (about 584 years) saturates there instead of overflowing.
 constexpr double kLongestGapMs = 18446744073709.0;
 
-// The truth rule of step flags and declared-variable entries; absence is false.
+// The truth rule of declared-variable entries; absence is false. Steps' own flags read by the same rule
+// through `isTruthy`.
 bool isTrue(const JSONValue* value) {
     return value != nullptr && value->boolValue().value_or(false);
 }
@@ -223,7 +225,7 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
         }
         const StepType& type = StepTypes::of(step.type());
         std::string name = displayName(step);
-        if (isTrue(step.property("breakpoint"))) {
+        if (isTruthy(step, "breakpoint")) {
             if (!m_driver.pause(name, "Breakpoint before this step.", visibleVariables(scope), stopToken())) {
                 requestStop();
                 throw Cancelled{};
@@ -249,7 +251,7 @@ void WorkflowRunner::executeList(const std::vector<Activity>& steps, const RunSc
             const auto* nested = dynamic_cast<const StepRunFailure*>(&error);
             std::string message = nested != nullptr ? nested->message : masked(describe(error));
             send(StepFinishedEvent{id, StepOutcome::failed(message)});
-            if (isTrue(step.property("continueOnError"))) {
+            if (isTruthy(step, "continueOnError")) {
                 send(LogEvent{masked(name) + ": " + message + " (continuing)", LogLevel::warning});
                 continue;
             }

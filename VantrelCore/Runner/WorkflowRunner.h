@@ -76,10 +76,6 @@ public:
         std::exception_ptr underlying;
     };
 
-    /// The step types after which the minimum gap is slept (see StepTypes).
-    static bool isUIType(std::string_view type) { return StepTypes::isUserInterface(type); }
-    /// The step types that get no default execution budget (see StepTypes).
-    static bool isUnbudgeted(std::string_view type) { return StepTypes::isUnbudgeted(type); }
     /// The step's execution budget in milliseconds (0 or less: none). Saturates instead of overflowing.
     [[nodiscard]] static std::int64_t executionBudget(const Activity& step);
     /// The shown form of a sensitive value: six bullets, whatever the value's length.
@@ -138,7 +134,9 @@ public:
     /// Resolves placeholders against the runner's own store.
     [[nodiscard]] std::string substitute(std::string_view text) const;
 
-    // Step property readers: how every handler reads its properties and stores results.
+    // Step property readers: how every handler reads its properties and stores results. These resolve
+    // placeholders; the plain readers, which never do, are in Runner/StepReaders.h (each property
+    // names its rule).
     /// The property as text (objects and arrays as compact JSON); absent for missing or null. Unresolved.
     [[nodiscard]] static std::optional<std::string> raw(const Activity& step, std::string_view key);
     /// Resolved, non-blank text, else StepFailure "<type>: <key> is required.".
@@ -147,7 +145,13 @@ public:
     /// Resolved integer, else StepFailure "<key> must be an integer.".
     [[nodiscard]] std::int64_t integer(const Activity& step, std::string_view key, std::int64_t defaultValue,
                                        const RunScope& scope) const;
-    /// Unresolved option: true, a non-zero number or the text "true" in any case.
+    /// Resolved text of the property (the default's digits when absent or null; an empty text stays
+    /// empty), spaces and tabs trimmed, as an integer of at least 0: an optional sign and ASCII digits
+    /// within the 64-bit range ("-0" is 0). Else StepFailure "<key> must be a non-negative integer.".
+    [[nodiscard]] std::int64_t nonNegative(const Activity& step, std::string_view key,
+                                           std::int64_t defaultValue, const RunScope& scope) const;
+    /// Unresolved option: true, a non-zero number or the text "true" in any case (not the plain truth
+    /// of `isTruthy`, which also takes "1" and "yes").
     [[nodiscard]] static bool flag(const Activity& step, std::string_view key);
     /// Resolved `raw`, or the fallback when absent.
     [[nodiscard]] std::string text(const Activity& step, std::string_view key, const RunScope& scope,

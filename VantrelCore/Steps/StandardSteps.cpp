@@ -12,9 +12,9 @@ namespace vantrel {
 StepHandlers standardStepHandlers() {
     StepHandlers handlers;
     handlers.set(StepFamily::text, executeText);
-    handlers.set(StepFamily::fileData, executeFileData);
+    registerFileDataSteps(handlers);
     handlers.set(StepFamily::collection, executeCollection);
-    handlers.set(StepFamily::date, executeDate);
+    registerDateSteps(handlers);
     handlers.set(StepFamily::forEachRow, executeForEachRow);
     handlers.set(StepFamily::table, executeTable);
     handlers.set(StepFamily::http, executeHTTP);
@@ -22,7 +22,7 @@ StepHandlers standardStepHandlers() {
     handlers.set(StepFamily::excel, executeExcel);
     handlers.set(StepFamily::database, executeDatabase);
     handlers.set(StepFamily::mail, executeMail);
-    handlers.set(StepFamily::desktop, executeDesktop);
+    registerDesktopSteps(handlers);
     handlers.set(StepFamily::browserScope, executeBrowserScope);
     handlers.set(StepFamily::browserSession, executeInBrowserSession);
     handlers.setBrowserRouting(WebDriverSession::isBrowserTarget);

@@ -41,7 +41,7 @@ QRectF centredSquare(const QRectF& box, qreal size) {
 
 /// One kept branch: its label, its nested list and its "Add step here" button, indented behind a bar.
 struct StepCard::BranchView : QWidget {
-    BranchView(StepCard& card, const Activity::Branch& branch, QWidget* parent)
+    BranchView(StepCard& card, const StepBranch& branch, QWidget* parent)
         : QWidget(parent)
         , key(branch.key)
         , label(new QLabel(qText(branch.label).toUpper(), this))
@@ -257,7 +257,7 @@ void StepCard::updateBody() {
 
     // Branch views are kept by key while the kept keys stay the same in order; else made again.
     std::vector<std::string> keys;
-    for (const Activity::Branch& branch : m_look.branches)
+    for (const StepBranch& branch : m_look.branches)
         keys.emplace_back(branch.key);
     std::vector<std::string> shown;
     for (const BranchView* branch : m_branches)
@@ -268,7 +268,7 @@ void StepCard::updateBody() {
             branch->deleteLater();
         }
         m_branches.clear();
-        for (const Activity::Branch& branch : m_look.branches) {
+        for (const StepBranch& branch : m_look.branches) {
             auto* view = new BranchView(*this, branch, m_body);
             stack->addWidget(view);
             view->list->showSteps(m_step.children(branch.key));

@@ -4,6 +4,7 @@
 #include "App/VantrelMode.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Runner/RunEvent.h"
+#include "VantrelCore/Runner/StepTypes.h"
 #include "Views/Editor/StepCardLogic.h"
 #include "Views/Icons/IconLogic.h"
 #include "Views/Theme/Palette.h"
@@ -61,7 +62,7 @@ public:
         std::optional<RunIssue> finding;
         std::optional<StepRunState> state;
         std::optional<std::string> windowsReason;
-        std::vector<Activity::Branch> branches;
+        std::vector<StepBranch> branches;
         friend bool operator==(const Look&, const Look&) = default;
     };
     [[nodiscard]] const Look& look() const { return m_look; }

@@ -3,32 +3,19 @@
 
 #include "App/ActivityCatalog.h"
 #include "VantrelCore/Document/StepTree.h"
+#include "VantrelCore/Runner/StepReaders.h"
 #include "Views/Editor/StepSummary.h"
 
 #include <algorithm>
-#include <array>
 
 namespace vantrel {
 
-namespace {
-
-constexpr std::array<std::string_view, 6> kLiteTypes = {"click", "type",   "hotkey",
-                                                        "delay", "scroll", "open_application"};
-constexpr std::array<std::string_view, 4> kAlwaysBranchedTypes = {"if", "loop", "for_each_row", "try_catch"};
-
-template <std::size_t N> bool isOneOf(const std::array<std::string_view, N>& list, std::string_view text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
-
-} // namespace
-
 bool isLiteAdvanced(VantrelMode mode, std::string_view type) {
-    return mode == VantrelMode::lite && !isOneOf(kLiteTypes, type);
+    return mode == VantrelMode::lite && !StepTypes::of(type).isLiteVisible;
 }
 
 bool isBreakpointOn(const Activity& step) {
-    const JSONValue* value = step.property("breakpoint");
-    return value && value->boolValue().value_or(false);
+    return isTruthy(step, "breakpoint");
 }
 
 const RunIssue* firstFinding(const std::vector<RunIssue>& issues, std::string_view stepId) {
@@ -90,11 +77,11 @@ std::string glyphHelpText(const CatalogEntry* entry, std::string_view type) {
     return text;
 }
 
-std::vector<Activity::Branch> keptBranches(const Activity& step, VantrelMode mode, bool expanded) {
-    std::vector<Activity::Branch> kept;
-    const std::string type = step.type();
-    const bool showEmpty = mode != VantrelMode::lite && (isOneOf(kAlwaysBranchedTypes, type) || expanded);
-    for (const Activity::Branch& branch : Activity::branches(type)) {
+std::vector<StepBranch> keptBranches(const Activity& step, VantrelMode mode, bool expanded) {
+    std::vector<StepBranch> kept;
+    const StepType& row = StepTypes::of(step.type());
+    const bool showEmpty = mode != VantrelMode::lite && (row.showsEmptyBranches || expanded);
+    for (const StepBranch& branch : row.branches) {
         if (showEmpty || !step.children(branch.key).empty()) kept.push_back(branch);
     }
     return kept;

@@ -5,6 +5,7 @@
 #include "App/VantrelMode.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Runner/RunEvent.h"
+#include "VantrelCore/Runner/StepTypes.h"
 
 #include <QtCore/QRectF>
 
@@ -24,8 +25,8 @@ inline constexpr std::string_view kLiteNote = "Included in run · Edit in Advanc
 /// The title of a reduced card in the Lite workspace.
 inline constexpr std::string_view kLiteTitle = "Advanced steps";
 
-/// True in the Lite workspace for a step whose type Lite does not edit (every type except click,
-/// type, hotkey, delay, scroll and open_application); false in every other mode.
+/// True in the Lite workspace for a step whose type Lite does not edit (`StepType::isLiteVisible` is
+/// off); false in every other mode.
 [[nodiscard]] bool isLiteAdvanced(VantrelMode mode, std::string_view type);
 /// The step's "breakpoint" property (properties first, then the top level) reads as true; absent or
 /// unreadable is off.
@@ -52,11 +53,10 @@ enum class RunStateIcon { none, spinner, done, skipped, failed };
 /// line feeds.
 [[nodiscard]] std::string glyphHelpText(const CatalogEntry* entry, std::string_view type);
 
-/// The branches a container card draws, in the type's order: those with steps; an empty one only
-/// outside Lite and then only for if, loop, for_each_row and try_catch or an expanded card. A reduced
-/// card draws none (the caller does not ask).
-[[nodiscard]] std::vector<Activity::Branch> keptBranches(const Activity& step, VantrelMode mode,
-                                                         bool expanded);
+/// The branches a container card draws, in the type's order (`StepType::branches`): those with steps;
+/// an empty one only outside Lite and then only for a type with `StepType::showsEmptyBranches` or an
+/// expanded card. A reduced card draws none (the caller does not ask).
+[[nodiscard]] std::vector<StepBranch> keptBranches(const Activity& step, VantrelMode mode, bool expanded);
 
 /// The commands of a card's more menu and context menu.
 enum class StepCommand {

@@ -5,12 +5,13 @@
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
+#include "VantrelCore/Runner/StepReaders.h"
+#include "VantrelCore/Runner/StepTypes.h"
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/Text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace vantrel {
 
@@ -279,15 +280,12 @@ std::string readName(const Activity& step) {
 }
 
 std::string readText(const Activity& step, std::string_view key, std::string_view fallback) {
-    const JSONValue* value = step.property(key);
-    std::optional<std::string> text = value ? value->stringValue() : std::nullopt;
+    std::optional<std::string> text = plainString(step, key);
     return text ? std::move(*text) : std::string(fallback);
 }
 
 double readNumber(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    const std::optional<double> number = value ? value->doubleValue() : std::nullopt;
-    return number && std::isfinite(*number) ? *number : 0;
+    return plainNumber(step, key).value_or(0);
 }
 
 std::string readNumberText(const Activity& step, std::string_view key) {
@@ -305,8 +303,7 @@ std::string readRawText(const Activity& step, std::string_view key) {
 }
 
 bool readBool(const Activity& step, std::string_view key) {
-    const JSONValue* value = step.property(key);
-    return value && value->boolValue().value_or(false);
+    return isTruthy(step, key);
 }
 
 std::optional<std::string> readElementDescription(const Activity& step) {
@@ -427,26 +424,6 @@ const Options& matchOptions() {
     return options;
 }
 
-bool hasHandBuiltRows(std::string_view type) {
-    static const std::unordered_set<std::string_view> types = {"click",
-                                                               "type",
-                                                               "hotkey",
-                                                               "scroll",
-                                                               "hover",
-                                                               "delay",
-                                                               "open_application",
-                                                               "close_application",
-                                                               "focus_window",
-                                                               "wait_window",
-                                                               "navigate_url",
-                                                               "set_variable",
-                                                               "clipboard",
-                                                               "message_box",
-                                                               "log",
-                                                               "comment"};
-    return types.contains(type);
-}
-
 std::vector<EditorRow> stepEditorRows(const Activity& step, bool canPickTarget,
                                       const ActivityCatalog& catalog) {
     std::vector<EditorRow> rows;
@@ -455,10 +432,11 @@ std::vector<EditorRow> stepEditorRows(const Activity& step, bool canPickTarget,
     rows.push_back(std::move(name));
 
     const std::string type = step.type();
-    if (hasHandBuiltRows(type)) {
+    const StepType& row = StepTypes::of(type);
+    if (row.hasOwnEditor) {
         addHandBuiltRows(rows, step, type, canPickTarget);
     } else {
-        if (ActivityFields::targeted().contains(type)) addTargetBlock(rows, step, canPickTarget);
+        if (row.isTargeted) addTargetBlock(rows, step, canPickTarget);
         addGenericRows(rows, type, catalog);
     }
     rows.push_back(toggleRow("Continue if this step fails", "continueOnError"));

@@ -5,6 +5,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Document/KeyChord.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
+#include "VantrelCore/Runner/StepReaders.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -16,18 +17,6 @@ namespace vantrel::StepSummary {
 namespace {
 
 constexpr std::string_view kSeparator = " \u00B7 ";
-
-std::optional<std::string> textOf(const Activity& activity, std::string_view key) {
-    const JSONValue* value = activity.property(key);
-    if (value == nullptr) return std::nullopt;
-    return value->stringValue();
-}
-
-std::int64_t integerOf(const Activity& activity, std::string_view key, std::int64_t fallback) {
-    const JSONValue* value = activity.property(key);
-    if (value == nullptr) return fallback;
-    return value->intValue().value_or(fallback);
-}
 
 bool isASCIILetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -64,7 +53,7 @@ std::string capitalised(std::string_view text) {
 
 std::string clickSummary(const Activity& activity, const std::optional<ElementSnapshot>& element) {
     std::string result;
-    const std::string button = textOf(activity, "clickType").value_or("left");
+    const std::string button = plainString(activity, "clickType").value_or("left");
     if (button != "left") result = capitalised(button) + " click";
     if (element) {
         if (!result.empty()) result += kSeparator;
@@ -80,12 +69,12 @@ std::string clickSummary(const Activity& activity, const std::optional<ElementSn
 std::optional<std::string> typeSummary(const Activity& activity) {
     const JSONValue* sensitive = activity.property("sensitive");
     if (sensitive != nullptr && sensitive->boolValue().value_or(false)) return "Type securely";
-    if (auto text = textOf(activity, "text")) return text;
-    return textOf(activity, "value");
+    if (auto text = plainString(activity, "text")) return text;
+    return plainString(activity, "value");
 }
 
 std::optional<std::string> hotkeySummary(const Activity& activity) {
-    const auto keys = textOf(activity, "keys");
+    const auto keys = plainString(activity, "keys");
     if (!keys) return std::nullopt;
     if (const auto chord = KeyChord::parse(*keys)) return chord->displayText();
     return keys;
@@ -93,7 +82,7 @@ std::optional<std::string> hotkeySummary(const Activity& activity) {
 
 std::optional<std::string> firstText(const Activity& activity, std::initializer_list<std::string_view> keys) {
     for (const std::string_view key : keys) {
-        if (auto text = textOf(activity, key)) return text;
+        if (auto text = plainString(activity, key)) return text;
     }
     return std::nullopt;
 }
@@ -107,28 +96,30 @@ std::optional<std::string> text(const Activity& activity) {
     if (type == "type") return typeSummary(activity);
     if (type == "hotkey") return hotkeySummary(activity);
     if (type == "scroll") {
-        const auto direction = textOf(activity, "direction");
+        const auto direction = plainString(activity, "direction");
         if (!direction) return std::nullopt;
-        return *direction + ", " + std::to_string(integerOf(activity, "amount", 3)) + " lines";
+        return *direction + ", " + std::to_string(plainInteger(activity, "amount").value_or(3)) + " lines";
     }
     if (type == "hover") {
         const std::optional<ElementSnapshot> element = ElementSnapshot::from(activity);
         if (!element) return std::nullopt;
         return element->label();
     }
-    if (type == "delay") return std::to_string(integerOf(activity, "duration", 1000)) + "ms";
-    if (type == "open_application") return textOf(activity, "path");
+    if (type == "delay") return std::to_string(plainInteger(activity, "duration").value_or(1000)) + "ms";
+    if (type == "open_application") return plainString(activity, "path");
     if (type == "close_application") return firstText(activity, {"processName", "windowTitle"});
-    if (type == "navigate_url" || type == "open_browser") return textOf(activity, "url");
-    if (type == "focus_window" || type == "wait_window") return textOf(activity, "windowTitle");
+    if (type == "navigate_url" || type == "open_browser") return plainString(activity, "url");
+    if (type == "focus_window" || type == "wait_window") return plainString(activity, "windowTitle");
     if (type == "set_variable") {
-        return textOf(activity, "variableName").value_or("") + " = " + textOf(activity, "value").value_or("");
+        return plainString(activity, "variableName").value_or("") + " = " +
+               plainString(activity, "value").value_or("");
     }
-    if (type == "log" || type == "message_box") return textOf(activity, "message");
-    if (type == "comment") return textOf(activity, "text");
+    if (type == "log" || type == "message_box") return plainString(activity, "message");
+    if (type == "comment") return plainString(activity, "text");
     if (type == "clipboard") {
-        if (textOf(activity, "action") == "set") return "Copy: " + textOf(activity, "text").value_or("");
-        return "Read into " + textOf(activity, "saveToVariable").value_or("variable");
+        if (plainString(activity, "action") == "set")
+            return "Copy: " + plainString(activity, "text").value_or("");
+        return "Read into " + plainString(activity, "saveToVariable").value_or("variable");
     }
     return firstText(activity, {"operation", "url", "windowTitle"});
 }

@@ -39,13 +39,11 @@ const ActivityField* fieldOf(const std::vector<ActivityField>& fields, std::stri
 TEST(ActivityFieldsTest, TheTablesHoldTheirFixedEntries) {
     EXPECT_EQ(ActivityFields::hidden().size(), 32u);
     EXPECT_EQ(ActivityFields::targetKeys().size(), 6u);
-    EXPECT_EQ(ActivityFields::targeted().size(), 11u);
     EXPECT_EQ(ActivityFields::numberKeys().size(), 19u);
     EXPECT_EQ(ActivityFields::switchKeys().size(), 4u);
     EXPECT_EQ(ActivityFields::overrides().size(), 10u);
     EXPECT_EQ(ActivityFields::extra().size(), 26u);
     EXPECT_TRUE(ActivityFields::hidden().contains("tableName"));
-    EXPECT_TRUE(ActivityFields::targeted().contains("screenshot"));
 }
 
 TEST(ActivityFieldsTest, ATypeNobodyKnowsHasNoFields) {

@@ -17,22 +17,9 @@ namespace vantrel {
 namespace {
 
 // The types whose step editor rows are built by hand; the catalog lists no fields for them.
-const std::set<std::string> kHandBuilt = {"click",
-                                          "type",
-                                          "hotkey",
-                                          "scroll",
-                                          "hover",
-                                          "delay",
-                                          "open_application",
-                                          "close_application",
-                                          "focus_window",
-                                          "wait_window",
-                                          "navigate_url",
-                                          "set_variable",
-                                          "clipboard",
-                                          "message_box",
-                                          "log",
-                                          "comment"};
+bool isHandBuilt(std::string_view type) {
+    return StepTypes::of(type).hasOwnEditor;
+}
 
 // The types that take no properties at all.
 const std::set<std::string> kWithoutProperties = {"break", "continue"};
@@ -60,7 +47,6 @@ TEST(ShippedCatalogTest, ListsEverySupportedTypeExactlyOnce) {
         expected[std::string(type)] = 1;
     EXPECT_EQ(counts, expected);
     EXPECT_EQ(catalog().all().size(), 86u);
-    EXPECT_EQ(kHandBuilt.size(), 16u);
 }
 
 TEST(ShippedCatalogTest, EveryEntryHasItsLookAndHelp) {
@@ -99,14 +85,14 @@ TEST(ShippedCatalogTest, FieldsAreWellFormed) {
     for (const CatalogEntry& entry : catalog().all()) {
         SCOPED_TRACE(entry.type);
         if (!entry.fields) continue;
-        EXPECT_FALSE(kHandBuilt.contains(entry.type)) << "hand-built rows need no fields";
+        EXPECT_FALSE(isHandBuilt(entry.type)) << "hand-built rows need no fields";
         std::set<std::string> keys;
         for (const CatalogEntry::Field& field : *entry.fields) {
             SCOPED_TRACE(field.key);
             EXPECT_TRUE(keys.insert(field.key).second) << "repeated key";
             EXPECT_FALSE(ActivityFields::hidden().contains(field.key));
             const bool keptRegion = entry.type == "screenshot" && (field.key == "x" || field.key == "y");
-            if (ActivityFields::targeted().contains(entry.type) && !keptRegion) {
+            if (StepTypes::of(entry.type).isTargeted && !keptRegion) {
                 EXPECT_FALSE(ActivityFields::targetKeys().contains(field.key));
             }
             EXPECT_TRUE(field.label && !field.label->empty());
@@ -127,7 +113,7 @@ TEST(ShippedCatalogTest, EveryTypeWithoutHandBuiltRowsHasFields) {
     int withFields = 0;
     for (const std::string_view type : ActivitySupport::supported()) {
         SCOPED_TRACE(type);
-        if (kHandBuilt.contains(std::string(type))) continue;
+        if (isHandBuilt(type)) continue;
         const bool expectsFields = !kWithoutProperties.contains(std::string(type));
         EXPECT_EQ(!ActivityFields::fields(type).empty(), expectsFields);
         ++withFields;

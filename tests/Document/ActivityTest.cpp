@@ -239,31 +239,6 @@ TEST(ActivityTest, SetChildrenStoresUnderTheRightKey) {
     }
 }
 
-struct BranchCase {
-    std::string type;
-    std::vector<Activity::Branch> branches;
-};
-
-TEST(ActivityTest, BranchesByExactType) {
-    const BranchCase cases[] = {
-        {"if", {{"thenBranch", "Then"}, {"elseBranch", "Else"}}},
-        {"try_catch", {{"tryBlock", "Try"}, {"catchBlock", "Catch"}}},
-        {"loop", {{"children", "Do"}}},
-        {"for_each_row", {{"children", "Do"}}},
-        {"open_browser", {{"children", "In the browser"}}},
-        {"open_application", {{"children", "In the app"}}},
-        {"app", {{"children", "In the app"}}},
-        {"app_scope", {{"children", "In the app"}}},
-        {"If", {}},
-        {"click", {}},
-        {"", {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        EXPECT_EQ(Activity::branches(c.type), c.branches);
-    }
-}
-
 TEST(ActivityTest, DuplicatedGivesEveryNestedStepAFreshId) {
     const Activity original(object(R"({
         "id":"root","type":"loop","custom":1,

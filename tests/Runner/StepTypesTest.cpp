@@ -133,9 +133,13 @@ TEST(StepTypesTest, TypeListsOfTheRunnerAndTheBrowser) {
               asSet({"type", "delay", "breakpoint", "message_box", "input_dialog", "wait_for_input", "app",
                      "app_scope", "invoke_workflow", "open_application", "open_browser", "if", "loop",
                      "for_each_row", "try_catch"}));
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.isBrowserTarget; })),
+    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.isBrowserTarget(); })),
               asSet({"navigate_url", "browser_action", "find_elements", "extract_table", "upload_file",
                      "wait_download"}));
+    EXPECT_EQ(
+        asSet(rowsWhere([](const StepType& row) { return row.browserRoute == BrowserRoute::byTarget; })),
+        asSet({"set_value", "set_checked", "select_item", "click", "type", "hover", "scroll", "wait_element",
+               "get_element", "read_text", "hotkey"}));
     EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.family == StepFamily::browserOnly; })),
               asSet({"browser_action", "find_elements", "extract_table", "upload_file", "wait_download"}));
     // Lookups of a type no row names: budgeted, no gap, not the browser's.
@@ -145,6 +149,67 @@ TEST(StepTypesTest, TypeListsOfTheRunnerAndTheBrowser) {
         EXPECT_FALSE(StepTypes::isUnbudgeted(type));
         EXPECT_FALSE(StepTypes::isBrowserTarget(type));
     }
+}
+
+TEST(StepTypesTest, TypeListsOfTheApplicationAndTheEditor) {
+    EXPECT_EQ(
+        asSet(rowsWhere([](const StepType& row) { return row.needsAccessibility; })),
+        asSet({"click", "type", "hotkey", "scroll", "hover", "drag_drop", "set_value", "set_checked",
+               "select_item", "get_element", "wait_element", "read_text", "focus_window", "window_action"}));
+    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.isTargeted; })),
+              asSet({"click", "hover", "scroll", "type", "get_element", "wait_element", "read_text",
+                     "set_value", "set_checked", "select_item", "screenshot"}));
+    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.isLiteVisible; })),
+              asSet({"click", "type", "hotkey", "delay", "scroll", "open_application"}));
+    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.hasOwnEditor; })),
+              asSet({"click", "type", "hotkey", "scroll", "hover", "delay", "open_application",
+                     "close_application", "focus_window", "wait_window", "navigate_url", "set_variable",
+                     "clipboard", "message_box", "log", "comment"}));
+    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.showsEmptyBranches; })),
+              asSet({"if", "loop", "for_each_row", "try_catch"}));
+    // Prefix rows and types no row names carry no flag.
+    for (const std::string_view type : {"list_", "datetime_unknown", "", "Click"}) {
+        SCOPED_TRACE(type);
+        const StepType& row = StepTypes::of(type);
+        EXPECT_FALSE(row.needsAccessibility || row.isTargeted || row.isLiteVisible || row.hasOwnEditor ||
+                     row.showsEmptyBranches);
+        EXPECT_TRUE(row.branches.empty());
+    }
+}
+
+struct BranchCase {
+    std::string type;
+    std::vector<StepBranch> branches;
+    ChildScope childScope;
+};
+
+TEST(StepTypesTest, BranchesAndChildScopesByExactType) {
+    const BranchCase cases[] = {
+        {"if", {{"thenBranch", "Then"}, {"elseBranch", "Else"}}, ChildScope::none},
+        {"try_catch", {{"tryBlock", "Try"}, {"catchBlock", "Catch"}}, ChildScope::none},
+        {"loop", {{"children", "Do"}}, ChildScope::loop},
+        {"for_each_row", {{"children", "Do"}}, ChildScope::loop},
+        {"open_browser", {{"children", "In the browser"}}, ChildScope::browser},
+        {"open_application", {{"children", "In the app"}}, ChildScope::application},
+        {"app", {{"children", "In the app"}}, ChildScope::application},
+        {"app_scope", {{"children", "In the app"}}, ChildScope::application},
+        {"If", {}, ChildScope::none},
+        {"click", {}, ChildScope::none},
+        {"", {}, ChildScope::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const StepType& row = StepTypes::of(c.type);
+        EXPECT_EQ(std::vector<StepBranch>(row.branches.begin(), row.branches.end()), c.branches);
+        EXPECT_EQ(row.childScope, c.childScope);
+    }
+}
+
+TEST(StepTypesTest, IndexOfFindsEveryRowAndNotTheUnknownOne) {
+    const auto rows = StepTypes::all();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(StepTypes::indexOf(rows[i]), i) << rows[i].name;
+    EXPECT_EQ(StepTypes::indexOf(StepTypes::of("teleport")), std::nullopt);
 }
 
 TEST(StepTypesTest, EveryExactNameIsListedOnce) {

@@ -4,6 +4,7 @@
 #include "TestSupport/RunEventText.h"
 #include "TestSupport/RunHarness.h"
 #include "TestSupport/WorkflowJSON.h"
+#include "VantrelCore/Runner/StepTypes.h"
 #include "VantrelCore/Steps/StandardSteps.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +250,7 @@ TEST_F(WorkflowRunnerTest, UnbudgetedTypes) {
     for (const auto& [type, expected] : cases) {
         SCOPED_TRACE(type);
         EXPECT_EQ(WorkflowRunner::executionBudget(stepFromJSON(R"({"type":")" + type + R"("})")), expected);
-        EXPECT_EQ(WorkflowRunner::isUnbudgeted(type), expected == 0);
+        EXPECT_EQ(StepTypes::isUnbudgeted(type), expected == 0);
     }
 }
 

@@ -113,9 +113,9 @@ TEST(StepCardLogicTest, GlyphHelpJoinsThePartsTheEntryHas) {
     EXPECT_EQ(glyphHelpText(&entry, "log"), "Writes a line.\nInput: A message\nOutput: Nothing");
 }
 
-std::vector<std::string> keys(const std::vector<Activity::Branch>& branches) {
+std::vector<std::string> keys(const std::vector<StepBranch>& branches) {
     std::vector<std::string> result;
-    for (const Activity::Branch& branch : branches)
+    for (const StepBranch& branch : branches)
         result.emplace_back(branch.key);
     return result;
 }
