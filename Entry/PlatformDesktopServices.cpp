@@ -17,10 +17,10 @@
 #include "Platform/Workspace.h"
 #include "Platform/X11/Permissions.h"
 #include "Platform/X11/RecordInputSource.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 #include "VantrelCore/Support/Cancellation.h"
-#include "Views/Controls/HUDView.h"
-#include "Views/Controls/QtText.h"
+#include "Widgets/Controls/HUDView.h"
+#include "Widgets/Controls/QtText.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QColor>

@@ -1,7 +1,7 @@
 // Entry/QtUiServices.cpp: file dialogs, message boxes and the main window over Qt Widgets.
 #include "Entry/QtUiServices.h"
 
-#include "Views/Controls/QtText.h"
+#include "Widgets/Controls/QtText.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>

@@ -1,10 +1,10 @@
 // Platform/Qt/RecordingBarView.cpp: the toolbar's row, body and buttons.
 #include "Platform/Qt/RecordingBarView.h"
 
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -4,7 +4,7 @@
 #include "Platform/Qt/KeyboardGrab.h"
 #include "Platform/Qt/PickerHitTester.h"
 #include "Platform/Qt/TargetPickerHint.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>

@@ -3,10 +3,10 @@
 
 #include "App/ActivityCatalog.h"
 #include "App/AppModel.h"
-#include "Views/Controls/PanelHeading.h"
 #include "Views/Editor/ActivityPicker.h"
 #include "Views/Editor/StepAdding.h"
 #include "Views/Shell/ViewContext.h"
+#include "Widgets/Controls/PanelHeading.h"
 
 #include <QtWidgets/QVBoxLayout>
 

@@ -1,15 +1,15 @@
 // Views/Shell/ShellStyle.cpp: role-coloured labels and the recolouring walk.
 #include "Views/Shell/ShellStyle.h"
 
-#include "Views/Controls/Card.h"
-#include "Views/Controls/DashedEmptyState.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/Card.h"
+#include "Widgets/Controls/DashedEmptyState.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QVariant>
 #include <QtGui/QPainter>

@@ -2,7 +2,7 @@
 // theme changes.
 #pragma once
 
-#include "Views/Theme/Palette.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtGui/QFont>
 

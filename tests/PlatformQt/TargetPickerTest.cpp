@@ -6,7 +6,7 @@
 #include "Platform/Fake/FakeDesktop.h"
 #include "Platform/Qt/TargetPickerHint.h"
 #include "TestSupport/ViewTestKit.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Recorder.h"
 #include "Platform/X11/RecordInputSource.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "TestSupport/ToolProcess.h"
 #include "VantrelCore/Document/Workflow.h"

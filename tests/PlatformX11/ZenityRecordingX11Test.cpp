@@ -4,7 +4,7 @@
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Recorder.h"
 #include "Platform/X11/RecordInputSource.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 #include "TestSupport/StepText.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
