@@ -1,4 +1,4 @@
-// Support/Files.h: whole-file reads with a bound and atomic whole-file writes.
+// Support/Files.h: whole-file reads with a bound, atomic whole-file writes, file name patterns.
 #pragma once
 
 #include <cstddef>
@@ -18,4 +18,9 @@ namespace vantrel {
 /// permission bits. Throws std::system_error on failure; the target is then untouched.
 void writeFileAtomically(std::string_view path, std::string_view bytes);
 
-}  // namespace vantrel
+/// Whether a file name matches a shell file name pattern ("*.txt", "report-?.csv", "[ab]*"), both
+/// UTF-8, taken character by character whatever locale the program runs with: a "?" matches one
+/// accented letter, never one byte of it. No flags: a leading "." and "/" are ordinary characters.
+[[nodiscard]] bool fileNameMatches(const std::string& pattern, const std::string& name);
+
+} // namespace vantrel
