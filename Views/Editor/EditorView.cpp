@@ -130,9 +130,7 @@ EditorView::~EditorView() = default;
 
 void EditorView::applyPalette() {
     const Palette& palette = m_context.palette();
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
+    setWindowColor(*this, palette.background);
     restyleTree(*m_banner, palette);
     m_panes->update();
 }

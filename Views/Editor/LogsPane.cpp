@@ -163,9 +163,7 @@ LogsPane::~LogsPane() = default;
 
 void LogsPane::applyPalette() {
     const Palette& palette = m_context.palette();
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
+    setWindowColor(*this, palette.background);
     QPalette viewColors = m_view->palette();
     viewColors.setColor(QPalette::Base, palette.background);
     viewColors.setColor(QPalette::Text, palette.text);

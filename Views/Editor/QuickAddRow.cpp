@@ -7,6 +7,7 @@
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/FlowRow.h"
 #include "Views/Editor/StepAdding.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
 #include "Widgets/Controls/IconButton.h"
 #include "Widgets/Controls/PopoverPlacement.h"
@@ -40,11 +41,7 @@ public:
     }
 
 private:
-    void applyPalette() {
-        QPalette colors = palette();
-        colors.setColor(QPalette::Window, m_context.palette().background);
-        setPalette(colors);
-    }
+    void applyPalette() { setWindowColor(*this, m_context.palette().background); }
 
     const ViewContext& m_context;
 };

@@ -154,9 +154,7 @@ WorkflowPane::~WorkflowPane() = default;
 
 void WorkflowPane::applyPalette() {
     const Palette& palette = m_context.palette();
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
+    setWindowColor(*this, palette.background);
     restyleTree(*this, palette);
 }
 

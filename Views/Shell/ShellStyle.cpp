@@ -13,6 +13,7 @@
 
 #include <QtCore/QVariant>
 #include <QtGui/QPainter>
+#include <QtGui/QPalette>
 #include <QtWidgets/QLabel>
 
 namespace vantrel {
@@ -59,6 +60,12 @@ QLabel* styledLabel(const QString& text, int pixelSize, QFont::Weight weight, Te
     label->setProperty(kRoleProperty, static_cast<int>(role));
     setLabelColor(*label, roleColor(role, palette));
     return label;
+}
+
+void setWindowColor(QWidget& widget, const QColor& color) {
+    QPalette colors = widget.palette();
+    colors.setColor(QPalette::Window, color);
+    widget.setPalette(colors);
 }
 
 void restyleTree(QWidget& root, const Palette& palette) {

@@ -23,6 +23,9 @@ enum class TextRole { text, muted, attention, danger };
 QLabel* styledLabel(const QString& text, int pixelSize, QFont::Weight weight, TextRole role,
                     const Palette& palette, QWidget* parent = nullptr);
 
+/// Gives the widget's background (its palette's Window role) the colour, keeping the rest of its palette.
+void setWindowColor(QWidget& widget, const QColor& color);
+
 /// Gives every shared control under `root` (the root included) the palette: cards, buttons, icon
 /// buttons, fields, muted texts, panel headings, empty states and `styledLabel`s; other widgets that
 /// paint from the view context are repainted.
