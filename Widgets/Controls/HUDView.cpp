@@ -1,6 +1,7 @@
 // Widgets/Controls/HUDView.cpp: the run display's row and body.
 #include "Widgets/Controls/HUDView.h"
 
+#include "Widgets/Controls/ColorDot.h"
 #include "Widgets/Controls/MutedText.h"
 #include "Widgets/Theme/ThemeFonts.h"
 #include "Widgets/Theme/ThemeLogic.h"
@@ -17,30 +18,6 @@ namespace {
 constexpr int kOuterPadding = 6;
 constexpr int kDetailWidth = 260;
 
-class TintDot : public QWidget {
-public:
-    explicit TintDot(QWidget* parent)
-        : QWidget(parent) {
-        setFixedSize(10, 10);
-    }
-    void setColor(const QColor& color) {
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(0, 0, 10, 10));
-    }
-
-private:
-    QColor m_color;
-};
-
 } // namespace
 
 HUDView::HUDView(const QString& title, const QString& detail, const QColor& tint, const QString& stopTitle,
@@ -54,7 +31,7 @@ HUDView::HUDView(const QString& title, const QString& detail, const QColor& tint
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kOuterPadding + 14, kOuterPadding + 10, kOuterPadding + 14, kOuterPadding + 10);
     row->setSpacing(12);
-    auto* dot = new TintDot(this);
+    auto* dot = new ColorDot(m_tint, 10, this);
     dot->setObjectName(QStringLiteral("tintDot"));
     row->addWidget(dot, 0, Qt::AlignVCenter);
 
@@ -101,7 +78,7 @@ QRectF HUDView::bodyRect() const {
 }
 
 void HUDView::applyTint() {
-    if (auto* dot = findChild<TintDot*>(QStringLiteral("tintDot"))) dot->setColor(m_tint);
+    if (auto* dot = findChild<ColorDot*>(QStringLiteral("tintDot"))) dot->setColor(m_tint);
     // The prominent button: filled with the tint, its label black or white as reads best.
     Palette tinted = darkPalette();
     tinted.accent = m_tint;
