@@ -30,17 +30,6 @@ set(VANTREL_LIBRARY_views_USES widgets app)
 set(VANTREL_LIBRARY_entry_FOLDERS Entry)
 set(VANTREL_LIBRARY_entry_USES views platform_x11_desktop)
 
-# Sets OUT to the library and every library below it that it may use (`core` included where reached).
-function(vantrel_library_closure library out)
-  set(result ${library})
-  foreach(used IN LISTS VANTREL_LIBRARY_${library}_USES)
-    vantrel_library_closure(${used} below)
-    list(APPEND result ${below})
-  endforeach()
-  list(REMOVE_DUPLICATES result)
-  set(${out} ${result} PARENT_SCOPE)
-endfunction()
-
 # Sets OUT to the library that owns FOLDER (a path from the source root), or to "" when none does.
 function(vantrel_library_of_folder folder out)
   set(owner "")
