@@ -1,4 +1,4 @@
-// App/main.cpp: the entry point of the orvo-vantrel program.
+// Entry/main.cpp: the entry point of the orvo-vantrel program.
 #include "Entry/ApplicationMain.h"
 
 int main(int argc, char** argv) {
