@@ -452,7 +452,7 @@ private:
     std::optional<std::string> m_recordingToast;
     TimePoint m_runStarted;
     std::string m_runName;
-    std::string m_runSnapshot;
+    WorkflowCopy m_runSnapshot;
 
     // Recording road.
     /// Counts recordings, so a late callback of an earlier one is told apart.

@@ -167,7 +167,7 @@ bool AppModel::applyStart(const RunStart& start) {
     m_lastOutcome.reset();
     m_runStarted = m_clock();
     m_runStartedSteady = std::chrono::steady_clock::now();
-    m_runSnapshot.clear(); // encoded by the worker, off the GUI thread, before it runs
+    m_runSnapshot = WorkflowCopy(); // encoded by the worker, off the GUI thread, before it runs
     if (start.hides) m_ui.hideMainWindow();
     // Only now, with the application out of the way, may a step act on the screen.
     m_run->proceed(m_desktop.makeRunDriver());
@@ -285,7 +285,7 @@ void AppModel::finishRun(const RunOutcome& outcome) {
     record.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - m_runStartedSteady)
                             .count();
-    record.workflow = m_runSnapshot;
+    record.workflow = std::move(m_runSnapshot);
     m_history->add(std::move(record));
     m_ui.showMainWindow();
     Q_EMIT runStateChanged();

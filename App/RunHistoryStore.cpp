@@ -6,13 +6,41 @@
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Paths.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
 namespace vantrel {
+
+namespace {
+
+// A string literal whose content was left in the file: its quotes stand in the outline as `""`.
+struct LeftInFile {
+    std::size_t at;             // where its opening quote stands in the outline
+    std::uint64_t fileOffset;   // where its content starts in the file
+    std::size_t length;         // of its content
+    std::uint64_t removedAfter; // the contents left out up to and including this one
+};
+
+// The history file's text with the content of every long string literal left out, which is nearly all
+// of a history of large workflows: what the records' other members and the array around them need.
+struct HistoryOutline {
+    std::string text;
+    std::vector<LeftInFile> leftOut; // in file order
+    bool tooLarge = false;
+};
+
+std::optional<HistoryOutline> readOutline(int fd, const HistoryFileReading& reading);
+std::optional<std::vector<RunRecord>> readOutlinedRecords(std::shared_ptr<const FileDescriptor> file,
+                                                          HistoryOutline outline);
+
+} // namespace
 
 RunHistoryStore::RunHistoryStore(const std::string& dataFolder, QObject* parent)
     : QObject(parent)
@@ -26,18 +54,18 @@ std::string RunHistoryStore::unreadableURL() const {
 }
 
 void RunHistoryStore::loadFile() {
-    std::optional<std::string> bytes = readRegularFile(m_url, kLargestHistoryFile);
-    if (!bytes) {
+    auto file = std::make_shared<const FileDescriptor>(openRegularFile(m_url));
+    if (!file->valid()) {
         // Nothing there (the usual case before the first run), or nothing that holds a history.
         return;
     }
-    if (bytes->size() > kLargestHistoryFile) {
+    std::optional<HistoryOutline> outline = readOutline(file->get(), HistoryFileReading{});
+    if (!outline) return; // as a file that cannot be read at all
+    if (outline->tooLarge) {
         m_fileIsUnreadable = true;
         return;
     }
-    // The records' workflow copies stay in the file's text, which they share.
-    std::optional<std::vector<RunRecord>> records =
-        readRecords(std::make_shared<const std::string>(std::move(*bytes)));
+    std::optional<std::vector<RunRecord>> records = readOutlinedRecords(std::move(file), std::move(*outline));
     if (!records) {
         m_fileIsUnreadable = true;
         return;
@@ -90,9 +118,9 @@ void RunHistoryStore::writeLoop(const std::stop_token& stop) {
             m_toWrite.reset();
             m_writing = true;
         }
-        const std::string text = fileText(records);
         try {
-            writeFileAtomically(m_url, text);
+            // Written in pieces: the copies, nearly all of the file, go from where they are to the file.
+            writeFileAtomically(m_url, [&records](const ContentSink& sink) { writeFileText(records, sink); });
         } catch (const std::system_error&) {
             // The record is in memory; the next successful write stores it with the others.
         }
@@ -293,6 +321,145 @@ std::optional<RunRecord> readRecord(const std::shared_ptr<const std::string>& fi
     return RunRecord::fromJSON(JSONValue::parse(elementText));
 }
 
+// The file is read through one buffer, so reading it touches no fresh memory beyond the outline:
+// fresh pages cost far more than the copy out of the page cache.
+std::optional<HistoryOutline> readOutline(int fd, const HistoryFileReading& reading) {
+    HistoryOutline outline;
+    std::string buffer(std::max<std::size_t>(reading.chunk, 1), '\0');
+    std::uint64_t offset = 0; // of the buffer's first byte in the file
+    bool inString = false;
+    bool leftOut = false;         // the open string's content is being left out
+    std::size_t open = 0;         // where the open string's quote stands in the outline
+    std::uint64_t contentAt = 0;  // where its content starts in the file
+    std::size_t backslashRun = 0; // backslashes that end its content so far
+    std::uint64_t removed = 0;
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        if (offset + static_cast<std::uint64_t>(count) > RunHistoryStore::kLargestHistoryFile) {
+            outline.tooLarge = true;
+            return outline;
+        }
+        const std::string_view chunk(buffer.data(), static_cast<std::size_t>(count));
+        std::size_t at = 0;
+        while (at < chunk.size()) {
+            const std::size_t quote = chunk.find('"', at);
+            if (!inString) {
+                const std::size_t end = quote == std::string_view::npos ? chunk.size() : quote + 1;
+                outline.text.append(chunk.substr(at, end - at));
+                if (quote != std::string_view::npos) {
+                    inString = true;
+                    leftOut = false;
+                    open = outline.text.size() - 1;
+                    contentAt = offset + end;
+                    backslashRun = 0;
+                }
+                at = end;
+                continue;
+            }
+            // A quote ends the string unless an odd run of backslashes escapes it.
+            const std::string_view content =
+                chunk.substr(at, (quote == std::string_view::npos ? chunk.size() : quote) - at);
+            std::size_t run = 0;
+            while (run < content.size() && content[content.size() - 1 - run] == '\\')
+                ++run;
+            backslashRun = run == content.size() ? backslashRun + run : run;
+            if (!leftOut) {
+                outline.text.append(content);
+                if (outline.text.size() - open - 1 > reading.longLiteral) {
+                    outline.text.resize(open + 1);
+                    leftOut = true;
+                }
+            }
+            if (quote == std::string_view::npos) break;
+            at = quote + 1;
+            if (backslashRun % 2 == 1) {
+                if (!leftOut) outline.text += '"';
+                backslashRun = 0;
+                continue;
+            }
+            if (leftOut) {
+                const auto length = static_cast<std::size_t>(offset + quote - contentAt);
+                removed += length;
+                outline.leftOut.push_back({open, contentAt, length, removed});
+            }
+            outline.text += '"';
+            inString = false;
+        }
+        offset += static_cast<std::uint64_t>(count);
+    }
+    return outline;
+}
+
+// Reads the records of an outline: a record whose one long literal is its workflow copy, in the form
+// this store writes, keeps the copy in the file; any other record with a long literal is read whole
+// from the file the ordinary way, so the outcome is that of reading the file's whole text.
+std::optional<std::vector<RunRecord>> readOutlinedRecords(std::shared_ptr<const FileDescriptor> file,
+                                                          HistoryOutline outline) {
+    const auto text = std::make_shared<const std::string>(std::move(outline.text));
+    const std::optional<std::vector<std::string_view>> elements = arrayElements(*text);
+    if (!elements) return std::nullopt;
+    const std::vector<LeftInFile>& leftOut = outline.leftOut;
+    // The file's offset of a place in the outline.
+    const auto fileOffset = [&](std::size_t at) {
+        const auto after =
+            std::lower_bound(leftOut.begin(), leftOut.end(), at,
+                             [](const LeftInFile& left, std::size_t place) { return left.at < place; });
+        return at + (after == leftOut.begin() ? 0 : std::prev(after)->removedAfter);
+    };
+    std::string scratch; // one copy's text at a time, for its check
+    std::vector<RunRecord> records;
+    records.reserve(elements->size());
+    for (const std::string_view elementText : *elements) {
+        const std::size_t start = static_cast<std::size_t>(elementText.data() - text->data());
+        const std::size_t end = start + elementText.size();
+        const auto first =
+            std::lower_bound(leftOut.begin(), leftOut.end(), start,
+                             [](const LeftInFile& left, std::size_t place) { return left.at < place; });
+        const auto last =
+            std::lower_bound(first, leftOut.end(), end,
+                             [](const LeftInFile& left, std::size_t place) { return left.at < place; });
+        try {
+            if (first == last) {
+                if (std::optional<RunRecord> record = readRecord(text, elementText))
+                    records.push_back(std::move(*record));
+                continue;
+            }
+            if (last - first == 1) {
+                const auto literal = workflowLiteral(elementText);
+                if (literal && start + literal->first == first->at) {
+                    scratch.resize(first->length);
+                    if (!readFileAt(file->get(), first->fileOffset, scratch)) return std::nullopt;
+                    if (std::optional<WorkflowCopy> copy =
+                            WorkflowCopy::inFile(file, first->fileOffset, scratch)) {
+                        // The outline holds the record with an empty string in the copy's place.
+                        std::optional<RunRecord> record = RunRecord::fromJSON(JSONValue::parse(elementText));
+                        if (record) {
+                            record->workflow = std::move(*copy);
+                            records.push_back(std::move(*record));
+                        }
+                        continue;
+                    }
+                }
+            }
+            const std::uint64_t from = fileOffset(start);
+            auto whole =
+                std::make_shared<std::string>(static_cast<std::size_t>(fileOffset(end) - from), '\0');
+            if (!readFileAt(file->get(), from, *whole)) return std::nullopt;
+            std::shared_ptr<const std::string> owner = std::move(whole);
+            if (std::optional<RunRecord> record = readRecord(owner, *owner))
+                records.push_back(std::move(*record));
+        } catch (const JSONParseError&) {
+            return std::nullopt;
+        }
+    }
+    return records;
+}
+
 } // namespace
 
 std::optional<std::vector<RunRecord>> RunHistoryStore::readRecords(std::string_view text) {
@@ -317,20 +484,46 @@ std::optional<std::vector<RunRecord>> RunHistoryStore::readRecords(std::shared_p
     return records;
 }
 
+std::optional<std::vector<RunRecord>> RunHistoryStore::readRecords(std::shared_ptr<const FileDescriptor> file,
+                                                                   HistoryFileReading reading) {
+    std::optional<HistoryOutline> outline = readOutline(file->get(), reading);
+    if (!outline || outline->tooLarge) return std::nullopt;
+    return readOutlinedRecords(std::move(file), std::move(*outline));
+}
+
+void RunHistoryStore::writeFileText(const std::vector<RunRecord>& records, const ContentSink& sink) {
+    std::string piece = "[";
+    std::string scratch; // a copy read from its file, or made in the file's form
+    bool first = true;
+    for (const RunRecord& record : records) {
+        std::string_view copy;
+        try {
+            copy = record.workflow.escapedText(scratch);
+        } catch (const std::runtime_error&) {
+            // A copy left in a history file that someone changed in place since cannot be written:
+            // the record is left out rather than the file spoilt.
+            continue;
+        }
+        if (!first) piece += ',';
+        first = false;
+        record.appendJSONBeforeWorkflow(piece);
+        sink(piece);
+        sink(copy);
+        piece = "\"}";
+    }
+    piece += ']';
+    sink(piece);
+}
+
 std::string RunHistoryStore::fileText(const std::vector<RunRecord>& records) {
-    // One allocation for the whole file: about one character in 64 of the Base64 copies is a "/"
+    // One allocation for the whole text: about one character in 64 of the Base64 copies is a "/"
     // written as two.
     std::size_t estimate = 2;
     for (const RunRecord& record : records)
         estimate += record.workflow.escapedSizeEstimate() + record.name.size() + record.status.size() + 160;
     std::string text;
     text.reserve(estimate);
-    text += '[';
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i > 0) text += ',';
-        records[i].appendJSON(text);
-    }
-    text += ']';
+    writeFileText(records, [&text](std::string_view piece) { text.append(piece); });
     return text;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "App/RunRecord.h"
+#include "VantrelCore/Support/Files.h"
 
 #include <QtCore/QObject>
 
@@ -19,6 +20,13 @@
 
 namespace vantrel {
 
+/// How a history file is read: string literals longer than `longLiteral` characters are left in the
+/// file, which is read `chunk` bytes at a time (never 0).
+struct HistoryFileReading {
+    std::size_t longLiteral = 4096;
+    std::size_t chunk = std::size_t{1} << 20;
+};
+
 /// The history of finished runs: at most `kLimit` records after each addition, newest first, kept in
 /// memory and written whole to "run-history.json" in the data folder after every addition, by a writer
 /// thread of its own (a history that holds large workflows takes a while to write, which the GUI thread
@@ -29,7 +37,10 @@ namespace vantrel {
 /// Reading is forgiving: of a file that holds a JSON array every record that decodes is kept and a
 /// malformed one is skipped; a file that is not a JSON array at all (or too large to read) is kept as
 /// "run-history.unreadable.json" (replacing an older one) before the next addition writes a new file,
-/// so a damaged history is never overwritten unseen.
+/// so a damaged history is never overwritten unseen. Loading holds only the text around the records'
+/// large workflow copies in memory: each copy stays in the file, which stays open while a record
+/// refers to it (an addition replaces the file with a new one, so the old one stays whole), and is read
+/// from there when a repeat or a write needs it.
 ///
 /// Thread: GUI thread; the writer serialises and writes a copy of the records, and `m_writeMutex`
 /// guards what passes between the two.
@@ -71,8 +82,17 @@ public:
     /// they are.
     [[nodiscard]] static std::optional<std::vector<RunRecord>>
     readRecords(std::shared_ptr<const std::string> file);
-    /// The text of a history file holding these records: a compact JSON array in their order.
+    /// As above for an open history file, read from its start, with the same outcome; also nothing
+    /// when it holds more than `kLargestHistoryFile` bytes or a read fails. Only the text around the
+    /// long literals is held in memory: a workflow copy among them stays in the file, which the copies
+    /// share; any other record that holds one is read whole from the file.
+    [[nodiscard]] static std::optional<std::vector<RunRecord>>
+    readRecords(std::shared_ptr<const FileDescriptor> file, HistoryFileReading reading = {});
+    /// The text of a history file holding these records: a compact JSON array in their order. A record
+    /// whose copy was left in a file that no longer holds it is left out.
     [[nodiscard]] static std::string fileText(const std::vector<RunRecord>& records);
+    /// The same text, handed to `sink` in pieces: each workflow copy as it stands where it is kept.
+    static void writeFileText(const std::vector<RunRecord>& records, const ContentSink& sink);
 
 Q_SIGNALS:
     void recordsChanged();

@@ -2,6 +2,7 @@
 #include "App/RunRecord.h"
 
 #include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UUID.h"
@@ -10,6 +11,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <stdexcept>
 
 namespace vantrel {
 
@@ -67,21 +70,24 @@ constexpr std::array<unsigned char, 256> base64Values() {
 }
 constexpr std::array<unsigned char, 256> kBase64Values = base64Values();
 
-// Appends the bytes in standard Base64 with padding. One pass through a small buffer, without
-// zero-filling or reallocating the output.
-void appendBase64(std::string& out, std::string_view bytes) {
+// Appends the bytes in standard Base64 with padding, each "/" written "\\/" when `escapeSlashes`. One
+// pass through a small buffer, without zero-filling or reallocating the output.
+void appendBase64(std::string& out, std::string_view bytes, bool escapeSlashes) {
     constexpr std::size_t kChunk = 4096;
-    char chunk[kChunk + 8];
+    char chunk[kChunk + 8]; // a group takes eight characters at most
     char* next = chunk;
+    const auto put = [&](char c) {
+        if (escapeSlashes && c == '/') *next++ = '\\';
+        *next++ = c;
+    };
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const unsigned triple = (unsigned{data[i]} << 16) | (unsigned{data[i + 1]} << 8) | data[i + 2];
-        next[0] = kBase64Alphabet[(triple >> 18) & 0x3F];
-        next[1] = kBase64Alphabet[(triple >> 12) & 0x3F];
-        next[2] = kBase64Alphabet[(triple >> 6) & 0x3F];
-        next[3] = kBase64Alphabet[triple & 0x3F];
-        next += 4;
+        put(kBase64Alphabet[(triple >> 18) & 0x3F]);
+        put(kBase64Alphabet[(triple >> 12) & 0x3F]);
+        put(kBase64Alphabet[(triple >> 6) & 0x3F]);
+        put(kBase64Alphabet[triple & 0x3F]);
         if (next >= chunk + kChunk) {
             out.append(chunk, static_cast<std::size_t>(next - chunk));
             next = chunk;
@@ -89,10 +95,10 @@ void appendBase64(std::string& out, std::string_view bytes) {
     }
     if (const std::size_t left = bytes.size() - i; left > 0) {
         const unsigned triple = (unsigned{data[i]} << 16) | (left == 2 ? unsigned{data[i + 1]} << 8 : 0u);
-        *next++ = kBase64Alphabet[(triple >> 18) & 0x3F];
-        *next++ = kBase64Alphabet[(triple >> 12) & 0x3F];
-        *next++ = left == 2 ? kBase64Alphabet[(triple >> 6) & 0x3F] : '=';
-        *next++ = '=';
+        put(kBase64Alphabet[(triple >> 18) & 0x3F]);
+        put(kBase64Alphabet[(triple >> 12) & 0x3F]);
+        put(left == 2 ? kBase64Alphabet[(triple >> 6) & 0x3F] : '=');
+        put('=');
     }
     out.append(chunk, static_cast<std::size_t>(next - chunk));
 }
@@ -176,10 +182,12 @@ const std::string* stringMember(const JSONValue& object, std::string_view key) {
 } // namespace
 
 WorkflowCopy::WorkflowCopy(std::string_view bytes) {
+    // Made in the history file's form, which writing the file then takes as it stands.
     auto text = std::make_shared<std::string>();
-    text->reserve((bytes.size() + 2) / 3 * 4);
-    appendBase64(*text, bytes);
+    text->reserve((bytes.size() + 2) / 3 * 4 * 65 / 64 + 16);
+    appendBase64(*text, bytes, true);
     m_text = *text;
+    m_escaped = true;
     m_owner = std::move(text);
 }
 
@@ -210,8 +218,7 @@ std::optional<WorkflowCopy> WorkflowCopy::fromBase64(JSONValue&& text) {
     return copy;
 }
 
-std::optional<WorkflowCopy> WorkflowCopy::fromEscapedBase64(std::shared_ptr<const std::string> owner,
-                                                            std::string_view escaped) {
+std::optional<std::size_t> WorkflowCopy::escapedBase64Length(std::string_view escaped) {
     // The characters first, sixteen at a time: Base64's and the backslash, "=" only at the end.
     const std::size_t padding = base64Padding(escaped);
     const std::size_t checked = escaped.size() - padding;
@@ -244,6 +251,12 @@ std::optional<WorkflowCopy> WorkflowCopy::fromEscapedBase64(std::shared_ptr<cons
         const unsigned value = kBase64Values[data[escaped.size() - 1 - padding]];
         if ((value & (padding == 1 ? 0x3C : 0x30)) != value) return std::nullopt;
     }
+    return escaped.size() - backslashes;
+}
+
+std::optional<WorkflowCopy> WorkflowCopy::fromEscapedBase64(std::shared_ptr<const std::string> owner,
+                                                            std::string_view escaped) {
+    if (!escapedBase64Length(escaped)) return std::nullopt;
     WorkflowCopy copy;
     copy.m_text = escaped;
     copy.m_escaped = true;
@@ -251,11 +264,36 @@ std::optional<WorkflowCopy> WorkflowCopy::fromEscapedBase64(std::shared_ptr<cons
     return copy;
 }
 
+std::optional<WorkflowCopy> WorkflowCopy::inFile(std::shared_ptr<const FileDescriptor> file,
+                                                 std::uint64_t offset, std::string_view escaped) {
+    const std::optional<std::size_t> base64Length = escapedBase64Length(escaped);
+    if (!base64Length) return std::nullopt;
+    WorkflowCopy copy;
+    copy.m_escaped = true;
+    copy.m_file = std::move(file);
+    copy.m_offset = offset;
+    copy.m_length = escaped.size();
+    copy.m_base64Length = *base64Length;
+    copy.m_size = *base64Length / 4 * 3 - base64Padding(escaped);
+    return copy;
+}
+
+void WorkflowCopy::readFromFile(std::span<char> text) const {
+    if (!readFileAt(m_file->get(), m_offset, text) ||
+        escapedBase64Length(std::string_view(text.data(), text.size())) != m_base64Length)
+        throw std::runtime_error("The run history file no longer holds this workflow copy.");
+}
+
 std::string WorkflowCopy::base64() const {
     if (!m_escaped) return std::string(m_text);
+    std::string read;
+    if (m_file) {
+        read.resize(m_length);
+        readFromFile(read);
+    }
+    std::string_view rest = m_file ? std::string_view(read) : m_text;
     std::string text;
-    text.reserve(m_text.size());
-    std::string_view rest = m_text;
+    text.reserve(rest.size());
     while (!rest.empty()) {
         const std::size_t backslash = rest.find('\\');
         text.append(rest.substr(0, backslash));
@@ -265,8 +303,30 @@ std::string WorkflowCopy::base64() const {
     return text;
 }
 
+std::string_view WorkflowCopy::escapedText(std::string& scratch) const {
+    scratch.clear();
+    if (m_file) {
+        scratch.resize(m_length);
+        readFromFile(scratch);
+        return scratch;
+    }
+    if (m_escaped) return m_text;
+    appendEscapingSlashes(scratch, m_text);
+    return scratch;
+}
+
 void WorkflowCopy::appendEscaped(std::string& out) const {
-    if (m_escaped) {
+    if (m_file) {
+        // Read straight into the output, where the checked text stays.
+        const std::size_t at = out.size();
+        out.resize(at + m_length);
+        try {
+            readFromFile(std::span<char>(out.data() + at, m_length));
+        } catch (const std::runtime_error&) {
+            out.resize(at);
+            throw;
+        }
+    } else if (m_escaped) {
         out.append(m_text);
     } else {
         appendEscapingSlashes(out, m_text);
@@ -278,6 +338,7 @@ std::string WorkflowCopy::bytes() const {
 }
 
 std::size_t WorkflowCopy::size() const {
+    if (m_file) return m_size;
     const std::size_t length =
         m_escaped ? m_text.size() - static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), '\\'))
                   : m_text.size();
@@ -335,6 +396,12 @@ std::optional<RunRecord> RunRecord::fromJSON(JSONValue&& value) {
 }
 
 void RunRecord::appendJSON(std::string& out) const {
+    appendJSONBeforeWorkflow(out);
+    workflow.appendEscaped(out);
+    out += "\"}";
+}
+
+void RunRecord::appendJSONBeforeWorkflow(std::string& out) const {
     out += "{\"id\":";
     appendString(out, id);
     out += ",\"name\":";
@@ -346,8 +413,6 @@ void RunRecord::appendJSON(std::string& out) const {
     out += ",\"durationMs\":";
     out += std::to_string(durationMs);
     out += ",\"workflow\":\"";
-    workflow.appendEscaped(out);
-    out += "\"}";
 }
 
 std::optional<Clock::time_point> parseInternetDateTime(std::string_view text) {

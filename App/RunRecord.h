@@ -2,12 +2,14 @@
 #pragma once
 
 #include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Support/FileDescriptor.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,8 @@ namespace vantrel {
 /// decoded, so loading and rewriting the file pass the text through as it is; the bytes are decoded
 /// on demand. A copy read from the history file stays in the file's text, in the file's form (every
 /// "/" written "\/"), so loading copies none of it and rewriting copies it out as it stands.
+/// A large copy read from the history file is not even held in memory: it stays in the file, which is
+/// kept open, and is read from there (and checked again) when its text or bytes are asked for.
 /// A plain value whose copies share the text (it never changes), so handing the whole history to the
 /// writer copies no workflow; two copies are equal when their bytes are.
 class WorkflowCopy {
@@ -43,32 +47,59 @@ public:
     /// last group with unused bits set (which `fromBase64` clears in a copy of its own).
     [[nodiscard]] static std::optional<WorkflowCopy>
     fromEscapedBase64(std::shared_ptr<const std::string> owner, std::string_view escaped);
-
-    /// The document bytes, decoded afresh at each call.
+    /// The Base64 length of the content of a string literal as `fromEscapedBase64` takes it (every "/"
+    /// written "\/", no other escape, the unused bits of the last group clear); nothing for any other.
+    [[nodiscard]] static std::optional<std::size_t> escapedBase64Length(std::string_view escaped);
+    /// As `fromEscapedBase64` for content read from an open file at `offset`, which the copy leaves
+    /// there: only where it lies is kept. It is read again at each use, and checked again, since the
+    /// file could have been changed in place meanwhile.
+    [[nodiscard]] static std::optional<WorkflowCopy> inFile(std::shared_ptr<const FileDescriptor> file,
+                                                            std::uint64_t offset, std::string_view escaped);
+    /// The document bytes, decoded afresh at each call. A copy left in a file that no longer holds it
+    /// (changed in place, or unreadable) throws std::runtime_error, as do `base64` and `appendEscaped`.
     [[nodiscard]] std::string bytes() const;
     /// The bytes in standard Base64 with padding.
     [[nodiscard]] std::string base64() const;
-    /// Appends the Base64 text with every "/" written "\/", as inside the history file's strings.
+    /// Appends the Base64 text with every "/" written "\/", as inside the history file's strings; on a
+    /// failure nothing is appended.
     void appendEscaped(std::string& out) const;
+    /// The text `appendEscaped` appends: the copy's own when it holds that form, else made in `scratch`.
+    [[nodiscard]] std::string_view escapedText(std::string& scratch) const;
     /// About how many characters `appendEscaped` appends.
     [[nodiscard]] std::size_t escapedSizeEstimate() const {
+        if (m_file) return m_length;
         return m_escaped ? m_text.size() : m_text.size() * 65 / 64;
     }
     /// How many bytes `bytes()` gives.
     [[nodiscard]] std::size_t size() const;
 
     friend bool operator==(const WorkflowCopy& a, const WorkflowCopy& b) {
-        return (a.m_text.data() == b.m_text.data() && a.m_text.size() == b.m_text.size()) ||
-               a.base64() == b.base64();
+        if (a.m_file || b.m_file) {
+            if (a.m_file == b.m_file && a.m_offset == b.m_offset && a.m_length == b.m_length) return true;
+        } else if (a.m_text.data() == b.m_text.data() && a.m_text.size() == b.m_text.size()) {
+            return true;
+        }
+        return a.base64() == b.base64();
     }
 
 private:
+    /// Reads the escaped text of a copy left in its file into `text` (`m_length` characters) and checks
+    /// it; throws std::runtime_error when the file no longer holds it.
+    void readFromFile(std::span<char> text) const;
+
     // Well-formed Base64 with the unused bits of the last group clear, plain or (`m_escaped`) with every
     // "/" written "\/". It lies in text `m_owner` holds (a string this copy made or took over, or the
     // history file's whole text), shared by the copies of the record: it is never changed.
     std::shared_ptr<const void> m_owner;
     std::string_view m_text;
     bool m_escaped = false;
+    // A copy left in its file (always in the escaped form): where it lies there, and how many Base64
+    // characters it holds.
+    std::shared_ptr<const FileDescriptor> m_file;
+    std::uint64_t m_offset = 0;
+    std::size_t m_length = 0;
+    std::size_t m_base64Length = 0;
+    std::size_t m_size = 0;
 };
 
 /// One finished run: what ran, when, how it ended, how long it took, and the workflow document exactly
@@ -101,6 +132,9 @@ struct RunRecord {
     /// Appends the record as a compact JSON object with the keys in field order, "startedAt" in whole
     /// seconds of UTC with "Z", "workflow" in Base64, and every "/" inside a string written "\/".
     void appendJSON(std::string& out) const;
+    /// Appends what `appendJSON` appends before the workflow copy's text (the opening quote included);
+    /// a closing quote and brace follow that text.
+    void appendJSONBeforeWorkflow(std::string& out) const;
 };
 
 /// Reads an ISO 8601 internet date and time: "YYYY-MM-DDTHH:MM:SS", optionally a fraction of a second

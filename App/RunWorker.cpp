@@ -33,9 +33,9 @@ void RunWorker::work(const Check& check, const Workflow& workflow, const RunSett
         end();
         return;
     }
-    std::string snapshot;
+    WorkflowCopy snapshot;
     try {
-        snapshot = workflow.encoded();
+        snapshot = WorkflowCopy(workflow.encoded());
     } catch (const std::exception&) { // a workflow that cannot be encoded still runs
     }
     bool proceeding = false;
@@ -131,7 +131,7 @@ bool RunWorker::hasQueued() const {
     return !m_items.empty();
 }
 
-std::string RunWorker::takeSnapshot() {
+WorkflowCopy RunWorker::takeSnapshot() {
     const std::lock_guard lock(m_mutex);
     return std::move(m_snapshot);
 }

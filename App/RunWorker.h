@@ -2,6 +2,7 @@
 // its outcome to the GUI thread.
 #pragma once
 
+#include "App/RunRecord.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/StepHandlers.h"
@@ -84,9 +85,10 @@ public:
     void requestTurn();
     /// True while items wait in the queue.
     [[nodiscard]] bool hasQueued() const;
-    /// After the outcome was handed over: the workflow's file bytes as run, empty when it could not be
-    /// encoded (the run went on all the same). Moves them out.
-    [[nodiscard]] std::string takeSnapshot();
+    /// After the outcome was handed over: the workflow's file bytes as run, as the history keeps them
+    /// (encoded on the worker, for a large project takes a while), empty when it could not be encoded
+    /// (the run went on all the same). Moves them out.
+    [[nodiscard]] WorkflowCopy takeSnapshot();
     /// Waits up to `limit` for the worker to have handed over the outcome (or a refusal); true when it has.
     [[nodiscard]] bool waitForEnd(std::chrono::milliseconds limit);
 
@@ -107,7 +109,7 @@ private:
     bool m_turnComing = false;   // guarded by m_mutex: a wake is queued and its turn has not begun
     bool m_proceeding = false;   // guarded by m_mutex: `proceed` has made the runner
     bool m_ended = false;        // guarded by m_mutex: the outcome (or a refusal) is in the queue
-    std::string m_snapshot;      // guarded by m_mutex
+    WorkflowCopy m_snapshot;     // guarded by m_mutex
     std::deque<Item> m_taken;    // GUI thread only: handed over, not yet applied
     std::jthread m_thread;       // last: joined before the runner and the driver go
 };

@@ -1,6 +1,7 @@
 // Entry/QtUiServices.cpp: file dialogs, message boxes and the main window over Qt Widgets.
 #include "Entry/QtUiServices.h"
 
+#include "Platform/Qt/X11Window.h"
 #include "Widgets/Controls/QtText.h"
 
 #include <QtCore/QFileInfo>
@@ -11,6 +12,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
+
+#include <utility>
 
 namespace vantrel {
 
@@ -99,15 +102,19 @@ void QtUiServices::showMainWindow() {
     if (window == nullptr) return;
     // A window shown again without a position of its own is placed anew by the window manager, wherever
     // its placement rule puts it; the kept place is asked for explicitly so it comes back where it was.
-    if (m_placeBeforeHiding && !window->isVisible()) {
-        window->resize(m_placeBeforeHiding->size());
-        window->move(m_placeBeforeHiding->topLeft());
+    const std::optional<QRect> kept = std::exchange(m_placeBeforeHiding, std::nullopt);
+    const bool comesBack = kept && !window->isVisible();
+    if (comesBack) {
+        window->resize(kept->size());
+        window->move(kept->topLeft());
     }
-    m_placeBeforeHiding.reset();
     if (window->isMinimized())
         window->showNormal();
     else
         window->show();
+    // Some window managers (openbox) place a window they map again by their own rule all the same; once
+    // mapped, it is moved there through the window manager.
+    if (comesBack) askToMoveWindow(*window, window->geometry().topLeft());
     window->raise();
     window->activateWindow();
 }

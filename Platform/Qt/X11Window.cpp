@@ -1,6 +1,7 @@
 // Platform/Qt/X11Window.cpp: window properties through Qt's X connection.
 #include "Platform/Qt/X11Window.h"
 
+#include <QtCore/QPoint>
 #include <QtGui/QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QtWidgets/QWidget>
@@ -56,6 +57,30 @@ void showOnAllDesktops(QWidget& window) {
     const std::uint32_t all = 0xFFFFFFFFu;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), desktop,
                         XCB_ATOM_CARDINAL, 32, 1, &all);
+    xcb_flush(connection);
+}
+
+void askToMoveWindow(const QWidget& window, QPoint clientTopLeft) {
+    const auto x11 = x11Connection();
+    if (!x11) return;
+    xcb_connection_t* connection = x11->xcb;
+    static constexpr char kMoveResize[] = "_NET_MOVERESIZE_WINDOW";
+    const xcb_atom_t moveResize = atomNamed(connection, kMoveResize, sizeof kMoveResize - 1);
+    if (moveResize == XCB_ATOM_NONE) return;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = static_cast<xcb_window_t>(window.winId());
+    request.type = moveResize;
+    // Static gravity: the position is the client area's own. x and y are given (bits 8 and 9), by the
+    // application (source 1, bits 12 and 13).
+    request.data.data32[0] = XCB_GRAVITY_STATIC | (1u << 8) | (1u << 9) | (1u << 12);
+    request.data.data32[1] = static_cast<std::uint32_t>(clientTopLeft.x());
+    request.data.data32[2] = static_cast<std::uint32_t>(clientTopLeft.y());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
     xcb_flush(connection);
 }
 

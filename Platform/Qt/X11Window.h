@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QPoint;
 class QWidget;
 struct xcb_connection_t;
 typedef struct _XDisplay Display;
@@ -29,5 +30,12 @@ struct X11Connection {
 /// Puts the window on every virtual desktop (before it is first shown). Nothing when the program does
 /// not run on an X display.
 void showOnAllDesktops(QWidget& window);
+
+/// Asks the window manager to move a shown window so that its client area's top left corner stands at
+/// `clientTopLeft` (in Qt's geometry, frame not included), as the application's own request. A window
+/// manager may place a window it maps again by its own rule, whatever place the window asked for before
+/// (openbox does); this request it carries out whenever it comes. Nothing when the program does not run
+/// on an X display.
+void askToMoveWindow(const QWidget& window, QPoint clientTopLeft);
 
 } // namespace vantrel

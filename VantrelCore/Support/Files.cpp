@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,13 +93,38 @@ std::string writeTarget(const std::string& path) {
 
 } // namespace
 
-std::optional<std::string> readRegularFile(std::string_view path, std::size_t maxBytes) {
-    if (path.empty() || hasNul(path)) return std::nullopt;
+FileDescriptor openRegularFile(std::string_view path) {
+    if (path.empty() || hasNul(path)) return FileDescriptor();
     // O_NONBLOCK keeps the open of a FIFO without a writer from waiting; regular files ignore it.
     FileDescriptor fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.valid()) return fd;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileDescriptor();
+    return fd;
+}
+
+bool readFileAt(int fd, std::uint64_t offset, std::span<char> out) {
+    std::size_t filled = 0;
+    while (filled < out.size()) {
+        constexpr auto kLastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+        if (offset > kLastOffset || filled > kLastOffset - offset) return false;
+        const ssize_t count =
+            ::pread(fd, out.data() + filled, out.size() - filled, static_cast<off_t>(offset + filled));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (count == 0) return false;
+        filled += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+std::optional<std::string> readRegularFile(std::string_view path, std::size_t maxBytes) {
+    const FileDescriptor fd = openRegularFile(path);
     if (!fd.valid()) return std::nullopt;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &info) != 0) return std::nullopt;
 
     const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
     std::string content;
@@ -119,7 +145,11 @@ std::optional<std::string> readRegularFile(std::string_view path, std::size_t ma
     return content;
 }
 
-void writeFileAtomically(std::string_view pathText, std::string_view bytes) {
+void writeFileAtomically(std::string_view path, std::string_view bytes) {
+    writeFileAtomically(path, [bytes](const ContentSink& sink) { sink(bytes); });
+}
+
+void writeFileAtomically(std::string_view pathText, const std::function<void(const ContentSink&)>& write) {
     if (pathText.empty() || hasNul(pathText)) fail(EINVAL, "Invalid file path");
     const std::string path = writeTarget(std::string(pathText));
     const std::string folder = folderOf(path);
@@ -144,15 +174,17 @@ void writeFileAtomically(std::string_view pathText, std::string_view bytes) {
     }
     if (keptMode && ::fchmod(fd.get(), *keptMode) != 0) failWithErrno("Cannot set the mode of ", path);
 
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            failWithErrno("Cannot write ", path);
+    write([&](std::string_view bytes) {
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t count = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+            if (count < 0) {
+                if (errno == EINTR) continue;
+                failWithErrno("Cannot write ", path);
+            }
+            written += static_cast<std::size_t>(count);
         }
-        written += static_cast<std::size_t>(count);
-    }
+    });
     if (::fsync(fd.get()) != 0) failWithErrno("Cannot write ", path);
     if (fd.close() != 0) failWithErrno("Cannot write ", path);
     if (::rename(temporary.path().c_str(), path.c_str()) != 0) failWithErrno("Cannot replace ", path);

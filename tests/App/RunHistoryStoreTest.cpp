@@ -4,12 +4,18 @@
 
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Support/Files.h"
 
 #include "AppTestHome.h"
 #include <QtCore/QByteArray>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -422,6 +428,124 @@ TEST_F(RunHistoryStoreTest, ReadingElementByElementAgreesWithReadingTheWholeDocu
         EXPECT_EQ(names(*read), names(*expected));
         EXPECT_EQ(*read, *expected);
     }
+}
+
+// Bytes whose Base64 holds every character, "/" among them, `length` bytes long.
+std::string everyByte(std::size_t length) {
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i)
+        bytes += static_cast<char>((i * 7 + i / 256) % 256);
+    return bytes;
+}
+
+std::string escapedBase64(const std::string& bytes) {
+    std::string text;
+    WorkflowCopy(bytes).appendEscaped(text);
+    return text;
+}
+
+std::optional<std::vector<RunRecord>> recordsOfFile(const std::string& path) {
+    return RunHistoryStore::readRecords(std::make_shared<const FileDescriptor>(openRegularFile(path)));
+}
+
+// A file is read without holding its long strings: what reads, and what is unreadable, is what reading
+// its whole text gives, whatever the long strings are and wherever the reads of the file divide them.
+TEST_F(RunHistoryStoreTest, ReadingAFileAgreesWithReadingItsWholeText) {
+    const std::string copy = escapedBase64(everyByte(6000));
+    const std::string plain = WorkflowCopy(everyByte(6000)).base64();
+    const std::string one = recordText("One");
+    const auto withCopy = [](const std::string& name, const std::string& content) {
+        return recordText(name, {{"workflow", "\"" + content + "\""}});
+    };
+    std::string unicodeEscape = copy;
+    unicodeEscape.replace(unicodeEscape.find("\\/"), 2, "\\u002F");
+    std::string notBase64 = copy;
+    notBase64[3000] = '!';
+    std::string control = copy;
+    control[3000] = '\x01';
+    std::string escapedQuote = copy;
+    escapedQuote.replace(3000, 2, "\\\"");
+    std::string backslashes(1'200'000, '\\'); // an even run across the first read's end
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Copy", "[" + withCopy("Long", copy) + "," + one + "]"},
+        {"TwoCopies", "[" + withCopy("First", copy) + "," + withCopy("Second", copy.substr(4)) + "]"},
+        {"CopyWithPlainSlashes", "[" + withCopy("Plain", plain) + "," + one + "]"},
+        {"CopyWithUnicodeEscape", "[" + withCopy("Unicode", unicodeEscape) + "]"},
+        {"CopyWithSpareBits", "[" + withCopy("Spare", copy + "QR==") + "]"},
+        {"CopyNotBase64", "[" + withCopy("Bad", notBase64) + "," + one + "]"},
+        {"CopyWithControlCharacter", "[" + withCopy("Control", control) + "," + one + "]"},
+        {"CopyWithEscapedQuote", "[" + withCopy("Quote", escapedQuote) + "," + one + "]"},
+        {"CopyEndingInABackslash", "[" + withCopy("Backslash", copy + "\\\\") + "," + one + "]"},
+        {"CopyRepeated", "[{\"workflow\":\"" + copy + "\"," + recordText("Twice").substr(1) + "]"},
+        {"CopyRepeatedLastLong", "[" + one.substr(0, one.size() - 1) + ",\"workflow\":\"" + copy + "\"}]"},
+        {"CopyInANestedObjectOnly",
+         "[" + recordText("Nested", {{"status", "{\"workflow\":\"" + copy + "\"}"}}) + "," + one + "]"},
+        {"LongName", "[" + recordText(std::string(5000, 'n')) + "]"},
+        {"LongNameAndCopy", "[" + withCopy(std::string(5000, 'n'), copy) + "]"},
+        {"LongKey", "[" + one.substr(0, one.size() - 1) + ",\"" + std::string(5000, 'k') + "\":1}]"},
+        {"LongScalar", "[\"" + plain + "\"," + one + "]"},
+        {"BackslashesAcrossReads", "[" + recordText("Run", {{"status", "\"" + backslashes + "\\\"x\""}}) +
+                                       "," + withCopy("Copy", copy) + "]"},
+        {"BigCopyAcrossReads", "[" + one + "," + withCopy("Big", escapedBase64(everyByte(1'000'000))) + "]"},
+        {"CopyUnclosed", "[" + one + ",{\"workflow\":\"" + copy},
+        {"CopyThenNothing", "[" + withCopy("Long", copy) + "," + one},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::vector<RunRecord>> expected = recordsOfWholeDocument(c.text);
+        writeText(home / "history.json", c.text);
+        const std::optional<std::vector<RunRecord>> read = recordsOfFile(home / "history.json");
+        ASSERT_EQ(read.has_value(), expected.has_value());
+        if (!read) continue;
+        EXPECT_EQ(names(*read), names(*expected));
+        EXPECT_EQ(*read, *expected);
+        for (std::size_t i = 0; i < read->size(); ++i) {
+            EXPECT_EQ((*read)[i].workflow.bytes(), (*expected)[i].workflow.bytes());
+            EXPECT_EQ((*read)[i].workflow.size(), (*expected)[i].workflow.size());
+            EXPECT_EQ((*read)[i].status, (*expected)[i].status);
+        }
+        // Written back as the records stand.
+        EXPECT_EQ(RunHistoryStore::fileText(*read), RunHistoryStore::fileText(*expected));
+    }
+}
+
+// A copy that stays in the history file is read from there; when someone changes the file in place
+// after it was loaded, that copy cannot be repeated and the next write leaves its record out.
+TEST_F(RunHistoryStoreTest, ACopyChangedInItsFileIsNeitherRepeatedNorWrittenBack) {
+    const std::string changedBytes = everyByte(5000);
+    {
+        RunHistoryStore store(data);
+        RunRecord kept = record("Kept");
+        kept.workflow = everyByte(7000);
+        store.add(kept);
+        RunRecord changed = record("Changed");
+        changed.workflow = changedBytes;
+        store.add(changed);
+    }
+    RunHistoryStore store(data);
+    ASSERT_EQ(names(store.records()), (std::vector<std::string>{"Changed", "Kept"}));
+    EXPECT_EQ(store.records()[0].workflow.bytes(), changedBytes);
+    {
+        std::string text = readText(file);
+        text[text.find("\"workflow\":\"") + 100] = '*';
+        FileDescriptor inPlace(::open(file.c_str(), O_WRONLY));
+        ASSERT_TRUE(inPlace.valid());
+        ASSERT_EQ(::pwrite(inPlace.get(), text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    }
+    EXPECT_THROW((void)store.records()[0].workflow.bytes(), std::runtime_error);
+    EXPECT_EQ(store.records()[1].workflow.bytes(), everyByte(7000));
+    store.add(record("New"));
+    store.flush();
+    const std::optional<std::vector<RunRecord>> written = RunHistoryStore::readRecords(readText(file));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(names(*written), (std::vector<std::string>{"New", "Kept"}));
+    EXPECT_EQ((*written)[1].workflow.bytes(), everyByte(7000));
+    // The store still holds the record in memory.
+    EXPECT_EQ(names(store.records()), (std::vector<std::string>{"New", "Changed", "Kept"}));
 }
 
 TEST_F(RunHistoryStoreTest, DatesWithFractionsAndOffsetsAreReadAsUTC) {

@@ -5,7 +5,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 
 #include "DesktopProgram.h"
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -24,7 +24,7 @@ using entrytest::Program;
 class ApplicationX11Test : public entrytest::ProgramTest {};
 
 TEST_F(ApplicationX11Test, OpensSeedsMakesANewProjectKeepsOneInstanceAndQuits) {
-    Program first(VANTREL_PROGRAM, environment());
+    Program first(testsupport::kProgram, environment());
     ASSERT_GT(first.pid(), 0);
     const std::string window = waitForWindow(first);
     ASSERT_FALSE(window.empty());
@@ -39,7 +39,7 @@ TEST_F(ApplicationX11Test, OpensSeedsMakesANewProjectKeepsOneInstanceAndQuits) {
     // A second launch over the same data folder opens nothing, exits 0 and brings the first back.
     (void)output({"xdotool", "windowminimize", "--sync", window});
     ASSERT_TRUE(eventually([&] { return visibleWindow(first.pid()).empty(); }));
-    Program second(VANTREL_PROGRAM, environment());
+    Program second(testsupport::kProgram, environment());
     EXPECT_EQ(second.waitForExit(), 0);
     EXPECT_TRUE(eventually([&] { return !visibleWindow(first.pid()).empty(); }))
         << "the first window was not raised";
@@ -54,7 +54,7 @@ TEST_F(ApplicationX11Test, TerminatingDuringARunRecordsTheRunAsStopped) {
         tasksFolder() + "/Long wait.vantrel.json",
         R"({"format":"orvo-vantrel-workflow","version":1,"name":"Long wait","variables":[],"activities":[)"
         R"({"id":"W","type":"delay","name":"Wait","properties":{"duration":600000}}]})");
-    Program program(VANTREL_PROGRAM, environment());
+    Program program(testsupport::kProgram, environment());
     const std::string window = waitForWindow(program);
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(projectFiles(),

@@ -7,7 +7,7 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
 #include "DesktopProgram.h"
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +53,7 @@ TEST_F(RealApplicationsX11Test, TypingIntoZenityIsOneStepThatReplays) {
     auto dialog = entryDialog(title, folder_ / "recorded.txt");
     ASSERT_FALSE(HasFailure());
 
-    Program program(VANTREL_PROGRAM, environment());
+    Program program(testsupport::kProgram, environment());
     const std::string window = waitForWindow(program);
     ASSERT_FALSE(window.empty());
     const std::vector<std::string> before = projectFiles();
@@ -100,7 +100,7 @@ TEST_F(RealApplicationsX11Test, TypingIntoZenityIsOneStepThatReplays) {
     // The replay gives a fresh dialog the same text.
     auto replayed = entryDialog(title, folder_ / "replayed.txt");
     ASSERT_FALSE(HasFailure());
-    Program run(VANTREL_RUN_TOOL, environment(), {"--desktop", project}, folder_ / "run.txt");
+    Program run(testsupport::kRunTool, environment(), {"--desktop", project}, folder_ / "run.txt");
     EXPECT_EQ(run.waitForExit(), 0) << testsupport::readBytes(folder_ / "run.txt");
     EXPECT_EQ(accept(*replayed, title, folder_ / "replayed.txt"), typed)
         << testsupport::readBytes(folder_ / "run.txt");
@@ -126,7 +126,7 @@ TEST_F(RealApplicationsX11Test, FocusWindowThenTypingLandsInTheFocusedDialog) {
                                  focus(second) + "," + type(" two") + "]}";
     const std::string file = folder_ / "two-dialogs.vantrel.json";
     testsupport::writeBytes(file, workflow);
-    Program run(VANTREL_RUN_TOOL, environment(), {"--desktop", file}, folder_ / "run.txt");
+    Program run(testsupport::kRunTool, environment(), {"--desktop", file}, folder_ / "run.txt");
     EXPECT_EQ(run.waitForExit(), 0) << testsupport::readBytes(folder_ / "run.txt");
     EXPECT_EQ(accept(*one, first, folder_ / "first.txt"), "alpha one");
     EXPECT_EQ(accept(*two, second, folder_ / "second.txt"), "beta two");

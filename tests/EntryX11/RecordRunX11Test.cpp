@@ -6,7 +6,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 
 #include "DesktopProgram.h"
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
@@ -28,10 +28,10 @@ using entrytest::Program;
 
 /// Saves the whole screen as "<build>/test-screens/<name>.png" for people to look at.
 void screenshot(const std::string& name) {
-    QDir().mkpath(QStringLiteral(VANTREL_TEST_SCREENS));
+    QDir().mkpath(QString::fromUtf8(testsupport::kTestScreens));
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->grabWindow(0).save(QStringLiteral(VANTREL_TEST_SCREENS "/") +
+    EXPECT_TRUE(screen->grabWindow(0).save(QString::fromUtf8(testsupport::kTestScreens) + QStringLiteral("/") +
                                            QString::fromStdString(name) + QStringLiteral(".png")));
 }
 
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(RecordRunX11Test, RecordedClickAndTypingRunAgain) {
-    Program fixture(VANTREL_QT_FIXTURE, environment(), {"--places"}, fixtureOutput);
+    Program fixture(testsupport::kQtFixture, environment(), {"--places"}, fixtureOutput);
     ASSERT_TRUE(eventually([&] { return count("ready") == 1; })) << "the fixture did not start";
     for (const std::string& line : fixtureLines()) {
         std::istringstream words(line);
@@ -81,7 +81,7 @@ TEST_F(RecordRunX11Test, RecordedClickAndTypingRunAgain) {
     ASSERT_TRUE(eventually(
         [&] { return !(fixtureWindow = visibleWindow(fixture.pid(), "Vantrel Qt Fixture")).empty(); }));
 
-    Program program(VANTREL_PROGRAM, environment());
+    Program program(testsupport::kProgram, environment());
     const std::string window = waitForWindow(program);
     ASSERT_FALSE(window.empty());
     const std::vector<std::string> before = projectFiles();

@@ -7,7 +7,7 @@
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,7 +34,7 @@ std::vector<std::string> crlfLines(const std::string& message) {
 }
 
 std::string mailScript(std::string_view name) {
-    return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
+    return std::string(testsupport::kSourceDir) + "/tests/Integrations/mail/" + std::string(name);
 }
 
 /// The message as Python's email package reads it.

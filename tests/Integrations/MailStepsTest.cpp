@@ -12,7 +12,7 @@
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/Text.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -44,7 +44,7 @@ std::optional<std::string> missingForTheIMAPServer() {
 }
 
 std::string mailFixture(std::string_view name) {
-    return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
+    return std::string(testsupport::kSourceDir) + "/tests/Integrations/mail/" + std::string(name);
 }
 
 JSONValue pythonView(const MailFolder& folder, const std::string& message) {

@@ -7,7 +7,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Integrations/XLSXInternal.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +20,7 @@ namespace vantrel::testsupport {
 
 /// The path of a file in tests/Integrations/fixtures.
 inline std::string fixture(std::string_view name) {
-    return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/fixtures/" + std::string(name);
+    return std::string(testsupport::kSourceDir) + "/tests/Integrations/fixtures/" + std::string(name);
 }
 
 /// Copies a fixture into the folder (as `as` when given) and gives the copy's path.

@@ -9,7 +9,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 
 #include "FixtureApplication.h"
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include "X11TestDesktop.h"
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,7 +26,7 @@ namespace {
 
 using testsupport::eventually;
 
-const std::string kExamples = VANTREL_SOURCE_DIR "/Resources/Examples";
+const std::string kExamples = std::string(testsupport::kSourceDir) + "/Resources/Examples";
 
 struct ExampleRun {
     testsupport::ToolProcessResult result;

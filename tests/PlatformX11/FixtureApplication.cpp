@@ -1,7 +1,7 @@
 // tests/PlatformX11/FixtureApplication.cpp: starting, reading and ending a fixture application.
 #include "FixtureApplication.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,10 +17,10 @@ namespace vantrel::testsupport {
 
 FixtureApplication::FixtureApplication(Toolkit toolkit, std::vector<std::string> arguments)
     : m_toolkit(toolkit) {
-    const std::string program = toolkit == Toolkit::qt      ? VANTREL_QT_FIXTURE
-                                : toolkit == Toolkit::gtk   ? VANTREL_GTK_FIXTURE
-                                : toolkit == Toolkit::crowd ? VANTREL_CROWD_FIXTURE
-                                                            : VANTREL_GTK4_FIXTURE;
+    const std::string program = toolkit == Toolkit::qt      ? testsupport::kQtFixture
+                                : toolkit == Toolkit::gtk   ? testsupport::kGtkFixture
+                                : toolkit == Toolkit::crowd ? testsupport::kCrowdFixture
+                                                            : testsupport::kGtk4Fixture;
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments)

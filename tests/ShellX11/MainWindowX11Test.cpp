@@ -7,6 +7,7 @@
 #include "Entry/QtUiServices.h"
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/FakeUiServices.h"
+#include "TestSupport/TestPaths.h"
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Support/ProcessSetup.h"
 #include "Views/Editor/EditorView.h"
@@ -24,20 +25,24 @@
 #include "Widgets/Controls/VantrelButton.h"
 #include "Widgets/Theme/ThemeLogic.h"
 
-#include "TestPaths.h"
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtGui/qguiapplication_platform.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vantrel {
@@ -63,7 +68,7 @@ QImage screenOf(QWidget& window) {
 }
 
 void keepScreenshot(const QImage& image, const std::string& name) {
-    const std::filesystem::path folder = VANTREL_TEST_SCREENS;
+    const std::filesystem::path folder = testsupport::kTestScreens;
     std::filesystem::create_directories(folder);
     image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
 }
@@ -219,22 +224,66 @@ TEST_F(MainWindowX11Test, OpensAProjectInBothWorkspaces) {
     EXPECT_NE(qobject_cast<HomeView*>(window().workspace()), nullptr);
 }
 
+// Moves the window the way a person does, through the window manager, which moves its frame: the
+// window manager's move request as a pager or the user sends it (source 2), for the window's own
+// reference point.
+void moveLikeAPerson(const QWidget& window, QPoint to) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* connection = x11->connection();
+    static constexpr char kMoveResize[] = "_NET_MOVERESIZE_WINDOW";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kMoveResize - 1, kMoveResize),
+                              nullptr),
+        &std::free);
+    ASSERT_TRUE(atom);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = static_cast<xcb_window_t>(window.winId());
+    request.type = atom->atom;
+    request.data.data32[0] = (1u << 8) | (1u << 9) | (2u << 12); // x and y given, by the user
+    request.data.data32[1] = static_cast<std::uint32_t>(to.x());
+    request.data.data32[2] = static_cast<std::uint32_t>(to.y());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+}
+
+// Where the window stands once the window manager leaves it there.
+std::optional<QPoint> settledPosition(const QWidget& window) {
+    std::optional<QPoint> placed;
+    const bool settled = waitUntil([&] {
+        const std::optional<QPoint> before = placed;
+        QApplication::processEvents(QEventLoop::AllEvents, 100);
+        placed = serverPosition(window);
+        return placed && placed == before;
+    });
+    return settled ? placed : std::nullopt;
+}
+
 // Each time the application puts its window away for a run or a recording and brings it back, it comes
-// back where it was, at its size, instead of where the window manager would place a new window.
+// back where the user left it, at its size, instead of where the window manager would place a new
+// window.
 TEST_F(MainWindowX11Test, ComesBackWhereTheUserLeftItAfterBeingPutAway) {
     QtUiServices ui;
     ui.setMainWindow(&window());
     const QSize size = window().size();
-    std::optional<QPoint> placed;
-    // Where the window manager put the window, once it stays there.
-    ASSERT_TRUE(waitUntil([&] {
-        const std::optional<QPoint> before = placed;
-        QApplication::processEvents(QEventLoop::AllEvents, 100);
-        placed = serverPosition(window());
-        return placed && placed == before;
-    })) << "the window never settled";
+    std::optional<QPoint> before = settledPosition(window());
+    ASSERT_TRUE(before) << "the window never settled";
+    const QRect available = window().screen()->availableGeometry();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // Somewhere the window manager would not place it by itself, a little further each round.
+        const QPoint wanted(available.left() + 37 + 53 * round, available.top() + 29 + 41 * round);
+        moveLikeAPerson(window(), wanted);
+        std::optional<QPoint> placed;
+        ASSERT_TRUE(waitUntil([&] {
+            placed = settledPosition(window());
+            return placed && placed != before;
+        })) << "the window manager did not move the window";
         ui.hideMainWindow();
         ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
         QApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -249,6 +298,7 @@ TEST_F(MainWindowX11Test, ComesBackWhereTheUserLeftItAfterBeingPutAway) {
             << (now ? now->x() : -1) << "," << (now ? now->y() : -1) << " instead of " << placed->x() << ","
             << placed->y();
         EXPECT_EQ(window().size(), size);
+        before = placed;
     }
 }
 

@@ -7,7 +7,7 @@
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Support/Environment.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -62,7 +62,7 @@ constexpr std::string_view kGuardScript =
     "wait $!\n";
 
 std::string scriptPath(std::string_view name) {
-    return std::string(VANTREL_SOURCE_DIR) + "/tests/Integrations/mail/" + std::string(name);
+    return std::string(testsupport::kSourceDir) + "/tests/Integrations/mail/" + std::string(name);
 }
 
 std::string readAll(const std::string& path) {

@@ -1,7 +1,7 @@
 // tests/TestSupport/ToolProcess.cpp: spawning the headless runner tool with its output on a pipe.
 #include "TestSupport/ToolProcess.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,7 +22,7 @@ ToolProcessResult runToolProcess(const std::string& file, const ToolProcessOptio
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     if (options.mergeErrors) posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
     if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
-    const std::string tool = VANTREL_RUN_TOOL;
+    const std::string tool = testsupport::kRunTool;
     std::vector<char*> argv = {const_cast<char*>(tool.c_str())};
     if (options.onDesktop) argv.push_back(const_cast<char*>("--desktop"));
     argv.push_back(const_cast<char*>(file.c_str()));

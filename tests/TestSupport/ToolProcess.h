@@ -27,7 +27,7 @@ struct ToolProcessResult {
     std::string output;             // everything the tool printed
 };
 
-/// Runs VANTREL_RUN_TOOL on the file and waits for it. Throws std::runtime_error when it cannot start.
+/// Runs vantrel-run (this build's) on the file and waits for it. Throws std::runtime_error when it cannot start.
 ToolProcessResult runToolProcess(const std::string& file, const ToolProcessOptions& options = {});
 
 } // namespace vantrel::testsupport

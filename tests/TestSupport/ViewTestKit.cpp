@@ -8,7 +8,7 @@
 #include "TestSupport/FakeUiServices.h"
 #include "Views/Shell/ViewContext.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
 #include <QtGui/QPixmap>
@@ -50,7 +50,7 @@ TaskStore& ViewTestKit::store() const {
 QImage grabScreen(QWidget& widget, std::string_view name) {
     widget.ensurePolished();
     const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const std::filesystem::path folder = VANTREL_TEST_SCREENS;
+    const std::filesystem::path folder = testsupport::kTestScreens;
     std::filesystem::create_directories(folder);
     image.save(QString::fromStdString((folder / (std::string(name) + ".png")).string()), "PNG");
     return image;

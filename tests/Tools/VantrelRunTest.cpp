@@ -5,7 +5,7 @@
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Document/JSONValue.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -178,7 +178,7 @@ std::vector<HostileInputCase> hostileInputCases() {
              std::string(35, '1') + R"(","saveToVariable":"when"}})",
          "Date string does not match the supplied format or is not a valid date.", std::nullopt},
         {"EmptyWorksheetPart",
-         R"({"id":"s","type":"excel_read","properties":{"filePath":")" + std::string(VANTREL_SOURCE_DIR) +
+         R"({"id":"s","type":"excel_read","properties":{"filePath":")" + std::string(testsupport::kSourceDir) +
              R"(/tests/Integrations/fixtures/empty-sheet-part.xlsx","saveToVariable":"table"}})",
          "The workbook part 'xl/worksheets/sheet1.xml' is not well-formed XML (line 1): Document is empty.",
          testsupport::Tool::unzip},

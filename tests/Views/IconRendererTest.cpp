@@ -8,7 +8,7 @@
 #include "Widgets/Icons/ActivityGlyph.h"
 #include "Widgets/Theme/ThemeLogic.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QHBoxLayout>
@@ -53,12 +53,12 @@ TEST(IconRendererTest, EveryNamedFileIsVendoredAndRenders) {
 TEST(IconRendererTest, IconFolderHoldsExactlyTheNamedFiles) {
     std::set<std::string> vendored;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(VANTREL_SOURCE_DIR) + "/Resources/icons")) {
+         std::filesystem::directory_iterator(std::string(testsupport::kSourceDir) + "/Resources/icons")) {
         if (entry.path().extension() == ".svg") vendored.insert(entry.path().filename().string());
     }
     const std::vector<std::string> named = allIconFiles();
     EXPECT_EQ(vendored, std::set<std::string>(named.begin(), named.end()));
-    EXPECT_TRUE(std::filesystem::exists(std::string(VANTREL_SOURCE_DIR) + "/Resources/icons/LICENSE"));
+    EXPECT_TRUE(std::filesystem::exists(std::string(testsupport::kSourceDir) + "/Resources/icons/LICENSE"));
 }
 
 TEST(IconRendererTest, FilledIconsFillTheirOutline) {

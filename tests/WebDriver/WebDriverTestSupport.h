@@ -8,7 +8,7 @@
 #include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
-#include "TestPaths.h"
+#include "TestSupport/TestPaths.h"
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -79,12 +79,11 @@ inline std::string shellQuoted(std::string_view text) {
     return out + "'";
 }
 
-#ifdef VANTREL_FAKE_WEBDRIVER
 /// Makes `folder/name`: a script that runs the fake driver program with the options and then the
 /// arguments it is launched with. Gives its path.
 inline std::string makeFakeDriver(const Folder& folder, std::string_view name,
                                   const std::vector<std::string>& options) {
-    std::string script = "#!/bin/sh\nexec " + shellQuoted(VANTREL_FAKE_WEBDRIVER);
+    std::string script = "#!/bin/sh\nexec " + shellQuoted(testsupport::kFakeWebDriver);
     for (const std::string& option : options)
         script += " " + shellQuoted(option);
     script += " \"$@\"\n";
@@ -92,7 +91,6 @@ inline std::string makeFakeDriver(const Folder& folder, std::string_view name,
     writeFile(path, script, 0755);
     return path;
 }
-#endif
 
 /// The process ids a fake driver noted in its pid file, in order.
 inline std::vector<pid_t> notedPids(const std::string& path) {
