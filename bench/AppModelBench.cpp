@@ -13,46 +13,14 @@
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 
+#include "HeapCount.h"
 #include "RecordedSteps.h"
 #include <QtCore/QSettings>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-// Live heap bytes of this program's operator new, so the undo history's cost can be counted exactly.
-namespace {
-std::atomic<std::int64_t> g_liveBytes{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block) throw std::bad_alloc();
-    g_liveBytes += static_cast<std::int64_t>(malloc_usable_size(block));
-    return block;
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* block) noexcept {
-    if (!block) return;
-    g_liveBytes -= static_cast<std::int64_t>(malloc_usable_size(block));
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    operator delete(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    operator delete(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    operator delete(block);
-}
 
 namespace {
 
@@ -171,12 +139,12 @@ void BM_UndoHistoryMemory(benchmark::State& state) {
     for (auto _ : state) {
         ModelHarness harness(project(state.range(0)));
         const Workflow& stored = harness.model->store().tasks().front().workflow;
-        const std::int64_t beforeCopy = g_liveBytes;
+        const std::int64_t beforeCopy = bench::liveHeapBytes();
         // An independent copy: copying a workflow shares its steps, so each step's object is copied.
         auto copy = std::make_unique<Workflow>(stored);
         for (Activity& step : copy->activities)
             step.setRaw(JSONObject(step.raw()));
-        const std::int64_t projectBytes = g_liveBytes - beforeCopy;
+        const std::int64_t projectBytes = bench::liveHeapBytes() - beforeCopy;
         copy.reset();
 
         std::vector<std::string> ids;
@@ -187,14 +155,14 @@ void BM_UndoHistoryMemory(benchmark::State& state) {
             for (std::size_t i = 0; i < 100; ++i)
                 ids.push_back(all[i * all.size() / 100].id());
         }
-        const std::int64_t beforeEdits = g_liveBytes;
+        const std::int64_t beforeEdits = bench::liveHeapBytes();
         for (std::size_t i = 0; i < ids.size(); ++i) {
             harness.clock.advance(std::chrono::milliseconds(900));
             harness.model->update(harness.taskId, [&](Workflow& workflow) {
                 modifyStep(workflow.activities, ids[i], [&](Activity& step) { step.setName("Edited"); });
             });
         }
-        const std::int64_t historyBytes = g_liveBytes - beforeEdits;
+        const std::int64_t historyBytes = bench::liveHeapBytes() - beforeEdits;
         if (harness.model->undoDepth(harness.taskId) != 100) state.SkipWithError("not 100 undo steps");
         state.counters["project_bytes"] = static_cast<double>(projectBytes);
         state.counters["undo_bytes"] = static_cast<double>(historyBytes);

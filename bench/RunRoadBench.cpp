@@ -15,61 +15,20 @@
 #include "VantrelCore/Support/Files.h"
 
 #include "BenchRun.h"
+#include "HeapCount.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-// Live heap bytes of this program's operator new, and their highest value since the last reset, so the
-// table loop's memory can be counted exactly, on every thread.
-namespace {
-std::atomic<std::int64_t> g_liveBytes{0};
-std::atomic<std::int64_t> g_peakBytes{0};
-std::atomic<bool> g_trackPeak{false};
-} // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block) throw std::bad_alloc();
-    const std::int64_t live = g_liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(block)),
-                                                    std::memory_order_relaxed) +
-                              static_cast<std::int64_t>(malloc_usable_size(block));
-    if (g_trackPeak.load(std::memory_order_relaxed)) {
-        std::int64_t peak = g_peakBytes.load(std::memory_order_relaxed);
-        while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-        }
-    }
-    return block;
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* block) noexcept {
-    if (!block) return;
-    g_liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    operator delete(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    operator delete(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    operator delete(block);
-}
 
 namespace {
 
@@ -207,12 +166,12 @@ std::string tableCSV() {
 
 // The heap of that table as the run reads it: three text cells a row.
 std::int64_t tableBytes() {
-    const std::int64_t before = g_liveBytes.load();
+    const std::int64_t before = bench::liveHeapBytes();
     auto table = std::make_unique<DataTable>(std::vector<std::string>{"Order", "Region", "Done"});
     for (int i = 0; i < kTableRows; ++i)
         table->addRow(
             {JSONValue("A-" + std::to_string(i)), JSONValue(i % 2 == 0 ? "North" : "South"), JSONValue("")});
-    const std::int64_t bytes = g_liveBytes.load() - before;
+    const std::int64_t bytes = bench::liveHeapBytes() - before;
     benchmark::DoNotOptimize(table->rowCount());
     return bytes;
 }
@@ -261,9 +220,8 @@ void BM_TableLoopThroughModel(benchmark::State& state) {
         QObject::connect(&model, &AppModel::runStateChanged, &loop, [&] {
             if (!model.isRunning()) loop.quit();
         });
-        const std::int64_t before = g_liveBytes.load();
-        g_peakBytes = before;
-        g_trackPeak = true;
+        const std::int64_t before = bench::liveHeapBytes();
+        bench::startHeapPeak();
         state.ResumeTiming();
 
         lastTick = Clock::now();
@@ -273,11 +231,11 @@ void BM_TableLoopThroughModel(benchmark::State& state) {
         ticker.stop();
 
         state.PauseTiming();
-        g_trackPeak = false;
+        const std::int64_t peak = bench::stopHeapPeak();
         if (model.lastOutcome() != RunOutcome::completed()) state.SkipWithError("the run did not complete");
         longestGapMs = std::max(longestGapMs, gap);
-        peakOverTable = std::max(peakOverTable, static_cast<double>(g_peakBytes.load() - before) /
-                                                    static_cast<double>(table));
+        peakOverTable =
+            std::max(peakOverTable, static_cast<double>(peak - before) / static_cast<double>(table));
         model.history().flush();
         state.ResumeTiming();
     }
