@@ -104,7 +104,7 @@ AppModel::AppModel(Settings& settings, UiServices& ui, DesktopServices& desktop,
         QTimer::singleShot(delay, context, std::move(work));
     };
     m_store = store ? std::move(store) : std::make_unique<TaskStore>(TaskStore::defaultFolder(settings));
-    m_link = std::make_shared<GuiLink>(this);
+    m_link = std::make_shared<GuiLink>();
     m_background = std::make_unique<BackgroundCalls>(m_link);
     if (!m_store->tasks().empty()) m_selection = m_store->tasks().front().id;
     // A project changed by anything but the model's own edits is snapshotted afresh at its next edit.
@@ -126,10 +126,6 @@ AppModel::~AppModel() {
     }
     m_run.reset();
     m_background.reset();
-}
-
-void AppModel::runLinkedWork() {
-    m_link->runPosted();
 }
 
 void AppModel::setTimerScheduler(TimerScheduler scheduler) {

@@ -9,6 +9,7 @@
 #include "App/WorkflowSnapshot.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Runner/RunEvent.h"
+#include "VantrelCore/Support/LifetimeGuard.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -332,10 +333,6 @@ public:
     /// Moves the project to the trash after the user confirms it.
     void deleteTask(const std::string& taskId);
 
-    /// Runs the work the model's workers have handed over (called through a queued call, once per
-    /// hand-over; not for views).
-    Q_INVOKABLE void runLinkedWork();
-
 Q_SIGNALS:
     /// `selection` changed.
     void selectionChanged();
@@ -477,6 +474,8 @@ private:
     std::shared_ptr<GuiLink> m_link; // shared with the workers, which may outlive the model
     std::unique_ptr<BackgroundCalls> m_background;
     std::unique_ptr<RunWorker> m_run;
+    /// What the desktop services call back later reaches the model only while it lives.
+    LifetimeGuard<AppModel> m_guard{*this};
 };
 
 } // namespace vantrel

@@ -8,7 +8,6 @@
 #include "VantrelCore/Recording/RecordingAssembler.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -65,20 +64,14 @@ void AppModel::startRecording(const std::string& taskId, std::optional<std::stri
         setNotice(kRecordingNeedsPermissions);
         return;
     }
-    const QPointer<AppModel> self(this);
     m_desktop.setRecorderCallbacks({
-        [self](int count) {
-            if (!self) return;
-            self->m_recordedCount = count;
-            Q_EMIT self->recordingStateChanged();
-            self->showRecordingBar();
-        },
-        [self] {
-            if (self) self->toggleRecordingPause();
-        },
-        [self] {
-            if (self) self->stopRecording();
-        },
+        m_guard.bind([](AppModel& model, int count) {
+            model.m_recordedCount = count;
+            Q_EMIT model.recordingStateChanged();
+            model.showRecordingBar();
+        }),
+        m_guard.bind([](AppModel& model) { model.toggleRecordingPause(); }),
+        m_guard.bind([](AppModel& model) { model.stopRecording(); }),
     });
     if (!m_desktop.startRecorder()) {
         setNotice(kInputNotWatched);
@@ -106,20 +99,13 @@ void AppModel::showRecordingBar() {
         m_desktop.hideHeadsUp();
         return;
     }
-    const QPointer<AppModel> self(this);
-    const auto action = [self](void (AppModel::*operation)()) {
-        return [self, operation] {
-            if (self) (self->*operation)();
-        };
+    const auto action = [this](void (AppModel::*operation)()) {
+        return m_guard.bind([operation](AppModel& model) { (model.*operation)(); });
     };
     m_desktop.showRecordingBar({m_recordingPaused, m_recordedCount, m_recordingToast},
                                {action(&AppModel::toggleRecordingPause),
-                                [self] {
-                                    if (self) self->enterRecordedText(false);
-                                },
-                                [self] {
-                                    if (self) self->enterRecordedText(true);
-                                },
+                                m_guard.bind([](AppModel& model) { model.enterRecordedText(false); }),
+                                m_guard.bind([](AppModel& model) { model.enterRecordedText(true); }),
                                 action(&AppModel::addRecordedWait), action(&AppModel::stopRecording)});
 }
 
@@ -178,11 +164,12 @@ void AppModel::enterRecordedText(bool variable) {
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     const std::uint64_t session = m_recordingSession;
-    m_desktop.openEntryPanel({variable ? "Variable" : "Enter text", variable, std::move(names)},
-                             [self = QPointer<AppModel>(this), target, focused,
-                              session](std::optional<DesktopServices::EntryResult> result) {
-                                 if (self) self->entryDone(std::move(result), target, focused, session);
-                             });
+    m_desktop.openEntryPanel(
+        {variable ? "Variable" : "Enter text", variable, std::move(names)},
+        m_guard.bind(
+            [target, focused, session](AppModel& model, std::optional<DesktopServices::EntryResult> result) {
+                model.entryDone(std::move(result), target, focused, session);
+            }));
 }
 
 void AppModel::entryDone(std::optional<DesktopServices::EntryResult> result,
@@ -341,9 +328,9 @@ void AppModel::pickTarget(const std::string& taskId, const std::string& stepId) 
     Q_EMIT recordingStateChanged();
     putMainWindowAway();
     m_desktop.pickTarget(
-        [self = QPointer<AppModel>(this), taskId, stepId](std::optional<ElementSnapshot> element) {
-            if (self) self->targetPicked(taskId, stepId, std::move(element));
-        });
+        m_guard.bind([taskId, stepId](AppModel& model, std::optional<ElementSnapshot> element) {
+            model.targetPicked(taskId, stepId, std::move(element));
+        }));
 }
 
 void AppModel::targetPicked(const std::string& taskId, const std::string& stepId,

@@ -16,7 +16,6 @@
 #include "VantrelCore/Support/UUID.h"
 
 #include <QtCore/QEventLoop>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <algorithm>
@@ -102,9 +101,7 @@ void AppModel::startRun(const Workflow& workflow, std::optional<std::string> tas
     // A target search still under way belongs to the time before the run: its result is dropped.
     m_runGeneration = ++m_generation;
     m_showTargetStop.request_stop();
-    m_desktop.startEscapeWatcher([self = QPointer<AppModel>(this)] {
-        if (self) self->stopRun();
-    });
+    m_desktop.startEscapeWatcher(m_guard.bind([](AppModel& model) { model.stopRun(); }));
     showRunHUD(m_currentStep);
 
     const RunSettings settings{stepGapSeconds(m_settings.storedMinimumStepGapMs()),
@@ -122,7 +119,7 @@ void AppModel::startRun(const Workflow& workflow, std::optional<std::string> tas
             return Start{Start::Kind::accepted, hides};
         },
         standardStepHandlers(), workflow, settings,
-        [link = m_link, this, generation] { link->post([this, generation] { runTurn(generation); }); });
+        [link = m_link, this, generation] { link->async([this, generation] { runTurn(generation); }); });
     Q_EMIT runStateChanged();
 }
 
@@ -284,9 +281,7 @@ void AppModel::finishRun(const RunOutcome& outcome) {
 
 void AppModel::showRunHUD(const std::string& step) {
     m_desktop.showRunDisplay({"Running", step, DesktopServices::kAccent, "Stop (Esc)"},
-                             [self = QPointer<AppModel>(this)] {
-                                 if (self) self->stopRun();
-                             });
+                             m_guard.bind([](AppModel& model) { model.stopRun(); }));
 }
 
 void AppModel::addLogLine(std::string text, LogLevel level) {

@@ -45,7 +45,7 @@ void BackgroundCalls::work(const std::stop_token& threadStop) {
             then = next->call(callStop.get_token());
         } catch (...) { // the worker's entry point: a failed call applies nothing
         }
-        if (then && !threadStop.stop_requested()) m_link->post(std::move(then));
+        if (then && !threadStop.stop_requested()) m_link->async(std::move(then));
     }
 }
 

@@ -1,39 +1,40 @@
-// App/GuiLink.h: how worker threads hand work to the GUI thread while the model that receives it lives.
+// App/GuiLink.h: the main queue over Qt: work handed from any thread to the GUI thread, in order.
 #pragma once
 
-#include <QtCore/QObject>
+#include "VantrelCore/Support/MainQueue.h"
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+
+class QObject;
 
 namespace vantrel {
 
-/// A link from worker threads to one QObject on the GUI thread: `post` queues work, in order, and asks
-/// the target once to call its invokable `runLinkedWork()`, which calls `runPosted`. After `cut`
-/// nothing more is queued and work still waiting is dropped, so no work reaches a target that is gone.
-/// The work itself passes through this object under its own mutex, never inside a Qt event, so every
-/// hand-over is ordered by a lock the sanitizers see.
+/// The program's main queue: `async` queues work, in order, and asks the GUI thread once to run what
+/// waits. The work itself passes through this object under its own mutex, never inside a Qt event, so
+/// every hand-over is ordered by a lock the sanitizers see. After `cut` nothing more is queued and work
+/// still waiting is dropped. Made on the GUI thread.
 ///
-/// Thread: any; `m_mutex` guards `m_target` and `m_work`. Shared by the owner and its workers
-/// (`std::shared_ptr`), because a worker that ignores a stop may outlive the owner.
-class GuiLink {
+/// Thread: any; `cut` on the GUI thread, before the last owner lets go (the destructor cuts too, for an
+/// owner on the GUI thread); `m_mutex` guards `m_context` and `m_work`. An owner whose workers may
+/// outlive it shares the link with them (`std::shared_ptr`) and cuts it as it goes.
+class GuiLink final : public MainQueue {
 public:
-    explicit GuiLink(QObject* target)
-        : m_target(target) {}
-    GuiLink(const GuiLink&) = delete;
-    GuiLink& operator=(const GuiLink&) = delete;
+    GuiLink();
+    ~GuiLink() override;
 
-    /// Queues the work to run on the target's thread; nothing once the link is cut.
-    void post(std::function<void()> work);
-    /// Target's thread: runs the work queued so far, in order.
-    void runPosted();
-    /// Target's thread, before the target goes: no later `post` reaches it.
+    /// Queues the work to run on the GUI thread; nothing once the link is cut.
+    void async(std::function<void()> work) override;
+    /// GUI thread: no later `async` reaches the GUI thread, and what waits is dropped.
     void cut();
 
 private:
+    void runPosted();
+
     std::mutex m_mutex;
-    QObject* m_target;                        // guarded by m_mutex
+    std::unique_ptr<QObject> m_context;       // lives on the GUI thread; guarded by m_mutex
     std::deque<std::function<void()>> m_work; // guarded by m_mutex
 };
 

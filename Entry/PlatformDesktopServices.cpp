@@ -2,13 +2,13 @@
 // surfaces.
 #include "Entry/PlatformDesktopServices.h"
 
+#include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
 #include "Platform/Desktop.h"
 #include "Platform/EscapeWatcher.h"
 #include "Platform/MacDriver.h"
 #include "Platform/Qt/EntryPanel.h"
 #include "Platform/Qt/HUDPanel.h"
-#include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/RecordEntryView.h"
 #include "Platform/Qt/RecordingBarView.h"
 #include "Platform/Qt/TargetHighlighter.h"
@@ -17,12 +17,11 @@
 #include "Platform/Workspace.h"
 #include "Platform/X11/Permissions.h"
 #include "Platform/X11/RecordInputSource.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 #include "VantrelCore/Support/Cancellation.h"
-#include "Views/Controls/HUDView.h"
-#include "Views/Controls/QtText.h"
+#include "Widgets/Controls/HUDView.h"
+#include "Widgets/Controls/QtText.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QColor>
 
 #include <algorithm>
@@ -39,7 +38,7 @@ QColor rgb(std::uint32_t value) {
 } // namespace
 
 PlatformDesktopServices::PlatformDesktopServices()
-    : m_mainQueue(std::make_unique<QtMainQueue>())
+    : m_mainQueue(std::make_unique<GuiLink>())
     , m_permissions(std::make_unique<Permissions>())
     // The listener leaves out the input the program posts itself, known by its posting connection.
     , m_input(std::make_unique<RecordInputSource>(
@@ -49,7 +48,7 @@ PlatformDesktopServices::PlatformDesktopServices()
     , m_escape(std::make_unique<EscapeWatcher>(*m_input, *m_mainQueue))
     , m_hud(std::make_unique<HUDPanel>())
     , m_entry(std::make_unique<EntryPanel>())
-    , m_picker(std::make_unique<TargetPicker>(AXInspector(m_desktop->desktop()))) {}
+    , m_picker(std::make_unique<TargetPicker>(AXInspector(m_desktop->desktop()), *m_mainQueue)) {}
 
 PlatformDesktopServices::~PlatformDesktopServices() = default;
 
@@ -160,7 +159,8 @@ bool PlatformDesktopServices::entryPanelOpen() {
 void PlatformDesktopServices::pickTarget(std::function<void(std::optional<ElementSnapshot>)> completion) {
     if (m_picker->isPicking()) {
         // One pick at a time: the second request is answered with nothing, later, as a pick would be.
-        QTimer::singleShot(0, m_picker.get(), [completion = std::move(completion)] {
+        // The queue is these services' own: what waits in it goes with them.
+        m_mainQueue->async([completion = std::move(completion)] {
             if (completion) completion(std::nullopt);
         });
         return;

@@ -11,7 +11,7 @@ class EntryPanel;
 class EscapeWatcher;
 class HUDPanel;
 class Permissions;
-class QtMainQueue;
+class GuiLink;
 class RecordInputSource;
 class Recorder;
 class TargetPicker;
@@ -71,7 +71,7 @@ public:
 
 private:
     // Declared in the order they are made; each uses only those above it.
-    std::unique_ptr<QtMainQueue> m_mainQueue;
+    std::unique_ptr<GuiLink> m_mainQueue;
     std::unique_ptr<Permissions> m_permissions;
     std::unique_ptr<RecordInputSource> m_input;
     std::unique_ptr<X11Desktop> m_desktop;

@@ -2,7 +2,7 @@
 #include "Entry/QtUiServices.h"
 
 #include "Platform/Qt/X11Window.h"
-#include "Views/Controls/QtText.h"
+#include "Widgets/Controls/QtText.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>

@@ -1,7 +1,7 @@
 // Platform/EscapeWatcher.cpp: a key-down tap that queues the callback for Esc.
 #include "Platform/EscapeWatcher.h"
 
-#include "Platform/MainQueue.h"
+#include "VantrelCore/Support/MainQueue.h"
 
 #include <cstdint>
 #include <utility>

@@ -2,8 +2,8 @@
 #include "Platform/Recorder.h"
 
 #include "Platform/Clock.h"
-#include "Platform/MainQueue.h"
 #include "VantrelCore/Document/KeyChord.h"
+#include "VantrelCore/Support/MainQueue.h"
 
 #include <chrono>
 #include <string>
@@ -50,8 +50,7 @@ Recorder::Recorder(const Desktop& desktop, MainQueue& mainQueue)
     : m_desktop(desktop)
     , m_inspector(desktop)
     , m_mainQueue(mainQueue)
-    , m_ownPid(desktop.workspace.ownProcessId())
-    , m_self(std::make_shared<Recorder*>(this)) {}
+    , m_ownPid(desktop.workspace.ownProcessId()) {}
 
 Recorder::~Recorder() {
     m_tap.reset();
@@ -101,9 +100,7 @@ std::vector<Activity> Recorder::stop() {
 }
 
 void Recorder::queue(std::function<void(Recorder&)> call) {
-    m_mainQueue.async([self = std::weak_ptr<Recorder*>(m_self), call = std::move(call)] {
-        if (const auto recorder = self.lock()) call(**recorder);
-    });
+    m_mainQueue.async(m_guard.bind(std::move(call)));
 }
 
 void Recorder::handle(const ObservedInput& input) {

@@ -7,6 +7,7 @@
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
+#include "VantrelCore/Support/LifetimeGuard.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,8 +73,7 @@ private:
     MainQueue& m_mainQueue;
     const std::int32_t m_ownPid;
     std::unique_ptr<EventTap> m_tap;
-    // Queued callbacks hold this weakly and do nothing once the recorder is gone.
-    std::shared_ptr<Recorder*> m_self;
+    LifetimeGuard<Recorder> m_guard{*this}; // queued callbacks do nothing once the recorder is gone
 
     std::mutex m_mutex;
     RecordingAssembler m_assembler; // guarded by m_mutex

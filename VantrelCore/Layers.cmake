@@ -14,11 +14,12 @@ set(VANTREL_LAYER_DesktopActivities_USES Runner)
 set(VANTREL_LAYER_WebDriver_USES DataActivities)
 set(VANTREL_LAYER_Steps_USES Integrations DesktopActivities WebDriver)
 
-# Sets OUT to the layer and every layer below it that it may use.
-function(vantrel_layer_closure layer out)
-  set(result ${layer})
-  foreach(used IN LISTS VANTREL_LAYER_${layer}_USES)
-    vantrel_layer_closure(${used} below)
+# Sets OUT to ITEM and everything below it that it may use, by a table of <TABLE>_<item>_USES lists
+# (VANTREL_LAYER here, VANTREL_LIBRARY for the libraries above the core).
+function(vantrel_uses_closure table item out)
+  set(result ${item})
+  foreach(used IN LISTS ${table}_${item}_USES)
+    vantrel_uses_closure(${table} ${used} below)
     list(APPEND result ${below})
   endforeach()
   list(REMOVE_DUPLICATES result)

@@ -4,6 +4,7 @@
 // with the real 0.12 s poll. Run it inside tests/TestSupport/desktop-session.sh: a pick needs the X
 // display to hold the keyboard. The hit tests answer from a fake desktop with two buttons (no hit-test
 // cost) and from the real X11 desktop over the Qt fixture's button and check box (AT-SPI).
+#include "App/GuiLink.h"
 #include "Platform/Fake/FakeDesktop.h"
 #include "Platform/Qt/TargetPicker.h"
 
@@ -50,6 +51,7 @@ bool waitForOutline(TargetPicker& picker) {
 // A fake desktop with two buttons and a pick running over it.
 struct FakePick {
     FakeDesktop fake;
+    GuiLink mainQueue;
     std::unique_ptr<TargetPicker> picker;
     std::array<QPoint, 2> targets{centre(kFirst), centre(kSecond)};
 
@@ -63,7 +65,7 @@ struct FakePick {
         FakeElement& window = fake.addApplication(info).addWindow("Document", Rect{0, 0, 1920, 1080});
         window.addChild("AXButton").title("First").frame(kFirst);
         window.addChild("AXButton").title("Second").frame(kSecond);
-        picker = std::make_unique<TargetPicker>(AXInspector(fake.desktop()), fake.ownProcessId());
+        picker = std::make_unique<TargetPicker>(AXInspector(fake.desktop()), mainQueue, fake.ownProcessId());
         picker->pick([](std::optional<ElementSnapshot>) {});
     }
     [[nodiscard]] bool ready() const { return picker->isPicking(); }
@@ -74,6 +76,7 @@ struct FakePick {
 struct FixturePick {
     testsupport::FixtureApplication fixture{testsupport::Toolkit::qt};
     testsupport::X11TestDesktop desktop;
+    GuiLink mainQueue;
     std::unique_ptr<TargetPicker> picker;
     std::array<QPoint, 2> targets{};
     bool found = false;
@@ -95,7 +98,7 @@ struct FixturePick {
             targets[next++] = centre(element->frame);
         }
         found = true;
-        picker = std::make_unique<TargetPicker>(inspector);
+        picker = std::make_unique<TargetPicker>(inspector, mainQueue);
         picker->pick([](std::optional<ElementSnapshot>) {});
     }
     [[nodiscard]] bool ready() const { return found && picker->isPicking(); }

@@ -4,9 +4,9 @@
 // reading of the X server's recorded data per device event.
 #include "Platform/Fake/FakeDesktop.h"
 #include "Platform/Fake/FakeElement.h"
-#include "Platform/MainQueue.h"
 #include "Platform/Recorder.h"
 #include "Platform/X11/RecordedInputStream.h"
+#include "VantrelCore/Support/MainQueue.h"
 
 #include <benchmark/benchmark.h>
 

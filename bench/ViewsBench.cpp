@@ -6,7 +6,7 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "Views/Editor/ActivityGlyphs.h"
 #include "Views/Editor/StepSummary.h"
-#include "Views/Icons/IconRenderer.h"
+#include "Widgets/Icons/IconRenderer.h"
 
 #include "BenchRun.h"
 #include <QtGui/QImage>

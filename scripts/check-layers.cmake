@@ -1,8 +1,8 @@
-# Fails when a file of a VantrelCore/ folder includes a folder that its layer may not use, or when a
 cmake_minimum_required(VERSION 3.25)
-# folder is not a layer at all, when a file of App/ includes a Qt Gui or Widgets header, or when a file
-# of Platform/ includes App/ or a part of Views/ other than the widget library. Run as:
-# cmake -P scripts/check-layers.cmake (from anywhere).
+# Fails when a file of a VantrelCore/ folder includes a folder that its layer may not use, or when a
+# folder is not a layer at all; when a file above the core includes a folder of a library that its own
+# library may not use (Libraries.cmake), or lies in a folder of no library; or when a file of App/
+# includes a Qt Gui or Widgets header. Run as: cmake -P scripts/check-layers.cmake (from anywhere).
 get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include(${root}/VantrelCore/Layers.cmake)
 
@@ -16,7 +16,7 @@ foreach(folder IN LISTS folders)
     list(APPEND failures "VantrelCore/${folder} is not a layer: add it to VantrelCore/Layers.cmake")
     continue()
   endif()
-  vantrel_layer_closure(${folder} allowed)
+  vantrel_uses_closure(VANTREL_LAYER ${folder} allowed)
   file(GLOB_RECURSE files ${root}/VantrelCore/${folder}/*.h ${root}/VantrelCore/${folder}/*.cpp)
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]VantrelCore/")
@@ -66,20 +66,44 @@ foreach(file IN LISTS app_files)
   endforeach()
 endforeach()
 
-# The platform layer lies below the application: its Qt surfaces may use the views' palettes, icons and
-# shared controls (vantrel_widgets), which link neither the application nor the platform, and nothing
-# else of Views/ or App/.
-file(GLOB_RECURSE platform_files ${root}/Platform/*.h ${root}/Platform/*.cpp)
-foreach(file IN LISTS platform_files)
-  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](App|Views)/")
+# Above the core, each folder belongs to one library of Libraries.cmake, and a file includes only the
+# folders of its own library and of those it may use; the core includes none of them.
+include(${root}/Libraries.cmake)
+set(upper_roots Platform Widgets App Views Entry)
+list(JOIN upper_roots "|" upper_pattern)
+set(checked_files "")
+foreach(top IN LISTS upper_roots)
+  file(GLOB_RECURSE top_files ${root}/${top}/*.h ${root}/${top}/*.cpp)
+  list(APPEND checked_files ${top_files})
+endforeach()
+file(GLOB_RECURSE core_files ${root}/VantrelCore/*.h ${root}/VantrelCore/*.cpp)
+list(APPEND checked_files ${core_files})
+foreach(file IN LISTS checked_files)
+  file(RELATIVE_PATH shown ${root} ${file})
+  get_filename_component(folder ${shown} DIRECTORY)
+  vantrel_library_of_folder(${folder} library)
+  if(NOT library)
+    list(APPEND failures "${folder}/ belongs to no library: add it to Libraries.cmake")
+    continue()
+  endif()
+  if(library STREQUAL "core")
+    set(allowed core)
+  else()
+    vantrel_uses_closure(VANTREL_LIBRARY ${library} allowed)
+  endif()
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${upper_pattern})/")
   foreach(line IN LISTS includes)
-    if(NOT line MATCHES "[\"<]Views/(Theme|Icons|Controls)/")
-      file(RELATIVE_PATH shown ${root} ${file})
-      string(STRIP "${line}" line)
-      list(APPEND failures "${shown}: ${line} (the platform uses only Views/Theme, Icons and Controls)")
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    get_filename_component(included_folder ${included} DIRECTORY)
+    vantrel_library_of_folder("${included_folder}" used)
+    if(NOT used)
+      list(APPEND failures "${shown} includes ${included}, which no library holds")
+    elseif(NOT used IN_LIST allowed)
+      list(APPEND failures "${shown} includes ${included}, of ${used}, a library ${library} may not use")
     endif()
   endforeach()
 endforeach()
+list(REMOVE_DUPLICATES failures)
 
 if(failures)
   list(JOIN failures "\n  " shown)

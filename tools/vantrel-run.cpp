@@ -8,7 +8,7 @@
 #include "Platform/InputSource.h"
 #include "Platform/MacDriver.h"
 #include "Platform/PermissionChecks.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 #include "VantrelCore/Document/JSONValue.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/AutomationDriver.h"

@@ -2,8 +2,8 @@
 #include "Platform/Qt/EntryPanel.h"
 
 #include "Platform/Qt/RecordEntryView.h"
-#include "Views/Theme/PlatformTheme.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/PlatformTheme.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>

@@ -2,9 +2,9 @@
 #include "Platform/Qt/KeyboardGrab.h"
 
 #include "Platform/Qt/X11Window.h"
+#include "VantrelCore/Support/MainQueue.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMetaObject>
 #include <QtWidgets/QWidget>
 #include <X11/XKBlib.h>
 #include <xcb/xcb.h>
@@ -29,7 +29,8 @@ std::uint8_t grabKeyboard(xcb_connection_t* connection, xcb_window_t window) {
 
 } // namespace
 
-KeyboardGrab::KeyboardGrab() = default;
+KeyboardGrab::KeyboardGrab(MainQueue& mainQueue)
+    : m_mainQueue(mainQueue) {}
 
 KeyboardGrab::~KeyboardGrab() {
     release();
@@ -95,12 +96,9 @@ bool KeyboardGrab::nativeEventFilter(const QByteArray& eventType, void* message,
         const KeySym symbol = native ? XkbKeycodeToKeysym(native->display, key->detail, 0, 0) : NoSymbol;
         const auto keysym = static_cast<std::uint32_t>(symbol);
         // A key still queued when its grab ends belongs to that grab, never to a later one.
-        QMetaObject::invokeMethod(
-            this,
-            [this, keysym, grab = m_grabs] {
-                if (m_held && grab == m_grabs) Q_EMIT keyPressed(keysym);
-            },
-            Qt::QueuedConnection);
+        m_mainQueue.async(m_guard.bind([keysym, grab = m_grabs](KeyboardGrab& self) {
+            if (self.m_held && grab == self.m_grabs) Q_EMIT self.keyPressed(keysym);
+        }));
     }
     return true;
 }

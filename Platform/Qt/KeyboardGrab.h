@@ -1,6 +1,8 @@
 // Platform/Qt/KeyboardGrab.h: every key of the display for the program alone, while a pick runs.
 #pragma once
 
+#include "VantrelCore/Support/LifetimeGuard.h"
+
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QObject>
 
@@ -11,17 +13,20 @@ class QWidget;
 
 namespace vantrel {
 
+class MainQueue;
+
 /// A tiny, invisible override-redirect window of the program that takes the X keyboard grab, so every
 /// key pressed goes to it and none reaches another application or another window of the program. Key
 /// presses and releases on it are consumed before Qt sees them; each press is reported by its key
-/// symbol (group 0, level 0) through `keyPressed`, queued, so a handler may release or delete the grab;
-/// a press still queued when its grab is released is dropped.
+/// symbol (group 0, level 0) through `keyPressed`, queued on the main queue, so a handler may release or
+/// delete the grab; a press still queued when its grab is released is dropped.
 /// The grab is released by `release` and by destruction. Thread: GUI thread.
 class KeyboardGrab : public QObject, private QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
-    KeyboardGrab();
+    /// `mainQueue` outlives the grab.
+    explicit KeyboardGrab(MainQueue& mainQueue);
     ~KeyboardGrab() override;
     KeyboardGrab(const KeyboardGrab&) = delete;
     KeyboardGrab& operator=(const KeyboardGrab&) = delete;
@@ -41,9 +46,11 @@ Q_SIGNALS:
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    MainQueue& m_mainQueue;
     std::unique_ptr<QWidget> m_window;
     bool m_held = false;
     std::uint64_t m_grabs = 0; // grabs taken so far
+    LifetimeGuard<KeyboardGrab> m_guard{*this};
 };
 
 } // namespace vantrel

@@ -1,16 +1,15 @@
 // Platform/Qt/PickerHitTester.cpp: the worker loop of the picker's hit tests.
 #include "Platform/Qt/PickerHitTester.h"
 
-#include <QtCore/QMetaObject>
-#include <QtCore/QObject>
+#include "VantrelCore/Support/MainQueue.h"
 
 #include <utility>
 
 namespace vantrel {
 
-PickerHitTester::PickerHitTester(HitTest hitTest, QObject& context, Answer answer)
+PickerHitTester::PickerHitTester(HitTest hitTest, MainQueue& mainQueue, Answer answer)
     : m_hitTest(std::move(hitTest))
-    , m_context(&context)
+    , m_mainQueue(mainQueue)
     , m_answer(std::move(answer))
     , m_worker([this](std::stop_token stop) { run(std::move(stop)); }) {}
 
@@ -43,10 +42,9 @@ void PickerHitTester::run(std::stop_token stop) {
             hit.reset();
         }
         if (stop.stop_requested()) return;
-        // The destructor joins this thread before the context can go away, so the post is safe.
-        QMetaObject::invokeMethod(
-            m_context, [answer = m_answer, pick = request.pick, hit = std::move(hit)] { answer(pick, hit); },
-            Qt::QueuedConnection);
+        // The destructor joins this thread before the queue can go away, so the post is safe.
+        m_mainQueue.async(
+            [answer = m_answer, pick = request.pick, hit = std::move(hit)] { answer(pick, hit); });
     }
 }
 

@@ -11,24 +11,24 @@
 #include <optional>
 #include <thread>
 
-class QObject;
-
 namespace vantrel {
+
+class MainQueue;
 
 /// Runs the element-at-a-point query of the picker on its own thread, so the GUI thread never waits
 /// for another application's accessibility answer. At most one query runs; a request made meanwhile
 /// waits in a single slot, and a newer request replaces it (only the latest pointer position matters).
-/// Each answer is delivered on the context object's thread, queued, with the number of the pick that
-/// asked; none is delivered after destruction. Destruction waits for a query under way, which the
-/// accessibility services bound by their request time-outs. Thread: requests from the context's
-/// thread; the query runs on the worker.
+/// Each answer is handed to the GUI thread through the main queue, with the number of the pick that
+/// asked; none is handed over after destruction. Destruction waits for a query under way, which the
+/// accessibility services bound by their request time-outs. Thread: requests from the GUI thread; the
+/// query runs on the worker.
 class PickerHitTester {
 public:
     using HitTest = std::function<std::optional<ElementSnapshot>(Point)>;
     using Answer = std::function<void(std::uint64_t pick, std::optional<ElementSnapshot> hit)>;
 
-    /// `hitTest` runs on the worker; `answer` on the context's thread.
-    PickerHitTester(HitTest hitTest, QObject& context, Answer answer);
+    /// `hitTest` runs on the worker; `answer` on the GUI thread.
+    PickerHitTester(HitTest hitTest, MainQueue& mainQueue, Answer answer);
     ~PickerHitTester();
     PickerHitTester(const PickerHitTester&) = delete;
     PickerHitTester& operator=(const PickerHitTester&) = delete;
@@ -44,7 +44,7 @@ private:
     void run(std::stop_token stop);
 
     HitTest m_hitTest;
-    QObject* m_context;
+    MainQueue& m_mainQueue;
     Answer m_answer;
     std::mutex m_mutex;
     std::condition_variable_any m_wake;

@@ -1,11 +1,11 @@
 // Platform/Qt/RecordEntryView.cpp: the entry form's layout, keys and reports.
 #include "Platform/Qt/RecordEntryView.h"
 
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

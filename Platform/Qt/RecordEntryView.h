@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Platform/Qt/RecordEntryLogic.h"
-#include "Views/Theme/Palette.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtWidgets/QWidget>
 

@@ -1,7 +1,7 @@
 // Platform/Qt/RecordingBarLogic.cpp: the toolbar's texts and buttons.
 #include "Platform/Qt/RecordingBarLogic.h"
 
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 namespace vantrel {
 

@@ -2,7 +2,7 @@
 // dot's colour and its five buttons with their enablement.
 #pragma once
 
-#include "Views/Controls/ButtonStyleLogic.h"
+#include "Widgets/Controls/ButtonStyleLogic.h"
 
 #include <QtCore/QString>
 #include <QtGui/QColor>

@@ -1,10 +1,11 @@
 // Platform/Qt/RecordingBarView.cpp: the toolbar's row, body and buttons.
 #include "Platform/Qt/RecordingBarView.h"
 
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/ColorDot.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -25,28 +26,6 @@ constexpr int kVerticalPadding = 8;
 constexpr qreal kBodyRadius = 10;
 constexpr int kDotSize = 9;
 constexpr int kStatusMinimumWidth = 120;
-
-class StatusDot : public QWidget {
-public:
-    StatusDot(const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color) {
-        setFixedSize(kDotSize, kDotSize);
-        setObjectName(QStringLiteral("statusDot"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(0, 0, kDotSize, kDotSize));
-    }
-
-private:
-    QColor m_color;
-};
 
 QString buttonName(RecordingBarAction action) {
     switch (action) {
@@ -96,7 +75,9 @@ RecordingBarView::RecordingBarView(bool paused, int count, std::optional<QString
     row->setSpacing(6);
     row->setSizeConstraint(QLayout::SetFixedSize);
 
-    row->addWidget(new StatusDot(m_dotColor, this), 0, Qt::AlignVCenter);
+    auto* dot = new ColorDot(m_dotColor, kDotSize, this);
+    dot->setObjectName(QStringLiteral("statusDot"));
+    row->addWidget(dot, 0, Qt::AlignVCenter);
 
     auto* block = new QWidget(this);
     block->setMinimumWidth(kStatusMinimumWidth + 4);

@@ -3,7 +3,7 @@
 
 #include "Platform/Qt/OverlayLogic.h"
 #include "Platform/Qt/X11Window.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -4,9 +4,9 @@
 #include "Platform/Qt/KeyboardGrab.h"
 #include "Platform/Qt/PickerHitTester.h"
 #include "Platform/Qt/TargetPickerHint.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "VantrelCore/Support/MainQueue.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
-#include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtWidgets/QWidget>
@@ -43,10 +43,11 @@ QRect pixelRect(const Rect& rect) {
 
 } // namespace
 
-TargetPicker::TargetPicker(AXInspector inspector, std::optional<std::int32_t> ownPid)
+TargetPicker::TargetPicker(AXInspector inspector, MainQueue& mainQueue, std::optional<std::int32_t> ownPid)
     : m_inspector(inspector)
     , m_state(ownPid.value_or(static_cast<std::int32_t>(::getpid())))
-    , m_timer(new QTimer(this)) {
+    , m_timer(new QTimer(this))
+    , m_mainQueue(mainQueue) {
     m_timer->setInterval(kPollInterval);
     connect(m_timer, &QTimer::timeout, this, &TargetPicker::pollOnce);
 }
@@ -63,11 +64,12 @@ void TargetPicker::pick(Completion completion) {
     if (!m_hitTester) {
         const AXInspector inspector = m_inspector;
         m_hitTester = std::make_unique<PickerHitTester>(
-            [inspector](Point at) { return inspector.snapshot(at); }, *this,
-            [this](std::uint64_t answered, std::optional<ElementSnapshot> hit) { takeHit(answered, hit); });
+            [inspector](Point at) { return inspector.snapshot(at); }, m_mainQueue,
+            m_guard.bind([](TargetPicker& picker, std::uint64_t answered,
+                            std::optional<ElementSnapshot> hit) { picker.takeHit(answered, hit); }));
     }
     if (!m_grab) {
-        m_grab = std::make_unique<KeyboardGrab>();
+        m_grab = std::make_unique<KeyboardGrab>(m_mainQueue);
         connect(m_grab.get(), &KeyboardGrab::keyPressed, this, &TargetPicker::pressKey);
     }
     // Without the keyboard the pick would run while keys reach other applications; it ends instead,
@@ -75,7 +77,7 @@ void TargetPicker::pick(Completion completion) {
     if (!m_grab->take()) {
         std::function<void()> report = m_state.finish(std::nullopt);
         putAway();
-        QMetaObject::invokeMethod(this, std::move(report), Qt::QueuedConnection);
+        m_mainQueue.async(m_guard.bind([report = std::move(report)](TargetPicker&) { report(); }));
         return;
     }
     for (auto& edge : m_edges)

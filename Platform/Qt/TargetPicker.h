@@ -3,6 +3,7 @@
 
 #include "Platform/AXInspector.h"
 #include "Platform/Qt/TargetPickerLogic.h"
+#include "VantrelCore/Support/LifetimeGuard.h"
 
 #include <QtCore/QObject>
 
@@ -18,6 +19,7 @@ class QWidget;
 namespace vantrel {
 
 class KeyboardGrab;
+class MainQueue;
 class PickerHitTester;
 
 /// The target picker. During a pick the program holds the keyboard (so no key reaches any application,
@@ -36,9 +38,11 @@ public:
     using Completion = PickerState::Completion;
     static constexpr std::chrono::milliseconds kPollInterval{120};
 
-    /// An idle picker that asks `inspector` for elements; `ownPid` is the program's own process, whose
-    /// elements are never picked (the current process when not given).
-    explicit TargetPicker(AXInspector inspector, std::optional<std::int32_t> ownPid = std::nullopt);
+    /// An idle picker that asks `inspector` for elements and hands its later work to the GUI thread
+    /// through `mainQueue`, which outlives it; `ownPid` is the program's own process, whose elements
+    /// are never picked (the current process when not given).
+    TargetPicker(AXInspector inspector, MainQueue& mainQueue,
+                 std::optional<std::int32_t> ownPid = std::nullopt);
     ~TargetPicker() override;
     TargetPicker(const TargetPicker&) = delete;
     TargetPicker& operator=(const TargetPicker&) = delete;
@@ -75,6 +79,8 @@ private:
     std::array<std::unique_ptr<QWidget>, 4> m_edges;
     QTimer* m_timer = nullptr; // child; running only during a pick
     std::unique_ptr<PickerHitTester> m_hitTester;
+    MainQueue& m_mainQueue;
+    LifetimeGuard<TargetPicker> m_guard{*this}; // answers and endings queued for later
 };
 
 } // namespace vantrel

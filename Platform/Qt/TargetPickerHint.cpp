@@ -3,8 +3,8 @@
 
 #include "Platform/Qt/OverlayLogic.h"
 #include "Platform/Qt/X11Window.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>

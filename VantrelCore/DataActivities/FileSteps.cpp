@@ -11,8 +11,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,29 +112,6 @@ bool isListedFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool matches(const std::string& filter, const std::string& name) {
-    return ::fnmatch(filter.c_str(), name.c_str(), 0) == 0;
-}
-
-// fnmatch reads names in the character encoding of the thread's locale. Names and filters are UTF-8, so
-// the listing matches under a UTF-8 character type whatever locale the application runs with: in the C
-// locale a "?" would match one byte of an accented letter, and a bracket holding one would match nothing.
-class UTF8Matching {
-public:
-    UTF8Matching() {
-        static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-        if (utf8 != locale_t{}) m_previous = ::uselocale(utf8);
-    }
-    ~UTF8Matching() {
-        if (m_previous != locale_t{}) ::uselocale(m_previous);
-    }
-    UTF8Matching(const UTF8Matching&) = delete;
-    UTF8Matching& operator=(const UTF8Matching&) = delete;
-
-private:
-    locale_t m_previous{};
-};
-
 std::string joined(const std::string& folder, std::string_view name) {
     std::string path = folder;
     if (path.empty() || path.back() != '/') path += '/';
@@ -185,7 +160,7 @@ void walk(const std::string& folder, const std::string& relative, const std::str
         if (::lstat(path.c_str(), &own) != 0) continue;
         if (S_ISDIR(own.st_mode)) {
             walk(path, below, filter, stop, found);
-        } else if (isListedFile(path) && matches(filter, name)) {
+        } else if (isListedFile(path) && fileNameMatches(filter, name)) {
             found.push_back(below);
         }
     }
@@ -416,12 +391,11 @@ void executeListFiles(WorkflowRunner& runner, const Activity& step, const RunSco
     if (filter == "*.*") filter = "*";
 
     std::vector<std::string> found;
-    const UTF8Matching utf8;
     if (recursive) {
         walk(folder, "", filter, runner.stopToken(), found);
     } else {
         for (const std::string& name : entryNames(folder)) {
-            if (isListedFile(joined(folder, name)) && matches(filter, name)) found.push_back(name);
+            if (isListedFile(joined(folder, name)) && fileNameMatches(filter, name)) found.push_back(name);
         }
     }
     JSONValue::Array paths;

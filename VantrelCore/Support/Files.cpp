@@ -1,10 +1,12 @@
-// Support/Files.cpp: bounded reads of regular files and atomic whole-file writes on POSIX.
+// Support/Files.cpp: bounded reads of regular files, atomic whole-file writes and name patterns on POSIX.
 #include "VantrelCore/Support/Files.h"
 
 #include "VantrelCore/Support/FileDescriptor.h"
 #include "VantrelCore/Support/UUID.h"
 
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,25 @@
 
 namespace vantrel {
 namespace {
+
+// fnmatch reads names in the character encoding of the thread's locale. Names and patterns are UTF-8, so
+// they match under a UTF-8 character type for the call: in the C locale a "?" would match one byte of
+// an accented letter, and a bracket holding one would match nothing.
+class UTF8Matching {
+public:
+    UTF8Matching() {
+        static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        if (utf8 != locale_t{}) m_previous = ::uselocale(utf8);
+    }
+    ~UTF8Matching() {
+        if (m_previous != locale_t{}) ::uselocale(m_previous);
+    }
+    UTF8Matching(const UTF8Matching&) = delete;
+    UTF8Matching& operator=(const UTF8Matching&) = delete;
+
+private:
+    locale_t m_previous{};
+};
 
 // The new content staged beside its target under a temporary name; removed on every exit unless the
 // rename made it the target.
@@ -172,6 +193,11 @@ void writeFileAtomically(std::string_view pathText, const std::function<void(con
     // Make the rename itself durable; the new content is in place either way.
     FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.valid()) ::fsync(folderFd.get());
+}
+
+bool fileNameMatches(const std::string& pattern, const std::string& name) {
+    const UTF8Matching utf8;
+    return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
 }
 
 } // namespace vantrel

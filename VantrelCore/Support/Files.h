@@ -1,4 +1,4 @@
-// Support/Files.h: whole-file reads with a bound and atomic whole-file writes.
+// Support/Files.h: whole-file reads with a bound, atomic whole-file writes, file name patterns.
 #pragma once
 
 #include "VantrelCore/Support/FileDescriptor.h"
@@ -38,5 +38,10 @@ using ContentSink = std::function<void(std::string_view)>;
 /// is called once, with a sink that writes each piece before it returns. What `write` throws leaves the
 /// target untouched and is passed on.
 void writeFileAtomically(std::string_view path, const std::function<void(const ContentSink&)>& write);
+
+/// Whether a file name matches a shell file name pattern ("*.txt", "report-?.csv", "[ab]*"), both
+/// UTF-8, taken character by character whatever locale the program runs with: a "?" matches one
+/// accented letter, never one byte of it. No flags: a leading "." and "/" are ordinary characters.
+[[nodiscard]] bool fileNameMatches(const std::string& pattern, const std::string& name);
 
 } // namespace vantrel

@@ -6,14 +6,12 @@
 #include "VantrelCore/Runner/AutomationDriver.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Cancellation.h"
+#include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/StepFailure.h"
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/WebDriver/WebAddress.h"
 #include "VantrelCore/WebDriver/WebDriverSession.h"
-
-#include <fnmatch.h>
-#include <locale.h>
 
 #include <algorithm>
 #include <chrono>
@@ -82,24 +80,6 @@ constexpr std::string_view kUnfinishedSuffixes[] = {".crdownload", ".part", ".tm
 StepClock::time_point stepNow(const WorkflowRunner&) {
     return StepClock::now();
 }
-
-// fnmatch reads names in the encoding of the thread's locale; names and patterns are UTF-8, so a "?"
-// matches one character of an accented name whatever locale the application runs with.
-class UTF8Matching {
-public:
-    UTF8Matching() {
-        static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-        if (utf8 != locale_t{}) m_previous = ::uselocale(utf8);
-    }
-    ~UTF8Matching() {
-        if (m_previous != locale_t{}) ::uselocale(m_previous);
-    }
-    UTF8Matching(const UTF8Matching&) = delete;
-    UTF8Matching& operator=(const UTF8Matching&) = delete;
-
-private:
-    locale_t m_previous{};
-};
 
 JSONValue handleBody(std::string handle) {
     return JSONValue(JSONObject{{"handle", std::move(handle)}});
@@ -256,14 +236,11 @@ std::string waitForDownload(WebDriverSession& session, WorkflowRunner& runner, c
     for (;;) {
         throwIfStopped(runner.stopToken());
         std::vector<std::string> candidates;
-        {
-            const UTF8Matching matching;
-            for (std::string& name : folderNames(session.downloads())) {
-                if (session.knownDownloads().contains(name) ||
-                    ::fnmatch(pattern.c_str(), name.c_str(), 0) != 0 || isUnfinishedDownload(name))
-                    continue;
-                candidates.push_back(std::move(name));
-            }
+        for (std::string& name : folderNames(session.downloads())) {
+            if (session.knownDownloads().contains(name) || !fileNameMatches(pattern, name) ||
+                isUnfinishedDownload(name))
+                continue;
+            candidates.push_back(std::move(name));
         }
         if (candidates.size() > 1)
             throw StepFailure("Multiple downloads match. Specify a narrower filename pattern.");

@@ -1,7 +1,7 @@
 // Views/Editor/ActivityGlyphs.h: the glyph of an activity type, looked up in the catalog.
 #pragma once
 
-#include "Views/Icons/IconLogic.h"
+#include "Widgets/Icons/IconLogic.h"
 
 #include <string_view>
 

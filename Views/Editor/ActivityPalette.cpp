@@ -3,10 +3,11 @@
 
 #include "App/ActivityCatalog.h"
 #include "App/AppModel.h"
-#include "Views/Controls/PanelHeading.h"
 #include "Views/Editor/ActivityPicker.h"
 #include "Views/Editor/StepAdding.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
+#include "Widgets/Controls/PanelHeading.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -44,9 +45,7 @@ void ActivityPalette::add(const std::string& type) {
 
 void ActivityPalette::applyPalette() {
     m_heading->setViewPalette(m_context.palette());
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, m_context.palette().background);
-    setPalette(colors);
+    setWindowColor(*this, m_context.palette().background);
     setAutoFillBackground(true);
 }
 

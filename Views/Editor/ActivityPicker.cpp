@@ -3,12 +3,12 @@
 
 #include "App/ActivityCatalog.h"
 #include "App/Settings.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/ActivityPickerModel.h"
 #include "Views/Editor/PickerLogic.h"
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeFonts.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Icons/IconRenderer.h"
+#include "Widgets/Theme/ThemeFonts.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>

@@ -1,7 +1,7 @@
 // Views/Editor/ActivityPicker.h: the searchable list of the activity catalog from which steps are added.
 #pragma once
 
-#include "Views/Theme/Palette.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtWidgets/QWidget>
 

@@ -2,7 +2,7 @@
 #include "Views/Editor/ActivityPickerModel.h"
 
 #include "App/ActivityCatalog.h"
-#include "Views/Icons/IconLogic.h"
+#include "Widgets/Icons/IconLogic.h"
 
 namespace vantrel {
 

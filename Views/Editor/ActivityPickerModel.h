@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Views/Editor/PickerLogic.h"
-#include "Views/Icons/IconLogic.h"
+#include "Widgets/Icons/IconLogic.h"
 
 #include <QtCore/QAbstractListModel>
 

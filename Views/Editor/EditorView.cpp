@@ -3,8 +3,6 @@
 
 #include "App/ActivityCatalog.h"
 #include "App/AppModel.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/ActivityPalette.h"
 #include "Views/Editor/EditorLayoutLogic.h"
 #include "Views/Editor/InspectorPane.h"
@@ -12,6 +10,8 @@
 #include "Views/Editor/WorkflowPane.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/VantrelButton.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -130,9 +130,7 @@ EditorView::~EditorView() = default;
 
 void EditorView::applyPalette() {
     const Palette& palette = m_context.palette();
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
+    setWindowColor(*this, palette.background);
     restyleTree(*m_banner, palette);
     m_panes->update();
 }

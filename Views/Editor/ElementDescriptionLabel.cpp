@@ -1,7 +1,7 @@
 // Views/Editor/ElementDescriptionLabel.cpp: two wrapped lines of text, the rest elided.
 #include "Views/Editor/ElementDescriptionLabel.h"
 
-#include "Views/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeFonts.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>

@@ -1,7 +1,7 @@
 // Views/Editor/ElementDescriptionLabel.h: the description of a step's recorded element, cut to two lines.
 #pragma once
 
-#include "Views/Theme/Palette.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtWidgets/QWidget>
 

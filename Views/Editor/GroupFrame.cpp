@@ -3,13 +3,13 @@
 
 #include "App/AppModel.h"
 #include "VantrelCore/Document/Workflow.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/PopoverPlacement.h"
-#include "Views/Controls/QtText.h"
 #include "Views/Editor/StepListInternal.h"
 #include "Views/Editor/StepListView.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/PopoverPlacement.h"
+#include "Widgets/Controls/QtText.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>

@@ -3,16 +3,16 @@
 
 #include "App/ActivityCatalog.h"
 #include "App/AppModel.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/QtText.h"
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/StepEditor.h"
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/QtText.h"
+#include "Widgets/Icons/IconRenderer.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

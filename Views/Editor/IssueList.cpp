@@ -1,10 +1,10 @@
 // Views/Editor/IssueList.cpp: the findings box's lines and tint.
 #include "Views/Editor/IssueList.h"
 
-#include "Views/Controls/MutedText.h"
-#include "Views/Icons/IconRenderer.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Icons/IconRenderer.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -1,7 +1,7 @@
 // Views/Editor/LogsLogic.cpp: the log time text through ICU and the level colours.
 #include "Views/Editor/LogsLogic.h"
 
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>

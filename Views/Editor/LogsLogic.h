@@ -3,7 +3,7 @@
 
 #include "App/VantrelMode.h"
 #include "VantrelCore/Runner/RunEvent.h"
-#include "Views/Theme/Palette.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtCore/QString>
 #include <QtGui/QColor>

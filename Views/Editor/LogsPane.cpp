@@ -3,11 +3,11 @@
 #include "Views/Editor/LogsPane.h"
 
 #include "App/AppModel.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/PanelHeading.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeFonts.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Theme/ThemeFonts.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -163,9 +163,7 @@ LogsPane::~LogsPane() = default;
 
 void LogsPane::applyPalette() {
     const Palette& palette = m_context.palette();
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
+    setWindowColor(*this, palette.background);
     QPalette viewColors = m_view->palette();
     viewColors.setColor(QPalette::Base, palette.background);
     viewColors.setColor(QPalette::Text, palette.text);

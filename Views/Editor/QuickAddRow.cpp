@@ -3,15 +3,16 @@
 
 #include "App/ActivityCatalog.h"
 #include "App/AppModel.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/PopoverPlacement.h"
-#include "Views/Controls/QtText.h"
-#include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/ActivityPicker.h"
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/FlowRow.h"
 #include "Views/Editor/StepAdding.h"
+#include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/PopoverPlacement.h"
+#include "Widgets/Controls/QtText.h"
+#include "Widgets/Controls/VantrelButton.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
@@ -40,11 +41,7 @@ public:
     }
 
 private:
-    void applyPalette() {
-        QPalette colors = palette();
-        colors.setColor(QPalette::Window, m_context.palette().background);
-        setPalette(colors);
-    }
+    void applyPalette() { setWindowColor(*this, m_context.palette().background); }
 
     const ViewContext& m_context;
 };

@@ -7,17 +7,17 @@
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Runner/ActivitySupport.h"
-#include "Views/Controls/PopoverPlacement.h"
-#include "Views/Controls/QtText.h"
-#include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/ActivityGlyphs.h"
 #include "Views/Editor/ActivityPicker.h"
 #include "Views/Editor/StepEditor.h"
 #include "Views/Editor/StepListInternal.h"
 #include "Views/Editor/StepListView.h"
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/PopoverPlacement.h"
+#include "Widgets/Controls/QtText.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Icons/IconRenderer.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>

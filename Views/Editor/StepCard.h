@@ -6,8 +6,8 @@
 #include "VantrelCore/Runner/RunEvent.h"
 #include "VantrelCore/Runner/StepTypes.h"
 #include "Views/Editor/StepCardLogic.h"
-#include "Views/Icons/IconLogic.h"
-#include "Views/Theme/Palette.h"
+#include "Widgets/Icons/IconLogic.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtCore/QPoint>
 #include <QtWidgets/QWidget>

@@ -4,14 +4,14 @@
 #include "App/ActivityCatalog.h"
 #include "App/AppModel.h"
 #include "VantrelCore/Document/StepTree.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/QtText.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelNumberField.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/ElementDescriptionLabel.h"
 #include "Views/Shell/ShellStyle.h"
-#include "Views/Theme/ThemeFonts.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/QtText.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelNumberField.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Theme/ThemeFonts.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>

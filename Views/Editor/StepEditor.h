@@ -3,7 +3,7 @@
 
 #include "VantrelCore/Document/Activity.h"
 #include "Views/Editor/StepEditorLogic.h"
-#include "Views/Theme/Palette.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtWidgets/QWidget>
 

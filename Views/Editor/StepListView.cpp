@@ -7,7 +7,7 @@
 #include "Views/Editor/StepCard.h"
 #include "Views/Editor/StepListInternal.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeFonts.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>

@@ -2,13 +2,13 @@
 #include "Views/Editor/VariablesDock.h"
 
 #include "App/AppModel.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/EditorTask.h"
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ViewContext.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Icons/IconRenderer.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>

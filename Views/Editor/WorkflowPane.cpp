@@ -2,11 +2,6 @@
 #include "Views/Editor/WorkflowPane.h"
 
 #include "App/AppModel.h"
-#include "Views/Controls/DashedEmptyState.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/QtText.h"
-#include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/EditorTask.h"
 #include "Views/Editor/IssueList.h"
 #include "Views/Editor/QuickAddRow.h"
@@ -15,6 +10,11 @@
 #include "Views/Editor/WorkflowPaneLogic.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
+#include "Widgets/Controls/DashedEmptyState.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/QtText.h"
+#include "Widgets/Controls/VantrelButton.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -154,9 +154,7 @@ WorkflowPane::~WorkflowPane() = default;
 
 void WorkflowPane::applyPalette() {
     const Palette& palette = m_context.palette();
-    QPalette colors = this->palette();
-    colors.setColor(QPalette::Window, palette.background);
-    setPalette(colors);
+    setWindowColor(*this, palette.background);
     restyleTree(*this, palette);
 }
 

@@ -3,16 +3,16 @@
 
 #include "App/AppModel.h"
 #include "App/RunHistoryStore.h"
-#include "Views/Controls/Card.h"
-#include "Views/Controls/DashedEmptyState.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Home/HomeLogic.h"
 #include "Views/Home/PermissionCard.h"
 #include "Views/Home/ProjectList.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
+#include "Widgets/Controls/Card.h"
+#include "Widgets/Controls/DashedEmptyState.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
 
 #include <QtCore/QVariant>
 #include <QtGui/QMouseEvent>

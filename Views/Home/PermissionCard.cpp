@@ -3,11 +3,11 @@
 
 #include "App/AppModel.h"
 #include "App/DesktopServices.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/VantrelButton.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

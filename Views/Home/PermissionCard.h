@@ -2,7 +2,7 @@
 // holds them on Home.
 #pragma once
 
-#include "Views/Controls/Card.h"
+#include "Widgets/Controls/Card.h"
 
 #include <QtWidgets/QWidget>
 

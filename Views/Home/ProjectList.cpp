@@ -2,10 +2,10 @@
 #include "Views/Home/ProjectList.h"
 
 #include "App/AppModel.h"
-#include "Views/Controls/ButtonStyleLogic.h"
 #include "Views/Home/HomeLogic.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeFonts.h"
+#include "Widgets/Controls/ButtonStyleLogic.h"
+#include "Widgets/Theme/ThemeFonts.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QHelpEvent>

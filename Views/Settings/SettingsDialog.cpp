@@ -3,16 +3,16 @@
 
 #include "App/AppModel.h"
 #include "App/DesktopServices.h"
-#include "Views/Controls/HoverHelp.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Home/PermissionCard.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/PlatformTheme.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/HoverHelp.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Theme/PlatformTheme.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -2,15 +2,15 @@
 #include "Views/Shell/EditorHeader.h"
 
 #include "App/AppModel.h"
-#include "Views/Controls/BrandLogo.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/HeaderControls.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Shell/WorkspaceSwitch.h"
+#include "Widgets/Controls/BrandLogo.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Icons/IconRenderer.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

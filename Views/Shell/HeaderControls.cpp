@@ -5,8 +5,8 @@
 #include "App/Settings.h"
 #include "Views/Shell/HeaderLogic.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QPainter>
 

@@ -2,7 +2,7 @@
 // sun/moon theme button and the hover-help button.
 #pragma once
 
-#include "Views/Controls/IconButton.h"
+#include "Widgets/Controls/IconButton.h"
 
 #include <QtWidgets/QAbstractButton>
 

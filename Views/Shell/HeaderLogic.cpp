@@ -2,7 +2,7 @@
 #include "Views/Shell/HeaderLogic.h"
 
 #include "VantrelCore/Support/Text.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 #include "Views/Shell/HomeHeader.h"
 
 #include "App/AppModel.h"
-#include "Views/Controls/BrandLogo.h"
 #include "Views/Shell/HeaderControls.h"
 #include "Views/Shell/HeaderLogic.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
+#include "Widgets/Controls/BrandLogo.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

@@ -14,7 +14,7 @@
 #include "Views/Shell/ShellLogic.h"
 #include "Views/Shell/StatusFooter.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/PlatformTheme.h"
+#include "Widgets/Theme/PlatformTheme.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>

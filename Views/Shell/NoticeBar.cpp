@@ -1,12 +1,12 @@
 // Views/Shell/NoticeBar.cpp: layout and painting of the notice bar.
 #include "Views/Shell/NoticeBar.h"
 
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/SymbolView.h"
-#include "Views/Icons/IconRenderer.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/SymbolView.h"
+#include "Widgets/Icons/IconRenderer.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

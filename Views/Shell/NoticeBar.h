@@ -1,7 +1,7 @@
 // Views/Shell/NoticeBar.h: the one-line bar that shows the model's notice or the store's error.
 #pragma once
 
-#include "Views/Theme/Palette.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtWidgets/QWidget>
 

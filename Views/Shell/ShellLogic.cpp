@@ -1,7 +1,7 @@
 // Views/Shell/ShellLogic.cpp: the shell's pure choices.
 #include "Views/Shell/ShellLogic.h"
 
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 namespace vantrel {
 

@@ -1,18 +1,19 @@
 // Views/Shell/ShellStyle.cpp: role-coloured labels and the recolouring walk.
 #include "Views/Shell/ShellStyle.h"
 
-#include "Views/Controls/Card.h"
-#include "Views/Controls/DashedEmptyState.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/Card.h"
+#include "Widgets/Controls/DashedEmptyState.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QVariant>
 #include <QtGui/QPainter>
+#include <QtGui/QPalette>
 #include <QtWidgets/QLabel>
 
 namespace vantrel {
@@ -59,6 +60,12 @@ QLabel* styledLabel(const QString& text, int pixelSize, QFont::Weight weight, Te
     label->setProperty(kRoleProperty, static_cast<int>(role));
     setLabelColor(*label, roleColor(role, palette));
     return label;
+}
+
+void setWindowColor(QWidget& widget, const QColor& color) {
+    QPalette colors = widget.palette();
+    colors.setColor(QPalette::Window, color);
+    widget.setPalette(colors);
 }
 
 void restyleTree(QWidget& root, const Palette& palette) {

@@ -2,7 +2,7 @@
 // theme changes.
 #pragma once
 
-#include "Views/Theme/Palette.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtGui/QFont>
 
@@ -22,6 +22,9 @@ enum class TextRole { text, muted, attention, danger };
 /// `restyleTree` recolours it.
 QLabel* styledLabel(const QString& text, int pixelSize, QFont::Weight weight, TextRole role,
                     const Palette& palette, QWidget* parent = nullptr);
+
+/// Gives the widget's background (its palette's Window role) the colour, keeping the rest of its palette.
+void setWindowColor(QWidget& widget, const QColor& color);
 
 /// Gives every shared control under `root` (the root included) the palette: cards, buttons, icon
 /// buttons, fields, muted texts, panel headings, empty states and `styledLabel`s; other widgets that

@@ -2,11 +2,11 @@
 #include "Views/Shell/StatusFooter.h"
 
 #include "App/AppModel.h"
-#include "Views/Controls/MutedText.h"
-#include "Views/Controls/SymbolView.h"
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ShellLogic.h"
-#include "Views/Theme/ThemeFonts.h"
+#include "Widgets/Controls/MutedText.h"
+#include "Widgets/Controls/SymbolView.h"
+#include "Widgets/Icons/IconRenderer.h"
+#include "Widgets/Theme/ThemeFonts.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

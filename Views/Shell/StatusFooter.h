@@ -1,7 +1,7 @@
 // Views/Shell/StatusFooter.h: the 24-high footer that shows the model's execution status.
 #pragma once
 
-#include "Views/Theme/Palette.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtWidgets/QWidget>
 

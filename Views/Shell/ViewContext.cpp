@@ -3,7 +3,7 @@
 
 #include "App/Settings.h"
 #include "App/TaskStore.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
 // Views/Shell/ViewContext.h: what every editor and shell view is given when it is made.
 #pragma once
 
-#include "Views/Controls/HoverHelp.h"
-#include "Views/Theme/Palette.h"
+#include "Widgets/Controls/HoverHelp.h"
+#include "Widgets/Theme/Palette.h"
 
 #include <QtCore/QObject>
 

@@ -5,7 +5,7 @@
 #include "Views/Shell/HeaderLogic.h"
 #include "Views/Shell/ShellStyle.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>

@@ -36,7 +36,7 @@ void setModified(const std::string& path, std::int64_t second) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-std::chrono::system_clock::time_point at(std::int64_t second) {
+std::chrono::system_clock::time_point secondsAfterEpoch(std::int64_t second) {
     return std::chrono::system_clock::time_point(std::chrono::seconds(second));
 }
 
@@ -101,7 +101,7 @@ TEST_F(TaskStoreTest, LoadingKeepsWorkflowFilesNewestFirst) {
     EXPECT_EQ(fileNames(store->tasks()),
               (std::vector<std::string>{"New.vantrel.json", "Middle.vantrel.json", "Old.vantrel.json"}));
     EXPECT_EQ(store->tasks()[0].workflow.name(), "New");
-    EXPECT_EQ(store->tasks()[0].modified, at(3'000'000));
+    EXPECT_EQ(store->tasks()[0].modified, secondsAfterEpoch(3'000'000));
     EXPECT_EQ(store->tasks()[0].url, tasks + "/New.vantrel.json");
 }
 
@@ -293,7 +293,7 @@ TEST_F(TaskStoreTest, AnUpdateKeepsItsPlaceAndTakesTheFilesTime) {
     const VantrelTask& stored = store->tasks()[1];
     EXPECT_EQ(stored.id, edited.id);
     EXPECT_EQ(stored.workflow, edited.workflow);
-    EXPECT_GT(stored.modified, at(2'000'000));
+    EXPECT_GT(stored.modified, secondsAfterEpoch(2'000'000));
     struct stat info {};
     ASSERT_EQ(::stat(stored.url.c_str(), &info), 0);
     EXPECT_EQ(

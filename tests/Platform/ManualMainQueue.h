@@ -1,7 +1,7 @@
 // tests/Platform/ManualMainQueue.h: a main queue whose work the test runs when it chooses.
 #pragma once
 
-#include "Platform/MainQueue.h"
+#include "VantrelCore/Support/MainQueue.h"
 
 #include <cstddef>
 #include <functional>

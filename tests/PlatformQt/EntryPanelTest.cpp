@@ -3,7 +3,7 @@
 #include "Platform/Qt/EntryPanel.h"
 
 #include "Platform/Qt/RecordEntryView.h"
-#include "Views/Controls/VantrelTextField.h"
+#include "Widgets/Controls/VantrelTextField.h"
 
 #include <gtest/gtest.h>
 

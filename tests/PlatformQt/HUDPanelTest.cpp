@@ -2,7 +2,7 @@
 // content, the user's drag and hiding.
 #include "Platform/Qt/HUDPanel.h"
 
-#include "Views/Controls/HUDView.h"
+#include "Widgets/Controls/HUDView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "Platform/Qt/RecordEntryView.h"
 
 #include "TestSupport/ViewTestKit.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
 
 #include <gtest/gtest.h>
 

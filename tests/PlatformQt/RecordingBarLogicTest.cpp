@@ -1,7 +1,7 @@
 // tests/PlatformQt/RecordingBarLogicTest.cpp: the toolbar's lines, dot and buttons.
 #include "Platform/Qt/RecordingBarLogic.h"
 
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <gtest/gtest.h>
 

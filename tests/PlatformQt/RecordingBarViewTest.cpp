@@ -3,8 +3,8 @@
 #include "Platform/Qt/RecordingBarView.h"
 
 #include "TestSupport/ViewTestKit.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Platform/Qt/TargetHighlighter.h"
 
 #include "TestSupport/ViewTestKit.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <gtest/gtest.h>
 

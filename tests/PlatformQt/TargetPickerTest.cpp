@@ -2,11 +2,12 @@
 // it ends at once with nothing and leaves nothing on the screen) and the pick's hint panel.
 #include "Platform/Qt/TargetPicker.h"
 
+#include "App/GuiLink.h"
 #include "Platform/DesktopFixture.h"
 #include "Platform/Fake/FakeDesktop.h"
 #include "Platform/Qt/TargetPickerHint.h"
 #include "TestSupport/ViewTestKit.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ TEST(TargetPickerTest, APickThatCannotHoldTheKeyboardEndsAtOnceWithNothing) {
         .addChild("AXButton")
         .title("OK")
         .frame(Rect{10, 10, 80, 30});
-    TargetPicker picker(AXInspector(fake.desktop()), fake.ownProcessId());
+    GuiLink mainQueue;
+    TargetPicker picker(AXInspector(fake.desktop()), mainQueue, fake.ownProcessId());
     std::vector<std::optional<ElementSnapshot>> reported;
     picker.pick([&](std::optional<ElementSnapshot> result) { reported.push_back(std::move(result)); });
     EXPECT_FALSE(picker.isPicking()) << "no pick runs while keys would reach other applications";

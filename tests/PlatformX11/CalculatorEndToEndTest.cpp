@@ -2,11 +2,11 @@
 // wrote: the user (xdotool) clicks 7 + 8 = in GNOME Calculator while the recorder records, the steps are
 // replayed by the run tool on the desktop after the window moved, and the calculator's display, read
 // through accessibility, shows the sum.
+#include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
-#include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Recorder.h"
 #include "Platform/X11/RecordInputSource.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "TestSupport/ToolProcess.h"
 #include "VantrelCore/Document/Workflow.h"
@@ -160,7 +160,7 @@ TEST_F(CalculatorEndToEndTest, ClicksRecordedOnKeysReplayOnTheSameKeysAfterTheWi
         frames.push_back(*frame);
     }
 
-    QtMainQueue mainQueue;
+    GuiLink mainQueue;
     Recorder recorder(desktop->real.desktop(), mainQueue);
     std::size_t count = 0;
     recorder.onChange = [&](std::size_t steps) { count = steps; };

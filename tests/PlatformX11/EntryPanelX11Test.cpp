@@ -3,7 +3,7 @@
 // close counts as Cancel.
 #include "Platform/Qt/EntryPanel.h"
 #include "Platform/Qt/RecordEntryView.h"
-#include "Views/Controls/VantrelTextField.h"
+#include "Widgets/Controls/VantrelTextField.h"
 
 #include "SurfacesFixture.h"
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Platform/Qt/HUDPanel.h"
 #include "Platform/Qt/RecordingBarView.h"
 #include "Platform/Qt/TargetHighlighter.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include "SurfacesFixture.h"
 #include <gtest/gtest.h>

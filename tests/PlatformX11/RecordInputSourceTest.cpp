@@ -3,9 +3,9 @@
 // on top of it.
 #include "Platform/X11/RecordInputSource.h"
 
+#include "App/GuiLink.h"
 #include "Platform/EscapeWatcher.h"
 #include "Platform/Fake/FakeDesktop.h"
-#include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Recorder.h"
 #include "TestSupport/StepText.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
@@ -296,7 +296,7 @@ protected:
     FakeDesktop fake;
     SteadyClock clock;
     Desktop desktop = listeningOn(fake.desktop(), source, clock);
-    QtMainQueue mainQueue;
+    GuiLink mainQueue;
 };
 
 TEST_F(RecorderOnDisplayTest, TheUsersClicksTypingAndScrollsBecomeStepsButOurOwnInputDoesNot) {

@@ -2,11 +2,11 @@
 // xdotool types at 100 ms a key while the recorder listens; each typing run must come out as one Type
 // step carrying its field, and the headless runner's replay must leave the application as the recording
 // did: the file Mousepad saved, the text the Qt fixture printed.
+#include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
-#include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Recorder.h"
 #include "Platform/X11/RecordInputSource.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/StepText.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -110,7 +110,7 @@ protected:
     /// Records what `act` does as a person, ended by the stop key like a person ends it: every key
     /// typed before F6 has been taken in when the stop key is seen.
     std::vector<Activity> record(const std::function<void()>& act) {
-        QtMainQueue mainQueue;
+        GuiLink mainQueue;
         Recorder recorder(services(), mainQueue);
         bool stopped = false;
         recorder.onStopKey = [&] { stopped = true; };

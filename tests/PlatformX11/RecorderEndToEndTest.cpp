@@ -2,12 +2,12 @@
 // xdotool plays the user (clicks, typing into a text and a password field, wheel turns), the platform
 // driver posts the program's own input in the same period, and the recorder's steps are exactly the
 // assembler's for the user's input alone.
+#include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
 #include "Platform/MacDriver.h"
-#include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Recorder.h"
 #include "Platform/X11/RecordInputSource.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 #include "TestSupport/StepText.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
@@ -120,7 +120,7 @@ TEST_P(RecorderEndToEndTest, TheUsersInputBecomesExactlyTheAssemblersSteps) {
     const auto atList = reader.snapshot(centreOf(*list));
     ASSERT_TRUE(atPassword && atPassword->isSecure);
 
-    QtMainQueue mainQueue;
+    GuiLink mainQueue;
     Recorder recorder(services(), mainQueue);
     std::size_t count = 0;
     recorder.onChange = [&](std::size_t steps) { count = steps; };
@@ -184,7 +184,7 @@ TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsS
     runXdotool("mousemove " + centreText(*password) + " click 1");
     ASSERT_TRUE(hasFocus("Password"));
 
-    QtMainQueue mainQueue;
+    GuiLink mainQueue;
     Recorder recorder(services(), mainQueue);
     ASSERT_TRUE(recorder.start());
     ASSERT_EQ(::kill(fixture->pid(), SIGSTOP), 0);
@@ -212,7 +212,7 @@ TEST_P(RecorderEndToEndTest, AnApplicationThatPausesWhileTypedIntoKeepsOneStepPe
     const auto password = frameOf("AXTextField", "Password");
     ASSERT_TRUE(button && name && password);
 
-    QtMainQueue mainQueue;
+    GuiLink mainQueue;
     Recorder recorder(services(), mainQueue);
     std::size_t count = 0;
     recorder.onChange = [&](std::size_t steps) { count = steps; };

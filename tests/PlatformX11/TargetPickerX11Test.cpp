@@ -1,6 +1,7 @@
 // tests/PlatformX11/TargetPickerX11Test.cpp: picks on the real X11 desktop over the Qt and GTK fixture
 // applications: the pointer and keys from xdotool, the keyboard grab against the fixture and another X
 // client, hit tests through the AT-SPI accessibility tree.
+#include "App/GuiLink.h"
 #include "Platform/Qt/TargetPicker.h"
 #include "Platform/Qt/TargetPickerHint.h"
 
@@ -83,7 +84,7 @@ protected:
         const auto fieldFrame = frameOf("AXTextField", "Name");
         ASSERT_TRUE(fieldFrame);
         field = *fieldFrame;
-        picker = std::make_unique<TargetPicker>(inspector());
+        picker = std::make_unique<TargetPicker>(inspector(), mainQueue);
     }
     void TearDown() override {
         const bool ran = picker != nullptr;
@@ -111,6 +112,7 @@ protected:
     }
 
     QRect field;
+    GuiLink mainQueue;
     std::unique_ptr<TargetPicker> picker;
     std::vector<std::optional<ElementSnapshot>> results;
 };

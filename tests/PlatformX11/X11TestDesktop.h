@@ -5,7 +5,7 @@
 #include "Platform/InputSource.h"
 #include "Platform/PermissionChecks.h"
 #include "Platform/X11/RecordInputSource.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 
 #include <memory>
 #include <optional>

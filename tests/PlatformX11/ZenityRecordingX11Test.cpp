@@ -1,10 +1,10 @@
 // tests/PlatformX11/ZenityRecordingX11Test.cpp: recording typing at a person's pace (100 ms per key) into
 // an application no one here wrote, zenity's entry dialog: the words are one Type step with their field.
+#include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
-#include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Recorder.h"
 #include "Platform/X11/RecordInputSource.h"
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11Desktop/X11Desktop.h"
 #include "TestSupport/StepText.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
@@ -39,7 +39,7 @@ TEST(ZenityRecordingX11Test, WordsTypedAtAPersonsPaceAreOneTypeStepWithTheirFiel
         return focused && focused->role == "AXTextField" && focused->windowTitle == "Who";
     }));
 
-    QtMainQueue mainQueue;
+    GuiLink mainQueue;
     Recorder recorder(desktop.real.desktop(), mainQueue);
     std::size_t count = 0;
     recorder.onChange = [&](std::size_t steps) { count = steps; };

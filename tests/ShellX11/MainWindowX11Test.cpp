@@ -4,12 +4,12 @@
 // both workspaces, and the window put away and brought back (as around a run) where the user left it.
 #include "App/AppModel.h"
 #include "App/Settings.h"
+#include "Entry/QtUiServices.h"
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/FakeUiServices.h"
+#include "TestSupport/TestPaths.h"
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Support/ProcessSetup.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/EditorView.h"
 #include "Views/Home/HomeView.h"
 #include "Views/Settings/SettingsDialog.h"
@@ -21,10 +21,10 @@
 #include "Views/Shell/StatusFooter.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Shell/WorkspaceSwitch.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
-#include "Entry/QtUiServices.h"
-#include "TestSupport/TestPaths.h"
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>

@@ -1,9 +1,11 @@
-// Tests of bounded regular-file reads and atomic whole-file writes, on real files in a temp folder.
+// Tests of bounded regular-file reads and atomic whole-file writes, on real files in a temp folder, and
+// of file name patterns.
 #include "VantrelCore/Support/Files.h"
 
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +151,31 @@ TEST_F(FilesTest, FailedWriteThrowsAndLeavesNoTemporaryFile) {
     EXPECT_THROW(writeFileAtomically((m_folder / "missing" / "x").string(), "x"), std::system_error);
     EXPECT_THROW(writeFileAtomically("", "x"), std::system_error);
     EXPECT_EQ(entries(), std::vector<std::string>{"folder"});
+}
+
+// Patterns read characters, not bytes, and the caller's locale is back in place after each match.
+TEST(FileNameMatchesTest, MatchesCharactersInTheCallersLocale) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"?.txt", "\xC3\xA9.txt", true},
+        {"??.md", "\xE2\x82\xAC\xC3\xA9.md", true},
+        {"?.txt", "ab.txt", false},
+        {"[\xC3\xA9\xE2\x82\xAC]*", "\xE2\x82\xAC.md", true},
+        {"*[!\xC3\xA9].*", "\xC3\xA9.txt", false},
+        {"*", ".hidden", true},
+        {"*.TXT", "a.txt", false},
+        {"a/*", "a/b", true},
+    };
+    const locale_t before = ::uselocale(locale_t{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+        EXPECT_EQ(fileNameMatches(c.pattern, c.name), c.matches);
+        EXPECT_EQ(::uselocale(locale_t{}), before);
+    }
 }
 
 } // namespace

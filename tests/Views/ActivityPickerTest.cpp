@@ -6,12 +6,12 @@
 #include "App/AppModelFixture.h"
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/StepTree.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/ActivityPalette.h"
 #include "Views/Editor/ActivityPickerModel.h"
 #include "Views/Editor/PickerLogic.h"
 #include "Views/Shell/ViewContext.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/VantrelTextField.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>

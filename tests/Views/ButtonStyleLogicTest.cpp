@@ -1,7 +1,7 @@
 // Tests of the button look: measures per size, colours per kind, and the order of the opacity rules.
-#include "Views/Controls/ButtonStyleLogic.h"
+#include "Widgets/Controls/ButtonStyleLogic.h"
 
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include "TestSupport/FakeUiServices.h"
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/Activity.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/EditorLayoutLogic.h"
 #include "Views/Editor/EditorView.h"
 #include "Views/Editor/InspectorPane.h"
@@ -18,7 +17,8 @@
 #include "Views/Editor/WorkflowPane.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QTextBlock>

@@ -3,13 +3,13 @@
 #include "Views/Editor/EditorView.h"
 
 #include "TestSupport/ViewTestKit.h"
-#include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/EditorLayoutLogic.h"
 #include "Views/Editor/InspectorPane.h"
 #include "Views/Editor/LogsPane.h"
 #include "Views/Editor/VariablesDock.h"
 #include "Views/Editor/WorkflowPane.h"
-#include "Views/Icons/IconLogic.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Icons/IconLogic.h"
 
 #include "EditorFixture.h"
 #include <QtWidgets/QApplication>

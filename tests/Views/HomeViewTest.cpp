@@ -8,14 +8,14 @@
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/Activity.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Home/PermissionCard.h"
 #include "Views/Home/ProjectList.h"
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Icons/IconRenderer.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>

@@ -1,6 +1,6 @@
 // Tests of the icon tables: catalog icon names to vendored files, the views' symbols, and the glyph's
 // look and geometry.
-#include "Views/Icons/IconLogic.h"
+#include "Widgets/Icons/IconLogic.h"
 
 #include "App/ActivityCatalog.h"
 

@@ -1,12 +1,12 @@
 // Tests of the vendored icons as drawn: every file the tables name loads and renders, colouring, and
 // the activity glyph's pixels.
-#include "Views/Icons/IconRenderer.h"
+#include "Widgets/Icons/IconRenderer.h"
 
 #include "App/ActivityCatalog.h"
 #include "TestSupport/ViewTestKit.h"
 #include "Views/Editor/ActivityGlyphs.h"
-#include "Views/Icons/ActivityGlyph.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Icons/ActivityGlyph.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include "TestSupport/TestPaths.h"
 #include <QtGui/QPainter>

@@ -1,7 +1,7 @@
 // Tests of the logs pane's time text and level colours.
 #include "Views/Editor/LogsLogic.h"
 
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <gtest/gtest.h>
 

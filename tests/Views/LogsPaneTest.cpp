@@ -4,7 +4,7 @@
 
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/Workflow.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include "EditorFixture.h"
 #include <QtCore/QCoreApplication>

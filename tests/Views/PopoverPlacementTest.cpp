@@ -1,6 +1,6 @@
 // Tests of where popovers open: on the preferred side of the anchor when it fits, flipped when only the
 // other side has room, on the roomier side when neither has, and always inside the available area.
-#include "Views/Controls/PopoverPlacement.h"
+#include "Widgets/Controls/PopoverPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "App/Settings.h"
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/ViewTestKit.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Home/PermissionCard.h"
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Icons/IconRenderer.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>

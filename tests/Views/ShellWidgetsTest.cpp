@@ -8,12 +8,8 @@
 #include "TestSupport/FakeUiServices.h"
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/Activity.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/EditorView.h"
 #include "Views/Home/HomeView.h"
-#include "Views/Icons/IconRenderer.h"
 #include "Views/Settings/SettingsDialog.h"
 #include "Views/Shell/EditorHeader.h"
 #include "Views/Shell/HeaderControls.h"
@@ -24,7 +20,11 @@
 #include "Views/Shell/StatusFooter.h"
 #include "Views/Shell/ViewContext.h"
 #include "Views/Shell/WorkspaceSwitch.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Icons/IconRenderer.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QVariantAnimation>

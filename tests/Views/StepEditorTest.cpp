@@ -9,11 +9,11 @@
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelNumberField.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/ElementDescriptionLabel.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelNumberField.h"
+#include "Widgets/Controls/VantrelTextField.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

@@ -3,11 +3,11 @@
 #include "App/ActivityCatalog.h"
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/StepTree.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/ActivityPicker.h"
 #include "Views/Editor/ActivityPickerModel.h"
 #include "Views/Editor/GroupFrame.h"
 #include "Views/Editor/StepEditor.h"
+#include "Widgets/Controls/VantrelTextField.h"
 
 #include "StepListViewFixture.h"
 #include <QtCore/QPointer>

@@ -1,5 +1,5 @@
 // Tests of the themes, the built-in palettes, colour-text reading and the accent's text colour.
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <gtest/gtest.h>
 

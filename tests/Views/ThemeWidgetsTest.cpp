@@ -3,9 +3,9 @@
 #include "App/Settings.h"
 #include "TestSupport/ViewTestKit.h"
 #include "Views/Shell/ViewContext.h"
-#include "Views/Theme/PlatformTheme.h"
-#include "Views/Theme/ThemeFonts.h"
-#include "Views/Theme/ThemeLogic.h"
+#include "Widgets/Theme/PlatformTheme.h"
+#include "Widgets/Theme/ThemeFonts.h"
+#include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QGlyphRun>
 #include <QtGui/QTextLayout>

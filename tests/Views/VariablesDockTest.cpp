@@ -2,9 +2,9 @@
 #include "Views/Editor/VariablesDock.h"
 
 #include "TestSupport/ViewTestKit.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/VantrelTextField.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/VantrelTextField.h"
 
 #include "EditorFixture.h"
 #include <QtGui/QImage>

@@ -4,12 +4,12 @@
 
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/StepTree.h"
-#include "Views/Controls/DashedEmptyState.h"
-#include "Views/Controls/IconButton.h"
-#include "Views/Controls/VantrelButton.h"
 #include "Views/Editor/IssueList.h"
 #include "Views/Editor/QuickAddRow.h"
 #include "Views/Editor/StepListView.h"
+#include "Widgets/Controls/DashedEmptyState.h"
+#include "Widgets/Controls/IconButton.h"
+#include "Widgets/Controls/VantrelButton.h"
 
 #include "EditorFixture.h"
 #include <QtWidgets/QLabel>

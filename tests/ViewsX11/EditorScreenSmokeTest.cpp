@@ -3,9 +3,6 @@
 // events (xdotool), with a screenshot of each workspace kept for people to look at.
 #include "TestSupport/ViewTestKit.h"
 #include "VantrelCore/Document/StepTree.h"
-#include "Views/Controls/PanelHeading.h"
-#include "Views/Controls/VantrelButton.h"
-#include "Views/Controls/VantrelTextField.h"
 #include "Views/Editor/EditorLayoutLogic.h"
 #include "Views/Editor/EditorView.h"
 #include "Views/Editor/InspectorPane.h"
@@ -14,6 +11,9 @@
 #include "Views/Editor/VariablesDock.h"
 #include "Views/Editor/WorkflowPane.h"
 #include "Views/EditorFixture.h"
+#include "Widgets/Controls/PanelHeading.h"
+#include "Widgets/Controls/VantrelButton.h"
+#include "Widgets/Controls/VantrelTextField.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
