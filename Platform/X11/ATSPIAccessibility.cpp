@@ -439,7 +439,30 @@ namespace {
     return answered;
 }
 
+// Whether the process's application answers; one without accessibility has nothing to answer.
+[[nodiscard]] bool applicationAnswers(ATSPIState& state, std::int32_t pid) {
+    AtspiAccessible* application = atspi::applicationOf(state, pid);
+    if (application == nullptr) return true;
+    const bool answers = objectAnswers(application);
+    g_object_unref(application);
+    return answers;
+}
+
 } // namespace
+
+FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
+    if (m_windows == nullptr) return {true, std::nullopt};
+    const auto active = m_windows->keyboardWindow();
+    const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
+    if (!window || !window->pid || *window->pid == m_ownPid) return {true, std::nullopt};
+    const auto answered =
+        m_worker->call([state = m_state, pid = *window->pid] { return applicationAnswers(*state, pid); },
+                       kCallBound, boundStop());
+    if (!answered.value_or(false)) return {};
+    if (!m_worker->call([] { return true; }, kCallBound, boundStop(), ATSPIWorker::Order::afterEvents))
+        return {};
+    return {true, focusIdentity()};
+}
 
 AXRead ATSPIAccessibility::read(const AXElement& element, std::string_view name) {
     auto value = attribute(element, name);
@@ -470,11 +493,7 @@ bool ATSPIAccessibility::answers(const AXElement& element) {
     const auto answered = m_worker->call(
         [state = m_state, keep = element, pid] {
             if (dataOf(keep).kind == Kind::object) return objectAnswers(dataOf(keep).object);
-            AtspiAccessible* application = atspi::applicationOf(*state, pid);
-            if (application == nullptr) return true;
-            const bool answers = objectAnswers(application);
-            g_object_unref(application);
-            return answers;
+            return applicationAnswers(*state, pid);
         },
         kCallBound, boundStop());
     return answered.value_or(false);
