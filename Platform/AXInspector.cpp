@@ -216,6 +216,14 @@ FocusLookup AXInspector::lookUpFocusedElement() const {
     return {std::move(described.snapshot), described.secureUnknown};
 }
 
+std::optional<FocusLookup> AXInspector::lookUpElementNamed(std::string_view identity) const {
+    const std::optional<AXElement> named = m_accessibility->elementNamed(identity);
+    if (!named) return std::nullopt;
+    if (pid(*named) == m_workspace->ownProcessId()) return FocusLookup{};
+    Described described = describe(*named);
+    return FocusLookup{std::move(described.snapshot), described.secureUnknown};
+}
+
 std::optional<std::int32_t> AXInspector::focusedApplicationPid() const {
     const auto application = element(m_accessibility->systemWide(), kAXFocusedApplication);
     if (!application) return std::nullopt;

@@ -161,6 +161,12 @@ public:
     /// input that came before the request. Not answered when it did not answer in time. The default
     /// asks nothing.
     [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() { return {true, focusIdentity()}; }
+    /// The element that a name given by `focusIdentity` stands for, while the desktop still knows it
+    /// (the elements that had the focus lately); absent otherwise (the default).
+    [[nodiscard]] virtual std::optional<AXElement> elementNamed(std::string_view identity) {
+        (void)identity;
+        return std::nullopt;
+    }
 };
 
 } // namespace vantrel

@@ -25,6 +25,8 @@ constexpr std::size_t kKeyTextUnits = 8;
 // Answers asked of the application after a Tab, at most, and the pause between them.
 constexpr std::uint64_t kSettleRounds = 64;
 constexpr std::chrono::milliseconds kSettleRetry{10};
+// Fields remembered by their focus names, the latest ones.
+constexpr std::size_t kKnownFields = 16;
 
 [[nodiscard]] KeyModifiers modifiersOf(const InputModifiers& modifiers) {
     std::uint32_t raw = 0;
@@ -85,6 +87,7 @@ bool Recorder::start() {
     m_moveCameSettled = true;
     m_settled = SettledFocus{};
     m_settledSequence = 0;
+    m_fields.clear();
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
     auto tap = std::make_unique<EventTap>(
         m_desktop.inputSource,
@@ -245,14 +248,18 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
         const bool known = m_settled.move == arrival.move && m_settled.known;
         arrival.focusIdentity = known ? m_settled.identity : std::nullopt;
     }
-    std::optional<RawInput> raw = rawInput(arrival.input, arrival.time);
+    std::optional<RawInput> raw = rawInput(arrival.input, arrival.time, arrival.focusIdentity);
     if (raw) {
         if (auto* key = std::get_if<KeyDownInput>(&*raw)) {
-            // A lookup made after the focus moved on describes the next control, not the field the
-            // key went into: it tells nothing, as one that failed.
-            if (arrival.focusIdentity && m_desktop.accessibility.focusIdentity() != arrival.focusIdentity) {
-                key->focused.reset();
-                key->focusUnknown = true;
+            // While the application is too busy to describe the field, it is the one last read under
+            // the key's focus name, if any.
+            if (arrival.focusIdentity) {
+                if (key->focused && !key->focusUnknown) {
+                    remember(*arrival.focusIdentity, *key->focused);
+                } else if (const ElementSnapshot* field = knownField(*arrival.focusIdentity)) {
+                    key->focused = *field;
+                    key->focusUnknown = false;
+                }
             }
             key->focusIdentity = arrival.focusIdentity;
             const bool unsettled = arrival.held && !(m_settled.move == arrival.move && m_settled.known);
@@ -296,13 +303,33 @@ void Recorder::settle(const Arrival& move, const std::stop_token& stop) {
         }
         if (m_moves != move.move) settled.known = false;
         if (!settled.known) settled.identity.reset();
+        // The field itself, for the keys typed into it before their own lookups can tell.
+        if (settled.identity) {
+            const FocusLookup focus = m_inspector.lookUpFocusedElement();
+            if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == settled.identity)
+                remember(*settled.identity, *focus.element);
+        }
     }
     m_settled = std::move(settled);
     m_settledSequence = m_sequence;
     m_settledMove = move.move;
 }
 
-std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double time) {
+void Recorder::remember(const std::string& identity, const ElementSnapshot& field) {
+    std::erase_if(m_fields, [&](const auto& known) { return known.first == identity; });
+    if (m_fields.size() >= kKnownFields) m_fields.erase(m_fields.begin());
+    m_fields.emplace_back(identity, field);
+}
+
+const ElementSnapshot* Recorder::knownField(const std::string& identity) const {
+    for (const auto& [name, field] : m_fields) {
+        if (name == identity) return &field;
+    }
+    return nullptr;
+}
+
+std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double time,
+                                           const std::optional<std::string>& focusIdentity) {
     switch (input.kind) {
     case ObservedInput::Kind::mouseDown: {
         std::optional<ElementSnapshot> element = m_inspector.snapshot(input.location);
@@ -316,7 +343,13 @@ std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double ti
         std::optional<std::string> characters;
         if (input.characters && !input.characters->empty())
             characters = firstUnits(*input.characters, kKeyTextUnits);
-        FocusLookup focus = m_inspector.lookUpFocusedElement();
+        // The element the key went into, by the name it had then: the focus may have moved on since.
+        std::optional<FocusLookup> named =
+            focusIdentity ? m_inspector.lookUpElementNamed(*focusIdentity) : std::nullopt;
+        FocusLookup focus = named ? std::move(*named) : m_inspector.lookUpFocusedElement();
+        // A lookup of the focus made after it moved on describes the next control: it tells nothing.
+        if (!named && focusIdentity && m_desktop.accessibility.focusIdentity() != focusIdentity)
+            focus = FocusLookup{std::nullopt, true};
         KeyDownInput key{input.keyCode, std::move(characters), modifiersOf(input.modifiers),
                          std::move(focus.element), time};
         key.focusUnknown = focus.failed;

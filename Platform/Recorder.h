@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -113,9 +114,13 @@ private:
     /// Waits for the application to take in the move, then reads where the focus went.
     void settle(const Arrival& move, const std::stop_token& stop);
     void push(Queued item);
+    /// Keeps the field read under the focus name, and gives the one kept for a name.
+    void remember(const std::string& identity, const ElementSnapshot& field);
+    [[nodiscard]] const ElementSnapshot* knownField(const std::string& identity) const;
     /// Ends the lookup thread; with `drain`, after every queued input has been taken in.
     void endLookups(bool drain);
-    [[nodiscard]] std::optional<RawInput> rawInput(const ObservedInput& input, double time);
+    [[nodiscard]] std::optional<RawInput> rawInput(const ObservedInput& input, double time,
+                                                   const std::optional<std::string>& focusIdentity);
     /// Queues the call on the main queue; it is skipped when the recorder is gone by then.
     void queue(std::function<void(Recorder&)> call);
 
@@ -150,6 +155,8 @@ private:
     // The lookup thread's alone: the latest settled move, and the inputs seen when it was settled.
     SettledFocus m_settled;
     std::uint64_t m_settledSequence = 0;
+    // The lookup thread's alone: fields read while the focus name was theirs, by name.
+    std::vector<std::pair<std::string, ElementSnapshot>> m_fields;
     // The element found for the latest scroll: the lookup thread's alone.
     std::optional<ScrollElement> m_lastScrollElement;
 };

@@ -464,6 +464,23 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     return {true, focusIdentity()};
 }
 
+std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view identity) {
+    // The name after the window that keys went to (`focusIdentity`).
+    const std::size_t space = identity.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    auto found = m_worker->call(
+        [worker = std::weak_ptr<ATSPIWorker>(m_worker), state = m_state,
+         name = std::string(identity.substr(space + 1))]() -> std::optional<AXElement> {
+            AtspiAccessible* object = atspi::recentlyFocused(*state, name);
+            const auto owner = worker.lock();
+            if (object == nullptr || !owner) return std::nullopt;
+            return atspi::adopt(owner, static_cast<AtspiAccessible*>(g_object_ref(object)));
+        },
+        kCallBound, boundStop());
+    if (!found) return std::nullopt;
+    return std::move(*found);
+}
+
 AXRead ATSPIAccessibility::read(const AXElement& element, std::string_view name) {
     auto value = attribute(element, name);
     if (value) return {std::move(value), false};
