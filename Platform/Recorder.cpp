@@ -219,14 +219,21 @@ void Recorder::lookUp(const std::stop_token& stop) {
         m_queue.pop_front();
         m_takingIn = true;
         lock.unlock();
-        if (auto* arrival = std::get_if<Arrival>(&item)) {
-            take(std::move(*arrival), stop);
-        } else {
-            take(std::move(std::get<Activity>(item)));
+        bool cancelled = false;
+        try {
+            if (auto* arrival = std::get_if<Arrival>(&item)) {
+                take(std::move(*arrival), stop);
+            } else {
+                take(std::move(std::get<Activity>(item)));
+            }
+        } catch (const Cancelled&) {
+            // A wait of the lookups saw the stop: the recording is being dropped.
+            cancelled = true;
         }
         lock.lock();
         m_takingIn = false;
         m_queueChanged.notify_all();
+        if (cancelled) return;
     }
 }
 
