@@ -1,0 +1,136 @@
+# Unity builds whose batch files the compiler cache can share between clones.
+#
+# CMake's own unity files include each source by its absolute path, so the same commit checked out in
+# another folder (CI's clone) hashes differently and every batch is compiled again. These batch files
+# include each source by its path relative to the batch file itself; with the build folder inside the
+# source root, that text is the same in every clone, and ccache's base directory makes the compiler's
+# command line the same too.
+#
+# Called once, at the end of the top-level CMakeLists.txt, when CMAKE_UNITY_BUILD is on. A target's
+# UNITY_BUILD property (off for some), CMAKE_UNITY_BUILD_BATCH_SIZE and a source's
+# SKIP_UNITY_BUILD_INCLUSION keep the meaning CMake gives them; the batches are cut in the target's
+# source order, as CMake cuts them, so the same sources meet in one batch.
+
+function(vantrel_collect_targets directory out)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    vantrel_collect_targets("${subdirectory}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The C++ sources of target that a batch may take, as absolute paths.
+function(vantrel_unity_candidates target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(candidates "")
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE OUTPUT_VARIABLE path)
+    # As CMake does, a source compiled with settings of its own is left out of the batches.
+    set(own_settings FALSE)
+    foreach(property IN ITEMS SKIP_UNITY_BUILD_INCLUSION GENERATED COMPILE_DEFINITIONS COMPILE_OPTIONS
+                              COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value "${path}" DIRECTORY "${source_dir}" ${property})
+      if(value)
+        set(own_settings TRUE)
+      endif()
+    endforeach()
+    if(own_settings OR NOT path MATCHES "^${CMAKE_SOURCE_DIR}/")
+      continue()
+    endif()
+    list(APPEND candidates "${path}")
+  endforeach()
+  set(${out} ${candidates} PARENT_SCOPE)
+endfunction()
+
+function(vantrel_unity_batches)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${CMAKE_BINARY_DIR}" NORMALIZE inside)
+  if(NOT inside)
+    # A build folder outside the source root gains nothing from relative paths: leave CMake's batches.
+    return()
+  endif()
+  set(batch_size ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+  if(NOT batch_size)
+    set(batch_size 8)
+  endif()
+  vantrel_collect_targets("${CMAKE_SOURCE_DIR}" targets)
+
+  # A source that a target compiles on its own must stay a compiled source in its directory, so it is
+  # never batched for another target of that directory.
+  set(kept "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    if(NOT unity)
+      vantrel_unity_candidates(${target} candidates)
+      list(APPEND kept ${candidates})
+    endif()
+  endforeach()
+
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT unity)
+      continue()
+    endif()
+    vantrel_unity_candidates(${target} candidates)
+    if(kept)
+      list(REMOVE_ITEM candidates ${kept})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    list(LENGTH candidates count)
+    if(count LESS 2)
+      continue()
+    endif()
+
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(batch_dir "${binary_dir}/CMakeFiles/${target}.dir/Batches")
+    set(batch "")
+    set(index 0)
+    set(in_batch 0)
+    foreach(path IN LISTS candidates)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${batch_dir}" OUTPUT_VARIABLE relative)
+      string(APPEND batch "#include \"${relative}\"\n")
+      set_source_files_properties("${path}" DIRECTORY "${source_dir}" PROPERTIES HEADER_FILE_ONLY ON)
+      math(EXPR in_batch "${in_batch} + 1")
+      if(in_batch EQUAL batch_size)
+        vantrel_write_batch("${batch_dir}/batch_${index}.cpp" "${batch}")
+        target_sources(${target} PRIVATE "${batch_dir}/batch_${index}.cpp")
+        math(EXPR index "${index} + 1")
+        set(batch "")
+        set(in_batch 0)
+      endif()
+    endforeach()
+    if(in_batch GREATER 0)
+      vantrel_write_batch("${batch_dir}/batch_${index}.cpp" "${batch}")
+      target_sources(${target} PRIVATE "${batch_dir}/batch_${index}.cpp")
+    endif()
+  endforeach()
+endfunction()
+
+# Writes a batch only when its text changes, so that configuring again rebuilds nothing.
+function(vantrel_write_batch file text)
+  set(text "// Generated by scripts/UnityBatches.cmake: sources compiled as one unit.\n${text}")
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE "${file}" "${text}")
+endfunction()
