@@ -186,6 +186,8 @@ std::optional<DesktopServices::Application> PlatformDesktopServices::frontmostAp
 bool PlatformDesktopServices::activate(const std::optional<std::string>& bundleId,
                                        const std::optional<std::string>& appName, std::stop_token stop) {
     if (stop.stop_requested()) return false;
+    // The accessibility requests below take no token: they end at a stop through the binding.
+    const StopBinding binding(stop);
     MacDriver driver(m_desktop->desktop());
     return driver.activate(bundleId, appName, stop);
 }
@@ -196,6 +198,7 @@ std::optional<ElementSnapshot> PlatformDesktopServices::focusedElement() {
 
 std::optional<Rect> PlatformDesktopServices::find(const ElementSnapshot& element, std::stop_token stop) {
     if (stop.stop_requested()) return std::nullopt;
+    const StopBinding binding(stop);
     const std::optional<FoundElement> found = AXInspector(m_desktop->desktop()).find(element);
     if (!found || stop.stop_requested()) return std::nullopt;
     return found->frame;

@@ -216,6 +216,17 @@ FocusLookup AXInspector::lookUpFocusedElement() const {
     return {std::move(described.snapshot), described.secureUnknown};
 }
 
+std::optional<FocusLookup> AXInspector::lookUpElementNamed(std::string_view identity) const {
+    const std::optional<AXElement> named = m_accessibility->elementNamed(identity);
+    if (!named) return std::nullopt;
+    if (pid(*named) == m_workspace->ownProcessId()) return FocusLookup{};
+    // One request first: an application that does not answer would make each read of the
+    // description wait out its time-out.
+    if (m_accessibility->read(*named, kAXSubrole).failed) return FocusLookup{std::nullopt, true};
+    Described described = describe(*named);
+    return FocusLookup{std::move(described.snapshot), described.secureUnknown};
+}
+
 std::optional<std::int32_t> AXInspector::focusedApplicationPid() const {
     const auto application = element(m_accessibility->systemWide(), kAXFocusedApplication);
     if (!application) return std::nullopt;

@@ -98,6 +98,10 @@ public:
     /// `focusedElement`, telling a failed or timed-out request apart from no focus: also when the
     /// focused element was found but whether it is a secure field could not be read.
     [[nodiscard]] FocusLookup lookUpFocusedElement() const;
+    /// `lookUpFocusedElement` for the element that had the focus under the name
+    /// (`AccessibilityTree::focusIdentity`), whether it has the focus now or not; nothing when the
+    /// desktop no longer knows that element.
+    [[nodiscard]] std::optional<FocusLookup> lookUpElementNamed(std::string_view identity) const;
     /// The process of the focused application; absent when there is none.
     [[nodiscard]] std::optional<std::int32_t> focusedApplicationPid() const;
 

@@ -103,6 +103,15 @@ struct AXRead {
     bool failed = false;
 };
 
+/// Where the keyboard focus is, asked once the focused application has answered.
+struct FocusAnswer {
+    /// The application answered in time (or there is none to ask).
+    bool answered = false;
+    /// `AccessibilityTree::focusIdentity` after the answer.
+    std::optional<std::string> identity;
+    bool operator==(const FocusAnswer&) const = default;
+};
+
 /// The accessibility services of the desktop. Every request is bounded by the time-outs above; a
 /// request that fails or times out is reported as absent (reads), false (writes and actions) or
 /// nothing (settable query), never as an error. Thread: any; a backend serialises requests itself.
@@ -147,6 +156,17 @@ public:
     /// the application, so that it is there also while the application is too busy to answer. Absent
     /// when the desktop cannot tell (the default).
     [[nodiscard]] virtual std::optional<std::string> focusIdentity() { return std::nullopt; }
+    /// `focusIdentity` once the application with the keyboard focus has answered a request asked now,
+    /// and what it announced before answering has been taken in: the focus it had when it took in the
+    /// input that came before the request. Not answered when it did not answer in time. The default
+    /// asks nothing.
+    [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() { return {true, focusIdentity()}; }
+    /// The element that a name given by `focusIdentity` stands for, while the desktop still knows it
+    /// (the elements that had the focus lately); absent otherwise (the default).
+    [[nodiscard]] virtual std::optional<AXElement> elementNamed(std::string_view identity) {
+        (void)identity;
+        return std::nullopt;
+    }
 };
 
 } // namespace vantrel

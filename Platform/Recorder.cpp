@@ -3,8 +3,10 @@
 
 #include "Platform/Clock.h"
 #include "VantrelCore/Document/KeyChord.h"
+#include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/MainQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -20,6 +22,11 @@ constexpr std::uint16_t kF6KeyCode = 97;
 constexpr double kScrollElementReuse = 0.9;
 // A key's text is taken as at most this many UTF-16 units, as the desktop's key events carry it.
 constexpr std::size_t kKeyTextUnits = 8;
+// Answers asked of the application after a Tab, at most, and the pause between them.
+constexpr std::uint64_t kSettleRounds = 64;
+constexpr std::chrono::milliseconds kSettleRetry{10};
+// Fields remembered by their focus names, the latest ones.
+constexpr std::size_t kKnownFields = 16;
 
 [[nodiscard]] KeyModifiers modifiersOf(const InputModifiers& modifiers) {
     std::uint32_t raw = 0;
@@ -54,6 +61,7 @@ Recorder::Recorder(const Desktop& desktop, MainQueue& mainQueue)
 
 Recorder::~Recorder() {
     m_tap.reset();
+    endLookups(false);
 }
 
 void Recorder::setPaused(bool paused) {
@@ -64,47 +72,89 @@ void Recorder::setPaused(bool paused) {
 bool Recorder::start() {
     // The earlier listen ends first, so that nothing of it reaches the new recording.
     m_tap.reset();
+    endLookups(false);
     {
         const std::lock_guard lock(m_mutex);
         m_assembler = RecordingAssembler();
         m_paused = false;
     }
     m_lastScrollElement.reset();
+    m_moves = 0;
+    m_sequence = 0;
+    m_settledMove = 0;
+    m_moveIdentity.reset();
+    m_moveCameSettled = true;
+    m_settled = SettledFocus{};
+    m_settledSequence = 0;
+    m_fields.clear();
+    m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
     auto tap = std::make_unique<EventTap>(
         m_desktop.inputSource,
         std::initializer_list<ObservedInput::Kind>{
             ObservedInput::Kind::mouseDown, ObservedInput::Kind::keyDown, ObservedInput::Kind::scrollWheel},
         [this](const ObservedInput& input) { handle(input); });
-    if (!tap->start()) return false;
+    if (!tap->start()) {
+        endLookups(false);
+        return false;
+    }
     m_tap = std::move(tap);
     return true;
 }
 
 void Recorder::insert(Activity step) {
-    std::size_t count = 0;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_assembler.append(std::move(step));
-        count = m_assembler.activities().size();
+    // After the inputs seen before it, which may still be looked up.
+    if (m_lookups.joinable()) {
+        push(std::move(step));
+        return;
     }
-    queue([count](Recorder& recorder) {
-        if (recorder.onChange) recorder.onChange(count);
-    });
+    take(std::move(step));
 }
 
 std::vector<Activity> Recorder::stop() {
-    // Joins the listening thread: an input it is handling is in the assembler before the steps are taken.
+    // Joins the listening thread, then takes in every input it handed over.
     m_tap.reset();
+    endLookups(true);
     const std::lock_guard lock(m_mutex);
     return m_assembler.finish();
+}
+
+void Recorder::awaitInputTaken() {
+    std::unique_lock lock(m_queueMutex);
+    m_queueChanged.wait(lock, [&] { return (m_queue.empty() && !m_takingIn) || !m_lookups.joinable(); });
 }
 
 void Recorder::queue(std::function<void(Recorder&)> call) {
     m_mainQueue.async(m_guard.bind(std::move(call)));
 }
 
+void Recorder::push(Queued item) {
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queue.push_back(std::move(item));
+    }
+    m_queueChanged.notify_all();
+}
+
+void Recorder::endLookups(bool drain) {
+    if (!m_lookups.joinable()) return;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_draining = drain;
+        if (!drain) m_queue.clear();
+    }
+    // Without draining, a lookup under way ends at its next request (the thread binds its stop).
+    if (!drain) m_lookups.request_stop();
+    m_queueChanged.notify_all();
+    m_lookups.join();
+    const std::lock_guard lock(m_queueMutex);
+    m_lookups = std::jthread();
+    m_queue.clear();
+    m_draining = false;
+    m_queueChanged.notify_all();
+}
+
 void Recorder::handle(const ObservedInput& input) {
-    // The event's own time: the lookups of earlier events may have kept it waiting, and double clicks
+    // The event's own time: the lookups of earlier events may keep its own waiting, and double clicks
     // and scroll runs are told by the time between the events themselves.
     const double time = input.time
                             ? *input.time
@@ -127,13 +177,68 @@ void Recorder::handle(const ObservedInput& input) {
         const std::lock_guard lock(m_mutex);
         if (m_paused) return;
     }
-    // The lookups run outside the lock: they may take as long as the application takes to answer.
-    std::optional<RawInput> raw = rawInput(input, time);
-    if (!raw) return;
+    Arrival arrival;
+    arrival.input = input;
+    arrival.time = time;
+    arrival.sequence = ++m_sequence;
+    arrival.move = m_moves;
+    if (input.kind == ObservedInput::Kind::keyDown) {
+        // Where the key went is read now: its lookups may run long after the focus has moved on.
+        arrival.focusIdentity = m_desktop.accessibility.focusIdentity();
+        // The focus is known after a move once the move is settled, or once the application has named
+        // another focused element since the move came while the one before was known: it can only
+        // have done that after taking the move in.
+        const bool announced =
+            m_moveCameSettled && arrival.focusIdentity && arrival.focusIdentity != m_moveIdentity;
+        arrival.held = m_settledMove < arrival.move && !announced;
+    }
+    arrival.movesFocus =
+        input.kind == ObservedInput::Kind::mouseDown ||
+        (input.kind == ObservedInput::Kind::keyDown && KeyChord::name(input.keyCode) == "tab");
+    if (arrival.movesFocus) {
+        m_moveCameSettled = m_settledMove == arrival.move;
+        m_moveIdentity = input.kind == ObservedInput::Kind::keyDown ? arrival.focusIdentity
+                                                                    : m_desktop.accessibility.focusIdentity();
+        arrival.focusIdentity = m_moveIdentity;
+        arrival.move = ++m_moves;
+    }
+    push(std::move(arrival));
+}
+
+void Recorder::lookUp(const std::stop_token& stop) {
+    // Every accessibility request of the lookups ends as failed once the thread is told to stop.
+    const StopBinding binding(stop);
+    std::unique_lock lock(m_queueMutex);
+    for (;;) {
+        m_queueChanged.wait(lock, stop, [&] { return !m_queue.empty() || m_draining; });
+        if (m_queue.empty() || (stop.stop_requested() && !m_draining)) return;
+        Queued item = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_takingIn = true;
+        lock.unlock();
+        bool cancelled = false;
+        try {
+            if (auto* arrival = std::get_if<Arrival>(&item)) {
+                take(std::move(*arrival), stop);
+            } else {
+                take(std::move(std::get<Activity>(item)));
+            }
+        } catch (const Cancelled&) {
+            // A wait of the lookups saw the stop: the recording is being dropped.
+            cancelled = true;
+        }
+        lock.lock();
+        m_takingIn = false;
+        m_queueChanged.notify_all();
+        if (cancelled) return;
+    }
+}
+
+void Recorder::take(Activity step) {
     std::size_t count = 0;
     {
         const std::lock_guard lock(m_mutex);
-        m_assembler.add(*raw);
+        m_assembler.append(std::move(step));
         count = m_assembler.activities().size();
     }
     queue([count](Recorder& recorder) {
@@ -141,7 +246,94 @@ void Recorder::handle(const ObservedInput& input) {
     });
 }
 
-std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double time) {
+void Recorder::take(Arrival arrival, const std::stop_token& stop) {
+    if (arrival.held) {
+        // Its move was settled before it: the focus it went into is the one known then, if any.
+        const bool known = m_settled.move == arrival.move && m_settled.known;
+        arrival.focusIdentity = known ? m_settled.identity : std::nullopt;
+    }
+    std::optional<RawInput> raw = rawInput(arrival.input, arrival.time, arrival.focusIdentity);
+    if (raw) {
+        if (auto* key = std::get_if<KeyDownInput>(&*raw)) {
+            // While the application is too busy to describe the field, it is the one last read under
+            // the key's focus name, if any.
+            if (arrival.focusIdentity) {
+                if (key->focused && !key->focusUnknown) {
+                    remember(*arrival.focusIdentity, *key->focused);
+                } else if (const ElementSnapshot* field = knownField(*arrival.focusIdentity)) {
+                    key->focused = *field;
+                    key->focusUnknown = false;
+                }
+            }
+            key->focusIdentity = arrival.focusIdentity;
+            const bool unsettled = arrival.held && !(m_settled.move == arrival.move && m_settled.known);
+            if (unsettled) key->focusUnknown = true;
+        }
+        std::size_t count = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_assembler.add(*raw);
+            count = m_assembler.activities().size();
+        }
+        queue([count](Recorder& recorder) {
+            if (recorder.onChange) recorder.onChange(count);
+        });
+    }
+    if (arrival.movesFocus) settle(arrival, stop);
+}
+
+void Recorder::settle(const Arrival& move, const std::stop_token& stop) {
+    SettledFocus settled{move.move, false, std::nullopt};
+    // A later move has come already: the focus read now may be where that one led, not this one.
+    if (m_moves == move.move) {
+        const auto deadline = m_desktop.clock.now() + kFocusSettleBound;
+        // An application that reads its input in pieces may take in a move only after what came
+        // before it: one more answer for each input seen since the focus was last known.
+        const std::uint64_t waiting = move.sequence - std::min(move.sequence, m_settledSequence);
+        const std::uint64_t rounds = std::min<std::uint64_t>(waiting + 2, kSettleRounds);
+        (void)m_desktop.input.awaitTaken(kFocusSettleBound, stop);
+        const bool tab = move.input.kind == ObservedInput::Kind::keyDown;
+        for (std::uint64_t round = 0; round < rounds && !stop.stop_requested(); ++round) {
+            if (round > 0) m_desktop.clock.sleep(kSettleRetry, stop);
+            const FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
+            if (!answer.answered || m_desktop.clock.now() > deadline) break;
+            settled.identity = answer.identity;
+            // A Tab that the application has taken in has moved the focus; in a text that takes
+            // tabs it stays, which the application makes sure of by answering again and again.
+            if (!tab || answer.identity != move.focusIdentity || round + 1 == rounds) {
+                settled.known = true;
+                break;
+            }
+        }
+        if (m_moves != move.move) settled.known = false;
+        if (!settled.known) settled.identity.reset();
+        // The field itself, for the keys typed into it before their own lookups can tell.
+        if (settled.identity) {
+            const FocusLookup focus = m_inspector.lookUpFocusedElement();
+            if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == settled.identity)
+                remember(*settled.identity, *focus.element);
+        }
+    }
+    m_settled = std::move(settled);
+    m_settledSequence = m_sequence;
+    m_settledMove = move.move;
+}
+
+void Recorder::remember(const std::string& identity, const ElementSnapshot& field) {
+    std::erase_if(m_fields, [&](const auto& known) { return known.first == identity; });
+    if (m_fields.size() >= kKnownFields) m_fields.erase(m_fields.begin());
+    m_fields.emplace_back(identity, field);
+}
+
+const ElementSnapshot* Recorder::knownField(const std::string& identity) const {
+    for (const auto& [name, field] : m_fields) {
+        if (name == identity) return &field;
+    }
+    return nullptr;
+}
+
+std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double time,
+                                           const std::optional<std::string>& focusIdentity) {
     switch (input.kind) {
     case ObservedInput::Kind::mouseDown: {
         std::optional<ElementSnapshot> element = m_inspector.snapshot(input.location);
@@ -155,13 +347,16 @@ std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double ti
         std::optional<std::string> characters;
         if (input.characters && !input.characters->empty())
             characters = firstUnits(*input.characters, kKeyTextUnits);
-        // The name first: it is known without the application, and the lookup may wait for it.
-        std::optional<std::string> identity = m_desktop.accessibility.focusIdentity();
-        FocusLookup focus = m_inspector.lookUpFocusedElement();
+        // The element the key went into, by the name it had then: the focus may have moved on since.
+        std::optional<FocusLookup> named =
+            focusIdentity ? m_inspector.lookUpElementNamed(*focusIdentity) : std::nullopt;
+        FocusLookup focus = named ? std::move(*named) : m_inspector.lookUpFocusedElement();
+        // A lookup of the focus made after it moved on describes the next control: it tells nothing.
+        if (!named && focusIdentity && m_desktop.accessibility.focusIdentity() != focusIdentity)
+            focus = FocusLookup{std::nullopt, true};
         KeyDownInput key{input.keyCode, std::move(characters), modifiersOf(input.modifiers),
                          std::move(focus.element), time};
         key.focusUnknown = focus.failed;
-        key.focusIdentity = std::move(identity);
         return key;
     }
     case ObservedInput::Kind::scrollWheel: {

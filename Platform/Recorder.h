@@ -9,12 +9,20 @@
 #include "VantrelCore/Recording/RecordingAssembler.h"
 #include "VantrelCore/Support/LifetimeGuard.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace vantrel {
@@ -25,9 +33,18 @@ class MainQueue;
 /// the element involved through the inspector, and feeds each input to a `RecordingAssembler`. F5 and
 /// F6 are the recording keys (pause and stop); they are never recorded and work while paused.
 ///
+/// What each key went into is taken when the key arrives, before any lookup: the name of the focused
+/// element (`AccessibilityTree::focusIdentity`), known without asking the application. The lookups
+/// then run in order on a thread of the recorder's own, as long as the applications take, and a key
+/// looked up late still counts for the field it was typed into. A key that moves the focus (Tab,
+/// Shift+Tab) and a click leave the focus unknown until the application has taken them in; keys that
+/// come before then are held until it has answered, and count as typed into a secure field when it
+/// does not answer in time.
+///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
-/// on the main queue (never while a lock is held). The input is handled on the tap's listening thread;
-/// `m_mutex` guards the assembler and the pause flag.
+/// on the main queue (never while a lock is held). The input arrives on the tap's listening thread
+/// and is looked up on the lookup thread; `m_mutex` guards the assembler and the pause flag,
+/// `m_queueMutex` the inputs on their way.
 class Recorder {
 public:
     /// An idle recorder over the desktop; its own process is the workspace's, fixed now.
@@ -50,21 +67,61 @@ public:
     /// refuses, or the listening could not attach), and then nothing runs. A recording under way is
     /// ended first and its steps dropped.
     [[nodiscard]] bool start();
-    /// Appends a step made outside the input (entered text, a wait) after any pending typing, and
-    /// reports the new count.
+    /// Appends a step made outside the input (entered text, a wait) after every input seen before it
+    /// and any pending typing, and reports the new count; while those are still looked up, later.
     void insert(Activity step);
-    /// Ends the recording and gives its steps. Waits until an input being handled has been taken in,
-    /// so that every input seen before the stop is among the steps.
+    /// Ends the recording and gives its steps. Waits until every input seen before the stop has been
+    /// looked up and taken in, so that all of them are among the steps.
     [[nodiscard]] std::vector<Activity> stop();
+    /// Waits until every input seen so far has been looked up and taken in.
+    void awaitInputTaken();
+
+    /// How long the focus waits to be known after a key or click that moves it: an application
+    /// stopped for longer leaves the keys typed meanwhile secure.
+    static constexpr std::chrono::milliseconds kFocusSettleBound{3000};
 
 private:
     struct ScrollElement {
         std::optional<ElementSnapshot> element;
         double time = 0;
     };
+    /// One input on its way from the listening thread to the lookups, with what was known when it came.
+    struct Arrival {
+        ObservedInput input;
+        double time = 0;
+        /// Keys: the focused element's name when the key came.
+        std::optional<std::string> focusIdentity;
+        /// The focus-moving inputs seen up to and with this one.
+        std::uint64_t move = 0;
+        bool movesFocus = false;
+        /// A key that came before the focus after the latest move was known.
+        bool held = false;
+        /// The inputs seen up to and with this one.
+        std::uint64_t sequence = 0;
+    };
+    /// Where the focus went after one move, once the application had answered.
+    struct SettledFocus {
+        std::uint64_t move = 0;
+        bool known = false;
+        std::optional<std::string> identity;
+    };
+    using Queued = std::variant<Arrival, Activity>;
 
     void handle(const ObservedInput& input);
-    [[nodiscard]] std::optional<RawInput> rawInput(const ObservedInput& input, double time);
+    /// The lookup thread: takes the queued inputs in order until stopped with the queue empty.
+    void lookUp(const std::stop_token& stop);
+    void take(Arrival arrival, const std::stop_token& stop);
+    void take(Activity step);
+    /// Waits for the application to take in the move, then reads where the focus went.
+    void settle(const Arrival& move, const std::stop_token& stop);
+    void push(Queued item);
+    /// Keeps the field read under the focus name, and gives the one kept for a name.
+    void remember(const std::string& identity, const ElementSnapshot& field);
+    [[nodiscard]] const ElementSnapshot* knownField(const std::string& identity) const;
+    /// Ends the lookup thread; with `drain`, after every queued input has been taken in.
+    void endLookups(bool drain);
+    [[nodiscard]] std::optional<RawInput> rawInput(const ObservedInput& input, double time,
+                                                   const std::optional<std::string>& focusIdentity);
     /// Queues the call on the main queue; it is skipped when the recorder is gone by then.
     void queue(std::function<void(Recorder&)> call);
 
@@ -79,7 +136,28 @@ private:
     RecordingAssembler m_assembler; // guarded by m_mutex
     bool m_paused = false;          // guarded by m_mutex
 
-    // The element found for the latest scroll: the listening thread's alone.
+    std::mutex m_queueMutex;
+    std::condition_variable_any m_queueChanged;
+    std::deque<Queued> m_queue; // guarded by m_queueMutex
+    bool m_takingIn = false;    // guarded by m_queueMutex: an item is being looked up
+    bool m_draining = false;    // guarded by m_queueMutex: the thread ends once the queue is empty
+    std::jthread m_lookups;
+
+    // The listening thread's (the lookup thread reads them): the focus-moving inputs and all inputs seen.
+    std::atomic<std::uint64_t> m_moves = 0;
+    std::atomic<std::uint64_t> m_sequence = 0;
+    // The listening thread's alone: the latest move, the focus name it came with, and whether the
+    // focus was known then.
+    std::optional<std::string> m_moveIdentity;
+    bool m_moveCameSettled = true;
+    // The latest move whose focus is settled (the lookup thread writes it).
+    std::atomic<std::uint64_t> m_settledMove = 0;
+    // The lookup thread's alone: the latest settled move, and the inputs seen when it was settled.
+    SettledFocus m_settled;
+    std::uint64_t m_settledSequence = 0;
+    // The lookup thread's alone: fields read while the focus name was theirs, by name.
+    std::vector<std::pair<std::string, ElementSnapshot>> m_fields;
+    // The element found for the latest scroll: the lookup thread's alone.
     std::optional<ScrollElement> m_lastScrollElement;
 };
 

@@ -87,6 +87,7 @@ public:
     }
     std::optional<AXElement> elementAt(Point point) override { return m_desktop.elementAt(point); }
     std::optional<std::string> focusIdentity() override { return m_desktop.focusIdentity(); }
+    FocusAnswer answeredFocusIdentity() override { return m_desktop.answeredFocusIdentity(); }
     std::int32_t processId(const AXElement& element) override {
         const FakeApplication* application = node(element).application();
         return application != nullptr ? application->pid() : 0;

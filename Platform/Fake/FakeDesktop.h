@@ -222,6 +222,9 @@ private:
     /// The active application's focused element, named without asking it (as the focus events that
     /// a real desktop announces), so also while it hangs.
     [[nodiscard]] std::optional<std::string> focusIdentity();
+    /// `focusIdentity` once the active application answers a request (costing its time-out while it
+    /// hangs).
+    [[nodiscard]] FocusAnswer answeredFocusIdentity();
     [[nodiscard]] FakeElement* windowAt(Point point) const;
     [[nodiscard]] FakeApplication* findApplication(std::int32_t pid) const;
     [[nodiscard]] FakeApplication* activeApplication() const;

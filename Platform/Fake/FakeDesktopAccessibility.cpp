@@ -73,6 +73,11 @@ std::optional<std::string> FakeDesktop::focusIdentity() {
            std::to_string(reinterpret_cast<std::uintptr_t>(active->m_focused));
 }
 
+FocusAnswer FakeDesktop::answeredFocusIdentity() {
+    if (!answers(nullptr, activeApplication(), kApplicationRequestTimeout)) return {};
+    return {true, focusIdentity()};
+}
+
 AXRead FakeDesktop::read(const FakeElement& element, std::string_view name) {
     constexpr auto unanswered = [] { return AXRead{std::nullopt, true}; };
     if (&element == m_systemWide.get()) {

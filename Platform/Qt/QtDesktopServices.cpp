@@ -1,6 +1,7 @@
 // Platform/Qt/QtDesktopServices.cpp: queued calls to the GUI thread, the alert dialog, clipboard and screens.
 #include "Platform/Qt/QtDesktopServices.h"
 
+#include "Platform/Qt/X11Window.h"
 #include "VantrelCore/Support/Cancellation.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -244,6 +246,10 @@ std::optional<std::string> QtDesktopServices::text() {
 
 void QtDesktopServices::setText(std::string_view text) {
     (void)callOnGui<bool>(m_context.get(), [copy = QString::fromUtf8(text.data(), qsizetype(text.size()))] {
+        // Qt claims the clipboard with the time of the last event it handled; the server ignores the
+        // claim when another application has taken the clipboard since, so the time is brought up to now.
+        QWindow timeWindow;
+        catchUpServerTime(timeWindow);
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(copy);

@@ -1,8 +1,13 @@
 // Platform/Qt/X11Window.cpp: window properties through Qt's X connection.
 #include "Platform/Qt/X11Window.h"
 
+#include <QtCore/QAbstractNativeEventFilter>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QPoint>
+#include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <QtWidgets/QWidget>
 #include <X11/Xlib.h>
@@ -31,6 +36,52 @@ std::optional<X11Connection> x11Connection() {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr || x11->display() == nullptr) return std::nullopt;
     return X11Connection{x11->connection(), x11->display()};
+}
+
+namespace {
+
+// Notes when Qt has the notification of one property change on one window in hand: Qt goes on to take
+// its time once the filter returns.
+class PropertyNotifySeen final : public QAbstractNativeEventFilter {
+public:
+    PropertyNotifySeen(xcb_window_t window, xcb_atom_t atom)
+        : m_window(window)
+        , m_atom(atom) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        if (notify->window == m_window && notify->atom == m_atom) seen = true;
+        return false;
+    }
+    bool seen = false;
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_atom;
+};
+
+} // namespace
+
+void catchUpServerTime(QWindow& window) {
+    const auto x11 = x11Connection();
+    if (!x11) return;
+    window.create();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    constexpr char kName[] = "_VANTREL_TIME";
+    const xcb_atom_t atom = atomNamed(x11->xcb, kName, sizeof kName - 1);
+    if (atom == XCB_ATOM_NONE) return;
+    PropertyNotifySeen filter(id, atom);
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    xcb_change_property(x11->xcb, XCB_PROP_MODE_REPLACE, id, atom, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(x11->xcb);
+    const QDeadlineTimer deadline(1000);
+    while (!filter.seen && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!filter.seen) QThread::msleep(1);
+    }
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
 }
 
 bool blendsTranslucentWindows() {

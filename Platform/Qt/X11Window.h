@@ -6,6 +6,7 @@
 
 class QPoint;
 class QWidget;
+class QWindow;
 struct xcb_connection_t;
 typedef struct _XDisplay Display;
 
@@ -26,6 +27,13 @@ struct X11Connection {
 /// screen show through cuts itself to shape instead. True when the program is not on an X display
 /// (there is nothing to cut for).
 [[nodiscard]] bool blendsTranslucentWindows();
+
+/// Brings Qt's idea of the X server's time up to now, by a property change on the window (one of the
+/// program's own, made here if need be) whose notification Qt takes in before this returns (waiting a
+/// second at most). Qt claims a selection with the time of the last event it handled, and the server
+/// ignores a claim older than the selection's last change. Nothing when the program does not run on an
+/// X display. The GUI thread; events queued for it may be handled meanwhile.
+void catchUpServerTime(QWindow& window);
 
 /// Puts the window on every virtual desktop (before it is first shown). Nothing when the program does
 /// not run on an X display.

@@ -439,7 +439,47 @@ namespace {
     return answered;
 }
 
+// Whether the process's application answers; one without accessibility has nothing to answer.
+[[nodiscard]] bool applicationAnswers(ATSPIState& state, std::int32_t pid) {
+    AtspiAccessible* application = atspi::applicationOf(state, pid);
+    if (application == nullptr) return true;
+    const bool answers = objectAnswers(application);
+    g_object_unref(application);
+    return answers;
+}
+
 } // namespace
+
+FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
+    if (m_windows == nullptr) return {true, std::nullopt};
+    const auto active = m_windows->keyboardWindow();
+    const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
+    if (!window || !window->pid || *window->pid == m_ownPid) return {true, std::nullopt};
+    const auto answered =
+        m_worker->call([state = m_state, pid = *window->pid] { return applicationAnswers(*state, pid); },
+                       kCallBound, boundStop());
+    if (!answered.value_or(false)) return {};
+    if (!m_worker->call([] { return true; }, kCallBound, boundStop(), ATSPIWorker::Order::afterEvents))
+        return {};
+    return {true, focusIdentity()};
+}
+
+std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view identity) {
+    // The name after the window that keys went to (`focusIdentity`).
+    const std::size_t space = identity.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    auto found = m_worker->call(
+        [worker = std::weak_ptr<ATSPIWorker>(m_worker), state = m_state,
+         name = std::string(identity.substr(space + 1))]() -> std::optional<AXElement> {
+            AtspiAccessible* object = atspi::recentlyFocused(*state, name);
+            const auto owner = worker.lock();
+            if (object == nullptr || !owner) return std::nullopt;
+            return atspi::adopt(owner, static_cast<AtspiAccessible*>(g_object_ref(object)));
+        },
+        kCallBound, boundStop());
+    if (!found) return std::nullopt;
+    return std::move(*found);
+}
 
 AXRead ATSPIAccessibility::read(const AXElement& element, std::string_view name) {
     auto value = attribute(element, name);
@@ -470,11 +510,7 @@ bool ATSPIAccessibility::answers(const AXElement& element) {
     const auto answered = m_worker->call(
         [state = m_state, keep = element, pid] {
             if (dataOf(keep).kind == Kind::object) return objectAnswers(dataOf(keep).object);
-            AtspiAccessible* application = atspi::applicationOf(*state, pid);
-            if (application == nullptr) return true;
-            const bool answers = objectAnswers(application);
-            g_object_unref(application);
-            return answers;
+            return applicationAnswers(*state, pid);
         },
         kCallBound, boundStop());
     return answered.value_or(false);

@@ -70,6 +70,11 @@ public:
     /// last named, when that element is of the window's process: the two then agree on where the focus
     /// is. Asks the window system and the bus, never the application.
     [[nodiscard]] std::optional<std::string> focusIdentity() override;
+    /// Asks the focused window's application a request that no cache serves: the bus hands over what
+    /// it sent before answering first, and libatspi passes that on before later work.
+    [[nodiscard]] FocusAnswer answeredFocusIdentity() override;
+    /// One of the objects that the focus events named lately, asked of no application.
+    [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) override;
 
 private:
     /// An object's position on the screen: extents that come relative to the object's window are

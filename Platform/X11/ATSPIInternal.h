@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 typedef struct _AtspiAccessible AtspiAccessible;
@@ -53,6 +54,9 @@ struct AnnouncedFocus {
 /// Thread: the worker only, but for `announced`.
 struct ATSPIState {
     AtspiAccessible* focused = nullptr; // a reference of its own
+    /// The objects that had the focus lately, by the names the focus events gave them, the latest
+    /// last; each a reference of its own.
+    std::vector<std::pair<std::string, AtspiAccessible*>> recentlyFocused;
     std::map<std::string, std::int32_t, std::less<>> pids;
     void* listener = nullptr; // the AtspiEventListener
     AnnouncedFocus announced;
@@ -114,6 +118,11 @@ constexpr int kAncestorLimit = 64;
 [[nodiscard]] AtspiAccessible* topLevelOf(AtspiAccessible* object);
 /// The bus name of the object's application; empty when unknown.
 [[nodiscard]] std::string_view busNameOf(AtspiAccessible* object);
+/// How many of the objects that had the focus are kept by their names.
+inline constexpr std::size_t kRecentlyFocused = 16;
+/// The object that had the focus under the name (bus name and path); null when none is kept. Not a
+/// reference of its own.
+[[nodiscard]] AtspiAccessible* recentlyFocused(const ATSPIState& state, std::string_view name);
 /// The first object with the focused state below the object, reading at most `limit` objects.
 [[nodiscard]] AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit);
 

@@ -470,6 +470,24 @@ AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
 
 namespace {
 
+// Keeps the object under its name as the latest to have had the focus, dropping the oldest beyond the
+// limit.
+void keepFocused(ATSPIState& state, const std::string& name, AtspiAccessible* object) {
+    auto& recent = state.recentlyFocused;
+    for (auto kept = recent.begin(); kept != recent.end(); ++kept) {
+        if (kept->first == name) {
+            g_object_unref(kept->second);
+            recent.erase(kept);
+            break;
+        }
+    }
+    if (recent.size() >= kRecentlyFocused) {
+        g_object_unref(recent.front().second);
+        recent.erase(recent.begin());
+    }
+    recent.emplace_back(name, static_cast<AtspiAccessible*>(g_object_ref(object)));
+}
+
 void onFocusEvent(AtspiEvent* event, void* data) {
     auto* state = static_cast<ATSPIState*>(data);
     const std::unique_ptr<AtspiEvent, void (*)(AtspiEvent*)> owned(
@@ -484,6 +502,7 @@ void onFocusEvent(AtspiEvent* event, void* data) {
             name = std::string(base.app->bus_name) + base.path;
         // The process is asked of the bus, once per application, never of the application itself.
         const std::int32_t pid = name.empty() ? 0 : processOf(*state, state->focused);
+        if (!name.empty()) keepFocused(*state, name, state->focused);
         const std::lock_guard lock(state->announced.mutex);
         state->announced.name = std::move(name);
         state->announced.pid = pid;
@@ -520,6 +539,16 @@ void unwatchFocus(ATSPIState& state) {
         g_object_unref(state.focused);
         state.focused = nullptr;
     }
+    for (const auto& [name, object] : state.recentlyFocused)
+        g_object_unref(object);
+    state.recentlyFocused.clear();
+}
+
+AtspiAccessible* recentlyFocused(const ATSPIState& state, std::string_view name) {
+    for (const auto& [kept, object] : state.recentlyFocused) {
+        if (kept == name) return object;
+    }
+    return nullptr;
 }
 
 } // namespace atspi

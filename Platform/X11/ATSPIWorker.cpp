@@ -79,9 +79,11 @@ ATSPIWorker::Running::~Running() {
     t_abandoned = m_outer;
 }
 
-void ATSPIWorker::post(std::function<void()> work) {
-    g_main_context_invoke_full(m_context, G_PRIORITY_DEFAULT, runWork,
-                               new std::function<void()>(std::move(work)), deleteWork);
+void ATSPIWorker::post(std::function<void()> work, Order order) {
+    // Below the idle priority of libatspi's hand-over of the events received.
+    const int priority = order == Order::next ? G_PRIORITY_DEFAULT : G_PRIORITY_LOW;
+    g_main_context_invoke_full(m_context, priority, runWork, new std::function<void()>(std::move(work)),
+                               deleteWork);
 }
 
 } // namespace vantrel

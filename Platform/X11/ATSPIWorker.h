@@ -24,6 +24,10 @@ namespace vantrel {
 /// events. Work handed to it runs in order. Thread: any; the work runs on the worker.
 class ATSPIWorker {
 public:
+    /// When queued work runs: as soon as the worker is free, or only once libatspi has handed the
+    /// accessibility events received so far to their listeners (it does so from an idle callback).
+    enum class Order { next, afterEvents };
+
     /// The process's worker, started on first use (libatspi can be initialised once per process).
     [[nodiscard]] static std::shared_ptr<ATSPIWorker> shared();
 
@@ -37,8 +41,8 @@ public:
     /// the work threw. On the worker itself the work runs at once. The work must own everything it
     /// uses: it may run after the caller gave up.
     template <typename Work>
-    [[nodiscard]] auto call(Work work, std::chrono::milliseconds bound, std::stop_token stop = {})
-        -> std::optional<decltype(work())> {
+    [[nodiscard]] auto call(Work work, std::chrono::milliseconds bound, std::stop_token stop = {},
+                            Order order = Order::next) -> std::optional<decltype(work())> {
         using Result = decltype(work());
         struct Shared {
             std::mutex mutex;
@@ -49,22 +53,24 @@ public:
         };
         if (stop.stop_requested()) return std::nullopt;
         auto shared = std::make_shared<Shared>();
-        post([shared, work = std::move(work)]() mutable {
-            if (shared->abandoned) return;
-            std::optional<Result> result;
-            {
-                const Running running(shared->abandoned);
-                // An exception must not unwind through GLib's frames; the caller sees no answer.
-                try {
-                    result.emplace(work());
-                } catch (...) {
+        post(
+            [shared, work = std::move(work)]() mutable {
+                if (shared->abandoned) return;
+                std::optional<Result> result;
+                {
+                    const Running running(shared->abandoned);
+                    // An exception must not unwind through GLib's frames; the caller sees no answer.
+                    try {
+                        result.emplace(work());
+                    } catch (...) {
+                    }
                 }
-            }
-            std::lock_guard lock(shared->mutex);
-            shared->result = std::move(result);
-            shared->finished = true;
-            shared->done.notify_all();
-        });
+                std::lock_guard lock(shared->mutex);
+                shared->result = std::move(result);
+                shared->finished = true;
+                shared->done.notify_all();
+            },
+            order);
         std::unique_lock lock(shared->mutex);
         shared->done.wait_for(lock, stop, bound, [&] { return shared->finished; });
         if (!shared->finished) {
@@ -79,7 +85,7 @@ public:
     [[nodiscard]] static bool abandoned();
 
     /// Runs the work on the worker some time later (at once on the worker itself).
-    void post(std::function<void()> work);
+    void post(std::function<void()> work, Order order = Order::next);
     /// Whether the calling thread is the worker.
     [[nodiscard]] bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 

@@ -1,8 +1,9 @@
 // tests/EntryX11/EntryX11TestMain.cpp: the entry point of the program tests: a Qt application on the
-// test session's display, through which the tests take screenshots of the whole screen.
+// test session's display, through which the tests take screenshots of the whole screen; a widgets one,
+// for the program's own desktop services and their panels.
 #include "VantrelCore/Support/ProcessSetup.h"
 
-#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -10,6 +11,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Without a display (test discovery outside the session) the tests skip; Qt still needs a platform.
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -70,7 +70,11 @@ protected:
         recorder->onStopKey = [this] { ++stopKeys; };
     }
 
-    void user(const ObservedInput& input) { fake.userInput(input); }
+    // The lookups run on the recorder's own thread: the fake desktop is changed only once they are done.
+    void user(const ObservedInput& input) {
+        fake.userInput(input);
+        recorder->awaitInputTaken();
+    }
     void wait(Clock::Duration duration) { fake.desktop().clock.sleep(duration, {}); }
     [[nodiscard]] double now() {
         return std::chrono::duration<double>(fake.desktop().clock.now().time_since_epoch()).count();
@@ -266,6 +270,7 @@ TEST_F(RecorderTest, InsertedStepsFollowPendingTypingAndAreCounted) {
     fake.focus(name);
     user(userKey(kKeyH, "h"));
     recorder->insert(RecordingAssembler::typeStep("entered", std::nullopt, std::nullopt));
+    recorder->awaitInputTaken();
     mainQueue.runAll();
     EXPECT_EQ(counts.back(), 2u);
     const auto steps = recorder->stop();

@@ -201,12 +201,6 @@ TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsS
 // At a person's pace into an application that stops answering for a while: the words typed into the
 // plain field are one step with their text, and nothing typed into the password field is kept.
 TEST_P(RecorderEndToEndTest, AnApplicationThatPausesWhileTypedIntoKeepsOneStepPerField) {
-    // An open fault of the recorder: the keys are looked up one after another on the listening thread,
-    // so the lookups of keys typed while the application was stopped trail behind the next click, and
-    // the focus they read is the next control's. The keys of a password are kept secure, but some of
-    // the plain field's last characters can go into a secure step and be lost. The focus of each key
-    // has to be taken when the key arrives; until then this scenario fails on a busy machine.
-    GTEST_SKIP() << "the focus of keys typed into a stopped application is read after the next click";
     const auto button = frameOf("AXButton", "Press Me");
     const auto name = frameOf("AXTextField", "Name");
     const auto password = frameOf("AXTextField", "Password");
@@ -249,6 +243,45 @@ TEST_P(RecorderEndToEndTest, AnApplicationThatPausesWhileTypedIntoKeepsOneStepPe
     // No other step could hold a piece of the password.
     for (const std::size_t click : {0, 2, 4})
         EXPECT_EQ(steps[click].type(), "click") << texts[click];
+}
+
+// A Tab into the password field while the application is stopped: it names its new focus only once it
+// runs again, and the keys typed meanwhile must not go into the plain field's step in the clear.
+TEST_P(RecorderEndToEndTest, KeysAfterATabIntoAStoppedApplicationWaitForItsFocus) {
+    const auto button = frameOf("AXButton", "Press Me");
+    const auto name = frameOf("AXTextField", "Name");
+    ASSERT_TRUE(button && name);
+
+    GuiLink mainQueue;
+    Recorder recorder(services(), mainQueue);
+    std::size_t count = 0;
+    recorder.onChange = [&](std::size_t steps) { count = steps; };
+    ASSERT_TRUE(recorder.start());
+
+    runXdotool("mousemove " + centreText(*name) + " click 1");
+    ASSERT_TRUE(hasFocus("Name"));
+    runXdotool("type --delay 100 ab");
+    EXPECT_TRUE(fixture->printed("text: ab")) << testing::PrintToString(fixture->lines());
+    {
+        // Long enough that every key below comes while it is stopped.
+        const Pause pause(fixture->pid(), std::chrono::milliseconds(600));
+        runXdotool("key --delay 100 Tab");
+        runXdotool("type --delay 100 s3c");
+    }
+    EXPECT_TRUE(fixture->printed("password: s3c")) << testing::PrintToString(fixture->lines());
+    ASSERT_TRUE(hasFocus("Password"));
+    runXdotool("mousemove " + centreText(*button) + " click 1");
+    EXPECT_TRUE(eventually([&] { return count == 5; }, std::chrono::seconds(30))) << count << " steps";
+    const auto steps = recorder.stop();
+
+    const auto texts = testsupport::stepTexts(steps);
+    ASSERT_EQ(steps.size(), 5u) << testing::PrintToString(texts);
+    EXPECT_EQ(*steps[1].property("text")->asString(), "ab") << texts[1];
+    EXPECT_EQ(steps[2].type(), "hotkey") << texts[2];
+    EXPECT_EQ(steps[3].name(), "Type securely (excluded, text not recorded)") << texts[3];
+    EXPECT_EQ(*steps[3].property("text")->asString(), "");
+    for (const std::string& text : texts)
+        EXPECT_EQ(text.find("s3c"), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecorderEndToEndTest,

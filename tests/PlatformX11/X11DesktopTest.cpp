@@ -373,6 +373,35 @@ TEST_P(X11DesktopTest, ClipboardReachesTheApplicationAndBack) {
     EXPECT_TRUE(eventually([&] { return driver.clipboardText() == "copied back"; }));
 }
 
+// Another application takes the clipboard twice while this process handles no event of its own: the
+// second claim is later than any time this process has seen, and setting the clipboard still takes it.
+TEST_P(X11DesktopTest, TheClipboardIsTakenBackFromAnApplicationThatClaimedItLater) {
+    const auto field = element("AXTextField", "Name");
+    ASSERT_TRUE(field);
+    MacDriver driver(desktop->desktop());
+    driver.setClipboardText("first");
+    driver.setValue(target("AXTextField", "Name"), "copied", 5, stop.get_token());
+    for (int copy = 0; copy < 2; ++copy) {
+        driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false,
+                     stop.get_token());
+        driver.press(*KeyChord::parse("ctrl+a"), stop.get_token());
+        driver.press(*KeyChord::parse("ctrl+c"), stop.get_token());
+    }
+    ASSERT_TRUE(eventually([&] { return driver.clipboardText() == "copied"; }));
+    driver.setClipboardText("second");
+    // Asked of the application: this process answers its own reads from what it set, owner or not.
+    driver.click(Point{field->frame.midX(), field->frame.midY()}, MouseButton::left, false, stop.get_token());
+    driver.press(*KeyChord::parse("ctrl+a"), stop.get_token());
+    std::atomic<bool> pasted = false;
+    std::thread paste([&] {
+        driver.press(*KeyChord::parse("ctrl+v"), stop.get_token());
+        pasted = true;
+    });
+    EXPECT_TRUE(eventually([&] { return pasted && lastLine("text:") == "text: second"; }))
+        << lastLine("text:");
+    paste.join();
+}
+
 TEST_P(X11DesktopTest, WindowActionsGoThroughTheWindowManager) {
     MacDriver driver(desktop->desktop());
     AXInspector inspect = inspector();
