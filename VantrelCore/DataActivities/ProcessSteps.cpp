@@ -124,8 +124,7 @@ constexpr TypeHandler kProcessTypes[] = {
 
 void executeProcess(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     // A type handed here directly that is not run_command is run as a script.
-    const StepFunction operation = handlerOf(kProcessTypes, step.type());
-    (operation != nullptr ? operation : runScript)(runner, step, scope);
+    handlerOf(kProcessTypes, step.type(), runScript)(runner, step, scope);
 }
 
 void registerProcessSteps(StepHandlers& handlers) {

@@ -232,8 +232,7 @@ constexpr TypeHandler kTableTypes[] = {
 } // namespace
 
 void executeTable(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    const StepFunction operation = handlerOf(kTableTypes, step.type());
-    (operation != nullptr ? operation : tableStep<unknownTableActivity>)(runner, step, scope);
+    handlerOf(kTableTypes, step.type(), tableStep<unknownTableActivity>)(runner, step, scope);
 }
 
 void registerTableSteps(StepHandlers& handlers) {

@@ -104,8 +104,7 @@ constexpr TypeHandler kTextTypes[] = {
 
 void executeText(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     // A type handed here directly that is not a text operation takes the regular-expression operations.
-    const StepFunction operation = handlerOf(kTextTypes, step.type());
-    (operation != nullptr ? operation : withTextOutput<regexOperation>)(runner, step, scope);
+    handlerOf(kTextTypes, step.type(), withTextOutput<regexOperation>)(runner, step, scope);
 }
 
 void registerTextSteps(StepHandlers& handlers) {

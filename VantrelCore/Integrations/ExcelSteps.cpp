@@ -138,8 +138,7 @@ constexpr TypeHandler kExcelTypes[] = {
 
 void executeExcel(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     // A type handed here directly that is not excel_read writes.
-    const StepFunction operation = handlerOf(kExcelTypes, step.type());
-    (operation != nullptr ? operation : writeExcel)(runner, step, scope);
+    handlerOf(kExcelTypes, step.type(), writeExcel)(runner, step, scope);
 }
 
 void registerExcelSteps(StepHandlers& handlers) {

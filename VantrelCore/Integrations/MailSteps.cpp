@@ -444,8 +444,7 @@ constexpr TypeHandler kMailTypes[] = {
 
 void executeMail(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     // A type handed here directly that is not send_email reads.
-    const StepFunction operation = handlerOf(kMailTypes, step.type());
-    (operation != nullptr ? operation : mailStep<kIMAP>)(runner, step, scope);
+    handlerOf(kMailTypes, step.type(), mailStep<kIMAP>)(runner, step, scope);
 }
 
 void registerMailSteps(StepHandlers& handlers) {

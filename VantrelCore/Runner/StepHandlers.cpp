@@ -79,10 +79,10 @@ void StepHandlers::set(std::span<const TypeHandler> types) {
         set(entry.type, entry.run);
 }
 
-StepFunction handlerOf(std::span<const TypeHandler> types, std::string_view type) {
+StepFunction handlerOf(std::span<const TypeHandler> types, std::string_view type, StepFunction otherwise) {
     const auto found = std::find_if(types.begin(), types.end(),
                                     [&](const TypeHandler& entry) { return entry.type == type; });
-    return found != types.end() ? found->run : nullptr;
+    return found != types.end() ? found->run : otherwise;
 }
 
 const StepHandler& StepHandlers::rowOrFamily(const std::vector<StepHandler>& rows, const StepType& row,

@@ -28,9 +28,10 @@ struct TypeHandler {
     std::string_view type;
     StepFunction run = nullptr;
 };
-/// The function of the type in a family's list (exact comparison), or null. For a family's own handler,
-/// which is handed the types that no row handler takes.
-[[nodiscard]] StepFunction handlerOf(std::span<const TypeHandler> types, std::string_view type);
+/// The function of the type in a family's list (exact comparison), else `otherwise`. For a family's own
+/// handler, which is handed the types that no row handler takes.
+[[nodiscard]] StepFunction handlerOf(std::span<const TypeHandler> types, std::string_view type,
+                                     StepFunction otherwise = nullptr);
 
 /// The handler of every step family, and of single rows that a family gives their own. A new set holds
 /// the runner's own steps; every other family fails its steps as not available here until the layer
