@@ -1,5 +1,6 @@
 // DataActivities/CollectionSteps.cpp: list_ and dict_ steps.
 #include "VantrelCore/DataActivities/DataSteps.h"
+#include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 
 #include <algorithm>
@@ -31,106 +32,180 @@ std::size_t listIndex(const WorkflowRunner& runner, const Activity& step, const 
     return static_cast<std::size_t>(runner.nonNegative(step, "index", 0, scope));
 }
 
-void listStep(WorkflowRunner& runner, const Activity& step, const std::string& type, const RunScope& scope) {
-    const std::string name = runner.required(step, "listVariable", scope);
-    JSONValue loaded = collection(scope, name, true);
-    JSONValue::Array& items = *loaded.asArray();
-    const auto writeBack = [&] { runner.store(name, loaded.jsonText(), scope); };
+// A list or dictionary as loaded from its variable, written back under the same name.
+struct LoadedCollection {
+    std::string name;
+    JSONValue value;
 
-    if (type == "list_add_item") {
-        const std::string position = runner.text(step, "position", scope, "end");
-        std::size_t at = items.size();
-        if (position == "start") {
-            at = 0;
-        } else if (position == "index") {
-            at = listIndex(runner, step, scope);
-            if (at > items.size()) throw StepFailure("Index is outside the list.");
-        } else if (position != "end") {
-            throw StepFailure("Unknown list position.");
-        }
-        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at),
-                     JSONValue(runner.text(step, "item", scope)));
-        writeBack();
-    } else if (type == "list_remove_item") {
-        const std::string removeBy = runner.text(step, "removeBy", scope, "index");
-        if (removeBy == "index") {
-            const std::size_t at = listIndex(runner, step, scope);
-            if (at >= items.size()) throw StepFailure("Index is outside the list (indices start at zero).");
-            items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
-        } else if (removeBy == "first" || removeBy == "last") {
-            if (items.empty()) throw StepFailure("List is empty.");
-            items.erase(removeBy == "first" ? items.begin() : items.end() - 1);
-        } else if (removeBy == "value") {
-            const std::string value = runner.text(step, "value", scope);
-            const auto found = std::find_if(items.begin(), items.end(),
-                                            [&](const JSONValue& item) { return itemText(item) == value; });
-            if (found != items.end()) items.erase(found);
-        } else {
-            throw StepFailure("Unknown list remove mode.");
-        }
-        writeBack();
-    } else if (type == "list_get_item") {
+    void writeBack(WorkflowRunner& runner, const RunScope& scope) const {
+        runner.store(name, value.jsonText(), scope);
+    }
+};
+
+LoadedCollection loadCollection(const WorkflowRunner& runner, const Activity& step, std::string_view key,
+                                bool list, const RunScope& scope) {
+    std::string name = runner.required(step, key, scope);
+    JSONValue value = collection(scope, name, list);
+    return {std::move(name), std::move(value)};
+}
+
+using ListOperation = void (*)(WorkflowRunner&, const Activity&, const RunScope&, LoadedCollection&,
+                               JSONValue::Array& items);
+
+// Every list step, known or not, loads its list before its operation.
+template <ListOperation operation>
+void listStep(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    LoadedCollection list = loadCollection(runner, step, "listVariable", true, scope);
+    operation(runner, step, scope, list, *list.value.asArray());
+}
+
+void addListItem(WorkflowRunner& runner, const Activity& step, const RunScope& scope, LoadedCollection& list,
+                 JSONValue::Array& items) {
+    const std::string position = runner.text(step, "position", scope, "end");
+    std::size_t at = items.size();
+    if (position == "start") {
+        at = 0;
+    } else if (position == "index") {
+        at = listIndex(runner, step, scope);
+        if (at > items.size()) throw StepFailure("Index is outside the list.");
+    } else if (position != "end") {
+        throw StepFailure("Unknown list position.");
+    }
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at),
+                 JSONValue(runner.text(step, "item", scope)));
+    list.writeBack(runner, scope);
+}
+
+void removeListItem(WorkflowRunner& runner, const Activity& step, const RunScope& scope,
+                    LoadedCollection& list, JSONValue::Array& items) {
+    const std::string removeBy = runner.text(step, "removeBy", scope, "index");
+    if (removeBy == "index") {
         const std::size_t at = listIndex(runner, step, scope);
         if (at >= items.size()) throw StepFailure("Index is outside the list (indices start at zero).");
-        runner.output(step, itemText(items[at]), scope);
-    } else if (type == "list_length") {
-        runner.output(step, std::to_string(items.size()), scope);
-    } else if (type == "list_contains") {
-        bool found = false;
-        if (!items.empty()) {
-            const std::string wanted = runner.text(step, "searchValue", scope);
-            found = std::any_of(items.begin(), items.end(),
-                                [&](const JSONValue& item) { return itemText(item) == wanted; });
-        }
-        runner.output(step, found ? "true" : "false", scope);
-    } else if (type == "list_clear") {
-        items.clear();
-        writeBack();
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (removeBy == "first" || removeBy == "last") {
+        if (items.empty()) throw StepFailure("List is empty.");
+        items.erase(removeBy == "first" ? items.begin() : items.end() - 1);
+    } else if (removeBy == "value") {
+        const std::string value = runner.text(step, "value", scope);
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const JSONValue& item) { return itemText(item) == value; });
+        if (found != items.end()) items.erase(found);
     } else {
-        throw StepFailure("Unknown list activity.");
+        throw StepFailure("Unknown list remove mode.");
     }
+    list.writeBack(runner, scope);
 }
 
-void dictionaryStep(WorkflowRunner& runner, const Activity& step, const std::string& type,
-                    const RunScope& scope) {
-    const std::string name = runner.required(step, "dictVariable", scope);
-    JSONValue loaded = collection(scope, name, false);
-    JSONObject& members = *loaded.asObject();
+void getListItem(WorkflowRunner& runner, const Activity& step, const RunScope& scope, LoadedCollection&,
+                 JSONValue::Array& items) {
+    const std::size_t at = listIndex(runner, step, scope);
+    if (at >= items.size()) throw StepFailure("Index is outside the list (indices start at zero).");
+    runner.output(step, itemText(items[at]), scope);
+}
+
+void listLength(WorkflowRunner& runner, const Activity& step, const RunScope& scope, LoadedCollection&,
+                JSONValue::Array& items) {
+    runner.output(step, std::to_string(items.size()), scope);
+}
+
+void listContains(WorkflowRunner& runner, const Activity& step, const RunScope& scope, LoadedCollection&,
+                  JSONValue::Array& items) {
+    bool found = false;
+    if (!items.empty()) {
+        const std::string wanted = runner.text(step, "searchValue", scope);
+        found = std::any_of(items.begin(), items.end(),
+                            [&](const JSONValue& item) { return itemText(item) == wanted; });
+    }
+    runner.output(step, found ? "true" : "false", scope);
+}
+
+void clearList(WorkflowRunner& runner, const Activity&, const RunScope& scope, LoadedCollection& list,
+               JSONValue::Array& items) {
+    items.clear();
+    list.writeBack(runner, scope);
+}
+
+void unknownListActivity(WorkflowRunner&, const Activity&, const RunScope&, LoadedCollection&,
+                         JSONValue::Array&) {
+    throw StepFailure("Unknown list activity.");
+}
+
+using DictionaryOperation = void (*)(WorkflowRunner&, const Activity&, const RunScope&, LoadedCollection&,
+                                     JSONObject& members, const std::string& key);
+
+// Every dictionary step, known or not, loads its dictionary and reads its key before its operation.
+template <DictionaryOperation operation>
+void dictionaryStep(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    LoadedCollection dictionary = loadCollection(runner, step, "dictVariable", false, scope);
     const std::string key = runner.text(step, "key", scope);
-    const auto writeBack = [&] { runner.store(name, loaded.jsonText(), scope); };
-
-    if (type == "dict_set_key") {
-        members.set(key, JSONValue(runner.text(step, "value", scope)));
-        writeBack();
-    } else if (type == "dict_remove_key") {
-        members.erase(key);
-        writeBack();
-    } else if (type == "dict_get_key") {
-        const JSONValue* value = members.find(key);
-        runner.output(step, value != nullptr ? itemText(*value) : runner.text(step, "defaultValue", scope),
-                      scope);
-    } else if (type == "dict_get_keys") {
-        // The object keeps its keys in code-point order already.
-        JSONValue::Array keys;
-        keys.reserve(members.size());
-        for (const auto& [memberKey, value] : members)
-            keys.emplace_back(memberKey);
-        runner.output(step, JSONValue(std::move(keys)).jsonText(), scope);
-    } else if (type == "dict_contains_key") {
-        runner.output(step, members.contains(key) ? "true" : "false", scope);
-    } else {
-        throw StepFailure("Unknown dictionary activity.");
-    }
+    operation(runner, step, scope, dictionary, *dictionary.value.asObject(), key);
 }
+
+void setKey(WorkflowRunner& runner, const Activity& step, const RunScope& scope, LoadedCollection& dictionary,
+            JSONObject& members, const std::string& key) {
+    members.set(key, JSONValue(runner.text(step, "value", scope)));
+    dictionary.writeBack(runner, scope);
+}
+
+void removeKey(WorkflowRunner& runner, const Activity&, const RunScope& scope, LoadedCollection& dictionary,
+               JSONObject& members, const std::string& key) {
+    members.erase(key);
+    dictionary.writeBack(runner, scope);
+}
+
+void getKey(WorkflowRunner& runner, const Activity& step, const RunScope& scope, LoadedCollection&,
+            JSONObject& members, const std::string& key) {
+    const JSONValue* value = members.find(key);
+    runner.output(step, value != nullptr ? itemText(*value) : runner.text(step, "defaultValue", scope),
+                  scope);
+}
+
+void getKeys(WorkflowRunner& runner, const Activity& step, const RunScope& scope, LoadedCollection&,
+             JSONObject& members, const std::string&) {
+    // The object keeps its keys in code-point order already.
+    JSONValue::Array keys;
+    keys.reserve(members.size());
+    for (const auto& [memberKey, value] : members)
+        keys.emplace_back(memberKey);
+    runner.output(step, JSONValue(std::move(keys)).jsonText(), scope);
+}
+
+void containsKey(WorkflowRunner& runner, const Activity& step, const RunScope& scope, LoadedCollection&,
+                 JSONObject& members, const std::string& key) {
+    runner.output(step, members.contains(key) ? "true" : "false", scope);
+}
+
+void unknownDictionaryActivity(WorkflowRunner&, const Activity&, const RunScope&, LoadedCollection&,
+                               JSONObject&, const std::string&) {
+    throw StepFailure("Unknown dictionary activity.");
+}
+
+constexpr TypeHandler kCollectionTypes[] = {
+    {"list_add_item", listStep<addListItem>},           {"list_remove_item", listStep<removeListItem>},
+    {"list_get_item", listStep<getListItem>},           {"list_length", listStep<listLength>},
+    {"list_contains", listStep<listContains>},          {"list_clear", listStep<clearList>},
+    {"dict_set_key", dictionaryStep<setKey>},           {"dict_remove_key", dictionaryStep<removeKey>},
+    {"dict_get_key", dictionaryStep<getKey>},           {"dict_get_keys", dictionaryStep<getKeys>},
+    {"dict_contains_key", dictionaryStep<containsKey>},
+};
 
 } // namespace
 
 void executeCollection(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const std::string type = step.type();
-    if (type.starts_with("list_"))
-        listStep(runner, step, type, scope);
-    else
-        dictionaryStep(runner, step, type, scope);
+    if (const StepFunction operation = handlerOf(kCollectionTypes, type)) {
+        operation(runner, step, scope);
+    } else if (type.starts_with("list_")) {
+        listStep<unknownListActivity>(runner, step, scope);
+    } else {
+        dictionaryStep<unknownDictionaryActivity>(runner, step, scope);
+    }
+}
+
+void registerCollectionSteps(StepHandlers& handlers) {
+    handlers.set(StepFamily::collection, executeCollection);
+    handlers.set(kCollectionTypes);
 }
 
 } // namespace vantrel

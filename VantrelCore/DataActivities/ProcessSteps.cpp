@@ -1,6 +1,7 @@
 // DataActivities/ProcessSteps.cpp: run_command and run_script steps.
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Paths.h"
 #include "VantrelCore/Support/TemporaryFile.h"
@@ -71,35 +72,10 @@ std::pair<std::string, std::string_view> scriptInterpreter(const std::string& la
     throw StepFailure("Unknown script language.");
 }
 
-} // namespace
-
-void executeProcess(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    const bool isCommand = step.type() == "run_command";
-    Program program;
-    std::string code;
-    std::string_view extension;
-    bool viaCmd = false;
-    if (isCommand) {
-        const std::string command = runner.required(step, "command", scope);
-        const std::string shell = runner.text(step, "shell", scope, "zsh");
-        program = commandProgram(shell, command);
-        viaCmd = shell == "cmd";
-    } else {
-        const std::string language = runner.text(step, "language", scope, "javascript");
-        code = runner.required(step, "code", scope);
-        auto [interpreter, scriptExtension] = scriptInterpreter(language);
-        program.path = std::move(interpreter);
-        extension = scriptExtension;
-    }
-
-    // The script is written before the common settings are read, so a folder that cannot take it is
-    // reported ahead of a bad time-out.
-    std::optional<TemporaryFile> script;
-    if (!isCommand) {
-        script.emplace("script-", extension, code, "script file");
-        program.arguments = {script->path()};
-    }
-
+// What the two steps share once each has chosen its program: the common settings, the run, the error
+// output and the result. `viaCmd` notes a command that asked for Windows' cmd.
+void runProgram(WorkflowRunner& runner, const Activity& step, const RunScope& scope, const Program& program,
+                bool viaCmd) {
     const std::int64_t timeoutMs = runner.integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
     if (timeoutMs < kMinimumCommandTimeoutMs || timeoutMs > kMaximumCommandTimeoutMs)
         throw StepFailure("Process timeout must be between 100 ms and one hour.");
@@ -121,6 +97,39 @@ void executeProcess(WorkflowRunner& runner, const Activity& step, const RunScope
                           ". Error output is not automatically logged.");
     }
     if (capturesOutput(step)) runner.output(step, result.output, scope);
+}
+
+void runCommand(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string command = runner.required(step, "command", scope);
+    const std::string shell = runner.text(step, "shell", scope, "zsh");
+    runProgram(runner, step, scope, commandProgram(shell, command), shell == "cmd");
+}
+
+void runScript(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string language = runner.text(step, "language", scope, "javascript");
+    const std::string code = runner.required(step, "code", scope);
+    auto [interpreter, extension] = scriptInterpreter(language);
+    // The script is written before the common settings are read, so a folder that cannot take it is
+    // reported ahead of a bad time-out.
+    const TemporaryFile script("script-", extension, code, "script file");
+    runProgram(runner, step, scope, Program{std::move(interpreter), {script.path()}}, false);
+}
+
+constexpr TypeHandler kProcessTypes[] = {
+    {"run_command", runCommand},
+    {"run_script", runScript},
+};
+
+} // namespace
+
+void executeProcess(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    // A type handed here directly that is not run_command is run as a script.
+    handlerOf(kProcessTypes, step.type(), runScript)(runner, step, scope);
+}
+
+void registerProcessSteps(StepHandlers& handlers) {
+    handlers.set(StepFamily::process, executeProcess);
+    handlers.set(kProcessTypes);
 }
 
 } // namespace vantrel

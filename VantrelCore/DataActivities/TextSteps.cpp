@@ -1,6 +1,7 @@
 // DataActivities/TextSteps.cpp: string_operation and regex steps.
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/RegexSupport.h"
+#include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Text.h"
 #include "VantrelCore/Support/UnicodeString.h"
@@ -88,12 +89,27 @@ std::string regexOperation(const WorkflowRunner& runner, const Activity& step, c
     throw StepFailure("Unknown regex operation.");
 }
 
+// Each operation's text becomes the step's output.
+template <std::string (*operation)(const WorkflowRunner&, const Activity&, const RunScope&)>
+void withTextOutput(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    runner.output(step, operation(runner, step, scope), scope);
+}
+
+constexpr TypeHandler kTextTypes[] = {
+    {"string_operation", withTextOutput<textOperation>},
+    {"regex", withTextOutput<regexOperation>},
+};
+
 } // namespace
 
 void executeText(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    std::string result = step.type() == "string_operation" ? textOperation(runner, step, scope)
-                                                           : regexOperation(runner, step, scope);
-    runner.output(step, std::move(result), scope);
+    // A type handed here directly that is not a text operation takes the regular-expression operations.
+    handlerOf(kTextTypes, step.type(), withTextOutput<regexOperation>)(runner, step, scope);
+}
+
+void registerTextSteps(StepHandlers& handlers) {
+    handlers.set(StepFamily::text, executeText);
+    handlers.set(kTextTypes);
 }
 
 } // namespace vantrel

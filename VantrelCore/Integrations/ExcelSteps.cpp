@@ -2,6 +2,7 @@
 #include "VantrelCore/DataActivities/DataTable.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/XLSX.h"
+#include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Numbers.h"
@@ -55,40 +56,51 @@ std::shared_ptr<const DataTable> readRange(const XLSX::Sheet& sheet, const XLSX:
     return table;
 }
 
-} // namespace
+// The workbook both steps name, checked alike before either reads or writes it.
+struct WorkbookFile {
+    std::string path;
+    std::string sheetName;
+    bool exists = false;
+};
 
-void executeExcel(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    const std::string path = resolvedPath(runner.required(step, "filePath", scope));
-    if (!lowercased(path).ends_with(".xlsx")) throw StepFailure("Excel activities support .xlsx workbooks.");
-    const std::string sheetName = runner.text(step, "sheetName", scope, "Sheet1");
+WorkbookFile workbookFile(const WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    WorkbookFile file;
+    file.path = resolvedPath(runner.required(step, "filePath", scope));
+    if (!lowercased(file.path).ends_with(".xlsx"))
+        throw StepFailure("Excel activities support .xlsx workbooks.");
+    file.sheetName = runner.text(step, "sheetName", scope, "Sheet1");
 
     std::error_code error;
-    const bool exists = std::filesystem::exists(path, error);
-    if (exists) {
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
+    file.exists = std::filesystem::exists(file.path, error);
+    if (file.exists) {
+        const std::uintmax_t size = std::filesystem::file_size(file.path, error);
         if (!error && size > kMaxWorkbookBytes) throw StepFailure("Workbook exceeds the 25 MiB input limit.");
     }
+    return file;
+}
 
-    if (step.type() == "excel_read") {
-        if (!exists) throw StepFailure("Workbook not found.");
-        const XLSX::Workbook workbook(path, runner.stopToken());
-        const auto sheet = workbook.sheet(sheetName);
-        if (!sheet) throw StepFailure("Worksheet not found.");
+void readExcel(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const WorkbookFile file = workbookFile(runner, step, scope);
+    if (!file.exists) throw StepFailure("Workbook not found.");
+    const XLSX::Workbook workbook(file.path, runner.stopToken());
+    const auto sheet = workbook.sheet(file.sheetName);
+    if (!sheet) throw StepFailure("Worksheet not found.");
 
-        const std::string rangeText = runner.text(step, "range", scope);
-        std::optional<XLSX::CellRange> range;
-        if (!rangeText.empty()) {
-            range = XLSX::CellRange::parse(rangeText);
-            if (!range) throw StepFailure("The range is not valid.");
-        } else {
-            range = sheet->usedRange();
-            if (!range) throw StepFailure("Worksheet is empty; a header row is required.");
-        }
-        if (range->cellCount() > kMaxCells) throw StepFailure("Excel range exceeds one million cells.");
-        outputTable(runner, step, readRange(*sheet, *range, runner.stopToken()), scope);
-        return;
+    const std::string rangeText = runner.text(step, "range", scope);
+    std::optional<XLSX::CellRange> range;
+    if (!rangeText.empty()) {
+        range = XLSX::CellRange::parse(rangeText);
+        if (!range) throw StepFailure("The range is not valid.");
+    } else {
+        range = sheet->usedRange();
+        if (!range) throw StepFailure("Worksheet is empty; a header row is required.");
     }
+    if (range->cellCount() > kMaxCells) throw StepFailure("Excel range exceeds one million cells.");
+    outputTable(runner, step, readRange(*sheet, *range, runner.stopToken()), scope);
+}
 
+void writeExcel(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const WorkbookFile file = workbookFile(runner, step, scope);
     const std::shared_ptr<const DataTable> table =
         readTable(runner.required(step, "dataVariable", scope), scope);
     const auto columnCount = static_cast<std::int64_t>(table->columns().size());
@@ -114,7 +126,24 @@ void executeExcel(WorkflowRunner& runner, const Activity& step, const RunScope& 
                                  column < row.size() ? row[column] : JSONValue());
         }
     }
-    XLSX::write(XLSX::Cells::fromEntries(std::move(entries)), sheetName, path, runner.stopToken());
+    XLSX::write(XLSX::Cells::fromEntries(std::move(entries)), file.sheetName, file.path, runner.stopToken());
+}
+
+constexpr TypeHandler kExcelTypes[] = {
+    {"excel_read", readExcel},
+    {"excel_write", writeExcel},
+};
+
+} // namespace
+
+void executeExcel(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    // A type handed here directly that is not excel_read writes.
+    handlerOf(kExcelTypes, step.type(), writeExcel)(runner, step, scope);
+}
+
+void registerExcelSteps(StepHandlers& handlers) {
+    handlers.set(StepFamily::excel, executeExcel);
+    handlers.set(kExcelTypes);
 }
 
 } // namespace vantrel

@@ -2,6 +2,7 @@
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/Integrations/MailMessage.h"
+#include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Paths.h"
@@ -374,15 +375,25 @@ void readMail(WorkflowRunner& runner, const Activity& step, const RunScope& scop
     runner.output(step, std::move(result), scope);
 }
 
-} // namespace
+// What sets sending and reading apart before the transfer: their defaults and their URL schemes.
+struct MailProtocol {
+    std::string_view defaultSecurity;
+    std::int64_t defaultPort = 0;
+    std::string_view plainScheme;
+    std::string_view implicitTLSScheme;
+    void (*transfer)(WorkflowRunner&, const Activity&, const RunScope&, const Connection&) = nullptr;
+};
 
-void executeMail(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    const bool isSend = step.type() == "send_email";
-    const std::string security = runner.text(step, "security", scope, isSend ? "starttls" : "ssl");
+constexpr MailProtocol kSMTP{"starttls", 587, "smtp", "smtps", sendMail};
+constexpr MailProtocol kIMAP{"ssl", 993, "imap", "imaps", readMail};
+
+template <const MailProtocol& protocol>
+void mailStep(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    const std::string security = runner.text(step, "security", scope, protocol.defaultSecurity);
     if (security != "starttls" && security != "ssl" && security != "none")
         throw StepFailure("Unknown mail TLS mode.");
     const std::string host = runner.required(step, "host", scope);
-    const std::int64_t port = runner.integer(step, "port", isSend ? 587 : 993, scope);
+    const std::int64_t port = runner.integer(step, "port", protocol.defaultPort, scope);
     if (port < 1 || port > 65'535) throw StepFailure("Mail port is invalid.");
     const std::int64_t timeoutMs = runner.integer(step, "timeoutMs", kDefaultTimeoutMs, scope);
     if (timeoutMs < kMinimumTimeoutMs || timeoutMs > kMaximumTimeoutMs)
@@ -416,17 +427,29 @@ void executeMail(WorkflowRunner& runner, const Activity& step, const RunScope& s
 
     Connection connection;
     connection.curl = *curl;
-    const std::string scheme =
-        isSend ? (security == "ssl" ? "smtps" : "smtp") : (security == "ssl" ? "imaps" : "imap");
-    connection.server = scheme + "://" + host + ":" + std::to_string(port);
+    const std::string_view scheme = security == "ssl" ? protocol.implicitTLSScheme : protocol.plainScheme;
+    connection.server = std::string(scheme) + "://" + host + ":" + std::to_string(port);
     connection.timeout = static_cast<double>(timeoutMs) / 1000.0 + 5.0;
     connection.config = &config;
     connection.stop = runner.stopToken();
-    if (isSend) {
-        sendMail(runner, step, scope, connection);
-    } else {
-        readMail(runner, step, scope, connection);
-    }
+    protocol.transfer(runner, step, scope, connection);
+}
+
+constexpr TypeHandler kMailTypes[] = {
+    {"send_email", mailStep<kSMTP>},
+    {"read_email", mailStep<kIMAP>},
+};
+
+} // namespace
+
+void executeMail(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    // A type handed here directly that is not send_email reads.
+    handlerOf(kMailTypes, step.type(), mailStep<kIMAP>)(runner, step, scope);
+}
+
+void registerMailSteps(StepHandlers& handlers) {
+    handlers.set(StepFamily::mail, executeMail);
+    handlers.set(kMailTypes);
 }
 
 } // namespace vantrel

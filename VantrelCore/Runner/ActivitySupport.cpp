@@ -62,15 +62,16 @@ void checkStep(const Activity& step, const StepType& row, int loopDepth, int bro
     }
     if ((row.family == StepFamily::loopBreak || row.family == StepFamily::loopContinue) && loopDepth == 0)
         add(label() + " must be inside a loop.", true);
-    if ((type == "click" || type == "scroll" || type == "hover") && engine != "ocr" && engine != "browser" &&
-        browserDepth == 0 && plainString(step, "platform") != "macos" && !ElementSnapshot::from(step)) {
+    if (row.targetCheck != TargetCheck::none && engine != "ocr" && engine != "browser" && browserDepth == 0 &&
+        plainString(step, "platform") != "macos" && !ElementSnapshot::from(step)) {
         if (hasCoordinate(step, "x") || hasCoordinate(step, "y")) {
             add(label() + " was recorded on Windows and will use screen coordinates.", false);
         } else {
             add(label() + " has no desktop target. Pick the target or record it again on this computer.",
-                type == "click");
+                row.targetCheck == TargetCheck::blocks);
         }
     }
+    // The last two read fields of one type's own: a secure typing step's text, a variable step's mode.
     if (type == "type" && isTruthy(step, "sensitive") && plainString(step, "text").value_or("").empty()) {
         add(label() + " is a secure field; its text was not recorded. Enter it or keep the step off.", true);
     }

@@ -23,7 +23,7 @@ void WorkflowRunner::execute(const Activity& step, const RunScope& scope) {
 void WorkflowRunner::dispatch(const Activity& step, const RunScope& scope, const StepType& type) {
     // Inside Open Browser the session claims its steps before any test on the type.
     if (scope.browser && m_handlers.isBrowserTarget(step, type)) {
-        m_handlers[StepFamily::browserSession](*this, step, scope);
+        m_handlers.inBrowser(type)(*this, step, scope);
         return;
     }
     m_handlers.of(type)(*this, step, scope);

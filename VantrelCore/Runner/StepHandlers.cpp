@@ -22,7 +22,8 @@ void notAvailable(WorkflowRunner&, const Activity& step, const RunScope&) {
 } // namespace
 
 StepHandlers::StepHandlers()
-    : m_rowHandlers(StepTypes::all().size()) {
+    : m_rowHandlers(StepTypes::all().size())
+    , m_browserRowHandlers(StepTypes::all().size()) {
     m_handlers.fill(notAvailable);
     set(StepFamily::comment, executeComment);
     set(StepFamily::breakpoint, executeBreakpoint);
@@ -42,17 +43,35 @@ StepHandlers::StepHandlers()
 
 void StepHandlers::set(StepFamily family, StepHandler handler) {
     m_handlers[static_cast<std::size_t>(family)] = std::move(handler);
+    if (family == StepFamily::browserSession) {
+        std::fill(m_browserRowHandlers.begin(), m_browserRowHandlers.end(), nullptr);
+        return;
+    }
     const std::span<const StepType> rows = StepTypes::all();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].family == family) m_rowHandlers[i] = nullptr;
     }
 }
 
-void StepHandlers::set(std::string_view type, StepHandler handler) {
+namespace {
+
+// The place of the exact row of the type, which a row handler needs.
+std::optional<std::size_t> rowIndexOf(std::string_view type) {
     const StepType* row = StepTypes::exact(type);
     assert(row != nullptr && "a row handler needs a row of its type");
-    if (row == nullptr) return;
-    m_rowHandlers[*StepTypes::indexOf(*row)] = std::move(handler);
+    if (row == nullptr) return std::nullopt;
+    return StepTypes::indexOf(*row);
+}
+
+} // namespace
+
+void StepHandlers::set(std::string_view type, StepHandler handler) {
+    if (const std::optional<std::size_t> index = rowIndexOf(type)) m_rowHandlers[*index] = std::move(handler);
+}
+
+void StepHandlers::setInBrowser(std::string_view type, StepHandler handler) {
+    if (const std::optional<std::size_t> index = rowIndexOf(type))
+        m_browserRowHandlers[*index] = std::move(handler);
 }
 
 void StepHandlers::set(std::span<const TypeHandler> types) {
@@ -60,16 +79,25 @@ void StepHandlers::set(std::span<const TypeHandler> types) {
         set(entry.type, entry.run);
 }
 
-StepFunction handlerOf(std::span<const TypeHandler> types, std::string_view type) {
+StepFunction handlerOf(std::span<const TypeHandler> types, std::string_view type, StepFunction otherwise) {
     const auto found = std::find_if(types.begin(), types.end(),
                                     [&](const TypeHandler& entry) { return entry.type == type; });
-    return found != types.end() ? found->run : nullptr;
+    return found != types.end() ? found->run : otherwise;
+}
+
+const StepHandler& StepHandlers::rowOrFamily(const std::vector<StepHandler>& rows, const StepType& row,
+                                             const StepHandler& family) {
+    if (const std::optional<std::size_t> index = StepTypes::indexOf(row); index && rows[*index])
+        return rows[*index];
+    return family;
 }
 
 const StepHandler& StepHandlers::of(const StepType& row) const {
-    if (const std::optional<std::size_t> index = StepTypes::indexOf(row); index && m_rowHandlers[*index])
-        return m_rowHandlers[*index];
-    return (*this)[row.family];
+    return rowOrFamily(m_rowHandlers, row, (*this)[row.family]);
+}
+
+const StepHandler& StepHandlers::inBrowser(const StepType& row) const {
+    return rowOrFamily(m_browserRowHandlers, row, (*this)[StepFamily::browserSession]);
 }
 
 void StepHandlers::setBrowserRouting(BrowserRouting routing) {

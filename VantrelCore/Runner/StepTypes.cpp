@@ -22,6 +22,8 @@ enum Flag : unsigned {
     kLite = 1U << 4,
     kOwnEditor = 1U << 5,
     kEmptyBranches = 1U << 6,
+    kTargetWarns = 1U << 7,
+    kTargetBlocks = 1U << 8,
 };
 
 // Desktop steps that act on a picked element: the gap after them, Accessibility to run, a target block.
@@ -40,6 +42,8 @@ constexpr StepType exact(std::string_view name, StepFamily family, unsigned flag
     row.isLiteVisible = (flags & kLite) != 0;
     row.hasOwnEditor = (flags & kOwnEditor) != 0;
     row.showsEmptyBranches = (flags & kEmptyBranches) != 0;
+    if ((flags & kTargetWarns) != 0) row.targetCheck = TargetCheck::warns;
+    if ((flags & kTargetBlocks) != 0) row.targetCheck = TargetCheck::blocks;
     row.browserRoute = route;
     return row;
 }
@@ -67,10 +71,10 @@ constexpr StepBranch kAppBranches[] = {{"children", "In the app"}};
 constexpr std::array kRows = {
     container(exact("app", F::desktop, kUnbudgeted), ChildScope::application, kAppBranches),
     container(exact("app_scope", F::desktop, kUnbudgeted), ChildScope::application, kAppBranches),
-    exact("click", F::desktop, kPointed | kLite | kOwnEditor, Route::byTarget),
+    exact("click", F::desktop, kPointed | kTargetBlocks | kLite | kOwnEditor, Route::byTarget),
     exact("type", F::desktop, kPointed | kUnbudgeted | kLite | kOwnEditor, Route::byTarget),
-    exact("hover", F::desktop, kPointed | kOwnEditor, Route::byTarget),
-    exact("scroll", F::desktop, kPointed | kLite | kOwnEditor, Route::byTarget),
+    exact("hover", F::desktop, kPointed | kTargetWarns | kOwnEditor, Route::byTarget),
+    exact("scroll", F::desktop, kPointed | kTargetWarns | kLite | kOwnEditor, Route::byTarget),
     exact("hotkey", F::desktop, kUserInterface | kAccessibility | kLite | kOwnEditor, Route::byTarget),
     exact("delay", F::delay, kUnbudgeted | kLite | kOwnEditor),
     exact("get_element", F::desktop, kAccessibility | kTargeted, Route::byTarget),

@@ -77,6 +77,16 @@ enum class BrowserRoute : std::uint8_t {
     byTarget,
 };
 
+/// Whether the pre-run check asks a step of the type for a picked target (the pointer types, which
+/// otherwise fall back to screen coordinates), and how much a missing one weighs.
+enum class TargetCheck : std::uint8_t {
+    none,
+    /// A step without a target or coordinates is reported, and still runs.
+    warns,
+    /// A step without a target or coordinates does not run.
+    blocks,
+};
+
 /// One row of the table: an exact type, or a prefix that takes every type beginning with it. Everything
 /// the code knows about a type that is not text for the user; the catalog holds the user's texts.
 struct StepType {
@@ -95,6 +105,7 @@ struct StepType {
     bool needsAccessibility = false;
     /// Its target is picked on screen rather than typed: the step editor shows its target block.
     bool isTargeted = false;
+    TargetCheck targetCheck = TargetCheck::none;
     /// The Lite workspace shows and edits it as Advanced does (other types are drawn reduced there).
     bool isLiteVisible = false;
     /// The step editor builds its rows by hand rather than from the catalog's fields.

@@ -5,28 +5,24 @@
 #include "VantrelCore/DesktopActivities/DesktopSteps.h"
 #include "VantrelCore/Integrations/IntegrationSteps.h"
 #include "VantrelCore/WebDriver/BrowserSteps.h"
-#include "VantrelCore/WebDriver/WebDriverSession.h"
 
 namespace vantrel {
 
 StepHandlers standardStepHandlers() {
     StepHandlers handlers;
-    handlers.set(StepFamily::text, executeText);
+    registerTextSteps(handlers);
     registerFileDataSteps(handlers);
-    handlers.set(StepFamily::collection, executeCollection);
+    registerCollectionSteps(handlers);
     registerDateSteps(handlers);
     handlers.set(StepFamily::forEachRow, executeForEachRow);
-    handlers.set(StepFamily::table, executeTable);
+    registerTableSteps(handlers);
     handlers.set(StepFamily::http, executeHTTP);
-    handlers.set(StepFamily::process, executeProcess);
-    handlers.set(StepFamily::excel, executeExcel);
+    registerProcessSteps(handlers);
+    registerExcelSteps(handlers);
     handlers.set(StepFamily::database, executeDatabase);
-    handlers.set(StepFamily::mail, executeMail);
+    registerMailSteps(handlers);
     registerDesktopSteps(handlers);
-    handlers.set(StepFamily::browserScope, executeBrowserScope);
-    handlers.set(StepFamily::browserSession, executeInBrowserSession);
-    handlers.setBrowserRouting(WebDriverSession::isBrowserTarget);
-    handlers.set(StepFamily::navigateURL, executeNavigateURL);
+    registerBrowserSteps(handlers);
     return handlers;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -210,31 +211,85 @@ Result readElement(WebDriverSession& session, const Element& element, const Read
     return "value:" + output;
 }
 
-} // namespace
-
-std::optional<std::string> WebDriverSession::attempt(const Activity& step, std::string_view selector,
-                                                     const StepReaders& readers) {
-    const std::string type = step.type();
-    const std::vector<Element> found = find(selector, readers.stop);
-    if (type == "find_elements") return "value:" + browsersteps::listElements(*this, found, readers.stop);
+// The one element the selector matched, or null; a selector that matches more can never succeed.
+const Element* singleMatch(const std::vector<Element>& found) {
     if (found.size() > 1) throw StepFailure("Browser selector is ambiguous. No element was chosen.");
-    const Element* element = found.empty() ? nullptr : &found.front();
-    if (type == "wait_element") return waitElement(*this, element, readers);
-    if (type == "upload_file") return uploadFile(*this, element, readers);
+    return found.empty() ? nullptr : &found.front();
+}
 
-    if (element == nullptr || !displayed(*element, readers.stop)) return std::nullopt;
-    if (type == "set_value") return setValue(*this, *element, readers);
-    if (type == "set_checked") return setChecked(*this, *element, readers);
-    if (type == "select_item") return selectItem(*this, *element, readers);
-    if (type == "extract_table") return "value:" + browsersteps::extractTable(*this, *element, readers);
-    if (type == "click") return click(*this, *element, readers);
-    if (type == "type") return typeText(*this, step, *element, readers);
-    if (type == "hover") {
-        pointer(*element, Point{0, 0}, {}, readers.stop);
-        return std::string(kDone);
-    }
-    if (type == "get_element" || type == "read_text") return readElement(*this, *element, readers);
+// The steps that act on the one element matched: not yet while it is missing or not shown.
+template <Result (*operation)(WebDriverSession&, const Activity&, const Element&, const Readers&)>
+Result onShownElement(WebDriverSession& session, const Activity& step, const std::vector<Element>& found,
+                      const Readers& read) {
+    const Element* element = singleMatch(found);
+    if (element == nullptr || !session.displayed(*element, read.stop)) return std::nullopt;
+    return operation(session, step, *element, read);
+}
+
+template <Result (*operation)(WebDriverSession&, const Element&, const Readers&)>
+Result withoutStep(WebDriverSession& session, const Activity&, const Element& element, const Readers& read) {
+    return operation(session, element, read);
+}
+
+Result hover(WebDriverSession& session, const Element& element, const Readers& read) {
+    session.pointer(element, Point{0, 0}, {}, read.stop);
+    return std::string(kDone);
+}
+
+Result tableValue(WebDriverSession& session, const Element& element, const Readers& read) {
+    return "value:" + browsersteps::extractTable(session, element, read);
+}
+
+Result notConnected(WebDriverSession&, const Element&, const Readers&) {
     throw StepFailure("Activity is not connected to the browser channel.");
 }
+
+Result listMatches(WebDriverSession& session, const Activity&, const std::vector<Element>& found,
+                   const Readers& read) {
+    return "value:" + browsersteps::listElements(session, found, read.stop);
+}
+
+// wait_element and upload_file take the one match or none.
+template <Result (*operation)(WebDriverSession&, const Element*, const Readers&)>
+Result onMatchOrNone(WebDriverSession& session, const Activity&, const std::vector<Element>& found,
+                     const Readers& read) {
+    return operation(session, singleMatch(found), read);
+}
+
+// An element step: its tries, each handing the matches to the type's part.
+template <WebDriverSession::ElementTry elementTry>
+Result elementStep(WebDriverSession& session, WorkflowRunner& runner, const Activity& step,
+                   const RunScope& scope) {
+    return browsersteps::runElementStep(session, runner, step, scope, elementTry);
+}
+
+constexpr browsersteps::SessionType kElementTypes[] = {
+    {"find_elements", elementStep<listMatches>},
+    {"wait_element", elementStep<onMatchOrNone<waitElement>>},
+    {"upload_file", elementStep<onMatchOrNone<uploadFile>>},
+    {"set_value", elementStep<onShownElement<withoutStep<setValue>>>},
+    {"set_checked", elementStep<onShownElement<withoutStep<setChecked>>>},
+    {"select_item", elementStep<onShownElement<withoutStep<selectItem>>>},
+    {"extract_table", elementStep<onShownElement<withoutStep<tableValue>>>},
+    {"click", elementStep<onShownElement<withoutStep<click>>>},
+    {"type", elementStep<onShownElement<typeText>>},
+    {"hover", elementStep<onShownElement<withoutStep<hover>>>},
+    {"get_element", elementStep<onShownElement<withoutStep<readElement>>>},
+    {"read_text", elementStep<onShownElement<withoutStep<readElement>>>},
+};
+
+} // namespace
+
+std::optional<std::string> WebDriverSession::attempt(ElementTry operation, const Activity& step,
+                                                     std::string_view selector, const StepReaders& readers) {
+    return operation(*this, step, find(selector, readers.stop), readers);
+}
+
+std::span<const browsersteps::SessionType> browsersteps::elementTypes() {
+    return kElementTypes;
+}
+
+const WebDriverSession::SessionStep browsersteps::unconnectedElementStep =
+    elementStep<onShownElement<withoutStep<notConnected>>>;
 
 } // namespace vantrel

@@ -19,10 +19,15 @@ constexpr std::array<std::string_view, 2> kDesktopSelectorPrefixes = {"uia:", "a
 } // namespace
 
 bool WebDriverSession::isBrowserTarget(const Activity& step) {
-    const std::string type = step.type();
+    return isBrowserTarget(step, StepTypes::of(step.type()));
+}
+
+bool WebDriverSession::isBrowserTarget(const Activity& step, const StepType& row) {
+    const std::string_view type = row.name;
     // Element and input steps act on the page unless the step itself points at the desktop.
-    const BrowserRoute route = StepTypes::of(type).browserRoute;
+    const BrowserRoute route = row.browserRoute;
     if (route != BrowserRoute::byTarget) return route == BrowserRoute::session;
+    // These two look at a field of their own type's.
     if (type == "hotkey") {
         const std::string keys = lowercased(plainString(step, "keys").value_or(""));
         for (std::string_view shortcut : kDesktopShortcuts) {

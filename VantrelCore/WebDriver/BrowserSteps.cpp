@@ -4,21 +4,25 @@
 #include "VantrelCore/WebDriver/BrowserSteps.h"
 
 #include "VantrelCore/Runner/AutomationDriver.h"
+#include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Numbers.h"
 #include "VantrelCore/Support/StepFailure.h"
 #include "VantrelCore/Support/Text.h"
+#include "VantrelCore/WebDriver/BrowserStepsInternal.h"
 #include "VantrelCore/WebDriver/WebAddress.h"
 #include "VantrelCore/WebDriver/WebDriverSession.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -46,13 +50,6 @@ bool isWebAddress(const std::string& address) {
     if (address == "https://") return false;
     const std::optional<WebAddress> parsed = WebAddress::parse(address);
     return parsed && parsed->isHTTP();
-}
-
-void executeInBrowserSession(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
-    sleepProperty(runner, step, "delayBefore");
-    if (auto result = scope.browser->execute(step, runner, scope))
-        runner.output(step, std::move(*result), scope);
-    sleepProperty(runner, step, "delayAfter");
 }
 
 void executeNavigateURL(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
@@ -223,8 +220,8 @@ std::optional<std::uintmax_t> fileSize(const std::string& path) {
     return size;
 }
 
-std::string waitForDownload(WebDriverSession& session, WorkflowRunner& runner, const Activity& step,
-                            const RunScope& scope) {
+std::optional<std::string> waitForDownload(WebDriverSession& session, WorkflowRunner& runner,
+                                           const Activity& step, const RunScope& scope) {
     const std::string pattern = runner.text(step, "pattern", scope, "*");
     // Only a pattern for names inside the folder: one holding "/" would name another folder.
     if (pattern.find('/') != std::string::npos || graphemeCount(pattern) > kLongestDownloadPattern)
@@ -260,8 +257,44 @@ std::string waitForDownload(WebDriverSession& session, WorkflowRunner& runner, c
     }
 }
 
-std::optional<std::string> runElementStep(WebDriverSession& session, WorkflowRunner& runner,
-                                          const Activity& step, const RunScope& scope) {
+std::optional<std::string> navigateStep(WebDriverSession& session, WorkflowRunner& runner,
+                                        const Activity& step, const RunScope& scope) {
+    return session.navigate(runner.required(step, "url", scope), runner.stopToken());
+}
+
+template <void (*operation)(WebDriverSession&, WorkflowRunner&, const Activity&, const RunScope&)>
+std::optional<std::string> withoutOutput(WebDriverSession& session, WorkflowRunner& runner,
+                                         const Activity& step, const RunScope& scope) {
+    operation(session, runner, step, scope);
+    return std::nullopt;
+}
+
+// The types the session runs itself and their work there; the element types are listed with their tries.
+constexpr browsersteps::SessionType kSessionTypes[] = {
+    {"navigate_url", navigateStep},        {"browser_action", browserAction},
+    {"scroll", withoutOutput<scrollPage>}, {"hotkey", withoutOutput<pressShortcut>},
+    {"wait_download", waitForDownload},
+};
+
+// Every type the session knows: its own, then the element types.
+std::array<std::span<const browsersteps::SessionType>, 2> allSessionTypes() {
+    return {std::span(kSessionTypes), browsersteps::elementTypes()};
+}
+
+// The step's delayBefore, the session's work, its output stored, then delayAfter.
+void inBrowserSession(WorkflowRunner& runner, const Activity& step, const RunScope& scope,
+                      WebDriverSession::SessionStep operation) {
+    sleepProperty(runner, step, "delayBefore");
+    if (auto result = scope.browser->perform(operation, step, runner, scope))
+        runner.output(step, std::move(*result), scope);
+    sleepProperty(runner, step, "delayAfter");
+}
+
+} // namespace
+
+std::optional<std::string> browsersteps::runElementStep(WebDriverSession& session, WorkflowRunner& runner,
+                                                        const Activity& step, const RunScope& scope,
+                                                        WebDriverSession::ElementTry elementTry) {
     const std::string selector = runner.text(step, "selector", scope);
     if (selector.empty()) throw StepFailure("Browser action requires a CSS selector or xpath= expression.");
     const std::int64_t timeout = runner.integer(step, "timeout", kDefaultTimeoutMs, scope);
@@ -285,7 +318,7 @@ std::optional<std::string> runElementStep(WebDriverSession& session, WorkflowRun
     for (;;) {
         readers.stop = runner.stopToken();
         throwIfStopped(readers.stop);
-        if (std::optional<std::string> result = session.attempt(step, selector, readers)) {
+        if (std::optional<std::string> result = session.attempt(elementTry, step, selector, readers)) {
             constexpr std::string_view kValue = "value:";
             if (result->starts_with(kValue)) return result->substr(kValue.size());
             return std::nullopt;
@@ -296,23 +329,45 @@ std::optional<std::string> runElementStep(WebDriverSession& session, WorkflowRun
     }
 }
 
-} // namespace
+WebDriverSession::SessionStep WebDriverSession::sessionStepOf(std::string_view type) {
+    for (const std::span<const browsersteps::SessionType> types : allSessionTypes()) {
+        for (const browsersteps::SessionType& entry : types) {
+            if (entry.type == type) return entry.run;
+        }
+    }
+    return browsersteps::unconnectedElementStep;
+}
 
 std::optional<std::string> WebDriverSession::execute(const Activity& step, WorkflowRunner& runner,
                                                      const RunScope& scope) {
-    const std::string type = step.type();
-    if (type == "navigate_url") return navigate(runner.required(step, "url", scope), runner.stopToken());
-    if (type == "browser_action") return browserAction(*this, runner, step, scope);
-    if (type == "scroll") {
-        scrollPage(*this, runner, step, scope);
-        return std::nullopt;
+    return perform(sessionStepOf(step.type()), step, runner, scope);
+}
+
+std::optional<std::string> WebDriverSession::perform(SessionStep operation, const Activity& step,
+                                                     WorkflowRunner& runner, const RunScope& scope) {
+    return operation(*this, runner, step, scope);
+}
+
+void executeInBrowserSession(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+    inBrowserSession(runner, step, scope, WebDriverSession::sessionStepOf(step.type()));
+}
+
+void registerBrowserSteps(StepHandlers& handlers) {
+    handlers.set(StepFamily::browserScope, executeBrowserScope);
+    handlers.set(StepFamily::navigateURL, executeNavigateURL);
+    handlers.set(StepFamily::browserSession, executeInBrowserSession);
+    for (const std::span<const browsersteps::SessionType> types : allSessionTypes()) {
+        for (const browsersteps::SessionType& entry : types) {
+            handlers.setInBrowser(
+                entry.type,
+                [operation = entry.run](WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
+                    inBrowserSession(runner, step, scope, operation);
+                });
+        }
     }
-    if (type == "hotkey") {
-        pressShortcut(*this, runner, step, scope);
-        return std::nullopt;
-    }
-    if (type == "wait_download") return waitForDownload(*this, runner, step, scope);
-    return runElementStep(*this, runner, step, scope);
+    handlers.setBrowserRouting([](const Activity& step, const StepType& row) {
+        return WebDriverSession::isBrowserTarget(step, row);
+    });
 }
 
 } // namespace vantrel

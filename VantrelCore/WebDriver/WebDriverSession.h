@@ -27,6 +27,7 @@ namespace vantrel {
 
 class WorkflowRunner;
 struct RunScope;
+struct StepType;
 
 /// One W3C WebDriver session with a driver program that `start` launches on a free loopback port for the
 /// length of one Open Browser scope, which owns the session, closes it on every way out and shares it
@@ -202,6 +203,8 @@ public:
     /// its selector starts with "uia:" or "ax:" in any case; otherwise to the browser. Reads the step only
     /// (no variables); never fails.
     [[nodiscard]] static bool isBrowserTarget(const Activity& step);
+    /// The same answer for a step whose row the caller holds: the type is not looked up again.
+    [[nodiscard]] static bool isBrowserTarget(const Activity& step, const StepType& row);
 
     /// What one try of an element step reads the step with, and the run's services it uses. Every
     /// reader reads the step's current properties at each call.
@@ -221,21 +224,37 @@ public:
         std::stop_token stop;
     };
 
+    /// One browser type's work in the session (navigation, browser actions, scrolling, shortcuts, the
+    /// download wait, or an element step's tries): gives the step's output text, if any.
+    using SessionStep = std::optional<std::string> (*)(WebDriverSession& session, WorkflowRunner& runner,
+                                                       const Activity& step, const RunScope& scope);
+    /// One element type's part of a try, on the elements its selector matched this time: performs the
+    /// whole step, giving "value:" and the output, "done" or "ready", or answers not yet (nothing) before
+    /// changing anything on the page.
+    using ElementTry = std::optional<std::string> (*)(WebDriverSession& session, const Activity& step,
+                                                      const std::vector<Element>& found,
+                                                      const StepReaders& readers);
+
     /// Runs one browser step in the session: navigate_url, browser_action, scroll, hotkey and
     /// wait_download itself, every other type as element tries 100 ms apart until one finishes or the
     /// step's time-out passes. Gives the step's output text, if any. Throws StepFailure with the step's
     /// messages, the commands' and the property readers' failures unchanged, and `Cancelled` on stop.
-    /// Adds each download it reports to `knownDownloads`.
-    virtual std::optional<std::string> execute(const Activity& step, WorkflowRunner& runner,
-                                               const RunScope& scope);
+    /// Adds each download it reports to `knownDownloads`. Looks the step's type up in the session's own
+    /// list, for a caller that holds only the step; the dispatcher hands each type's work to `perform`.
+    std::optional<std::string> execute(const Activity& step, WorkflowRunner& runner, const RunScope& scope);
+    /// Runs one browser step with the work its type was dispatched to; throws as `execute`.
+    virtual std::optional<std::string> perform(SessionStep operation, const Activity& step,
+                                               WorkflowRunner& runner, const RunScope& scope);
+    /// The work of a browser type in the session: an element step's tries for a type the session does
+    /// not run itself (a type with no element work fails each try as not connected to the browser).
+    [[nodiscard]] static SessionStep sessionStepOf(std::string_view type);
 
-    /// One try of an element step: looks the selector up once and either performs the whole step or
-    /// answers not yet (nothing) before changing anything on the page. Gives "value:" and the output,
-    /// "done" or "ready" when finished. Throws StepFailure for a step that can never succeed (ambiguous
-    /// selector, wrong element kind, unknown option word, refused table), the commands' failures
-    /// unchanged, and `Cancelled` on stop. `selector` is not empty.
-    virtual std::optional<std::string> attempt(const Activity& step, std::string_view selector,
-                                               const StepReaders& readers);
+    /// One try of an element step: looks the selector up once and hands the matches to the type's part
+    /// of the try. Gives what that gives. Throws StepFailure for a step that can never succeed
+    /// (ambiguous selector, wrong element kind, unknown option word, refused table), the commands'
+    /// failures unchanged, and `Cancelled` on stop. `selector` is not empty.
+    virtual std::optional<std::string> attempt(ElementTry operation, const Activity& step,
+                                               std::string_view selector, const StepReaders& readers);
 
     // --- fields ---
 

@@ -118,7 +118,8 @@ TEST_F(StepDispatchTest, BrowserActionsOutsideABrowser) {
 
 class RecordingSession : public WebDriverSession {
 public:
-    std::optional<std::string> execute(const Activity& step, WorkflowRunner&, const RunScope&) override {
+    std::optional<std::string> perform(SessionStep, const Activity& step, WorkflowRunner&,
+                                       const RunScope&) override {
         steps.push_back(step.type());
         return std::string("from browser");
     }

@@ -142,6 +142,11 @@ TEST(StepTypesTest, TypeListsOfTheRunnerAndTheBrowser) {
                "get_element", "read_text", "hotkey"}));
     EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.family == StepFamily::browserOnly; })),
               asSet({"browser_action", "find_elements", "extract_table", "upload_file", "wait_download"}));
+    // The pointer types the pre-run check asks for a target; only a click without one does not run.
+    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.targetCheck != TargetCheck::none; })),
+              asSet({"click", "scroll", "hover"}));
+    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.targetCheck == TargetCheck::blocks; })),
+              asSet({"click"}));
     // Lookups of a type no row names: budgeted, no gap, not the browser's.
     for (const std::string_view type : {"", "Click", "double_click", "list"}) {
         SCOPED_TRACE(type);

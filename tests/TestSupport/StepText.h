@@ -1,4 +1,5 @@
-// tests/TestSupport/StepText.h: recorded steps as comparable text, leaving out their random ids.
+// tests/TestSupport/StepText.h: steps as comparable text: recorded steps without their random ids, and
+// lists of steps by their ids.
 #pragma once
 
 #include "VantrelCore/Document/Activity.h"
@@ -20,6 +21,14 @@ inline std::vector<std::string> stepTexts(const std::vector<Activity>& steps) {
     for (const Activity& step : steps)
         texts.push_back(stepText(step));
     return texts;
+}
+
+/// The steps' ids, in order.
+inline std::vector<std::string> stepIds(const std::vector<Activity>& steps) {
+    std::vector<std::string> ids;
+    for (const Activity& step : steps)
+        ids.push_back(step.id());
+    return ids;
 }
 
 } // namespace vantrel::testsupport

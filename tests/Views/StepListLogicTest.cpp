@@ -1,6 +1,7 @@
 // Tests of the step list's rules: top groups, runs, the drop rule and the indicator claims.
 #include "Views/Editor/StepListLogic.h"
 
+#include "TestSupport/StepText.h"
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 
@@ -12,6 +13,8 @@
 
 namespace vantrel {
 namespace {
+
+using testsupport::stepIds;
 
 // A workflow from the JSON array texts of its steps and its visual groups.
 Workflow flow(std::string_view steps, std::string_view groups = "[]") {
@@ -135,13 +138,6 @@ constexpr std::string_view kDropSteps = R"([
 constexpr std::string_view kDropGroups =
     R"([{"id":"G","name":"G","color":"#A855F7"},{"id":"H","name":"H","color":"#A855F7"}])";
 
-std::vector<std::string> ids(const std::vector<Activity>& steps) {
-    std::vector<std::string> result;
-    for (const Activity& step : steps)
-        result.push_back(step.id());
-    return result;
-}
-
 struct RefusalCase {
     std::string name;
     std::vector<std::string> items;
@@ -189,8 +185,8 @@ TEST_P(StepMoveTest, MovesBeforeTheTargetAndTakesItsGroup) {
     const MoveCase& c = GetParam();
     Workflow workflow = flow(kDropSteps, kDropGroups);
     moveStepBefore(workflow, c.dragged, c.target);
-    EXPECT_EQ(ids(workflow.activities), c.topLevel);
-    EXPECT_EQ(ids(findStep(workflow.activities, "LOOP")->children("activities")), c.loopBody);
+    EXPECT_EQ(stepIds(workflow.activities), c.topLevel);
+    EXPECT_EQ(stepIds(findStep(workflow.activities, "LOOP")->children("activities")), c.loopBody);
     EXPECT_EQ(findStep(workflow.activities, c.dragged)->visualGroupId(), c.movedGroup);
 }
 
@@ -221,7 +217,7 @@ TEST(StepMoveTest, UnknownDraggedIdChangesNothing) {
 TEST(StepMoveTest, MissingTargetAppendsAtTheTopLevelWithoutGroup) {
     Workflow workflow = flow(kDropSteps, kDropGroups);
     moveStepBefore(workflow, "L1", "gone");
-    EXPECT_EQ(ids(workflow.activities), (std::vector<std::string>{"A", "B", "LOOP", "C", "D", "L1"}));
+    EXPECT_EQ(stepIds(workflow.activities), (std::vector<std::string>{"A", "B", "LOOP", "C", "D", "L1"}));
     EXPECT_EQ(workflow.activities.back().visualGroupId(), std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 #include "Views/Editor/WorkflowPaneLogic.h"
 
 #include "App/ActivityCatalog.h"
+#include "TestSupport/StepText.h"
 #include "VantrelCore/Document/StepTree.h"
 #include "VantrelCore/Document/Workflow.h"
 
@@ -12,6 +13,8 @@
 
 namespace vantrel {
 namespace {
+
+using testsupport::stepIds;
 
 // Groups g1 ⊃ g2; "a" and "b" in g1, "c" in g2, "d" outside; "loop" holds "inner" (in g1) in a branch.
 const char* const kGroupedWorkflow = R"({"format":"orvo-vantrel-workflow","version":1,"name":"W",
@@ -25,13 +28,6 @@ const char* const kGroupedWorkflow = R"({"format":"orvo-vantrel-workflow","versi
     {"id":"loop","type":"loop","name":"loop","activities":[
       {"id":"inner","type":"log","name":"inner","visualGroupId":"g1"},
       {"id":"off","type":"log","name":"off","enabled":false}]}]})";
-
-std::vector<std::string> ids(const std::vector<Activity>& steps) {
-    std::vector<std::string> result;
-    for (const Activity& step : steps)
-        result.push_back(step.id());
-    return result;
-}
 
 TEST(WorkflowPaneLogicTest, LevelStepsAndCounts) {
     const Workflow workflow = Workflow::decode(kGroupedWorkflow);
@@ -51,7 +47,7 @@ TEST(WorkflowPaneLogicTest, LevelStepsAndCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto steps = levelSteps(workflow, c.focused);
-        EXPECT_EQ(ids(steps), c.steps);
+        EXPECT_EQ(stepIds(steps), c.steps);
         EXPECT_EQ(countSteps(steps), c.count);
         EXPECT_EQ(shownGroup(workflow, c.focused).has_value(), c.showsGroup);
     }

@@ -46,7 +46,7 @@ public:
 /// A session whose element tries give scripted answers, noting the selector of each try.
 class ScriptedTries : public WebDriverSession {
 public:
-    std::optional<std::string> attempt(const Activity&, std::string_view selector,
+    std::optional<std::string> attempt(ElementTry, const Activity&, std::string_view selector,
                                        const StepReaders& readers) override {
         selectors.emplace_back(selector);
         if (onTry) onTry(readers);
