@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vantrel {
@@ -248,7 +249,8 @@ public:
     /// again with nothing started.
     void run(const std::string& taskId);
     /// Runs the workflow copy of a history record, with the projects' folder for relative workflow
-    /// calls and no project.
+    /// calls and no project. The copy is decoded on the run's worker while the run shows it starting; a
+    /// copy that does not decode ends the run again with a notice and nothing started.
     void repeatRun(const RunRecord& record);
     /// Stops the run under way (again: nothing more); the run ends through its outcome.
     void stopRun();
@@ -389,11 +391,12 @@ private:
     void after(std::chrono::milliseconds delay, std::function<void()> work);
 
     // Run road.
-    void startRun(const Workflow& workflow, std::optional<std::string> taskId,
+    /// Starts a run of the workflow, or of a history copy the run's worker decodes first.
+    void startRun(std::variant<Workflow, WorkflowCopy> source, std::optional<std::string> taskId,
                   std::optional<std::string> workflowFolder);
     void runTurn(std::uint64_t generation);
     /// Applies the worker's verdict on the run's start; false when the run was refused (and is gone).
-    bool applyStart(const RunStart& start);
+    bool applyStart(RunStart start);
     void handle(RunEvent&& event, bool& stepStarted);
     void finishRun(const RunOutcome& outcome);
     void showRunHUD(const std::string& step);

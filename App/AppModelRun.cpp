@@ -19,7 +19,6 @@
 #include <QtCore/QTimer>
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 #include <variant>
 
@@ -74,30 +73,23 @@ void AppModel::run(const std::string& taskId) {
 }
 
 void AppModel::repeatRun(const RunRecord& record) {
-    Workflow workflow;
-    try {
-        workflow = Workflow::decode(record.workflow.bytes());
-    } catch (const std::exception&) {
-        setNotice(kUnreadableCopy);
-        return;
-    }
     // Every project lives in the store's folder, so a relative workflow call resolves as it did when
-    // the run was first made, whatever folder the application was started from.
-    startRun(workflow, std::nullopt, m_store->folder());
+    // the run was first made, whatever folder the application was started from. The copy is read and
+    // decoded on the run's worker: a large one takes a while.
+    startRun(record.workflow, std::nullopt, m_store->folder());
 }
 
-void AppModel::startRun(const Workflow& workflow, std::optional<std::string> taskId,
+void AppModel::startRun(std::variant<Workflow, WorkflowCopy> source, std::optional<std::string> taskId,
                         std::optional<std::string> workflowFolder) {
     if (m_isRunning || m_isRecording) return;
     refreshPermissions();
-    // The permission scan, the validation and the encoding of a large project take a while: they run
-    // on the run's worker, which hands its verdict over before any step. Until it has been applied
-    // the model is busy and shows the run starting, so nothing else starts meanwhile and Stop already
-    // works; a refusal then puts everything back as it was.
+    // Decoding a history copy, the permission scan, the validation and the encoding of a large project
+    // take a while: they run on the run's worker, which hands its verdict over before any step. Until
+    // it has been applied the model is busy and shows the run starting, so nothing else starts
+    // meanwhile and Stop already works; a refusal then puts everything back as it was.
     m_isRunning = true;
     m_runningTaskBeforeStart = std::exchange(m_runningTaskID, std::move(taskId));
     m_stepBeforeStart = std::exchange(m_currentStep, std::string(kStarting));
-    m_runName = workflow.name();
     // A target search still under way belongs to the time before the run: its result is dropped.
     m_runGeneration = ++m_generation;
     m_showTargetStop.request_stop();
@@ -109,21 +101,24 @@ void AppModel::startRun(const Workflow& workflow, std::optional<std::string> tas
     const std::uint64_t generation = m_runGeneration;
     m_run = std::make_unique<RunWorker>(
         [granted = m_accessibilityGranted](const Workflow& run) {
-            using Start = RunStart;
-            const bool hides = needsAccessibility(run.activities);
-            if (hides && !granted) return Start{Start::Kind::needsAccessibility, hides};
+            RunStart start;
+            start.hides = needsAccessibility(run.activities);
+            if (start.hides && !granted) {
+                start.kind = RunStart::Kind::needsAccessibility;
+                return start;
+            }
             const std::vector<RunIssue> findings = ActivitySupport::issues(run);
             if (std::any_of(findings.begin(), findings.end(),
                             [](const RunIssue& issue) { return issue.blocking; }))
-                return Start{Start::Kind::hasBlockingFindings, hides};
-            return Start{Start::Kind::accepted, hides};
+                start.kind = RunStart::Kind::hasBlockingFindings;
+            return start;
         },
-        standardStepHandlers(), workflow, settings,
+        standardStepHandlers(), std::move(source), settings,
         [link = m_link, this, generation] { link->async([this, generation] { runTurn(generation); }); });
     Q_EMIT runStateChanged();
 }
 
-bool AppModel::applyStart(const RunStart& start) {
+bool AppModel::applyStart(RunStart start) {
     using Kind = RunStart::Kind;
     if (start.kind != Kind::accepted) {
         // The worker has handed over its last item and only returns now. A refused run leaves the
@@ -138,6 +133,8 @@ bool AppModel::applyStart(const RunStart& start) {
         Q_EMIT runStateChanged();
         if (start.kind == Kind::needsAccessibility) {
             setNotice(kRunNeedsAccessibility);
+        } else if (start.kind == Kind::unreadableCopy) {
+            setNotice(kUnreadableCopy);
         } else {
             setNotice(kFixStepsFirst);
             // The project's editor shows the steps marked in red.
@@ -151,6 +148,7 @@ bool AppModel::applyStart(const RunStart& start) {
     m_lastStarted = nullptr;
     m_log.clear();
     m_droppedLogLines = 0;
+    m_runName = std::move(start.name);
     addLogLine("Started \u201C" + m_runName + "\u201D", LogLevel::info);
     m_lastOutcome.reset();
     m_runStarted = m_clock();
@@ -182,10 +180,10 @@ void AppModel::runTurn(std::uint64_t generation) {
             items.pop_front();
             break;
         }
-        if (const RunStart* start = std::get_if<RunStart>(&item)) {
-            const RunStart verdict = *start;
+        if (RunStart* start = std::get_if<RunStart>(&item)) {
+            RunStart verdict = std::move(*start);
             items.pop_front();
-            if (!applyStart(verdict)) return; // the worker is gone with its queue
+            if (!applyStart(std::move(verdict))) return; // the worker is gone with its queue
             ++applied;
             continue;
         }

@@ -9,12 +9,13 @@
 
 namespace vantrel {
 
-RunWorker::RunWorker(Check check, StepHandlers handlers, Workflow workflow, RunSettings settings,
+RunWorker::RunWorker(Check check, StepHandlers handlers, RunSource source, RunSettings settings,
                      std::function<void()> wake)
     : m_handlers(std::move(handlers))
     , m_wake(std::move(wake)) {
-    m_thread = std::jthread([this, check = std::move(check), workflow = std::move(workflow),
-                             settings = std::move(settings)] { work(check, workflow, settings); });
+    m_thread = std::jthread(
+        [this, check = std::move(check), source = std::move(source),
+         settings = std::move(settings)]() mutable { work(check, std::move(source), settings); });
 }
 
 RunWorker::~RunWorker() {
@@ -22,14 +23,28 @@ RunWorker::~RunWorker() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void RunWorker::work(const Check& check, const Workflow& workflow, const RunSettings& settings) {
+void RunWorker::work(const Check& check, RunSource source, const RunSettings& settings) {
     RunStart start;
-    try {
-        start = check(workflow);
-    } catch (...) { // the worker's entry point: a check that fails lets the run report its own failure
+    Workflow workflow;
+    if (const WorkflowCopy* copy = std::get_if<WorkflowCopy>(&source)) {
+        try {
+            workflow = Workflow::decode(copy->bytes());
+        } catch (const std::exception&) { // not a document, or no longer in the history file
+            start.kind = RunStart::Kind::unreadableCopy;
+        }
+    } else {
+        workflow = std::get<Workflow>(std::move(source));
     }
-    push(Item(start));
-    if (start.kind != RunStart::Kind::accepted) {
+    if (start.kind == RunStart::Kind::accepted) {
+        try {
+            start = check(workflow);
+        } catch (...) { // the worker's entry point: a check that fails lets the run report its own failure
+        }
+        start.name = workflow.name();
+    }
+    const bool accepted = start.kind == RunStart::Kind::accepted;
+    push(Item(std::move(start)));
+    if (!accepted) {
         end();
         return;
     }

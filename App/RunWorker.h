@@ -25,23 +25,29 @@ namespace vantrel {
 
 class AutomationDriver;
 
+/// What a run runs: a workflow, or a history record's copy of one, decoded on the run's worker.
+using RunSource = std::variant<Workflow, WorkflowCopy>;
+
 /// The verdict of the check before a run: it goes ahead (hiding the application when `hides`), or is
-/// refused for a missing Accessibility permission or for blocking findings.
+/// refused for a missing Accessibility permission, for blocking findings, or because the history copy
+/// it was to run does not decode.
 struct RunStart {
-    enum class Kind { accepted, needsAccessibility, hasBlockingFindings };
+    enum class Kind { accepted, needsAccessibility, hasBlockingFindings, unreadableCopy };
     Kind kind = Kind::accepted;
     bool hides = false;
+    /// The name of the workflow that runs (empty for an unreadable copy).
+    std::string name;
 };
 
 /// Owns one run: the driver, the `WorkflowRunner` and the worker thread that runs it. The worker first
-/// checks whether the run may start (`check`: the permission scan and the validation of a large project
-/// take a while, which the GUI thread is spared) and hands the verdict over through the queue. A refused
-/// run ends there. An accepted one waits until the GUI thread has applied the verdict and called
-/// `proceed` with the driver (so the application is hidden before any step acts on the screen);
-/// meanwhile it encodes the workflow as it is run, for the history. Every run event
-/// but the variable events (which the application does not show) is copied into the queue, and the
-/// outcome follows the last event through the same queue. When the queue turns non-empty the worker
-/// calls `wake` once, and the GUI thread then takes turns (`beginTurn`, `requestTurn`) until it has
+/// decodes a history copy it was given (a large one takes a while), then checks whether the run may start
+/// (`check`: the permission scan and the validation of a large project take a while, which the GUI thread is
+/// spared) and hands the verdict over through the queue. A refused run ends there. An accepted one waits
+/// until the GUI thread has applied the verdict and called `proceed` with the driver (so the application is
+/// hidden before any step acts on the screen); meanwhile it encodes the workflow as it is run, for the
+/// history. Every run event but the variable events (which the application does not show) is copied into the
+/// queue, and the outcome follows the last event through the same queue. When the queue turns non-empty the
+/// worker calls `wake` once, and the GUI thread then takes turns (`beginTurn`, `requestTurn`) until it has
 /// applied everything. While more than `kQueueLimit` items wait (queued or handed over, not yet
 /// applied) the worker waits until the GUI thread has applied some, or until the run is stopped, so
 /// memory stays bounded whatever the run does and the run's end is never far behind its outcome.
@@ -60,9 +66,9 @@ public:
     /// applied soon after its outcome.
     static constexpr std::size_t kQueueLimit = 4096;
 
-    /// Starts the check at once. `wake` is called on the worker, never under a lock, whenever the GUI
-    /// thread must take a turn; it must only queue work.
-    RunWorker(Check check, StepHandlers handlers, Workflow workflow, RunSettings settings,
+    /// Starts the decoding and the check at once. `wake` is called on the worker, never under a lock,
+    /// whenever the GUI thread must take a turn; it must only queue work.
+    RunWorker(Check check, StepHandlers handlers, RunSource source, RunSettings settings,
               std::function<void()> wake);
     /// Stops the run and waits for the worker to end.
     ~RunWorker();
@@ -94,7 +100,7 @@ public:
 
 private:
     void push(Item item);
-    void work(const Check& check, const Workflow& workflow, const RunSettings& settings);
+    void work(const Check& check, RunSource source, const RunSettings& settings);
     void end();
 
     StepHandlers m_handlers;

@@ -21,6 +21,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -85,11 +86,75 @@ struct Harness {
     std::atomic<Clock::rep> lastStep{0};
 };
 
+// The GUI thread's CPU time so far.
+double guiThreadCPUMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Ticks every 10 ms on the GUI thread and keeps the longest time between two ticks: how long the window
+// would have answered nothing. The GUI thread's CPU time within that gap tells work the model did from
+// a wait for the processor.
+struct StallMeter {
+    StallMeter() {
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            const Clock::time_point now = Clock::now();
+            const double cpu = guiThreadCPUMs();
+            const double sinceLast = std::chrono::duration<double, std::milli>(now - lastTick).count();
+            if (sinceLast > longestMs) {
+                longestMs = sinceLast;
+                longestEnd = now;
+                longestCPUMs = cpu - lastCPU;
+            }
+            lastTick = now;
+            lastCPU = cpu;
+            if (onTick) onTick();
+        });
+    }
+    void start() {
+        started = Clock::now();
+        lastTick = started;
+        lastCPU = guiThreadCPUMs();
+        ticker.start(10);
+    }
+    // Where in the run the longest stall ended: near 0 it is the run's start, near the end its end.
+    [[nodiscard]] double longestEndedAtMs() const {
+        return std::chrono::duration<double, std::milli>(longestEnd - started).count();
+    }
+
+    QTimer ticker;
+    std::function<void()> onTick;
+    Clock::time_point started;
+    Clock::time_point lastTick;
+    double lastCPU = 0;
+    double longestMs = 0;
+    double longestCPUMs = 0;
+    Clock::time_point longestEnd;
+};
+
+// The figures of the run with the longest stall.
+struct LongestStall {
+    void take(const StallMeter& meter) {
+        if (meter.longestMs <= ms) return;
+        ms = meter.longestMs;
+        endedAtMs = meter.longestEndedAtMs();
+        cpuMs = meter.longestCPUMs;
+    }
+    void report(benchmark::State& state) const {
+        state.counters["longest_gui_gap_ms"] = ms;
+        state.counters["longest_gap_ended_at_ms"] = endedAtMs;
+        state.counters["longest_gap_gui_cpu_ms"] = cpuMs;
+    }
+    double ms = 0;
+    double endedAtMs = 0;
+    double cpuMs = 0;
+};
+
 // range(0): 1 for log steps, 0 for comment steps.
 void BM_RunThroughModel(benchmark::State& state) {
     const Workflow workflow = project(state.range(0) == 1);
-    double longestGapMs = 0;
-    double longestGapAtMs = 0;
+    LongestStall stall;
     double recordAfterOutcomeMs = 0;
     double endAfterOutcomeMs = 0;
     double stepsPerSecond = 0;
@@ -98,31 +163,18 @@ void BM_RunThroughModel(benchmark::State& state) {
         Harness harness(workflow);
         AppModel& model = *harness.model;
         Clock::time_point recorded;
-        QTimer ticker;
-        Clock::time_point lastTick;
-        double gap = 0;
-        Clock::time_point gapEnd;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const Clock::time_point now = Clock::now();
-            const double sinceLast = std::chrono::duration<double, std::milli>(now - lastTick).count();
-            if (sinceLast > gap) {
-                gap = sinceLast;
-                gapEnd = now;
-            }
-            lastTick = now;
-        });
+        StallMeter meter;
         QEventLoop loop;
         QObject::connect(&model, &AppModel::runStateChanged, &loop, [&] {
             if (!model.isRunning()) loop.quit();
         });
         state.ResumeTiming();
 
-        const Clock::time_point start = Clock::now();
-        lastTick = start;
-        ticker.start(10);
+        meter.start();
+        const Clock::time_point start = meter.started;
         model.run(harness.taskId);
         loop.exec();
-        ticker.stop();
+        meter.ticker.stop();
         const Clock::time_point applied = Clock::now(); // the run's end is applied, its record added
         model.history().flush();                        // and now on disk
         const Clock::time_point end = Clock::now();
@@ -131,11 +183,7 @@ void BM_RunThroughModel(benchmark::State& state) {
         state.PauseTiming();
         if (model.history().records().size() != 1 || model.lastOutcome() != RunOutcome::completed())
             state.SkipWithError("the run did not complete");
-        if (gap > longestGapMs) {
-            longestGapMs = gap;
-            // Where in the run the longest stall ended: near 0 it is the run's start, near the end its end.
-            longestGapAtMs = std::chrono::duration<double, std::milli>(gapEnd - start).count();
-        }
+        stall.take(meter);
         const Clock::time_point lastStep{Clock::duration(harness.lastStep.load())};
         recordAfterOutcomeMs = std::max(
             recordAfterOutcomeMs, std::chrono::duration<double, std::milli>(recorded - lastStep).count());
@@ -146,8 +194,7 @@ void BM_RunThroughModel(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["steps_per_s"] = stepsPerSecond;
-    state.counters["longest_gui_gap_ms"] = longestGapMs;
-    state.counters["longest_gap_ended_at_ms"] = longestGapAtMs;
+    stall.report(state);
     state.counters["end_applied_after_outcome_ms"] = endAfterOutcomeMs;
     state.counters["record_on_disk_after_outcome_ms"] = recordAfterOutcomeMs;
     state.SetLabel(state.range(0) == 1 ? "100,000 log steps" : "100,000 comment steps");
@@ -200,7 +247,7 @@ Workflow tableLoop(const std::string& folder) {
 void BM_TableLoopThroughModel(benchmark::State& state) {
     const std::string csv = tableCSV();
     const std::int64_t table = tableBytes();
-    double longestGapMs = 0;
+    LongestStall stall;
     double peakOverTable = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -208,14 +255,13 @@ void BM_TableLoopThroughModel(benchmark::State& state) {
         writeFileAtomically(files / "orders.csv", csv);
         Harness harness(tableLoop(files.path()));
         AppModel& model = *harness.model;
-        QTimer ticker;
-        Clock::time_point lastTick;
-        double gap = 0;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const Clock::time_point now = Clock::now();
-            gap = std::max(gap, std::chrono::duration<double, std::milli>(now - lastTick).count());
-            lastTick = now;
-        });
+        StallMeter meter;
+        // The fake notes every call and every panel it was asked to show, which the application's own
+        // services do not keep: emptied as the run goes, so the heap counts the run alone.
+        meter.onTick = [&desktop = harness.desktop] {
+            desktop.calls.clear();
+            desktop.runDisplays.clear();
+        };
         QEventLoop loop;
         QObject::connect(&model, &AppModel::runStateChanged, &loop, [&] {
             if (!model.isRunning()) loop.quit();
@@ -224,22 +270,21 @@ void BM_TableLoopThroughModel(benchmark::State& state) {
         bench::startHeapPeak();
         state.ResumeTiming();
 
-        lastTick = Clock::now();
-        ticker.start(10);
+        meter.start();
         model.run(harness.taskId);
         loop.exec();
-        ticker.stop();
+        meter.ticker.stop();
 
         state.PauseTiming();
         const std::int64_t peak = bench::stopHeapPeak();
         if (model.lastOutcome() != RunOutcome::completed()) state.SkipWithError("the run did not complete");
-        longestGapMs = std::max(longestGapMs, gap);
+        stall.take(meter);
         peakOverTable =
             std::max(peakOverTable, static_cast<double>(peak - before) / static_cast<double>(table));
         model.history().flush();
         state.ResumeTiming();
     }
-    state.counters["longest_gui_gap_ms"] = longestGapMs;
+    stall.report(state);
     state.counters["table_bytes"] = static_cast<double>(table);
     state.counters["peak_heap_per_table"] = peakOverTable;
     state.SetLabel("10,000 rows x 3 columns, one set-cell a row");

@@ -501,6 +501,14 @@ std::string DataTable::rowJSON(std::size_t row) const {
     return std::string(rowText(row));
 }
 
+std::string DataTable::RowWalk::next() {
+    assert(!atEnd() && "no row left to walk");
+    // Taken out of its place, copied first when another table shares it: the row is freed with this
+    // reference when no other table holds it.
+    const std::shared_ptr<const Entry> row = std::move(m_table.ownSlot(m_next++));
+    return std::string(m_table.entryText(*row));
+}
+
 DataTable DataTable::parse(std::string_view text) {
     if (auto table = parseFlat(text)) return std::move(*table);
     return parseGeneric(text);

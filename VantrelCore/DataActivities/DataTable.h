@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vantrel {
@@ -83,6 +84,8 @@ public:
 
     friend bool operator==(const DataTable& a, const DataTable& b);
 
+    class RowWalk;
+
 private:
     // The column names and the texts made of them, shared by every copy: the columns never change.
     struct Columns {
@@ -107,6 +110,27 @@ private:
     unsigned m_height = 0;        // levels of nodes above the bottom one
     std::size_t m_rowCount = 0;
     std::size_t m_unwritableRows = 0;
+};
+
+/// Hands out the rows of a table once each, in order, and lets go of each row as it hands it out: a loop
+/// whose body replaces the rows of the table it walks (marking each one done, say) then holds one version
+/// of each row, not the version it walks beside the one it made. The walk holds a copy of its own, so
+/// nothing another table or variable holds changes.
+/// Thread: one thread at a time.
+class DataTable::RowWalk {
+public:
+    explicit RowWalk(DataTable table)
+        : m_table(std::move(table)) {}
+
+    /// True once every row has been handed out.
+    [[nodiscard]] bool atEnd() const { return m_next == m_table.rowCount(); }
+    /// The JSON text of the next row (as `rowJSON` gives it); the walk holds that row no longer. Asserted
+    /// not `atEnd`.
+    [[nodiscard]] std::string next();
+
+private:
+    DataTable m_table; // the rows before m_next are let go: their places are empty
+    std::size_t m_next = 0;
 };
 
 /// The text of a cell as table steps read it: a string itself, null the empty text, any other value

@@ -51,9 +51,9 @@ private:
 
 void executeForEachRow(WorkflowRunner& runner, const Activity& step, const RunScope& scope) {
     const std::string tableName = runner.required(step, "tableVariable", scope);
-    // Loaded once: the body may change the table variable without changing the rows visited.
-    const std::shared_ptr<const DataTable> loaded = readTable(tableName, scope);
-    const DataTable& table = *loaded;
+    // Loaded once, into a walk of its own: the body may change the table variable without changing the
+    // rows visited, and a row the body replaces is not held a second time by the walk once visited.
+    DataTable::RowWalk rows(*readTable(tableName, scope));
     const std::string rowVariable = runner.text(step, "rowVariable", scope, "CurrentRow");
     const std::string indexVariable = runner.text(step, "indexVariable", scope, "RowIndex");
 
@@ -64,16 +64,16 @@ void executeForEachRow(WorkflowRunner& runner, const Activity& step, const RunSc
     if (rowVariable.empty() || indexVariable.empty() || rowKey == indexKey || rowKey == tableKey ||
         indexKey == tableKey)
         throw StepFailure("Row and index variables must be distinct from each other and the table variable.");
-    if (table.rowCount() == 0) return;
+    if (rows.atEnd()) return;
 
     RestoreVariables restore(*scope.variables, rowVariable, indexVariable);
     RunScope bodyScope = scope;
     bodyScope.loopDepth = scope.loopDepth + 1;
     const std::vector<Activity> body = step.scopeChildren();
 
-    for (std::size_t index = 0; index < table.rowCount(); ++index) {
+    for (std::size_t index = 0; !rows.atEnd(); ++index) {
         throwIfStopped(runner.stopToken());
-        runner.store(rowVariable, std::string(table.rowText(index)), scope);
+        runner.store(rowVariable, rows.next(), scope);
         runner.store(indexVariable, std::to_string(index), scope);
         if (!runLoopPass(runner, body, bodyScope)) return;
         runner.sleep(std::chrono::milliseconds(1));

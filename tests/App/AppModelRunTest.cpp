@@ -292,12 +292,22 @@ TEST_F(AppModelRunTest, ARepeatedRunFindsRelativeCallsInTheProjectsFolder) {
 
 TEST_F(AppModelRunTest, AnUnreadableHistoryCopyIsNotRepeated) {
     AppModel& m = modelWith(logStep("a", "x"));
+    m.run(flow);
+    ASSERT_TRUE(finishRun());
+    const std::vector<std::string> lastLog = logTexts();
     RunRecord record;
     record.name = "Broken";
     record.workflow = "{not json";
     m.repeatRun(record);
-    EXPECT_FALSE(m.isRunning());
+    // The copy is decoded on the run's worker, which refuses the run from there.
+    ASSERT_TRUE(processUntil([&] { return m.notice().has_value(); }));
     EXPECT_EQ(m.notice(), "This run could not be repeated: its saved copy is unreadable.");
+    EXPECT_FALSE(m.isRunning());
+    EXPECT_EQ(m.currentStep(), "a") << "the last run's state stays";
+    EXPECT_EQ(m.runningTaskID(), flow);
+    EXPECT_EQ(logTexts(), lastLog);
+    EXPECT_EQ(m.lastOutcome(), RunOutcome::completed());
+    EXPECT_EQ(m.history().records().size(), 1u);
 }
 
 TEST_F(AppModelRunTest, StepGapSecondsClampTheStoredSetting) {

@@ -313,5 +313,36 @@ TEST(DataTableTest, CopiesOfLargeTablesStayIndependent) {
     EXPECT_EQ(DataTable::parse(originalText), original);
 }
 
+// A walk lets go of the rows it has handed out in a copy of its own: the table it was made from, a copy
+// changed while it walks, and a second walk over the same rows (a loop inside a loop) keep every row.
+TEST(DataTableTest, AWalkLetsGoOfRowsInItsOwnCopyOnly) {
+    DataTable original({"n"});
+    for (std::size_t i = 0; i < 600; ++i)
+        original.addRow({static_cast<double>(i)});
+    const std::string originalText = original.json();
+    DataTable changing = original;
+
+    DataTable::RowWalk outer(original);
+    std::size_t outerIndex = 0;
+    while (!outer.atEnd()) {
+        ASSERT_EQ(outer.next(), original.rowJSON(outerIndex)) << outerIndex;
+        changing.setCell(outerIndex, 0, "done");
+        if (outerIndex % 250 == 0) {
+            // Walks the version changed so far, sharing its unchanged rows with `outer` and `original`.
+            DataTable::RowWalk inner(changing);
+            for (std::size_t i = 0; !inner.atEnd(); ++i)
+                ASSERT_EQ(inner.next(), changing.rowJSON(i)) << outerIndex << " " << i;
+        }
+        ++outerIndex;
+    }
+    EXPECT_EQ(outerIndex, 600u);
+    EXPECT_EQ(original.json(), originalText);
+    for (std::size_t i = 0; i < 600; ++i)
+        ASSERT_EQ(changing.cell(i, 0), JSONValue("done")) << i;
+
+    DataTable::RowWalk empty{DataTable({"n"})};
+    EXPECT_TRUE(empty.atEnd());
+}
+
 } // namespace
 } // namespace vantrel

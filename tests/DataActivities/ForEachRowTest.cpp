@@ -193,6 +193,35 @@ TEST(ForEachRowTest, RowsAddedInTheBodyAreNotVisited) {
               R"({"Name":"New","Age":null},{"Name":"New","Age":null}]})");
 }
 
+// The loop walks the table as it was loaded and lets go of each row once visited: a body that changes
+// that table changes neither the rows the loop hands out, nor a copy of the table in another variable,
+// nor what a loop over the same table around it walks.
+TEST(ForEachRowTest, ChangingTheWalkedTableChangesNoOtherValue) {
+    constexpr const char* kTable = R"({"columns":["n"],"rows":[{"n":0},{"n":1}]})";
+    const JSONValue markRow = step("m", "datatable_set_cell",
+                                   {{"tableVariable", "T"},
+                                    {"rowIndex", "{{RowIndex}}"},
+                                    {"columnName", "n"},
+                                    {"value", "{{o}}{{RowIndex}}"}});
+    RunHarness harness;
+    ASSERT_EQ(harness.run(
+                  {step("copy", "datatable_filter",
+                        {{"tableVariable", "T"},
+                         {"column", "n"},
+                         {"operator", "is_not_empty"},
+                         {"saveToVariable", "Copy"}}),
+                   forEachRow("outer", {{"tableVariable", "T"}, {"rowVariable", "r"}, {"indexVariable", "o"}},
+                              {forEachRow("inner", {{"tableVariable", "T"}}, {collect("c"), markRow}),
+                               step("s", "set_variable",
+                                    {{"variableName", "seen"}, {"value", "{{seen}}/{{o}}:{{r}}"}})})},
+                  startVariables(kTable)),
+              RunOutcome::completed());
+    EXPECT_EQ(harness.value("seen"), R"(|0:{"n":0}|1:{"n":1}/0:{"n":0}|0:{"n":"00"}|1:{"n":"01"}/1:{"n":1})");
+    EXPECT_EQ(harness.value("T"), R"({"columns":["n"],"rows":[{"n":"10"},{"n":"11"}]})");
+    EXPECT_EQ(harness.value("Copy"), kTable);
+    expectRestored(harness);
+}
+
 TEST(ForEachRowTest, ReadsATableKeptByTheStepBefore) {
     RunHarness harness;
     ASSERT_EQ(
