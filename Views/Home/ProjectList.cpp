@@ -5,6 +5,7 @@
 #include "Views/Home/HomeLogic.h"
 #include "Views/Shell/ViewContext.h"
 #include "Widgets/Controls/ButtonStyleLogic.h"
+#include "Widgets/Controls/VantrelButton.h"
 #include "Widgets/Theme/ThemeFonts.h"
 
 #include <QtGui/QFontMetrics>
@@ -215,16 +216,7 @@ void ProjectList::paintEvent(QPaintEvent* event) {
             painter.save();
             painter.translate(layout.buttons[i].topLeft());
             painter.setOpacity(buttonOpacity(enabled, pressed, hovering));
-            if (colors.fill) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(*colors.fill);
-                painter.drawRoundedRect(shape.shape, shape.radius, shape.radius);
-            }
-            if (colors.border) {
-                painter.setPen(QPen(*colors.border, 1));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRoundedRect(shape.border, shape.radius - 0.5, shape.radius - 0.5);
-            }
+            paintButtonBody(painter, shape, colors);
             painter.setPen(colors.label);
             painter.drawText(shape.label, Qt::AlignCenter | Qt::TextSingleLine, commandTitles()[i]);
             painter.restore();

@@ -9,6 +9,19 @@
 
 namespace vantrel {
 
+void paintButtonBody(QPainter& painter, const ButtonLayout& layout, const ButtonColors& colors) {
+    if (colors.fill) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*colors.fill);
+        painter.drawRoundedRect(layout.shape, layout.radius, layout.radius);
+    }
+    if (colors.border) {
+        painter.setPen(QPen(*colors.border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(layout.border, layout.radius - 0.5, layout.radius - 0.5);
+    }
+}
+
 namespace {
 // The symbol is as tall as the label's font and stands this far before the label.
 constexpr int kIconGap = 6;
@@ -72,16 +85,7 @@ void VantrelButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(currentOpacity());
-    if (colors.fill) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(*colors.fill);
-        painter.drawRoundedRect(layout.shape, layout.radius, layout.radius);
-    }
-    if (colors.border) {
-        painter.setPen(QPen(*colors.border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(layout.border, layout.radius - 0.5, layout.radius - 0.5);
-    }
+    paintButtonBody(painter, layout, colors);
     const QColor label = m_labelColor.value_or(colors.label);
     painter.setPen(label);
     painter.setFont(font());

@@ -10,7 +10,13 @@
 #include <optional>
 #include <string_view>
 
+class QPainter;
+
 namespace vantrel {
+
+/// Paints a button's body, its fill and its border, in the layout's frame: what every button of the
+/// application shares, whether it is a widget of its own or drawn inside another.
+void paintButtonBody(QPainter& painter, const ButtonLayout& layout, const ButtonColors& colors);
 
 /// A one-line text button drawn by kind and size from the palette, with hover, press and disabled
 /// opacity, and optionally a symbol before its label in the label's colour. Clicking emits `clicked`.
