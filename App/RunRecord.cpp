@@ -119,9 +119,10 @@ void appendEscapingSlashes(std::string& out, std::string_view text) {
     }
 }
 
+// Any text is asked, before its form is checked: a lone "=" is one character of padding.
 std::size_t base64Padding(std::string_view text) {
     if (text.empty() || text.back() != '=') return 0;
-    return text[text.size() - 2] == '=' ? 2 : 1;
+    return text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
 }
 
 // Standard Base64 with padding, nothing else (no white space, no other alphabet): the rule every

@@ -29,9 +29,6 @@ namespace vantrel {
 namespace {
 
 constexpr QByteArrayView kRaise = "raise\n";
-/// The first instance makes its server right after taking the lock; a later start waits for the server
-/// only while the lock is younger than this.
-constexpr qint64 kStartingMilliseconds = 5000;
 
 void report(const QString& message) {
     const QByteArray text = QStringLiteral("orvo-vantrel: %1\n").arg(message).toLocal8Bit();
@@ -73,12 +70,15 @@ std::optional<QString> privateFolder(QString& problem) {
     return folder;
 }
 
-/// The socket of the instance that holds the folder: named after the folder, in a private folder.
+/// The socket of the instance that holds the folder: named after the folder, in a private folder. The
+/// folder is named by its canonical path, links resolved, as the lock inside it is one file whatever
+/// the spelling: every spelling of one folder meets the same server.
 std::optional<QString> socketPath(const QString& dataFolder, QString& problem) {
     const std::optional<QString> folder = privateFolder(problem);
     if (!folder) return std::nullopt;
-    const QByteArray hash =
-        QCryptographicHash::hash(QDir(dataFolder).absolutePath().toUtf8(), QCryptographicHash::Sha256);
+    QString name = QFileInfo(dataFolder).canonicalFilePath();
+    if (name.isEmpty()) name = QDir(dataFolder).absolutePath(); // gone meanwhile: no server to meet
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
     return *folder + QStringLiteral("/orvo-vantrel-") + QString::fromLatin1(hash.toHex().left(24));
 }
 
@@ -93,6 +93,12 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
 }
 
 SingleInstance::~SingleInstance() = default;
+
+std::chrono::milliseconds SingleInstance::startingWait(const QDateTime& lockedAt, const QDateTime& now) {
+    // A lock of unknown age, or one the clock has since been set back past, may be brand new.
+    const qint64 age = lockedAt.isValid() ? std::max<qint64>(lockedAt.msecsTo(now), 0) : 0;
+    return std::chrono::milliseconds(std::max<qint64>(SingleInstance::kStarting.count() - age, 0));
+}
 
 bool SingleInstance::claim() {
     if (m_lock.tryLock(0)) {
@@ -138,10 +144,9 @@ void SingleInstance::raiseHolder() {
         m_serverPath = *path;
         // The holder may still be starting, its server just behind its lock; once the lock is older, a
         // missing server will not come and waiting for it would only delay the word below.
-        const QDateTime locked = QFileInfo(m_lock.fileName()).lastModified();
-        const qint64 age = locked.isValid() ? locked.msecsTo(QDateTime::currentDateTime()) : 0;
-        const QDeadlineTimer deadline(
-            std::clamp<qint64>(kStartingMilliseconds - age, 0, kStartingMilliseconds));
+        m_startingWait =
+            startingWait(QFileInfo(m_lock.fileName()).lastModified(), QDateTime::currentDateTime());
+        const QDeadlineTimer deadline(m_startingWait);
         for (;;) {
             QLocalSocket socket;
             socket.connectToServer(m_serverPath);

@@ -1,10 +1,12 @@
 // Entry/SingleInstance.h: one running application per data folder.
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtCore/QLockFile>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <chrono>
 #include <memory>
 
 class QLocalServer;
@@ -33,6 +35,17 @@ public:
     /// The socket's path once `claim` has worked it out; empty before, or when there is no private
     /// folder for it.
     [[nodiscard]] const QString& serverPath() const { return m_serverPath; }
+    /// How long a refused `claim` was ready to wait for the holder's server to come: a holder that
+    /// took its lock at `lockedAt` may still be making it until `kStarting` has passed, and none is
+    /// waited for after that, so that a later start beside a lock left by a holder whose server never
+    /// came answers at once.
+    [[nodiscard]] std::chrono::milliseconds startingWait() const { return m_startingWait; }
+    /// The wait for the holder's server when its lock was taken at `lockedAt` (invalid when unknown):
+    /// what is left of `kStarting` at `now`.
+    [[nodiscard]] static std::chrono::milliseconds startingWait(const QDateTime& lockedAt, const QDateTime& now);
+
+    /// How long a holder may take from its lock to its server.
+    static constexpr std::chrono::milliseconds kStarting{5000};
 
 Q_SIGNALS:
     /// A later launch asked this instance to show its window.
@@ -46,6 +59,7 @@ private:
     QString m_serverPath;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    std::chrono::milliseconds m_startingWait{0};
 };
 
 } // namespace vantrel

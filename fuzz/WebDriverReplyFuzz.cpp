@@ -1,5 +1,6 @@
 // fuzz/WebDriverReplyFuzz.cpp: the browser driver's HTTP replies as the session reads them. A reply is
-// either a value or a failure carrying the driver's one-line message; nothing else escapes the reader,
+// either a value or a failure carrying the driver's one-line message (the status where that line is
+// blank, so that a failure always says something); nothing else escapes the reader,
 // the value writes and reads back unchanged, and the element references read from it, written as the
 // driver writes them, read back as the same references.
 #include "VantrelCore/Runner/WorkflowRunner.h"
@@ -82,13 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(isValidUTF8(message), "the failure's message is valid UTF-8", "", message);
         fuzz::check(message.find('\n') == std::string::npos, "the failure's message is one line", "",
                     message);
+        fuzz::check(message.find_first_not_of(" \t\r\f\v") != std::string::npos,
+                    "a failure always says something", std::string(body), message);
         const std::optional<std::string> expected = driverMessage(body);
-        if (expected) {
+        const bool driverSaysSomething =
+            expected && expected->substr(0, expected->find('\n')).find_first_not_of(" \t\r\f\v") !=
+                            std::string::npos;
+        if (driverSaysSomething) {
             fuzz::check(expected->starts_with(message), "the failure's message is the driver's first line",
                         *expected, message);
         } else {
             fuzz::check(message == "WebDriver error " + std::to_string(status),
-                        "without a message the failure names the status", "", message);
+                        "where the driver says nothing the failure names the status", "", message);
         }
     } catch (const std::exception& error) {
         fuzz::check(false, "a reply fails only as a step failure", "", error.what());

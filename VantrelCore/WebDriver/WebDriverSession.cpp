@@ -245,11 +245,14 @@ JSONValue WebDriverSession::readReply(int status, std::string_view body) {
         // A reply that is not JSON reads as null.
     }
     if (status > 399) {
-        std::optional<std::string> message;
+        std::string message;
         if (const JSONValue* value = reply["value"]) {
-            if (const JSONValue* text = (*value)["message"]) message = text->stringValue();
+            if (const JSONValue* text = (*value)["message"]) message = firstLine(text->stringValue().value_or(""));
         }
-        throw StepFailure(firstLine(message.value_or("WebDriver error " + std::to_string(status))));
+        // A failed step always says something: a driver that gives no words has its status told.
+        if (message.find_first_not_of(" \t\r\f\v") == std::string::npos)
+            message = "WebDriver error " + std::to_string(status);
+        throw StepFailure(message);
     }
     return reply;
 }

@@ -111,7 +111,7 @@ public:
     /// without one sends "{}" with that field; any other method without a body sends neither. No proxy is
     /// ever used. Gives the whole reply parsed as JSON (ill-formed UTF-8 replaced first), JSON null when
     /// it does not parse. Throws StepFailure with the first line of the reply's "value"."message" (or
-    /// "WebDriver error <status>" without one) for a status of 400 or above; StepFailure "The browser
+    /// "WebDriver error <status>" without one, or when that line is blank) for a status of 400 or above; StepFailure "The browser
     /// driver's reply is larger than 64 MiB." past `kReplyLimit`; StepFailure "A browser driver is
     /// reached only on 127.0.0.1." for any other base; the transport's failures (HTTPClient: refused
     /// connection, "HTTP request timed out; no retry was made." after `timeout` without traffic) and
@@ -123,8 +123,8 @@ public:
 
     /// The driver's reply of the given HTTP status read as `request` reads it: the body parsed as JSON
     /// (ill-formed UTF-8 replaced first), JSON null when it does not parse. Throws StepFailure with the
-    /// first line of the reply's "value"."message" (or "WebDriver error <status>" without one) for a
-    /// status of 400 or above, and nothing else.
+    /// first line of the reply's "value"."message" (or "WebDriver error <status>" without one, or when
+    /// that line is blank) for a status of 400 or above, and nothing else.
     [[nodiscard]] static JSONValue readReply(int status, std::string_view body);
 
     /// Ends the session and the driver: DELETE of the session (bounded at 5 s, not stopped by a stopped

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -227,6 +228,25 @@ TEST_F(RunHistoryStoreTest, EveryCharacterOutsideTheAlphabetSpoilsACopyWhereverI
                 << "byte " << value << " at " << at;
         }
     }
+}
+
+// Padding alone is no copy. Each text stands alone in a buffer of its own size, so that a look at the
+// character before it is a read outside the buffer, which the sanitizer reports.
+TEST_F(RunHistoryStoreTest, PaddingAloneIsNoCopyAndIsReadWithinItsText) {
+    for (const std::string_view text : {"=", "==", "\\/=", "A="}) {
+        SCOPED_TRACE(text);
+        const auto alone = std::make_unique<char[]>(text.size());
+        std::copy(text.begin(), text.end(), alone.get());
+        const std::string_view inItsBuffer(alone.get(), text.size());
+        EXPECT_FALSE(WorkflowCopy::escapedBase64Length(inItsBuffer));
+        EXPECT_FALSE(WorkflowCopy::fromEscapedBase64(nullptr, inItsBuffer));
+        EXPECT_FALSE(WorkflowCopy::fromBase64(std::string(text)));
+    }
+    // A history holding such a copy loads without it, at every start.
+    fs::create_directories(data);
+    writeText(file, R"([{"workflow":"="}])");
+    EXPECT_TRUE(RunHistoryStore(data).records().empty());
+    EXPECT_EQ(RunHistoryStore::readRecords(R"([{"workflow":"="}])"), std::vector<RunRecord>{});
 }
 
 TEST_F(RunHistoryStoreTest, NewIdsAreCanonicalUpperCaseUUIDs) {

@@ -7,6 +7,7 @@
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,6 +41,58 @@ TEST(SingleInstanceTest, ALaterClaimIsRefusedAndRaisesTheFirst) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(raises, 1);
     EXPECT_EQ(std::filesystem::exists(folder / "a/.orvo-vantrel.lock"), true);
+}
+
+// A data folder reached through a link is the same folder: the same lock, and the same server, so a
+// later start through the other spelling raises the first instead of saying it could not be asked.
+TEST(SingleInstanceTest, ALaterClaimThroughALinkToTheFolderRaisesTheFirst) {
+    testsupport::TemporaryFolder folder("vantrel-instance-");
+    std::filesystem::create_directories(folder / "data");
+    std::filesystem::create_directory_symlink(folder / "data", folder / "link");
+    const testsupport::EnvironmentValue runtime("XDG_RUNTIME_DIR", folder.path());
+    SingleInstance first(QString::fromStdString(folder / "data"));
+    ASSERT_TRUE(first.claim());
+    int raises = 0;
+    QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raises; });
+
+    for (const std::string spelling : {folder / "link", folder / "link/", folder / "link/../data/."}) {
+        SCOPED_TRACE(spelling);
+        SingleInstance second(QString::fromStdString(spelling));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(second.claim());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(second.serverPath(), first.serverPath());
+        const int before = raises;
+        QElapsedTimer timer;
+        timer.start();
+        while (raises == before && timer.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(raises, before + 1);
+    }
+}
+
+// What is left of the time a holder may take to make its server after taking its lock.
+TEST(SingleInstanceTest, AHolderIsWaitedForOnlyWhileItsLockIsFresh) {
+    using std::chrono::milliseconds;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'714'555'800'000);
+    struct Case {
+        const char* name;
+        QDateTime lockedAt;
+        milliseconds wait;
+    };
+    const Case cases[] = {
+        {"JustTaken", now, SingleInstance::kStarting},
+        {"ASecondOld", now.addMSecs(-1000), milliseconds(4000)},
+        {"JustStale", now.addMSecs(-5000), milliseconds(0)},
+        {"AMinuteOld", now.addSecs(-60), milliseconds(0)},
+        {"AYearOld", now.addYears(-1), milliseconds(0)},
+        {"TakenAfterTheClockWasSetBack", now.addSecs(60), SingleInstance::kStarting},
+        {"Unknown", QDateTime(), SingleInstance::kStarting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SingleInstance::startingWait(c.lockedAt, now), c.wait);
+    }
 }
 
 TEST(SingleInstanceTest, TheLockOfAProcessThatIsGoneIsTakenOver) {
@@ -146,6 +199,8 @@ TEST(SingleInstanceTest, AServerThatCannotListenIsSaidAndALaterStartSaysItCannot
     testing::internal::CaptureStderr();
     EXPECT_FALSE(second.claim());
     const std::string secondSaid = testing::internal::GetCapturedStderr();
+    // At once: the lock is long past the time a holder takes to make its server, so none was waited for.
+    EXPECT_EQ(second.startingWait(), std::chrono::milliseconds(0));
     EXPECT_NE(secondSaid.find("another instance (process " + std::to_string(::getpid()) +
                               ") is using the data folder " + (folder / "data")),
               std::string::npos)
