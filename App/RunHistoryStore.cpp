@@ -6,6 +6,7 @@
 #include "VantrelCore/Support/Files.h"
 #include "VantrelCore/Support/Paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,30 @@ std::optional<HistoryOutline> readOutline(int fd, const HistoryFileReading& read
 std::optional<std::vector<RunRecord>> readOutlinedRecords(std::shared_ptr<const FileDescriptor> file,
                                                           HistoryOutline outline);
 
+RunHistoryStore::FileState stateOf(const struct stat& info) {
+    RunHistoryStore::FileState state;
+    state.exists = true;
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.size = info.st_size;
+    state.modified = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    state.changed = std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec;
+    return state;
+}
+
+// The file at the path now: absent when there is none (or it cannot be looked at).
+RunHistoryStore::FileState stateOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? stateOf(info) : RunHistoryStore::FileState{};
+}
+
+std::unordered_set<std::string> idsOf(const std::vector<RunRecord>& records) {
+    std::unordered_set<std::string> ids;
+    for (const RunRecord& record : records)
+        ids.insert(record.id);
+    return ids;
+}
+
 } // namespace
 
 RunHistoryStore::RunHistoryStore(const std::string& dataFolder, QObject* parent)
@@ -53,24 +78,88 @@ std::string RunHistoryStore::unreadableURL() const {
     return parentPath(m_url) + "/run-history.unreadable.json";
 }
 
-void RunHistoryStore::loadFile() {
+RunHistoryStore::Reading RunHistoryStore::readFile() const {
+    Reading reading;
     auto file = std::make_shared<const FileDescriptor>(openRegularFile(m_url));
     if (!file->valid()) {
         // Nothing there (the usual case before the first run), or nothing that holds a history.
-        return;
+        reading.state = stateOf(m_url);
+        reading.absent = !reading.state.exists;
+        return reading;
     }
+    struct stat info {};
+    if (::fstat(file->get(), &info) == 0) reading.state = stateOf(info);
     std::optional<HistoryOutline> outline = readOutline(file->get(), HistoryFileReading{});
-    if (!outline) return; // as a file that cannot be read at all
-    if (outline->tooLarge) {
-        m_fileIsUnreadable = true;
-        return;
+    if (!outline) return reading; // as a file that cannot be read at all
+    if (!outline->tooLarge) reading.records = readOutlinedRecords(std::move(file), std::move(*outline));
+    reading.unreadable = !reading.records;
+    return reading;
+}
+
+void RunHistoryStore::loadFile() {
+    Reading reading = readFile();
+    m_fileIsUnreadable = reading.unreadable;
+    {
+        const std::lock_guard lock(m_writeMutex);
+        m_known = reading.state;
+        m_knownIDs = reading.records ? idsOf(*reading.records) : std::unordered_set<std::string>{};
     }
-    std::optional<std::vector<RunRecord>> records = readOutlinedRecords(std::move(file), std::move(*outline));
-    if (!records) {
-        m_fileIsUnreadable = true;
-        return;
+    if (!reading.records) return;
+    m_records = std::move(*reading.records);
+    Q_EMIT recordsChanged();
+}
+
+void RunHistoryStore::reloadIfChanged() {
+    {
+        const std::lock_guard lock(m_writeMutex);
+        // A write under way will find a change itself, and its own file is not yet known here.
+        if (m_toWrite || m_writing) return;
+        if (!m_mustReload && stateOf(m_url) == m_known) return;
     }
-    m_records = std::move(*records);
+    reload();
+}
+
+void RunHistoryStore::reload() {
+    Reading reading = readFile();
+    std::unordered_set<std::string> readBefore;
+    {
+        const std::lock_guard lock(m_writeMutex);
+        readBefore = std::move(m_knownIDs);
+    }
+    std::vector<RunRecord> records;
+    if (reading.records) {
+        // The file's records are the history; the additions it never held go before them, newest
+        // first, and a record it held and no longer does was taken out there.
+        const std::unordered_set<std::string> inFile = idsOf(*reading.records);
+        for (RunRecord& record : m_records) {
+            if (!readBefore.contains(record.id) && !inFile.contains(record.id))
+                records.push_back(std::move(record));
+        }
+        records.insert(records.end(), std::make_move_iterator(reading.records->begin()),
+                       std::make_move_iterator(reading.records->end()));
+        m_fileIsUnreadable = false;
+    } else if (reading.absent) {
+        // The history was removed: what this store wrote went with it, its later additions stay.
+        for (RunRecord& record : m_records) {
+            if (!readBefore.contains(record.id)) records.push_back(std::move(record));
+        }
+        m_fileIsUnreadable = false;
+    } else {
+        // Not a history now (cut short, say), which is set aside whole before the next write, or a file
+        // that cannot be read at all: the next write keeps every record whose copy is still where it
+        // was read.
+        for (RunRecord& record : m_records) {
+            if (record.workflow.readable()) records.push_back(std::move(record));
+        }
+        m_fileIsUnreadable = reading.unreadable;
+    }
+    {
+        const std::lock_guard lock(m_writeMutex);
+        m_known = reading.state;
+        m_knownIDs = reading.records ? idsOf(*reading.records) : std::unordered_set<std::string>{};
+        m_mustReload = false;
+    }
+    m_records = std::move(records);
     Q_EMIT recordsChanged();
 }
 
@@ -78,16 +167,24 @@ bool RunHistoryStore::setAsideUnreadableFile() {
     if (!m_fileIsUnreadable) return true;
     if (std::rename(m_url.c_str(), unreadableURL().c_str()) != 0 && errno != ENOENT) return false;
     m_fileIsUnreadable = false;
+    const std::lock_guard lock(m_writeMutex);
+    m_known = stateOf(m_url);
+    m_knownIDs.clear();
     return true;
 }
 
 void RunHistoryStore::add(RunRecord record) {
+    reloadIfChanged();
     m_records.insert(m_records.begin(), std::move(record));
     Q_EMIT recordsChanged();
     if (m_records.size() > kLimit) {
         m_records.resize(kLimit);
         Q_EMIT recordsChanged();
     }
+    write();
+}
+
+void RunHistoryStore::write() {
     // Writing over an unreadable file that could not be moved aside would lose it; the records wait
     // in memory for a later addition instead.
     if (!setAsideUnreadableFile()) return;
@@ -99,7 +196,29 @@ void RunHistoryStore::add(RunRecord record) {
     if (!m_writer.joinable()) m_writer = std::jthread([this](std::stop_token stop) { writeLoop(stop); });
 }
 
+void RunHistoryStore::reloadAndWrite() {
+    {
+        const std::lock_guard lock(m_writeMutex);
+        if (!m_mustReload || m_toWrite || m_writing) return;
+    }
+    reload();
+    if (m_records.size() > kLimit) {
+        m_records.resize(kLimit);
+        Q_EMIT recordsChanged();
+    }
+    write();
+}
+
 void RunHistoryStore::flush() {
+    // A file that keeps changing under every write is left for the next addition to try again.
+    for (int reading = 0; reading < 3; ++reading) {
+        {
+            std::unique_lock lock(m_writeMutex);
+            m_writeChanged.wait(lock, [this] { return !m_toWrite && !m_writing; });
+            if (!m_mustReload) return;
+        }
+        reloadAndWrite();
+    }
     std::unique_lock lock(m_writeMutex);
     m_writeChanged.wait(lock, [this] { return !m_toWrite && !m_writing; });
 }
@@ -111,24 +230,48 @@ RunHistoryStore::~RunHistoryStore() {
 void RunHistoryStore::writeLoop(const std::stop_token& stop) {
     for (;;) {
         std::vector<RunRecord> records;
+        FileState expected;
         {
             std::unique_lock lock(m_writeMutex);
             if (!m_writeChanged.wait(lock, stop, [this] { return m_toWrite.has_value(); })) return;
             records = std::move(*m_toWrite);
             m_toWrite.reset();
             m_writing = true;
+            expected = m_known;
         }
-        try {
-            // Written in pieces: the copies, nearly all of the file, go from where they are to the file.
-            writeFileAtomically(m_url, [&records](const ContentSink& sink) { writeFileText(records, sink); });
-        } catch (const std::system_error&) {
-            // The record is in memory; the next successful write stores it with the others.
+        bool changed = stateOf(m_url) != expected;
+        std::optional<FileState> written;
+        if (!changed) {
+            try {
+                // Written in pieces: the copies, nearly all of the file, go from where they are to the
+                // file.
+                writeFileAtomically(m_url,
+                                    [&records](const ContentSink& sink) { writeFileText(records, sink); });
+                written = stateOf(m_url);
+            } catch (const std::system_error&) {
+                // The record is in memory; the next successful write stores it with the others.
+            } catch (const std::runtime_error&) {
+                // A copy is no longer as it was read: the file changed in place, and nothing was written.
+                changed = true;
+            }
         }
         {
             const std::lock_guard lock(m_writeMutex);
             m_writing = false;
+            if (written) {
+                m_known = *written;
+                m_knownIDs = idsOf(records);
+            }
+            if (changed) {
+                // Any later list was made from the same stale records: the GUI thread makes a new one.
+                m_mustReload = true;
+                m_toWrite.reset();
+            }
         }
         m_writeChanged.notify_all();
+        if (changed)
+            QMetaObject::invokeMethod(
+                this, [this] { reloadAndWrite(); }, Qt::QueuedConnection);
     }
 }
 
@@ -496,14 +639,9 @@ void RunHistoryStore::writeFileText(const std::vector<RunRecord>& records, const
     std::string scratch; // a copy read from its file, or made in the file's form
     bool first = true;
     for (const RunRecord& record : records) {
-        std::string_view copy;
-        try {
-            copy = record.workflow.escapedText(scratch);
-        } catch (const std::runtime_error&) {
-            // A copy left in a history file that someone changed in place since cannot be written:
-            // the record is left out rather than the file spoilt.
-            continue;
-        }
+        // A copy left in a history file that someone changed in place since throws: the file is not
+        // written without it.
+        const std::string_view copy = record.workflow.escapedText(scratch);
         if (!first) piece += ',';
         first = false;
         record.appendJSONBeforeWorkflow(piece);

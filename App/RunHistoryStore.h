@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace vantrel {
@@ -41,6 +42,13 @@ struct HistoryFileReading {
 /// large workflow copies in memory: each copy stays in the file, which stays open while a record
 /// refers to it (an addition replaces the file with a new one, so the old one stays whole), and is read
 /// from there when a repeat or a write needs it.
+///
+/// The file is this store's only while nobody else touches it. One that changed since this store last
+/// read or wrote it (another size, time or file, or a copy no longer as it was read) is read again
+/// before the next write, never overwritten from what was read before: the records it now holds are
+/// the history, and the additions not yet written go before them; a record it no longer holds was
+/// taken out there and stays out. A file that no longer reads as a history is set aside as any
+/// unreadable one, and the records whose copies still read are kept.
 ///
 /// Thread: GUI thread; the writer serialises and writes a copy of the records, and `m_writeMutex`
 /// guards what passes between the two.
@@ -70,9 +78,12 @@ public:
     [[nodiscard]] std::size_t limit() const { return kLimit; }
 
     /// Puts the record first, drops the oldest beyond `kLimit` and has the file rewritten atomically
-    /// (a newer addition's write replaces one not yet begun). A failed write is ignored.
+    /// (a newer addition's write replaces one not yet begun). A failed write is ignored. A file that
+    /// changed since it was read or written is read again first (see above), here or, when a write is
+    /// under way, once the writer has found it.
     void add(RunRecord record);
-    /// Waits until the file holds every addition so far (or its write failed).
+    /// Waits until the file holds every addition so far (or its write failed), reading a file that
+    /// changed meanwhile again.
     void flush();
 
     /// Reads the text of a history file: the records that decode, in file order, a malformed one
@@ -89,16 +100,45 @@ public:
     [[nodiscard]] static std::optional<std::vector<RunRecord>>
     readRecords(std::shared_ptr<const FileDescriptor> file, HistoryFileReading reading = {});
     /// The text of a history file holding these records: a compact JSON array in their order. A record
-    /// whose copy was left in a file that no longer holds it is left out.
+    /// whose copy was left in a file that no longer holds it throws std::runtime_error.
     [[nodiscard]] static std::string fileText(const std::vector<RunRecord>& records);
     /// The same text, handed to `sink` in pieces: each workflow copy as it stands where it is kept.
     static void writeFileText(const std::vector<RunRecord>& records, const ContentSink& sink);
+
+    /// What tells one state of the history file from another: its file, size and times. Equal when
+    /// the file is absent both times.
+    struct FileState {
+        bool exists = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modified = 0; // nanoseconds
+        std::int64_t changed = 0;  // of the inode, in nanoseconds
+        friend bool operator==(const FileState&, const FileState&) = default;
+    };
 
 Q_SIGNALS:
     void recordsChanged();
 
 private:
+    /// What reading the history file gave: its records, or nothing when it is missing (`absent`), does
+    /// not hold a history (`unreadable`: set aside before the next write) or cannot be read at all.
+    struct Reading {
+        std::optional<std::vector<RunRecord>> records;
+        bool absent = false;
+        bool unreadable = false;
+        FileState state;
+    };
+    [[nodiscard]] Reading readFile() const;
     void loadFile();
+    /// Reads the file again when it changed since it was read or written and no write is under way.
+    void reloadIfChanged();
+    /// Reads the file again (no write under way) and puts its records in place of those read before.
+    void reload();
+    /// After the writer found the file changed: reads it again and writes the additions with it.
+    void reloadAndWrite();
+    /// Has the writer write the records as they stand (the file set aside first when unreadable).
+    void write();
     [[nodiscard]] bool setAsideUnreadableFile();
     void writeLoop(const std::stop_token& stop);
 
@@ -111,7 +151,12 @@ private:
     std::condition_variable_any m_writeChanged;
     std::optional<std::vector<RunRecord>> m_toWrite; // guarded by m_writeMutex: the next file's records
     bool m_writing = false;                          // guarded by m_writeMutex
-    std::jthread m_writer;                           // last: stopped and joined before the rest goes
+    /// Guarded by m_writeMutex: the file as this store last read or wrote it, and the ids of the records
+    /// it held then; and whether the writer found it changed since and wrote nothing.
+    FileState m_known;
+    std::unordered_set<std::string> m_knownIDs;
+    bool m_mustReload = false;
+    std::jthread m_writer; // last: stopped and joined before the rest goes
 };
 
 } // namespace vantrel

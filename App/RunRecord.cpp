@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <stdexcept>
 
@@ -274,15 +275,28 @@ std::optional<WorkflowCopy> WorkflowCopy::inFile(std::shared_ptr<const FileDescr
     copy.m_file = std::move(file);
     copy.m_offset = offset;
     copy.m_length = escaped.size();
-    copy.m_base64Length = *base64Length;
+    copy.m_hash = std::hash<std::string_view>{}(escaped);
     copy.m_size = *base64Length / 4 * 3 - base64Padding(escaped);
     return copy;
 }
 
 void WorkflowCopy::readFromFile(std::span<char> text) const {
+    // Its form alone would let another letter in its place pass as the copy: the text must be the one
+    // read when the history was loaded.
     if (!readFileAt(m_file->get(), m_offset, text) ||
-        escapedBase64Length(std::string_view(text.data(), text.size())) != m_base64Length)
+        std::hash<std::string_view>{}(std::string_view(text.data(), text.size())) != m_hash)
         throw std::runtime_error("The run history file no longer holds this workflow copy.");
+}
+
+bool WorkflowCopy::readable() const {
+    if (!m_file) return true;
+    std::string text(m_length, '\0');
+    try {
+        readFromFile(text);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return true;
 }
 
 std::string WorkflowCopy::base64() const {

@@ -21,7 +21,8 @@ namespace vantrel {
 /// on demand. A copy read from the history file stays in the file's text, in the file's form (every
 /// "/" written "\/"), so loading copies none of it and rewriting copies it out as it stands.
 /// A large copy read from the history file is not even held in memory: it stays in the file, which is
-/// kept open, and is read from there (and checked again) when its text or bytes are asked for.
+/// kept open, and is read from there when its text or bytes are asked for, checked against a hash of
+/// the text the loading read there.
 /// A plain value whose copies share the text (it never changes), so handing the whole history to the
 /// writer copies no workflow; two copies are equal when their bytes are.
 class WorkflowCopy {
@@ -51,12 +52,14 @@ public:
     /// written "\/", no other escape, the unused bits of the last group clear); nothing for any other.
     [[nodiscard]] static std::optional<std::size_t> escapedBase64Length(std::string_view escaped);
     /// As `fromEscapedBase64` for content read from an open file at `offset`, which the copy leaves
-    /// there: only where it lies is kept. It is read again at each use, and checked again, since the
-    /// file could have been changed in place meanwhile.
+    /// there: only where it lies is kept, with a hash of `escaped`. It is read again at each use, and
+    /// must hash as `escaped` did, since the file could have been changed in place meanwhile: a copy
+    /// is what was read, or unreadable.
     [[nodiscard]] static std::optional<WorkflowCopy> inFile(std::shared_ptr<const FileDescriptor> file,
                                                             std::uint64_t offset, std::string_view escaped);
     /// The document bytes, decoded afresh at each call. A copy left in a file that no longer holds it
-    /// (changed in place, or unreadable) throws std::runtime_error, as do `base64` and `appendEscaped`.
+    /// (changed in place, or unreadable) throws std::runtime_error, as do `base64`, `escapedText` and
+    /// `appendEscaped`.
     [[nodiscard]] std::string bytes() const;
     /// The bytes in standard Base64 with padding.
     [[nodiscard]] std::string base64() const;
@@ -72,6 +75,9 @@ public:
     }
     /// How many bytes `bytes()` gives.
     [[nodiscard]] std::size_t size() const;
+    /// Whether the text is still where the copy keeps it: always in memory; for a copy left in its
+    /// file, whether the file still holds it unchanged.
+    [[nodiscard]] bool readable() const;
 
     friend bool operator==(const WorkflowCopy& a, const WorkflowCopy& b) {
         if (a.m_file || b.m_file) {
@@ -84,7 +90,7 @@ public:
 
 private:
     /// Reads the escaped text of a copy left in its file into `text` (`m_length` characters) and checks
-    /// it; throws std::runtime_error when the file no longer holds it.
+    /// it against `m_hash`; throws std::runtime_error when the file no longer holds it.
     void readFromFile(std::span<char> text) const;
 
     // Well-formed Base64 with the unused bits of the last group clear, plain or (`m_escaped`) with every
@@ -93,12 +99,14 @@ private:
     std::shared_ptr<const void> m_owner;
     std::string_view m_text;
     bool m_escaped = false;
-    // A copy left in its file (always in the escaped form): where it lies there, and how many Base64
-    // characters it holds.
+    // A copy left in its file (always in the escaped form): where it lies there, the hash of the text
+    // read there when it was loaded, and how many bytes it decodes to. Sixty-four bits tell a
+    // change from the text, which is all they guard against: whoever may write the file may write any
+    // history in it, which is then read as such.
     std::shared_ptr<const FileDescriptor> m_file;
     std::uint64_t m_offset = 0;
     std::size_t m_length = 0;
-    std::size_t m_base64Length = 0;
+    std::size_t m_hash = 0;
     std::size_t m_size = 0;
 };
 

@@ -42,7 +42,8 @@ public:
     [[nodiscard]] std::chrono::milliseconds startingWait() const { return m_startingWait; }
     /// The wait for the holder's server when its lock was taken at `lockedAt` (invalid when unknown):
     /// what is left of `kStarting` at `now`.
-    [[nodiscard]] static std::chrono::milliseconds startingWait(const QDateTime& lockedAt, const QDateTime& now);
+    [[nodiscard]] static std::chrono::milliseconds startingWait(const QDateTime& lockedAt,
+                                                                const QDateTime& now);
 
     /// How long a holder may take from its lock to its server.
     static constexpr std::chrono::milliseconds kStarting{5000};

@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a failure always says something", std::string(body), message);
         const std::optional<std::string> expected = driverMessage(body);
         const bool driverSaysSomething =
-            expected && expected->substr(0, expected->find('\n')).find_first_not_of(" \t\r\f\v") !=
-                            std::string::npos;
+            expected &&
+            expected->substr(0, expected->find('\n')).find_first_not_of(" \t\r\f\v") != std::string::npos;
         if (driverSaysSomething) {
             fuzz::check(expected->starts_with(message), "the failure's message is the driver's first line",
                         *expected, message);

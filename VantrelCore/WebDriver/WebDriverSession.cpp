@@ -247,7 +247,8 @@ JSONValue WebDriverSession::readReply(int status, std::string_view body) {
     if (status > 399) {
         std::string message;
         if (const JSONValue* value = reply["value"]) {
-            if (const JSONValue* text = (*value)["message"]) message = firstLine(text->stringValue().value_or(""));
+            if (const JSONValue* text = (*value)["message"])
+                message = firstLine(text->stringValue().value_or(""));
         }
         // A failed step always says something: a driver that gives no words has its status told.
         if (message.find_first_not_of(" \t\r\f\v") == std::string::npos)

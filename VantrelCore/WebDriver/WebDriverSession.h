@@ -111,11 +111,11 @@ public:
     /// without one sends "{}" with that field; any other method without a body sends neither. No proxy is
     /// ever used. Gives the whole reply parsed as JSON (ill-formed UTF-8 replaced first), JSON null when
     /// it does not parse. Throws StepFailure with the first line of the reply's "value"."message" (or
-    /// "WebDriver error <status>" without one, or when that line is blank) for a status of 400 or above; StepFailure "The browser
-    /// driver's reply is larger than 64 MiB." past `kReplyLimit`; StepFailure "A browser driver is
-    /// reached only on 127.0.0.1." for any other base; the transport's failures (HTTPClient: refused
-    /// connection, "HTTP request timed out; no retry was made." after `timeout` without traffic) and
-    /// `Cancelled` unchanged.
+    /// "WebDriver error <status>" without one, or when that line is blank) for a status of 400 or above;
+    /// StepFailure "The browser driver's reply is larger than 64 MiB." past `kReplyLimit`; StepFailure "A
+    /// browser driver is reached only on 127.0.0.1." for any other base; the transport's failures
+    /// (HTTPClient: refused connection, "HTTP request timed out; no retry was made." after `timeout` without
+    /// traffic) and `Cancelled` unchanged.
     [[nodiscard]] static JSONValue request(HTTPClient::Connection& connection, std::string_view base,
                                            std::string_view method, std::string_view path,
                                            const std::optional<JSONValue>& body,

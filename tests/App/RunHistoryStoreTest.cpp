@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -564,8 +565,153 @@ TEST_F(RunHistoryStoreTest, ACopyChangedInItsFileIsNeitherRepeatedNorWrittenBack
     ASSERT_TRUE(written);
     EXPECT_EQ(names(*written), (std::vector<std::string>{"New", "Kept"}));
     EXPECT_EQ((*written)[1].workflow.bytes(), everyByte(7000));
-    // The store still holds the record in memory.
-    EXPECT_EQ(names(store.records()), (std::vector<std::string>{"New", "Changed", "Kept"}));
+    // The file was read again before that write: the store holds what it now holds.
+    EXPECT_EQ(names(store.records()), (std::vector<std::string>{"New", "Kept"}));
+}
+
+// Writes the text over the file's own content, in place: the same file, as an editor may save it.
+void rewriteInPlace(const std::string& path, std::string_view text) {
+    FileDescriptor inPlace(::open(path.c_str(), O_WRONLY | O_TRUNC));
+    ASSERT_TRUE(inPlace.valid());
+    ASSERT_EQ(::write(inPlace.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+RunRecord recordWithCopy(std::string name, const std::string& bytes) {
+    RunRecord made = record(std::move(name));
+    made.workflow = bytes;
+    return made;
+}
+
+// Another Base64 letter in a copy's place keeps its form: the copy is still refused, as it is not the
+// text the history was loaded with. The file now holds that record with other bytes, and the next write
+// keeps it as the file holds it.
+TEST_F(RunHistoryStoreTest, ACopyWithAnotherLetterInItsFileIsRefusedAndTheFileKeptAsItNowStands) {
+    {
+        RunHistoryStore store(data);
+        store.add(recordWithCopy("Kept", everyByte(7000)));
+        store.add(recordWithCopy("Changed", everyByte(5000)));
+    }
+    RunHistoryStore store(data);
+    ASSERT_EQ(names(store.records()), (std::vector<std::string>{"Changed", "Kept"}));
+    std::string text = readText(file);
+    const std::size_t letter = text.find("\"workflow\":\"") + 100;
+    ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(text[letter])));
+    text[letter] = text[letter] == 'A' ? 'B' : 'A';
+    {
+        FileDescriptor inPlace(::open(file.c_str(), O_WRONLY));
+        ASSERT_TRUE(inPlace.valid());
+        ASSERT_EQ(::pwrite(inPlace.get(), text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    }
+    const std::optional<std::vector<RunRecord>> nowInFile = RunHistoryStore::readRecords(text);
+    ASSERT_TRUE(nowInFile);
+    ASSERT_EQ(names(*nowInFile), (std::vector<std::string>{"Changed", "Kept"}));
+    const std::string changedBytes = (*nowInFile)[0].workflow.bytes();
+    ASSERT_NE(changedBytes, everyByte(5000));
+
+    EXPECT_THROW((void)store.records()[0].workflow.bytes(), std::runtime_error);
+    EXPECT_THROW((void)store.records()[0].workflow.base64(), std::runtime_error);
+    EXPECT_FALSE(store.records()[0].workflow.readable());
+    EXPECT_THROW((void)RunHistoryStore::fileText(store.records()), std::runtime_error);
+    EXPECT_EQ(store.records()[1].workflow.bytes(), everyByte(7000));
+    EXPECT_TRUE(store.records()[1].workflow.readable());
+
+    store.add(record("New"));
+    store.flush();
+    const std::optional<std::vector<RunRecord>> written = RunHistoryStore::readRecords(readText(file));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(names(*written), (std::vector<std::string>{"New", "Changed", "Kept"}));
+    EXPECT_EQ((*written)[1].workflow.bytes(), changedBytes);
+    EXPECT_EQ((*written)[2].workflow.bytes(), everyByte(7000));
+    ASSERT_EQ(names(store.records()), (std::vector<std::string>{"New", "Changed", "Kept"}));
+    EXPECT_EQ(store.records()[1].workflow.bytes(), changedBytes);
+}
+
+// A history file that changed under the store since it was loaded is read again before the next write:
+// the records it now holds are kept, wherever they now stand in it, and one taken out stays out; the
+// addition goes first. A file cut short no longer reads as a history and is set aside whole, and the
+// records whose copies are still where they were read are written with the addition.
+TEST_F(RunHistoryStoreTest, AFileChangedSinceItWasLoadedIsReadAgainBeforeTheNextWrite) {
+    const std::vector<RunRecord> saved = {recordWithCopy("A", everyByte(6000)),
+                                          recordWithCopy("B", everyByte(6100)),
+                                          recordWithCopy("C", everyByte(6200))};
+    const RunRecord fromElsewhere = recordWithCopy("D", everyByte(6300));
+    const auto textOf = [](const std::vector<RunRecord>& records) {
+        return RunHistoryStore::fileText(records);
+    };
+    struct Case {
+        std::string name;
+        std::string changedTo;               // the file's text after the change
+        std::vector<std::string> written;    // the records of the file after the next addition
+        std::optional<std::string> setAside; // the unreadable file kept aside
+    };
+    const std::string whole = textOf(saved);
+    const std::vector<Case> cases = {
+        {"OtherRecordsInOtherPlaces", textOf({saved[2], fromElsewhere, saved[0]}), {"E", "C", "D", "A"}, {}},
+        {"OneTakenOut", textOf({saved[0], saved[2]}), {"E", "A", "C"}, {}},
+        {"MoreSpaceBetween",
+         "[ " + textOf({saved[0]}).substr(1, textOf({saved[0]}).size() - 2) + " ,\n" +
+             textOf({saved[1], saved[2]}).substr(1),
+         {"E", "A", "B", "C"},
+         {}},
+        {"CutShort",
+         whole.substr(0, whole.size() - 3000),
+         {"E", "A", "B"},
+         whole.substr(0, whole.size() - 3000)},
+        {"CutToNothing", "", {"E"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        writeText(file, whole);
+        RunHistoryStore store(data);
+        ASSERT_EQ(names(store.records()), (std::vector<std::string>{"A", "B", "C"}));
+        rewriteInPlace(file, c.changedTo);
+
+        store.add(record("E"));
+        store.flush();
+        const std::optional<std::vector<RunRecord>> written = RunHistoryStore::readRecords(readText(file));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(names(*written), c.written);
+        EXPECT_EQ(names(store.records()), c.written);
+        for (const RunRecord& r : *written) {
+            for (const RunRecord& original : saved) {
+                if (original.name == r.name)
+                    EXPECT_EQ(r.workflow.bytes(), original.workflow.bytes()) << r.name;
+            }
+        }
+        if (c.setAside) {
+            EXPECT_EQ(readText(data + "/run-history.unreadable.json"), *c.setAside);
+        } else {
+            EXPECT_FALSE(fs::exists(data + "/run-history.unreadable.json"));
+        }
+    }
+}
+
+// What the store itself wrote is no change: additions one after another keep every record, and a file
+// rewritten after the store's last write is read again as well.
+TEST_F(RunHistoryStoreTest, AFileChangedAfterTheStoresOwnWriteIsReadAgainToo) {
+    fs::create_directories(data);
+    writeText(file, RunHistoryStore::fileText({recordWithCopy("A", everyByte(6000))}));
+    RunHistoryStore store(data);
+    store.add(recordWithCopy("B", everyByte(6100)));
+    store.flush();
+    store.add(record("C"));
+    store.flush();
+    ASSERT_EQ(names(*RunHistoryStore::readRecords(readText(file))),
+              (std::vector<std::string>{"C", "B", "A"}));
+
+    const RunRecord fromElsewhere = recordWithCopy("D", everyByte(6300));
+    const std::string element = RunHistoryStore::fileText({fromElsewhere});
+    std::string text = readText(file);
+    text.insert(1, element.substr(1, element.size() - 2) + ",");
+    rewriteInPlace(file, text);
+    ASSERT_EQ(names(*RunHistoryStore::readRecords(text)), (std::vector<std::string>{"D", "C", "B", "A"}));
+    store.add(record("E"));
+    store.flush();
+    EXPECT_EQ(names(*RunHistoryStore::readRecords(readText(file))),
+              (std::vector<std::string>{"E", "D", "C", "B", "A"}));
+    EXPECT_EQ(names(store.records()), (std::vector<std::string>{"E", "D", "C", "B", "A"}));
 }
 
 TEST_F(RunHistoryStoreTest, DatesWithFractionsAndOffsetsAreReadAsUTC) {

@@ -117,12 +117,18 @@ TEST_F(WebDriverTransportTest, RepliesAndErrorReplies) {
          "fails: WebDriver error 404"},
         {"StatusExactly400", {400, R"({"value":null})"}, "fails: WebDriver error 400"},
         // A failure always says something: where the driver's first line says nothing, the status.
-        {"EmptyMessage", {500, R"({"value":{"error":"unknown error","message":""}})"}, "fails: WebDriver error 500"},
+        {"EmptyMessage",
+         {500, R"({"value":{"error":"unknown error","message":""}})"},
+         "fails: WebDriver error 500"},
         {"MessageStartingWithALineFeed",
          {500, R"({"value":{"message":"\nstacktrace:\n#0 0x55d"}})"},
          "fails: WebDriver error 500"},
-        {"MessageOfBlanksOnItsFirstLine", {404, R"({"value":{"message":" \t\r\nsecond"}})"}, "fails: WebDriver error 404"},
-        {"MessageWithLeadingSpaceKeepsIt", {400, R"({"value":{"message":"  indented"}})"}, "fails:   indented"},
+        {"MessageOfBlanksOnItsFirstLine",
+         {404, R"({"value":{"message":" \t\r\nsecond"}})"},
+         "fails: WebDriver error 404"},
+        {"MessageWithLeadingSpaceKeepsIt",
+         {400, R"({"value":{"message":"  indented"}})"},
+         "fails:   indented"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
