@@ -211,7 +211,7 @@ void RunHistoryStore::reloadAndWrite() {
 
 void RunHistoryStore::flush() {
     // A file that keeps changing under every write is left for the next addition to try again.
-    for (int reading = 0; reading < 3; ++reading) {
+    for (int reading = 0; reading < kRereadsInARow; ++reading) {
         {
             std::unique_lock lock(m_writeMutex);
             m_writeChanged.wait(lock, [this] { return !m_toWrite && !m_writing; });
@@ -267,6 +267,9 @@ void RunHistoryStore::writeLoop(const std::stop_token& stop) {
                 m_mustReload = true;
                 m_toWrite.reset();
             }
+            // A file that keeps changing under every write is left for the next addition.
+            m_changesInARow = changed ? m_changesInARow + 1 : 0;
+            changed = changed && m_changesInARow <= kRereadsInARow;
         }
         m_writeChanged.notify_all();
         if (changed)

@@ -156,6 +156,8 @@ private:
     FileState m_known;
     std::unordered_set<std::string> m_knownIDs;
     bool m_mustReload = false;
+    int m_changesInARow = 0; // writes that found the file changed, one after another
+    static constexpr int kRereadsInARow = 3;
     std::jthread m_writer; // last: stopped and joined before the rest goes
 };
 

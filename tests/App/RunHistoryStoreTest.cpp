@@ -676,8 +676,9 @@ TEST_F(RunHistoryStoreTest, AFileChangedSinceItWasLoadedIsReadAgainBeforeTheNext
         EXPECT_EQ(names(store.records()), c.written);
         for (const RunRecord& r : *written) {
             for (const RunRecord& original : saved) {
-                if (original.name == r.name)
+                if (original.name == r.name) {
                     EXPECT_EQ(r.workflow.bytes(), original.workflow.bytes()) << r.name;
+                }
             }
         }
         if (c.setAside) {

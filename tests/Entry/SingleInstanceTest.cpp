@@ -55,7 +55,7 @@ TEST(SingleInstanceTest, ALaterClaimThroughALinkToTheFolderRaisesTheFirst) {
     int raises = 0;
     QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raises; });
 
-    for (const std::string spelling : {folder / "link", folder / "link/", folder / "link/../data/."}) {
+    for (const std::string& spelling : {folder / "link", folder / "link/", folder / "link/../data/."}) {
         SCOPED_TRACE(spelling);
         SingleInstance second(QString::fromStdString(spelling));
         testing::internal::CaptureStderr();
