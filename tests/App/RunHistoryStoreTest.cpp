@@ -612,7 +612,7 @@ TEST_F(RunHistoryStoreTest, ACopyWithAnotherLetterInItsFileIsRefusedAndTheFileKe
     EXPECT_THROW((void)store.records()[0].workflow.base64(), std::runtime_error);
     EXPECT_FALSE(store.records()[0].workflow.readable());
     EXPECT_THROW((void)RunHistoryStore::fileText(store.records()), std::runtime_error);
-    EXPECT_EQ(store.records()[1].workflow.bytes(), everyByte(7000));
+    EXPECT_TRUE(store.records()[1].workflow.bytes() == everyByte(7000));
     EXPECT_TRUE(store.records()[1].workflow.readable());
 
     store.add(record("New"));
@@ -620,10 +620,11 @@ TEST_F(RunHistoryStoreTest, ACopyWithAnotherLetterInItsFileIsRefusedAndTheFileKe
     const std::optional<std::vector<RunRecord>> written = RunHistoryStore::readRecords(readText(file));
     ASSERT_TRUE(written);
     EXPECT_EQ(names(*written), (std::vector<std::string>{"New", "Changed", "Kept"}));
-    EXPECT_EQ((*written)[1].workflow.bytes(), changedBytes);
-    EXPECT_EQ((*written)[2].workflow.bytes(), everyByte(7000));
+    // Compared whole, as the bytes of a copy run to thousands.
+    EXPECT_TRUE((*written)[1].workflow.bytes() == changedBytes);
+    EXPECT_TRUE((*written)[2].workflow.bytes() == everyByte(7000));
     ASSERT_EQ(names(store.records()), (std::vector<std::string>{"New", "Changed", "Kept"}));
-    EXPECT_EQ(store.records()[1].workflow.bytes(), changedBytes);
+    EXPECT_TRUE(store.records()[1].workflow.bytes() == changedBytes);
 }
 
 // A history file that changed under the store since it was loaded is read again before the next write:
@@ -677,7 +678,7 @@ TEST_F(RunHistoryStoreTest, AFileChangedSinceItWasLoadedIsReadAgainBeforeTheNext
         for (const RunRecord& r : *written) {
             for (const RunRecord& original : saved) {
                 if (original.name == r.name) {
-                    EXPECT_EQ(r.workflow.bytes(), original.workflow.bytes()) << r.name;
+                    EXPECT_TRUE(r.workflow.bytes() == original.workflow.bytes()) << r.name;
                 }
             }
         }

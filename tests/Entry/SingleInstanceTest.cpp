@@ -61,7 +61,7 @@ TEST(SingleInstanceTest, ALaterClaimThroughALinkToTheFolderRaisesTheFirst) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(second.claim());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(second.serverPath(), first.serverPath());
+        EXPECT_EQ(second.serverPath().toStdString(), first.serverPath().toStdString());
         const int before = raises;
         QElapsedTimer timer;
         timer.start();
