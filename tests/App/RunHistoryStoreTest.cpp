@@ -619,7 +619,7 @@ TEST_F(RunHistoryStoreTest, ACopyWithAnotherLetterInItsFileIsRefusedAndTheFileKe
     store.flush();
     const std::optional<std::vector<RunRecord>> written = RunHistoryStore::readRecords(readText(file));
     ASSERT_TRUE(written);
-    EXPECT_EQ(names(*written), (std::vector<std::string>{"New", "Changed", "Kept"}));
+    ASSERT_EQ(names(*written), (std::vector<std::string>{"New", "Changed", "Kept"}));
     // Compared whole, as the bytes of a copy run to thousands.
     EXPECT_TRUE((*written)[1].workflow.bytes() == changedBytes);
     EXPECT_TRUE((*written)[2].workflow.bytes() == everyByte(7000));
