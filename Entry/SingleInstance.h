@@ -35,10 +35,9 @@ public:
     /// The socket's path once `claim` has worked it out; empty before, or when there is no private
     /// folder for it.
     [[nodiscard]] const QString& serverPath() const { return m_serverPath; }
-    /// How long a refused `claim` was ready to wait for the holder's server to come: a holder that
-    /// took its lock at `lockedAt` may still be making it until `kStarting` has passed, and none is
-    /// waited for after that, so that a later start beside a lock left by a holder whose server never
-    /// came answers at once.
+    /// How long a refused `claim` was ready to wait for the holder's server to come: a holder may still
+    /// be making it until `kStarting` has passed since it took its lock, and none is waited for after
+    /// that, so that a later start beside an older lock whose holder has no server answers at once.
     [[nodiscard]] std::chrono::milliseconds startingWait() const { return m_startingWait; }
     /// The wait for the holder's server when its lock was taken at `lockedAt` (invalid when unknown):
     /// what is left of `kStarting` at `now`.
