@@ -25,16 +25,17 @@ namespace vantrel {
 
 namespace {
 
-/// The window's first size and its smallest one: the window in the frame the window manager will give
-/// it fits the work area of the screen it opens on, so that no part of it (the status footer at the
-/// bottom) starts beyond the screen's edge.
+constexpr QSize kMinimumSize{980, 600};
+
+/// The window's first size: the window in the frame the window manager will give it fits the work area
+/// of the screen it opens on, so that no part of it (the status footer at the bottom) starts beyond the
+/// screen's edge.
 void fitToScreen(QWidget& window) {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QSize available = screen->availableGeometry().size();
     const QMargins frame = expectedFrameMargins(window).value_or(QMargins());
-    window.setMinimumSize(minimumWindowSize(available, frame));
-    window.resize(defaultWindowSize(available, frame));
+    window.resize(defaultWindowSize(available, frame).expandedTo(kMinimumSize.boundedTo(available)));
 }
 
 } // namespace
@@ -70,6 +71,7 @@ ApplicationSession::ApplicationSession(std::unique_ptr<DesktopServices> desktop,
     m_context = std::make_unique<ViewContext>(*m_settings, m_model->store());
     m_window = std::make_unique<MainWindow>(*m_model, *m_ui, *m_desktop, *m_context);
     m_window->setWindowTitle(QStringLiteral("Orvo Vantrel"));
+    m_window->setMinimumSize(kMinimumSize);
     fitToScreen(*m_window);
     installMainMenu(*m_window, *m_model, [this] { quit(); });
     m_closeWatch = std::make_unique<CloseWatch>(*this);

@@ -20,8 +20,8 @@ QSize defaultWindowSize(QSize available, QMargins frame) {
     return QSize(1400, 900).boundedTo(roomInside(available, frame));
 }
 
-QSize minimumWindowSize(QSize available, QMargins frame) {
-    return QSize(980, 600).boundedTo(roomInside(available, frame));
+QSize minimumWindowSize(QSize available) {
+    return QSize(980, 600).boundedTo(available);
 }
 
 bool showsEditor(VantrelMode mode, bool hasSelectedTask) {

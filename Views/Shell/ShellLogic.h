@@ -23,8 +23,8 @@ inline constexpr int kStatusFooterHeight = 24;
 /// The main window's size when it opens: 1400 × 900, each side cut so that the window in its frame (the
 /// window manager's title bar and borders, `frame`) fits the screen's available size (its work area).
 [[nodiscard]] QSize defaultWindowSize(QSize available, QMargins frame = {});
-/// The smallest size of the main window: 980 × 600, each side cut as `defaultWindowSize` cuts it.
-[[nodiscard]] QSize minimumWindowSize(QSize available, QMargins frame = {});
+/// The smallest size of the main window: 980 × 600, each side cut to the screen's available size.
+[[nodiscard]] QSize minimumWindowSize(QSize available);
 
 /// Whether the window shows the editor (its header and its workspace) rather than Home: only in a
 /// workspace mode with a selected project that exists. A mode of `lite` or `pro` without one shows
