@@ -138,11 +138,11 @@ TEST_F(SmallScreenX11Test, TheMainWindowOpensWholeInsideTheWorkAreaOfA1280By800S
     ASSERT_EQ(xcb_connection_has_error(connection.get()), 0);
     SmallDisplay screen(connection.get());
 
-    Program windowManager(*openbox, {"DISPLAY=" + display}, {"--sm-disable"});
-    ASSERT_TRUE(eventually([&] { return screen.workArea().has_value(); })) << "openbox did not start";
+    // The panel is there before the window manager starts, which takes it in with the windows it finds.
     screen.addPanel(1280);
+    Program windowManager(*openbox, {"DISPLAY=" + display}, {"--sm-disable"});
     ASSERT_TRUE(eventually([&] { return screen.workArea() && screen.workArea()->y == kPanelHeight; }))
-        << "the panel did not shrink the work area";
+        << "openbox did not start, or the panel did not shrink the work area";
     const Box workArea = *screen.workArea();
     EXPECT_EQ(workArea.text(), "1280x760+0+40");
 
