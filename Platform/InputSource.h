@@ -66,9 +66,9 @@ struct ReservedKeys {
     std::vector<std::uint16_t> heldElsewhere;
 };
 
-/// The desktop's input, seen without being held up or changed. Thread: any; each listen calls its
-/// handler on a thread of its own (a backend's listening thread), never while holding a lock of the
-/// caller's.
+/// The desktop's input, seen without being held up or changed; only keys reserved for the program are
+/// kept from the applications. Thread: any; each listen calls its handler on a thread of its own (a
+/// backend's listening thread), never while holding a lock of the caller's.
 class InputSource {
 public:
     InputSource() = default;
