@@ -3,36 +3,39 @@
 
 #include "App/AppModel.h"
 #include "App/Settings.h"
-#include "VantrelCore/Support/ProcessSetup.h"
-#include "Views/Shell/MainWindow.h"
-#include "Views/Shell/ViewContext.h"
-
 #include "Entry/MainMenu.h"
 #include "Entry/PlatformDesktopServices.h"
 #include "Entry/QtUiServices.h"
+#include "Platform/Qt/X11Window.h"
+#include "VantrelCore/Support/ProcessSetup.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Shell/ShellLogic.h"
+#include "Views/Shell/ViewContext.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QMargins>
 #include <QtCore/QSettings>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
 
-#include <algorithm>
-
 namespace vantrel {
 
 namespace {
 
 constexpr QSize kMinimumSize{980, 600};
-constexpr QSize kDefaultSize{1400, 900};
 
-/// The default size, cut to the available area of the screen the window opens on.
-QSize startSize(const QWidget& window) {
+/// The window's first size: the window in the frame the window manager will give it fits the work area
+/// of the screen it opens on, so that no part of it (the status footer at the bottom) starts beyond the
+/// screen's edge.
+void fitToScreen(QWidget& window) {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) return kDefaultSize;
+    if (screen == nullptr) return;
     const QSize available = screen->availableGeometry().size();
-    return kDefaultSize.boundedTo(available).expandedTo(kMinimumSize.boundedTo(available));
+    const QMargins frame = expectedFrameMargins(window).value_or(QMargins());
+    window.resize(defaultWindowSize(available, frame).expandedTo(kMinimumSize.boundedTo(available)));
 }
 
 } // namespace
@@ -69,7 +72,7 @@ ApplicationSession::ApplicationSession(std::unique_ptr<DesktopServices> desktop,
     m_window = std::make_unique<MainWindow>(*m_model, *m_ui, *m_desktop, *m_context);
     m_window->setWindowTitle(QStringLiteral("Orvo Vantrel"));
     m_window->setMinimumSize(kMinimumSize);
-    m_window->resize(startSize(*m_window));
+    fitToScreen(*m_window);
     installMainMenu(*m_window, *m_model, [this] { quit(); });
     m_closeWatch = std::make_unique<CloseWatch>(*this);
     m_window->installEventFilter(m_closeWatch.get());

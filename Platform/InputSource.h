@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -46,9 +47,28 @@ public:
     virtual ~InputListening() = default;
 };
 
-/// The desktop's input, seen without being held up or changed. Thread: any; each listen calls its
-/// handler on a thread of its own (a backend's listening thread), never while holding a lock of the
-/// caller's.
+/// Keys taken for the program alone (`InputSource::reserveKeys`); they go back to the applications when it
+/// is destroyed, also on a thread other than the one that took them.
+class KeyReservation {
+public:
+    KeyReservation() = default;
+    KeyReservation(const KeyReservation&) = delete;
+    KeyReservation& operator=(const KeyReservation&) = delete;
+    virtual ~KeyReservation() = default;
+};
+
+/// What a reservation of keys got.
+struct ReservedKeys {
+    /// Lets the keys go when destroyed; null when nothing was taken.
+    std::unique_ptr<KeyReservation> hold;
+    /// The keys (document model's codes) that another client of the desktop holds already: they keep
+    /// reaching it while still being heard.
+    std::vector<std::uint16_t> heldElsewhere;
+};
+
+/// The desktop's input, seen without being held up or changed; only keys reserved for the program are
+/// kept from the applications. Thread: any; each listen calls its handler on a thread of its own (a
+/// backend's listening thread), never while holding a lock of the caller's.
 class InputSource {
 public:
     InputSource() = default;
@@ -61,6 +81,12 @@ public:
     /// allow listening or the listen could not attach; no thread is left running then.
     [[nodiscard]] virtual std::unique_ptr<InputListening>
     listen(std::function<void(const ObservedInput&)> handler) = 0;
+
+    /// Takes the keys (the document model's codes) from every application until the hold is destroyed:
+    /// pressed alone or with Shift, Control or Alt, whatever the Caps Lock and Num Lock state, they reach
+    /// no application, while every listen still hears them. A desktop that cannot hold keys takes none
+    /// and reports none held elsewhere.
+    [[nodiscard]] virtual ReservedKeys reserveKeys(const std::vector<std::uint16_t>& keyCodes);
 };
 
 } // namespace vantrel

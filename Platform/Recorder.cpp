@@ -5,9 +5,11 @@
 #include "VantrelCore/Document/KeyChord.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/MainQueue.h"
+#include "VantrelCore/Support/Text.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +53,23 @@ constexpr std::size_t kKnownFields = 16;
     return std::string(text.substr(0, at));
 }
 
+// The recording goes on with the keys still heard; the person learns why the application in front may
+// react to them as well.
+void reportKeysHeldElsewhere(const std::vector<std::uint16_t>& keyCodes) {
+    std::string names;
+    for (std::size_t index = 0; index < keyCodes.size(); ++index) {
+        if (index > 0) names += index + 1 == keyCodes.size() ? " and " : ", ";
+        names += uppercased(KeyChord::name(keyCodes[index]).value_or("?"));
+    }
+    const bool one = keyCodes.size() == 1;
+    const std::string line =
+        "orvo-vantrel: " + names + (one ? " is" : " are") + " held by another program; " +
+        (one ? "it still works as a recording key" : "they still work as recording keys") + ", but reach" +
+        (one ? "es" : "") + " that program too\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 Recorder::Recorder(const Desktop& desktop, MainQueue& mainQueue)
@@ -61,6 +80,7 @@ Recorder::Recorder(const Desktop& desktop, MainQueue& mainQueue)
 
 Recorder::~Recorder() {
     m_tap.reset();
+    m_recordingKeys.reset();
     endLookups(false);
 }
 
@@ -72,6 +92,7 @@ void Recorder::setPaused(bool paused) {
 bool Recorder::start() {
     // The earlier listen ends first, so that nothing of it reaches the new recording.
     m_tap.reset();
+    m_recordingKeys.reset();
     endLookups(false);
     {
         const std::lock_guard lock(m_mutex);
@@ -98,6 +119,10 @@ bool Recorder::start() {
         return false;
     }
     m_tap = std::move(tap);
+    // Taken once the listen hears them: an F6 taken before would reach nobody.
+    ReservedKeys keys = m_desktop.inputSource.reserveKeys({kF5KeyCode, kF6KeyCode});
+    m_recordingKeys = std::move(keys.hold);
+    if (!keys.heldElsewhere.empty()) reportKeysHeldElsewhere(keys.heldElsewhere);
     return true;
 }
 
@@ -113,6 +138,7 @@ void Recorder::insert(Activity step) {
 std::vector<Activity> Recorder::stop() {
     // Joins the listening thread, then takes in every input it handed over.
     m_tap.reset();
+    m_recordingKeys.reset();
     endLookups(true);
     const std::lock_guard lock(m_mutex);
     return m_assembler.finish();

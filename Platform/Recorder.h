@@ -31,7 +31,10 @@ class MainQueue;
 
 /// Records a task: listens to mouse presses, key presses and scrolls of other applications, describes
 /// the element involved through the inspector, and feeds each input to a `RecordingAssembler`. F5 and
-/// F6 are the recording keys (pause and stop); they are never recorded and work while paused.
+/// F6 are the recording keys (pause and stop); they are never recorded and work while paused. While a
+/// recording runs they are held for the program (`InputSource::reserveKeys`), so that no application
+/// also takes them; when another program holds them already, the recording goes on and says so once on
+/// standard error.
 ///
 /// What each key went into is taken when the key arrives, before any lookup: the name of the focused
 /// element (`AccessibilityTree::focusIdentity`), known without asking the application. The lookups
@@ -51,7 +54,7 @@ public:
     Recorder(const Desktop& desktop, MainQueue& mainQueue);
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
-    /// Stops the tap; callbacks still queued then do nothing.
+    /// Stops the tap and lets the recording keys go; callbacks still queued then do nothing.
     ~Recorder();
 
     /// Told the number of recorded steps after each change.
@@ -70,8 +73,8 @@ public:
     /// Appends a step made outside the input (entered text, a wait) after every input seen before it
     /// and any pending typing, and reports the new count; while those are still looked up, later.
     void insert(Activity step);
-    /// Ends the recording and gives its steps. Waits until every input seen before the stop has been
-    /// looked up and taken in, so that all of them are among the steps.
+    /// Ends the recording, lets the recording keys go and gives its steps. Waits until every input seen
+    /// before the stop has been looked up and taken in, so that all of them are among the steps.
     [[nodiscard]] std::vector<Activity> stop();
     /// Waits until every input seen so far has been looked up and taken in.
     void awaitInputTaken();
@@ -130,7 +133,8 @@ private:
     MainQueue& m_mainQueue;
     const std::int32_t m_ownPid;
     std::unique_ptr<EventTap> m_tap;
-    LifetimeGuard<Recorder> m_guard{*this}; // queued callbacks do nothing once the recorder is gone
+    std::unique_ptr<KeyReservation> m_recordingKeys; // F5 and F6 while the tap runs
+    LifetimeGuard<Recorder> m_guard{*this};          // queued callbacks do nothing once the recorder is gone
 
     std::mutex m_mutex;
     RecordingAssembler m_assembler; // guarded by m_mutex

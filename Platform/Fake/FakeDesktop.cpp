@@ -214,6 +214,7 @@ public:
     void releaseAll() override { m_desktop.releaseAll(); }
 
     std::unique_ptr<InputListening> listen(std::function<void(const ObservedInput&)> handler) override;
+    ReservedKeys reserveKeys(const std::vector<std::uint16_t>& keyCodes) override;
 
     bool capture(const Rect& area, const std::string& pngPath) override {
         m_desktop.logDesktop("capture " + numberText(area.x) + "," + numberText(area.y) + " " +
@@ -300,6 +301,41 @@ private:
     FakeDesktop& m_desktop;
     int m_id;
 };
+
+// Keys held for the program: gives them back when it ends. It must end before its desktop.
+class FakeDesktop::KeyHold final : public KeyReservation {
+public:
+    KeyHold(FakeDesktop& desktop, std::vector<std::uint16_t> keyCodes)
+        : m_desktop(desktop)
+        , m_keyCodes(std::move(keyCodes)) {}
+    ~KeyHold() override {
+        for (const std::uint16_t keyCode : m_keyCodes) {
+            auto& reserved = m_desktop.m_reservedKeys;
+            const auto found = std::find(reserved.begin(), reserved.end(), keyCode);
+            if (found != reserved.end()) reserved.erase(found);
+        }
+    }
+
+private:
+    FakeDesktop& m_desktop;
+    std::vector<std::uint16_t> m_keyCodes;
+};
+
+ReservedKeys FakeDesktop::Services::reserveKeys(const std::vector<std::uint16_t>& keyCodes) {
+    ReservedKeys reserved;
+    std::vector<std::uint16_t> taken;
+    for (const std::uint16_t keyCode : keyCodes) {
+        const auto& elsewhere = m_desktop.m_keysHeldElsewhere;
+        if (std::find(elsewhere.begin(), elsewhere.end(), keyCode) != elsewhere.end()) {
+            reserved.heldElsewhere.push_back(keyCode);
+        } else {
+            taken.push_back(keyCode);
+            m_desktop.m_reservedKeys.push_back(keyCode);
+        }
+    }
+    if (!taken.empty()) reserved.hold = std::make_unique<KeyHold>(m_desktop, std::move(taken));
+    return reserved;
+}
 
 std::unique_ptr<InputListening>
 FakeDesktop::Services::listen(std::function<void(const ObservedInput&)> handler) {

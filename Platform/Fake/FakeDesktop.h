@@ -158,6 +158,10 @@ public:
     [[nodiscard]] Point pointer() const { return m_pointer; }
     /// Input from the user (no marker) to every listener.
     void userInput(const ObservedInput& input);
+    /// The keys that the program holds for itself now (`InputSource::reserveKeys`), in the order taken.
+    [[nodiscard]] std::vector<std::uint16_t> reservedKeys() const { return m_reservedKeys; }
+    /// Keys that another client holds: a reservation of them is refused, and reported.
+    void holdKeysElsewhere(std::vector<std::uint16_t> keyCodes) { m_keysHeldElsewhere = std::move(keyCodes); }
 
     // Screens, clipboard, permissions, secrets, recognition, capture, workspace.
     void setScreens(std::vector<ScreenInfo> screens, std::optional<std::size_t> mainScreen = 0);
@@ -209,6 +213,7 @@ private:
     friend class FakeElement;
     class Services;
     class Listening;
+    class KeyHold;
 
     // Requests to applications and the system-wide element.
     /// Counts a request to the application (about the element, when known); false when it failed,
@@ -261,6 +266,8 @@ private:
     std::vector<std::string> m_heldTexts;
     std::vector<std::pair<int, std::function<void(const ObservedInput&)>>> m_listeners;
     int m_nextListener = 0;
+    std::vector<std::uint16_t> m_reservedKeys;
+    std::vector<std::uint16_t> m_keysHeldElsewhere;
 
     std::vector<ScreenInfo> m_screens;
     std::optional<std::size_t> m_mainScreen;

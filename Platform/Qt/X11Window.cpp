@@ -4,6 +4,7 @@
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QMargins>
 #include <QtCore/QPoint>
 #include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
@@ -11,8 +12,10 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QtWidgets/QWidget>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -133,6 +136,81 @@ void askToMoveWindow(const QWidget& window, QPoint clientTopLeft) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection);
+}
+
+namespace {
+
+using XCBOwned = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+bool supportedByWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t hint) {
+    static constexpr char kSupported[] = "_NET_SUPPORTED";
+    const xcb_atom_t supported = atomNamed(connection, kSupported, sizeof kSupported - 1);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, hint) != atoms + count;
+}
+
+std::optional<QMargins> frameExtents(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t extents) {
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                    static_cast<int>(sides[3]));
+}
+
+} // namespace
+
+std::optional<QMargins> expectedFrameMargins(QWidget& window) {
+    const auto x11 = x11Connection();
+    if (!x11) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // The window exists on the server before the connection of our own below speaks of it.
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> sync(
+        xcb_get_input_focus_reply(x11->xcb, xcb_get_input_focus(x11->xcb), nullptr), &std::free);
+    // The answer is waited for on a connection of our own, so that Qt's events stay where they are.
+    XCBOwned connection(xcb_connect(DisplayString(x11->display), nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()) != 0) return std::nullopt;
+    static constexpr char kRequest[] = "_NET_REQUEST_FRAME_EXTENTS";
+    static constexpr char kExtents[] = "_NET_FRAME_EXTENTS";
+    const xcb_atom_t request = atomNamed(connection.get(), kRequest, sizeof kRequest - 1);
+    const xcb_atom_t extents = atomNamed(connection.get(), kExtents, sizeof kExtents - 1);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
+        !supportedByWindowManager(connection.get(), root, request))
+        return std::nullopt;
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection.get(), id, XCB_CW_EVENT_MASK, &mask);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection.get(), 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection.get());
+    const QDeadlineTimer deadline(1000);
+    pollfd readable{xcb_get_file_descriptor(connection.get()), POLLIN, 0};
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection.get())) {
+            const bool answered = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                                  reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == extents;
+            std::free(event);
+            if (answered) return frameExtents(connection.get(), id, extents);
+        }
+        if (xcb_connection_has_error(connection.get()) != 0 || deadline.hasExpired()) return std::nullopt;
+        (void)::poll(&readable, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
 }
 
 } // namespace vantrel

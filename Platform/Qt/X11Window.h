@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QMargins;
 class QPoint;
 class QWidget;
 class QWindow;
@@ -34,6 +35,12 @@ struct X11Connection {
 /// ignores a claim older than the selection's last change. Nothing when the program does not run on an
 /// X display. The GUI thread; events queued for it may be handled meanwhile.
 void catchUpServerTime(QWindow& window);
+
+/// The frame (title bar and borders) that the window manager says it will put around the window, asked
+/// before the window is first shown (waiting a second at most for the answer). Nothing when the program
+/// does not run on an X display, the window manager does not tell, or it does not answer in time.
+/// The GUI thread; Qt's events are not handled meanwhile.
+[[nodiscard]] std::optional<QMargins> expectedFrameMargins(QWidget& window);
 
 /// Puts the window on every virtual desktop (before it is first shown). Nothing when the program does
 /// not run on an X display.

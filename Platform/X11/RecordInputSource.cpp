@@ -3,6 +3,7 @@
 #include "Platform/X11/RecordInputSource.h"
 
 #include "Platform/X11/RecordedInputStream.h"
+#include "Platform/X11/RootKeyGrab.h"
 #include "Platform/X11/XCBConnection.h"
 #include "VantrelCore/Document/KeyChord.h"
 
@@ -406,6 +407,10 @@ std::unique_ptr<InputListening> RecordInputSource::listen(std::function<void(con
     auto listening = std::make_unique<RecordListening>(m_display, m_ownPosterBase, std::move(handler));
     if (!listening->start()) return nullptr;
     return listening;
+}
+
+ReservedKeys RecordInputSource::reserveKeys(const std::vector<std::uint16_t>& keyCodes) {
+    return RootKeyGrab::take(m_display, keyCodes);
 }
 
 } // namespace vantrel

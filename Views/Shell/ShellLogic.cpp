@@ -5,8 +5,19 @@
 
 namespace vantrel {
 
-QSize defaultWindowSize(QSize available) {
-    return QSize(1400, 900).boundedTo(available);
+namespace {
+
+// What the frame leaves of the available size for the window itself.
+QSize roomInside(QSize available, QMargins frame) {
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    return room.expandedTo(QSize(0, 0));
+}
+
+} // namespace
+
+QSize defaultWindowSize(QSize available, QMargins frame) {
+    return QSize(1400, 900).boundedTo(roomInside(available, frame));
 }
 
 QSize minimumWindowSize(QSize available) {

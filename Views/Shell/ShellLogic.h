@@ -5,6 +5,7 @@
 #include "App/Settings.h"
 #include "App/VantrelMode.h"
 
+#include <QtCore/QMargins>
 #include <QtCore/QSize>
 
 #include <optional>
@@ -19,8 +20,9 @@ inline constexpr std::string_view kWindowTitle = "Orvo Vantrel";
 /// The status footer's fixed height.
 inline constexpr int kStatusFooterHeight = 24;
 
-/// The main window's size when it opens: 1400 × 900, each side cut to the screen's available size.
-[[nodiscard]] QSize defaultWindowSize(QSize available);
+/// The main window's size when it opens: 1400 × 900, each side cut so that the window in its frame (the
+/// window manager's title bar and borders, `frame`) fits the screen's available size (its work area).
+[[nodiscard]] QSize defaultWindowSize(QSize available, QMargins frame = {});
 /// The smallest size of the main window: 980 × 600, each side cut to the screen's available size.
 [[nodiscard]] QSize minimumWindowSize(QSize available);
 

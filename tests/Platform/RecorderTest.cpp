@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -293,6 +294,61 @@ TEST_F(RecorderTest, StartFailsWhenInputCannotBeWatched) {
     EXPECT_FALSE(recorder->start());
     user(userClick({120, 110}));
     EXPECT_TRUE(recorder->stop().empty());
+}
+
+TEST_F(RecorderTest, TheRecordingKeysAreTheRecordersWhileARecordingRunsHoweverItEnds) {
+    const std::vector<std::uint16_t> recordingKeys{kF5, kF6};
+    const std::vector<std::uint16_t> none;
+    const struct {
+        const char* name;
+        std::function<void()> then;
+        const std::vector<std::uint16_t>& held;
+    } cases[] = {
+        {"stopped", [&] { (void)recorder->stop(); }, none},
+        {"paused", [&] { recorder->setPaused(true); }, recordingKeys},
+        {"started again", [&] { EXPECT_TRUE(recorder->start()); }, recordingKeys},
+        {"destroyed", [&] { recorder.reset(); }, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        EXPECT_TRUE(fake.reservedKeys().empty());
+        ASSERT_TRUE(recorder->start());
+        EXPECT_EQ(fake.reservedKeys(), recordingKeys);
+        c.then();
+        EXPECT_EQ(fake.reservedKeys(), c.held);
+        recorder.reset();
+        EXPECT_TRUE(fake.reservedKeys().empty());
+    }
+    // A start that cannot listen takes nothing.
+    recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+    fake.setPermission(Permission::inputMonitoring, false);
+    EXPECT_FALSE(recorder->start());
+    EXPECT_TRUE(fake.reservedKeys().empty());
+}
+
+TEST_F(RecorderTest, RecordingKeysThatAnotherProgramHoldsStillWorkAndAreReportedOnce) {
+    fake.holdKeysElsewhere({kF6});
+    testing::internal::CaptureStderr();
+    const bool started = recorder->start();
+    user(userKey(kF6, std::nullopt));
+    user(userKey(kF6, std::nullopt));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(fake.reservedKeys(), std::vector<std::uint16_t>{kF5});
+    EXPECT_EQ(said, "orvo-vantrel: F6 is held by another program; it still works as a recording key, but "
+                    "reaches that program too\n");
+    mainQueue.runAll();
+    EXPECT_EQ(stopKeys, 2);
+
+    (void)recorder->stop();
+    fake.holdKeysElsewhere({kF5, kF6});
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(recorder->start());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "orvo-vantrel: F5 and F6 are held by another program; they still work as recording keys, but "
+              "reach that program too\n");
+    EXPECT_TRUE(fake.reservedKeys().empty());
 }
 
 TEST_F(RecorderTest, CallbacksQueuedForARecorderThatIsGoneDoNothing) {

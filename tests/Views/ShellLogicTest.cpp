@@ -43,6 +43,26 @@ TEST(ShellLogicTest, WindowSizesAreCutToTheScreen) {
     EXPECT_EQ(minimumWindowSize(QSize(800, 500)), QSize(800, 500));
 }
 
+TEST(ShellLogicTest, TheWindowInItsFrameFitsTheWorkArea) {
+    const struct {
+        const char* name;
+        QSize available;
+        QMargins frame;
+        QSize size;
+    } cases[] = {
+        {"RoomToSpare", QSize(1920, 1048), QMargins(1, 24, 1, 1), QSize(1400, 900)},
+        // A 1280 × 800 screen: the title bar and borders come off the window, not off the screen's edge.
+        {"SmallScreen", QSize(1280, 800), QMargins(1, 24, 1, 1), QSize(1278, 775)},
+        {"ExactFit", QSize(1402, 925), QMargins(1, 24, 1, 1), QSize(1400, 900)},
+        {"TinyScreen", QSize(800, 500), QMargins(4, 30, 4, 4), QSize(792, 466)},
+        {"FrameLargerThanScreen", QSize(20, 20), QMargins(15, 15, 15, 15), QSize(0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(defaultWindowSize(c.available, c.frame), c.size);
+    }
+}
+
 TEST(ShellLogicTest, NoticeBarsPutTheNoticeAboveTheStoreError) {
     EXPECT_TRUE(noticeBars(std::nullopt, std::nullopt).empty());
     const std::vector<NoticeBarContent> both = noticeBars("Moved.", "Could not save “A”: disk full");
