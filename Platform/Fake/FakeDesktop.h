@@ -158,6 +158,10 @@ public:
     [[nodiscard]] Point pointer() const { return m_pointer; }
     /// Input from the user (no marker) to every listener.
     void userInput(const ObservedInput& input);
+    /// Whether the application with the focus tells when it has taken the input posted so far, as one
+    /// that answers pings does; each such wait is then logged as "input taken". Unset, there is nothing
+    /// to wait for and the sink's wait answers false at once.
+    void setTellsInputTaken(bool tells) { m_tellsInputTaken = tells; }
 
     // Screens, clipboard, permissions, secrets, recognition, capture, workspace.
     void setScreens(std::vector<ScreenInfo> screens, std::optional<std::size_t> mainScreen = 0);
@@ -239,6 +243,7 @@ private:
     // Input.
     PostResult post(const InputEvent& event);
     void releaseAll();
+    bool awaitTaken();
     void deliver(const ObservedInput& input);
 
     std::unique_ptr<Services> m_services;
@@ -255,6 +260,7 @@ private:
     std::size_t m_requests = 0;
 
     bool m_displayLost = false;
+    bool m_tellsInputTaken = false;
     Point m_pointer;
     std::vector<MouseButton> m_heldButtons;
     std::vector<std::uint16_t> m_heldKeys;
