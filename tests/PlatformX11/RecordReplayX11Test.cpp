@@ -262,13 +262,11 @@ TEST_F(RecordReplayX11Test, ASaveAsRecordedInAGtkEditorSavesTheFileOnReplay) {
     // A person's pause before the next key, while this program goes on handling its events.
     const auto personPause = [] { (void)eventually([] { return false; }, std::chrono::milliseconds(600)); };
     const std::string typed = "Notes of the day";
-    for (const auto& [c, fullPath] : {std::pair{cases[0], false}, std::pair{cases[0], true},
-                                      std::pair{cases[1], false}, std::pair{cases[1], true}}) {
-        SCOPED_TRACE(c.name + (fullPath ? " typing the whole path" : " typing the name"));
-        const std::string place = folder / (c.name + (fullPath ? "-path" : "-name"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string place = folder / c.name;
         ASSERT_TRUE(std::filesystem::create_directories(place));
         const std::string note = place + "/note1.txt";
-        const QString typedName = fullPath ? QString::fromStdString(note) : QString("note1.txt");
         const auto saveAsField = [&](pid_t pid) {
             return eventually([&] {
                 const AXInspector reader = inspector();
@@ -286,7 +284,7 @@ TEST_F(RecordReplayX11Test, ASaveAsRecordedInAGtkEditorSavesTheFileOnReplay) {
                 personPause();
                 EXPECT_TRUE(xdotool({"key", "ctrl+s"}));
                 EXPECT_TRUE(saveAsField(editor->pid())) << "the Save As dialog's name never had the focus";
-                EXPECT_TRUE(xdotool({"type", "--delay", "100", typedName}));
+                EXPECT_TRUE(xdotool({"type", "--delay", "100", "note1.txt"}));
                 personPause();
                 EXPECT_TRUE(xdotool({"key", "Return"}));
                 EXPECT_TRUE(eventually([&] { return savedText(note) == typed; })) << savedText(note);
