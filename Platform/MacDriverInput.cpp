@@ -21,10 +21,10 @@ using std::chrono::milliseconds;
 // How long a shortcut or typed text waits at most for the application to have taken it in.
 constexpr milliseconds kInputTakenBound{5000};
 // Toolkits act on typed text a moment after its last key, on a timer that every key starts again: GTK's
-// file chooser takes in the name in its location field 150 ms after the field last changed, and a Return
-// that comes sooner leaves the Save As dialog open with the name in it. The next input therefore waits,
-// once the application has taken the keys, until such a timer has run out and the application has come
-// round to its events again, so that the timer's work is done before the next key is read.
+// file chooser takes in the name in its location field 150 ms after the field last changed, and until
+// that timer has run, a Return leaves the Save As dialog open with the name in it. The next input
+// therefore waits, once the application has taken the keys, until such a timer has run out and the
+// application has come round to its events again, so that the timer's work is done before it reads on.
 constexpr milliseconds kTypingSettle{200};
 
 // Lets go of everything the sink holds when an operation ends with a button or key still down, however
