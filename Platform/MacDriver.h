@@ -50,7 +50,8 @@ public:
     /// double click), 20 ms after each button event and 50 ms after each click of a double click.
     void click(Point at, MouseButton button, bool doubleClick, std::stop_token stop) override;
     /// Types each user-perceived character as itself, line breaks (LF, CR, CR LF) as Enter and tabs
-    /// as Tab, waiting the delay (at least 4 ms) after each.
+    /// as Tab, waiting the delay (at least 4 ms) after each; then, when the application tells when it
+    /// has taken its input, until it has and has let a short reaction timer run out.
     void type(std::string_view text, double perCharacterDelay, std::stop_token stop) override;
     /// Key down and up with the chord's modifiers (command and control as Control, option as Alt,
     /// shift as Shift; function has no counterpart), 15 ms after each and 50 ms after the chord.
@@ -205,6 +206,8 @@ public:
 private:
     /// Posts one event: true when posted, false when it could not be made; throws when the sink is lost.
     bool post(const InputEvent& event);
+    /// Waits after typed text until the application has taken it in and acted on it (`type`).
+    void settleAfterTyping(std::stop_token stop);
     /// The point on a screen (see the synthetic input above).
     [[nodiscard]] Point onScreen(Point point);
     void wait(Clock::Duration duration, const std::stop_token& stop);

@@ -18,8 +18,14 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// How long a shortcut waits at most for the application to have taken it in.
-constexpr milliseconds kChordTakenBound{5000};
+// How long a shortcut or typed text waits at most for the application to have taken it in.
+constexpr milliseconds kInputTakenBound{5000};
+// Toolkits act on typed text a moment after its last key, on a timer that every key starts again: GTK's
+// file chooser takes in the name in its location field 150 ms after the field last changed, and until
+// that timer has run, a Return leaves the Save As dialog open with the name in it. The next input
+// therefore waits, once the application has taken the keys, until such a timer has run out and the
+// application has come round to its events again, so that the timer's work is done before it reads on.
+constexpr milliseconds kTypingSettle{200};
 
 // Lets go of everything the sink holds when an operation ends with a button or key still down, however
 // it ends: a Stop during a wait, a lost display, or an up event that could not be made.
@@ -145,7 +151,7 @@ void MacDriver::press(const KeyChord& chord, std::stop_token stop) {
     // A shortcut's effect is what the next step looks at (the clipboard after a copy): a busy
     // application is given until the step's time-out, or the bound, to take it in. One that does not
     // answer is no failure; the step goes on as before.
-    if (modifiers.control || modifiers.alt) (void)m_desktop.input.awaitTaken(kChordTakenBound, stop);
+    if (modifiers.control || modifiers.alt) (void)m_desktop.input.awaitTaken(kInputTakenBound, stop);
     wait(milliseconds(50), stop);
 }
 
@@ -170,6 +176,16 @@ void MacDriver::type(std::string_view text, double perCharacterDelay, std::stop_
         }
         wait(delay, stop);
     }
+    if (boundaries.size() > 1) settleAfterTyping(stop);
+}
+
+void MacDriver::settleAfterTyping(std::stop_token stop) {
+    // An application that does not tell when it has taken its input gives nothing to wait for.
+    if (!m_desktop.input.awaitTaken(kInputTakenBound, stop)) return;
+    wait(kTypingSettle, stop);
+    // Answered only after the application's main loop has come round again, which runs a timer that
+    // has run out before it reads the next event.
+    (void)m_desktop.input.awaitTaken(kInputTakenBound, stop);
 }
 
 void MacDriver::scroll(Point at, std::string_view direction, double pixels, std::stop_token stop) {

@@ -212,6 +212,9 @@ public:
 
     PostResult post(const InputEvent& event) override { return m_desktop.post(event); }
     void releaseAll() override { m_desktop.releaseAll(); }
+    bool awaitTaken(std::chrono::milliseconds, const std::stop_token&) override {
+        return m_desktop.awaitTaken();
+    }
 
     std::unique_ptr<InputListening> listen(std::function<void(const ObservedInput&)> handler) override;
     ReservedKeys reserveKeys(const std::vector<std::uint16_t>& keyCodes) override;

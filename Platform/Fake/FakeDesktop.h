@@ -162,6 +162,10 @@ public:
     [[nodiscard]] std::vector<std::uint16_t> reservedKeys() const { return m_reservedKeys; }
     /// Keys that another client holds: a reservation of them is refused, and reported.
     void holdKeysElsewhere(std::vector<std::uint16_t> keyCodes) { m_keysHeldElsewhere = std::move(keyCodes); }
+    /// Whether the application with the focus tells when it has taken the input posted so far, as one
+    /// that answers pings does; each such wait is then logged as "input taken". Unset, there is nothing
+    /// to wait for and the sink's wait answers false at once.
+    void setTellsInputTaken(bool tells) { m_tellsInputTaken = tells; }
 
     // Screens, clipboard, permissions, secrets, recognition, capture, workspace.
     void setScreens(std::vector<ScreenInfo> screens, std::optional<std::size_t> mainScreen = 0);
@@ -244,6 +248,7 @@ private:
     // Input.
     PostResult post(const InputEvent& event);
     void releaseAll();
+    bool awaitTaken();
     void deliver(const ObservedInput& input);
 
     std::unique_ptr<Services> m_services;
@@ -260,6 +265,7 @@ private:
     std::size_t m_requests = 0;
 
     bool m_displayLost = false;
+    bool m_tellsInputTaken = false;
     Point m_pointer;
     std::vector<MouseButton> m_heldButtons;
     std::vector<std::uint16_t> m_heldKeys;

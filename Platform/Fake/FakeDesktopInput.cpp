@@ -103,6 +103,12 @@ void FakeDesktop::releaseAll() {
     addLog(std::move(entry));
 }
 
+bool FakeDesktop::awaitTaken() {
+    if (m_displayLost || !m_tellsInputTaken) return false;
+    logDesktop("input taken");
+    return true;
+}
+
 std::vector<std::string> FakeDesktop::heldInput() const {
     std::vector<std::string> held;
     for (const MouseButton button : m_heldButtons)

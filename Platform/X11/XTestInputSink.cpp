@@ -140,9 +140,26 @@ XTestInputSink::~XTestInputSink() {
     releaseAll();
     std::lock_guard lock(m_mutex);
     // A program that ends right after typing must not take the keysyms away from an application that
-    // has not read its keys yet.
+    // has not read its keys yet; but one that no longer answers must not hold the quit up once per
+    // binding it got. Every application still to read is asked once, the last one first, all within
+    // one hold.
+    std::vector<const SpareKey*> unread;
     for (const SpareKey& spare : m_spares) {
-        if (spare.unread != 0) (void)ping(spare.unread, kBindingHold, {});
+        if (spare.unread != 0) unread.push_back(&spare);
+    }
+    std::sort(unread.begin(), unread.end(),
+              [](const SpareKey* a, const SpareKey* b) { return a->lastUse > b->lastUse; });
+    std::vector<std::uint32_t> asked;
+    const auto deadline = std::chrono::steady_clock::now() + kBindingHold;
+    for (const SpareKey* spare : unread) {
+        // An answer clears every binding of that application.
+        if (spare->unread == 0) continue;
+        if (std::find(asked.begin(), asked.end(), spare->unread) != asked.end()) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) break;
+        asked.push_back(spare->unread);
+        (void)ping(spare->unread, left, {});
     }
     for (const SpareKey& spare : m_spares) {
         if (spare.keysym == 0) continue;

@@ -34,8 +34,9 @@ public:
     static constexpr int kPixelsPerWheelClick = 40;
     /// How many spare key codes are bound at most at one time.
     static constexpr std::size_t kSpareKeyCodes = 8;
-    /// How long a spare binding waits, before it is replaced or removed, for the application that got
-    /// its key to answer a ping.
+    /// How long a spare binding waits, before it is replaced, for the application that got its key to
+    /// answer a ping; also how long the sink waits in all, when it goes, for every application still to
+    /// answer.
     static constexpr std::chrono::milliseconds kBindingHold{3000};
 
     /// Nothing without a display, or without the XTEST or XKB extension.

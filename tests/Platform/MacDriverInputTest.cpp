@@ -153,6 +153,19 @@ TEST_F(MacDriverInputTest, TypeSequences) {
     }
 }
 
+// A toolkit acts on typed text on a timer after the last key (GTK's file chooser reads its name 150 ms
+// after the field last changed); the next input must not come before that timer has run out in an
+// application that has taken the keys.
+TEST_F(MacDriverInputTest, TypedTextWaitsForTheApplicationToTakeItAndReact) {
+    fake.setTellsInputTaken(true);
+    driver.type("ab", 0, stop());
+    EXPECT_EQ(fake.logLines(), (Lines{"text down a", "text up a", "wait 4ms", "text down b", "text up b",
+                                      "wait 4ms", "input taken", "wait 200ms", "input taken"}));
+    fake.clearLog();
+    driver.type("", 0, stop());
+    EXPECT_TRUE(fake.logLines().empty());
+}
+
 TEST_F(MacDriverInputTest, ScrollSequences) {
     struct Case {
         std::string name;

@@ -10,6 +10,7 @@
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/StepText.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/TestPaths.h"
 #include "TestSupport/ToolProcess.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
@@ -24,7 +25,9 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -43,16 +46,20 @@ using testsupport::RecordingDesktop;
 using testsupport::Toolkit;
 using testsupport::xdotool;
 
-// A program of the desktop started for one test and killed with it.
+// A program of the desktop started for one test (in the folder, when one is given) and killed with it.
 class Started {
 public:
-    explicit Started(std::vector<std::string> argv) {
+    explicit Started(std::vector<std::string> argv, const std::string& folder = {}) {
         std::vector<char*> arguments;
         for (std::string& argument : argv)
             arguments.push_back(argument.data());
         arguments.push_back(nullptr);
-        if (::posix_spawn(&m_pid, arguments.front(), nullptr, nullptr, arguments.data(), environ) != 0)
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        if (::posix_spawn(&m_pid, arguments.front(), &actions, nullptr, arguments.data(), environ) != 0)
             m_pid = -1;
+        ::posix_spawn_file_actions_destroy(&actions);
     }
     ~Started() {
         if (m_pid <= 0) return;
@@ -231,6 +238,70 @@ TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplaysIntoTheMovedWindow
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(fixture.printed("text: " + typed))
         << testing::PrintToString(fixture.lines()) << result.output;
+}
+
+// A text typed into an editor and saved under a new name through GTK 3's Save As dialog, by Ctrl+S, the
+// name and Return, each at a person's pace. The replay, into a fresh editor without the file, must save
+// it again: the dialog takes the Return only once it has taken in the typed name.
+TEST_F(RecordReplayX11Test, ASaveAsRecordedInAGtkEditorSavesTheFileOnReplay) {
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<Started>(const std::string& folder)> start;
+    };
+    const std::vector<Case> cases = {
+        {"Mousepad",
+         [](const std::string& folder) {
+             return std::make_unique<Started>(std::vector<std::string>{"/usr/bin/mousepad"}, folder);
+         }},
+        {"GtkFixture",
+         [](const std::string& folder) {
+             return std::make_unique<Started>(
+                 std::vector<std::string>{testsupport::kGtkFixture, "--file-dialog", folder});
+         }},
+    };
+    // A person's pause before the next key, while this program goes on handling its events.
+    const auto personPause = [] { (void)eventually([] { return false; }, std::chrono::milliseconds(600)); };
+    const std::string typed = "Notes of the day";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string place = folder / c.name;
+        ASSERT_TRUE(std::filesystem::create_directories(place));
+        const std::string note = place + "/note1.txt";
+        const auto saveAsField = [&](pid_t pid) {
+            return eventually([&] {
+                const AXInspector reader = inspector();
+                const auto focused = reader.focusedElement();
+                return reader.focusedApplicationPid() == pid && focused && focused->role == "AXTextField" &&
+                       focused->windowTitle == "Save As";
+            });
+        };
+        std::vector<Activity> steps;
+        {
+            const auto editor = c.start(place);
+            ASSERT_TRUE(focusedIn(editor->pid(), "AXTextArea")) << "the editor's text never had the focus";
+            steps = record([&] {
+                EXPECT_TRUE(xdotool({"type", "--delay", "100", QString::fromStdString(typed)}));
+                personPause();
+                EXPECT_TRUE(xdotool({"key", "ctrl+s"}));
+                EXPECT_TRUE(saveAsField(editor->pid())) << "the Save As dialog's name never had the focus";
+                EXPECT_TRUE(xdotool({"type", "--delay", "100", "note1.txt"}));
+                personPause();
+                EXPECT_TRUE(xdotool({"key", "Return"}));
+                EXPECT_TRUE(eventually([&] { return savedText(note) == typed; })) << savedText(note);
+            });
+        }
+        const auto texts = testsupport::stepTexts(steps);
+        ASSERT_EQ(typeSteps(steps).size(), 2u) << testing::PrintToString(texts);
+
+        std::filesystem::remove(note);
+        const auto editor = c.start(place);
+        ASSERT_TRUE(focusedIn(editor->pid(), "AXTextArea"));
+        const auto result = replay(steps);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(eventually([&] { return savedText(note) == typed; }))
+            << "nothing saved: " << testing::PrintToString(texts) << "\n"
+            << result.output;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,60 @@ TEST_F(XTestInputSinkTest, SpareKeyBindingsAreRemovedWhenTheSinkGoes) {
     EXPECT_TRUE(hasEuro());
     sink.reset();
     EXPECT_FALSE(hasEuro());
+}
+
+// An application that got keys through spare bindings and then stopped answering (stopped, hung) is asked
+// once when the sink goes, however many bindings it got: the quit waits at most one hold for it. The
+// test's own window takes pings and never answers them; it counts how often it is asked.
+TEST_F(XTestInputSinkTest, AnApplicationThatNoLongerAnswersIsAskedOnceWhenTheSinkGoes) {
+    const auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    const xcb_window_t window = xcb_generate_id(connection);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 400, 400, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, 1, &ping);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+    ASSERT_TRUE(eventually([&] {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr);
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }));
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+
+    // Characters of no key of the session's US keymap, one spare binding each.
+    for (const char* character :
+         {"\u20AC", "\u00A3", "\u00A5", "\u00A9", "\u00AE", "\u00B5", "\u00B6", "\u00A7"}) {
+        ASSERT_EQ(sink->post(TextEvent{character, true}), PostResult::posted);
+        ASSERT_EQ(sink->post(TextEvent{character, false}), PostResult::posted);
+    }
+    sink.reset();
+
+    // Everything the sink sent has reached this connection once a round trip of its own is back.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    int pings = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->window == window &&
+            message->type == protocols && message->data.data32[0] == ping)
+            ++pings;
+        std::free(event);
+    }
+    EXPECT_EQ(pings, 1);
+    xcb_destroy_window(connection, window);
+    xcb_flush(connection);
 }
 
 } // namespace
