@@ -27,7 +27,8 @@ namespace {
 QString leakOptions() {
     const QString own = qEnvironmentVariable("LSAN_OPTIONS");
     if (own.contains(QLatin1String("lsan-desktop.supp"))) return own;
-    return QStringLiteral("suppressions=%1/tests/TestSupport/lsan-desktop.supp:print_suppressions=0")
+    // Quoted: the options end a value at a space or a colon, which the tree's path may hold.
+    return QStringLiteral("suppressions='%1/tests/TestSupport/lsan-desktop.supp':print_suppressions=0")
         .arg(QString::fromUtf8(testsupport::kSourceDir));
 }
 
