@@ -10,7 +10,8 @@ cd "$(dirname "$0")"
 # rot, never run here) and the fuzz targets (with a main that replays their corpora), all with
 # AddressSanitizer and UndefinedBehaviorSanitizer at -Og, which compiles in about a third of the time
 # of -O2 under the sanitizers. The compiler cache (ccache) serves objects a build of the same sources
-# already made, here or in another clone.
+# already made, here or in another clone; it is the user's cache, at the size their ccache configuration
+# gives it (the tree takes about 0.15 GB of it, well within ccache's default 5 GB).
 cmake --preset asan
 cmake --build --preset asan --parallel "$(nproc)"
 

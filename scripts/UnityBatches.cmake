@@ -40,7 +40,10 @@ function(vantrel_unity_candidates target out)
         set(own_settings TRUE)
       endif()
     endforeach()
-    if(own_settings OR NOT path MATCHES "^${CMAKE_SOURCE_DIR}/")
+    # Compared as paths: the root's own text may hold characters a pattern would read as operators
+    # ("c++", "(b)", "[1]").
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE below_root)
+    if(own_settings OR NOT below_root)
       continue()
     endif()
     list(APPEND candidates "${path}")

@@ -16,7 +16,8 @@ vantrel_test_path(kSourceDir "${CMAKE_SOURCE_DIR}")
 vantrel_test_path(kTestScreens "${CMAKE_BINARY_DIR}/test-screens")
 foreach(pair IN ITEMS kRunTool=vantrel-run kProgram=orvo-vantrel kFakeWebDriver=FakeWebDriver
                       kQtFixture=vantrel-qt-fixture kGtkFixture=vantrel-gtk-fixture
-                      kGtk4Fixture=vantrel-gtk4-fixture kCrowdFixture=vantrel-crowd-fixture)
+                      kGtk4Fixture=vantrel-gtk4-fixture kCrowdFixture=vantrel-crowd-fixture
+                      kLeakFixture=vantrel-leak-fixture)
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 name)
   list(GET pair 1 target)

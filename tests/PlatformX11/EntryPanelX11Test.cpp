@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <vector>
 
@@ -54,9 +55,15 @@ TEST_F(EntryPanelX11Test, TheWindowManagersCloseIsCancel) {
     showForm();
     ASSERT_TRUE(eventually([&] { return panelIsActive(); }));
     QPointer<QWidget> window = panel.panel();
-    // The window manager's close binding asks the window to close.
-    ASSERT_TRUE(xdotool({"key", "alt+F4"}));
+    // The window manager's close binding asks the window to close, pressed as a person does: Alt held
+    // a moment before F4, and let go once the window is gone. Qt's accessibility bridge holds a copy of
+    // each key the window gets until the accessibility registry answers (within 100 ms) and never frees
+    // the copy of a key whose window went first, so keys pressed faster than a person would leak there.
+    ASSERT_TRUE(xdotool({"keydown", "alt"}));
+    QTest::qWait(300);
+    ASSERT_TRUE(xdotool({"key", "F4"}));
     ASSERT_TRUE(eventually([&] { return !reports.empty(); }));
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
     EXPECT_EQ(reports, (std::vector<std::optional<RecordEntryResult>>{std::nullopt}));
     EXPECT_FALSE(panel.isOpen());
     EXPECT_TRUE(window.isNull() || !window->isVisible());

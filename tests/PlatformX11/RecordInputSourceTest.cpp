@@ -7,6 +7,7 @@
 #include "Platform/EscapeWatcher.h"
 #include "Platform/Fake/FakeDesktop.h"
 #include "Platform/Recorder.h"
+#include "Platform/SteadyClock.h"
 #include "TestSupport/StepText.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
@@ -254,15 +255,6 @@ TEST_F(RecordInputSourceTest, AListenThatCannotAttachLeavesNoThread) {
     listening.reset();
     EXPECT_EQ(threadCount(), before);
 }
-
-// A monotonic clock for the recorder on the listening thread.
-class SteadyClock final : public Clock {
-public:
-    TimePoint now() override {
-        return std::chrono::time_point_cast<Duration>(std::chrono::steady_clock::now());
-    }
-    void sleep(Duration, const std::stop_token&) override {}
-};
 
 // Runs the GUI thread's queue until the predicate holds (bounded).
 bool processEventsUntil(const std::function<bool()>& done) {

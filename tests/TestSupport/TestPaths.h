@@ -14,5 +14,6 @@ extern const char* const kQtFixture;
 extern const char* const kGtkFixture;
 extern const char* const kGtk4Fixture;
 extern const char* const kCrowdFixture;
+extern const char* const kLeakFixture;
 
 } // namespace vantrel::testsupport
