@@ -16,6 +16,7 @@
 #include <QtCore/QStandardPaths>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,8 +34,6 @@ using testsupport::FixtureApplication;
 using testsupport::RecordingDesktop;
 using testsupport::Toolkit;
 using testsupport::xdotool;
-
-constexpr std::uint32_t kF6Symbol = 0xffc3;
 
 // Keys at a person's pace, as xdotool names them.
 bool pressKeys(const QStringList& keys) {
@@ -146,7 +145,7 @@ TEST_F(RecordingKeysX11Test, NoApplicationGetsF5OrF6WhileARecordingRunsAndEveryO
 }
 
 TEST_F(RecordingKeysX11Test, AGrabAnotherProgramHoldsLeavesTheKeysWorkingAndIsSaidOnce) {
-    const OtherProgramsGrab other(kF6Symbol);
+    const OtherProgramsGrab other(XKB_KEY_F6);
     ASSERT_TRUE(other.held());
     testing::internal::CaptureStderr();
     const bool started = recorder.start();
