@@ -179,9 +179,12 @@ DesktopEntry::launchArguments(const std::vector<std::string>& arguments) const {
 }
 
 const DesktopEntry* entryNamed(const std::vector<DesktopEntry>& entries, std::string_view name) {
+    if (name.empty()) return nullptr;
+    // Closing an application matches its name ignoring case; opening it takes the same spellings.
+    const std::string wanted = lowercased(name);
     for (const auto field : {&DesktopEntry::name, &DesktopEntry::genericName}) {
         for (const DesktopEntry& entry : entries) {
-            if (!entry.terminal && !(entry.*field).empty() && entry.*field == name) return &entry;
+            if (!entry.terminal && lowercased(entry.*field) == wanted) return &entry;
         }
     }
     return nullptr;

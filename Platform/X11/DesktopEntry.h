@@ -40,8 +40,8 @@ struct DesktopEntry {
 
 /// The entry that opens the application known by this name: the first whose Name is the name, else the
 /// first whose GenericName is it ("Text Editor" finds the installed editor), in the order given (the
-/// data folders' order). Entries that run in a terminal are passed over: started here they would show
-/// nothing. Absent when none.
+/// data folders' order); case is ignored (root-locale lower case). Entries that run in a terminal are passed
+/// over: started here they would show nothing. Absent when none.
 [[nodiscard]] const DesktopEntry* entryNamed(const std::vector<DesktopEntry>& entries, std::string_view name);
 
 /// What the workspace reports of a running application: its bundle identifier and shown name.

@@ -70,6 +70,7 @@ TEST(DesktopEntryTest, AnApplicationIsFoundByItsNameThenByItsKind) {
         entry("writer", "Writer", "Word Processor"),
         entry("gnome-editor", "Text Editor", "Word Processor"),
         entry("viewer", "Viewer", ""),
+        entry("editeur", "\u00C9diteur", ""),
     };
     struct Case {
         std::string name;
@@ -79,7 +80,10 @@ TEST(DesktopEntryTest, AnApplicationIsFoundByItsNameThenByItsKind) {
     const std::vector<Case> cases = {
         {"NameWinsOverKind", "Text Editor", "gnome-editor"},
         {"OwnName", "Notes", "notes"},
-        {"NameIsExact", "notes", std::nullopt},
+        {"NameIgnoresCase", "notes", "notes"},
+        {"NameIgnoresCaseBeyondASCII", "\u00C9DITEUR", "editeur"},
+        {"KindIgnoresCase", "word PROCESSOR", "writer"},
+        {"NameIgnoringCaseWinsOverKind", "text editor", "gnome-editor"},
         {"TerminalEntryPassedOver", "Vi", std::nullopt},
         {"NoEmptyKindMatch", "", std::nullopt},
         {"Unknown", "Spreadsheet", std::nullopt},
@@ -129,6 +133,9 @@ TEST(DesktopEntryTest, InstalledEntriesFollowTheDataFoldersThenTheirIds) {
 
     X11Workspace workspace(nullptr, static_cast<std::int32_t>(::getpid()));
     EXPECT_EQ(workspace.applicationLocationNamed("Text Editor"), zed);
+    EXPECT_EQ(workspace.applicationLocationNamed("text editor"), zed);
+    EXPECT_EQ(workspace.applicationLocationNamed("CALCULATOR"),
+              folder.path() + "/system/applications/calc.desktop");
     EXPECT_EQ(workspace.applicationLocationNamed("Drawing"), sketch);
     EXPECT_EQ(workspace.applicationLocationNamed("Draw"), draw);
     EXPECT_EQ(workspace.applicationLocationNamed("Pad"), std::nullopt);
