@@ -95,8 +95,10 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
 }
 
 std::optional<DesktopEntry> DesktopEntry::read(const std::string& path, std::string id) {
+    // The reader hands over one byte beyond the cap to tell a bigger file, which is no entry: its first
+    // megabyte alone could name another program than the whole file does.
     const auto text = readRegularFile(path, kMaxEntryBytes);
-    if (!text) return std::nullopt;
+    if (!text || text->size() > kMaxEntryBytes) return std::nullopt;
     return parse(*text, std::move(id), path);
 }
 

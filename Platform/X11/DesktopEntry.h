@@ -25,7 +25,7 @@ struct DesktopEntry {
     /// data folders). The string escapes (\s, \n, \t, \r, \\) of values are undone.
     [[nodiscard]] static std::optional<DesktopEntry> parse(std::string_view text, std::string id,
                                                            std::string path);
-    /// Reads and parses the file (at most 1 MiB); nothing when it cannot be read or parsed.
+    /// Reads and parses the file; nothing when it cannot be read or parsed, or is bigger than 1 MiB.
     [[nodiscard]] static std::optional<DesktopEntry> read(const std::string& path, std::string id);
 
     /// The program and its arguments by the desktop-entry rules: the Exec line split at spaces outside

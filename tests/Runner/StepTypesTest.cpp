@@ -44,7 +44,9 @@ TEST(StepTypesTest, EverySupportedTypeHasAFamilyAndACatalogEntry) {
         if (row.isSupported) supported.emplace(row.name);
         // Prefix rows are routes, never supported types of their own.
         EXPECT_FALSE(row.isPrefix && row.isSupported);
-        if (!row.isPrefix) EXPECT_TRUE(row.isSupported);
+        if (!row.isPrefix) {
+            EXPECT_TRUE(row.isSupported);
+        }
     }
     EXPECT_EQ(supported, catalog);
     EXPECT_EQ(ActivitySupport::supported().size(), catalog.size());
@@ -66,30 +68,49 @@ TEST(StepTypesTest, EveryFlagKeepsItsRule) {
         const bool desktop = row.family == StepFamily::desktop;
         // Acting on other applications is the desktop family's; the gap after a step is for the input
         // it posted to them.
-        if (row.needsAccessibility || row.isTargeted || row.isUserInterface) EXPECT_TRUE(desktop);
-        if (row.isUserInterface) EXPECT_TRUE(row.needsAccessibility);
+        if (row.needsAccessibility || row.isTargeted || row.isUserInterface) {
+            EXPECT_TRUE(desktop);
+        }
+        if (row.isUserInterface) {
+            EXPECT_TRUE(row.needsAccessibility);
+        }
         // The pre-run check asks a pointer type for its target.
-        if (row.targetCheck != TargetCheck::none) EXPECT_TRUE(row.isTargeted && row.isUserInterface);
+        if (row.targetCheck != TargetCheck::none) {
+            EXPECT_TRUE(row.isTargeted && row.isUserInterface);
+        }
         // Inside Open Browser: a desktop step decides by its own target; the browser's own steps and
         // navigation always go to the session, and a browser-only step nowhere else.
-        if (row.browserRoute == BrowserRoute::byTarget) EXPECT_TRUE(desktop && row.needsAccessibility);
-        if (row.isBrowserTarget())
+        if (row.browserRoute == BrowserRoute::byTarget) {
+            EXPECT_TRUE(desktop && row.needsAccessibility);
+        }
+        if (row.isBrowserTarget()) {
             EXPECT_TRUE(row.family == StepFamily::browserOnly || row.family == StepFamily::navigateURL);
-        if (row.family == StepFamily::browserOnly) EXPECT_TRUE(row.isBrowserTarget());
+        }
+        if (row.family == StepFamily::browserOnly) {
+            EXPECT_TRUE(row.isBrowserTarget());
+        }
         // Lite edits a type as Advanced does only through a form of its own.
-        if (row.isLiteVisible) EXPECT_TRUE(row.hasOwnEditor());
+        if (row.isLiteVisible) {
+            EXPECT_TRUE(row.hasOwnEditor());
+        }
         // Containers: their own list is "children", their time is their steps', and the control-flow
         // ones show their branches even empty.
         EXPECT_EQ(row.childScope != ChildScope::none,
                   std::any_of(row.branches.begin(), row.branches.end(),
                               [](const StepBranch& branch) { return branch.key == "children"; }));
-        if (!row.branches.empty()) EXPECT_TRUE(row.isUnbudgeted);
+        if (!row.branches.empty()) {
+            EXPECT_TRUE(row.isUnbudgeted);
+        }
         EXPECT_EQ(row.showsEmptyBranches, isControlFlow(row.family));
-        if (isControlFlow(row.family)) EXPECT_FALSE(row.branches.empty());
+        if (isControlFlow(row.family)) {
+            EXPECT_FALSE(row.branches.empty());
+        }
         EXPECT_EQ(row.childScope == ChildScope::loop,
                   row.family == StepFamily::loop || row.family == StepFamily::forEachRow);
         EXPECT_EQ(row.childScope == ChildScope::browser, row.family == StepFamily::browserScope);
-        if (row.childScope == ChildScope::application) EXPECT_TRUE(desktop);
+        if (row.childScope == ChildScope::application) {
+            EXPECT_TRUE(desktop);
+        }
         // A prefix row routes unknown types to their family and carries nothing else.
         if (row.isPrefix) {
             EXPECT_FALSE(row.needsAccessibility || row.isTargeted || row.isLiteVisible ||
@@ -196,7 +217,9 @@ TEST(StepTypesTest, TypesOutsideTheTableRouteByPrefixOrToTheDesktop) {
     }
     // Every exact row is found as itself, whatever prefix its name begins with.
     for (const StepType& row : StepTypes::all()) {
-        if (!row.isPrefix) EXPECT_EQ(&StepTypes::of(row.name), &row) << row.name;
+        if (!row.isPrefix) {
+            EXPECT_EQ(&StepTypes::of(row.name), &row) << row.name;
+        }
     }
 }
 

@@ -37,6 +37,32 @@ TEST(DesktopEntryTest, ParsesTheMainGroupOnly) {
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nExec=x\n", "x", "/x"));
 }
 
+// An entry file is read whole up to 1 MiB; a bigger one is no entry, never the part of it that fits.
+TEST(DesktopEntryTest, AFileBeyondTheCapIsNoEntry) {
+    testsupport::TemporaryFolder folder;
+    const std::string text = "[Desktop Entry]\nName=Pad\nExec=pad\n#";
+    struct Case {
+        std::string name;
+        std::size_t size;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"AtTheCap", 1 << 20, true},
+        {"OneByteBeyond", (1 << 20) + 1, false},
+        {"FarBeyond", 3 << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / (c.name + ".desktop");
+        writeFileAtomically(path, text + std::string(c.size - text.size(), 'x'));
+        const auto entry = DesktopEntry::read(path, "pad");
+        EXPECT_EQ(entry.has_value(), c.read);
+        if (entry) {
+            EXPECT_EQ(entry->name, "Pad");
+        }
+    }
+}
+
 TEST(DesktopEntryTest, KindTerminalAndHiddenEntries) {
     const auto editor = DesktopEntry::parse(
         "[Desktop Entry]\nName=Pad\nGenericName=Text Editor\nGenericName[de]=Texteditor\nTerminal=false\n",
