@@ -1,4 +1,4 @@
-// DataActivities/ProcessTools.cpp: program lookup, the child-process runner (posix_spawn, one poll loop) and
+// DataActivities/ProcessTools.cpp: the child-process runner (posix_spawn, one poll loop) and
 // long-lived children.
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
