@@ -5,7 +5,6 @@
 #include "Platform/ScreenCapture.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Numbers.h"
-#include "VantrelCore/Support/StepFailure.h"
 
 #include <algorithm>
 #include <cassert>

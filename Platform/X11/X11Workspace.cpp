@@ -4,7 +4,6 @@
 #include "Platform/X11/DefaultHandler.h"
 #include "Platform/X11/ProcessControl.h"
 #include "Platform/X11/X11Windows.h"
-#include "VantrelCore/Support/StepFailure.h"
 
 #include <algorithm>
 #include <csignal>
