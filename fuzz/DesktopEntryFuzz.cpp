@@ -31,15 +31,20 @@ namespace {
 
 constexpr std::size_t kCap = 1 << 20;
 
-// One file for the whole campaign, rewritten for each input.
-const std::string& entryFile() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-fuzz-XXXXXX").string();
-        const int fd = ::mkstemps(pattern.data(), 0);
+// One file for the whole campaign, rewritten for each input and removed when the program ends.
+struct EntryFile {
+    std::string path;
+    EntryFile() {
+        path = (std::filesystem::temp_directory_path() / "vantrel-fuzz-XXXXXX").string();
+        const int fd = ::mkstemps(path.data(), 0);
         if (fd >= 0) ::close(fd);
-        return pattern;
-    }();
-    return path;
+    }
+    ~EntryFile() { ::unlink(path.c_str()); }
+};
+
+const std::string& entryFile() {
+    static const EntryFile file;
+    return file.path;
 }
 
 // The entry file as it lies on disk: the text, then (for some inputs) comment lines that bring it to
