@@ -123,7 +123,8 @@ public:
     /// Starts the application with the arguments and waits until it has finished launching and shows
     /// a window (checked every 100 ms, at most 100 times; an application that never shows one is no
     /// failure), then activates it. Fails with "Could not find the app “<application>”." when
-    /// `applicationURL` finds nothing; the desktop's own failure to start it passes through.
+    /// `applicationURL` finds nothing, and with "The application “<application>” cannot be opened." when
+    /// the desktop cannot start it: the application as the user wrote it in both.
     void openApplication(std::string_view application, const std::vector<std::string>& arguments,
                          std::stop_token stop) override;
     /// Asks (or forces) every running application with that name (ignoring case), bundle id (exactly)

@@ -87,7 +87,12 @@ void MacDriver::openApplication(std::string_view application, const std::vector<
     throwIfStopped(stop);
     const auto location = applicationURL(application);
     if (!location) throw StepFailure("Could not find the app \u201C" + std::string(application) + "\u201D.");
-    const RunningApplication launched = m_desktop.workspace.openApplication(*location, arguments, true);
+    const std::optional<RunningApplication> started =
+        m_desktop.workspace.openApplication(*location, arguments, true);
+    // Named as the user wrote it: the location found for a name ("Text Editor") is not what they asked for.
+    if (!started)
+        throw StepFailure("The application \u201C" + std::string(application) + "\u201D cannot be opened.");
+    const RunningApplication& launched = *started;
     const auto isReady = [&] {
         const auto now = runningApplication(launched.pid);
         return now && now->isFinishedLaunching && !m_inspector.windows(*now).empty();

@@ -58,14 +58,15 @@ public:
 
     /// Where the application with this id is installed; absent when unknown.
     [[nodiscard]] virtual std::optional<std::string> applicationLocation(std::string_view bundleId) = 0;
-    /// Where the application shown to the user under exactly this name is installed, or else one whose
-    /// kind has this name (the desktop's "Text Editor"); absent when none.
+    /// Where the application shown to the user under this name (ignoring case) is installed, or else one
+    /// whose kind has this name (the desktop's "Text Editor"); absent when none.
     [[nodiscard]] virtual std::optional<std::string> applicationLocationNamed(std::string_view name) = 0;
     /// Starts the application at the location with the arguments, bringing it to the front when
-    /// `activates`, and reports it once it runs. Throws `StepFailure` with the desktop's own message
-    /// when it cannot be started.
-    virtual RunningApplication openApplication(const std::string& location,
-                                               const std::vector<std::string>& arguments, bool activates) = 0;
+    /// `activates`, and reports it once it runs; absent when it cannot be started (the caller names the
+    /// application as its user knows it, never by the location).
+    [[nodiscard]] virtual std::optional<RunningApplication>
+    openApplication(const std::string& location, const std::vector<std::string>& arguments,
+                    bool activates) = 0;
     /// Opens the URL with its default application; false when the desktop refused it.
     virtual bool openURL(std::string_view url) = 0;
 };

@@ -1,8 +1,10 @@
 // fuzz/DateStepsFuzz.cpp: date parsing through the datetime_parse step itself. Input: the format, a NUL byte,
 // then the date text (no NUL: the step's default format). What the step reads is an ISO date that reads
 // back as itself; written in the same format it reads back, and the date read from that writes the same
-// text again. (The first date need not come back: a format without some field, such as a zone without a
-// time, writes less than the text it was read from said.)
+// text again, the expanded years beyond 9999 and before 0 included, whose format text holds the year of
+// the era. (The first date need not come back: a format without some field, such as a zone without a
+// time, writes less than the text it was read from said; nor does a year before 1, written without its
+// era.)
 #include "VantrelCore/DataActivities/DatePattern.h"
 #include "VantrelCore/DataActivities/OffsetDate.h"
 #include "VantrelCore/Support/UnicodeString.h"
@@ -116,17 +118,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<OffsetDate> date = OffsetDate::parseISO(parsed.text);
     fuzz::check(date.has_value() && date->iso() == parsed.text, "the step's output is an ISO date",
                 parsed.text, date ? date->iso() : "<unreadable>");
-    // Years beyond 9999 and before 0 take a sign in the ISO text; a format's year is the year of the era
-    // without a sign, so such a date goes no further.
-    if (parsed.text.find('-') != 4) return 0;
-
-    if (hasLiteralDigit(format) || mixesWhiteSpace(format) || isAmbiguous(format)) return 0;
-    const auto write = [&](const std::string& iso) {
+    const auto writeIn = [&](const std::string& iso, const std::string& pattern) {
         const fuzz::StepResult written =
-            harness.run("datetime_format", {{"datetimeVariable", iso}, {"format", format}});
+            harness.run("datetime_format", {{"datetimeVariable", iso}, {"format", pattern}});
         fuzz::check(!written.failed, "a read date writes in its format", iso, written.text);
         return written.text;
     };
+    // Years beyond 9999 and before 0 take a sign and more digits in the ISO text (the expanded form); a
+    // format writes the year of the era, without a sign: the year itself from 1 on, 1 − year before.
+    const bool expanded = parsed.text.starts_with('+') || parsed.text.starts_with('-');
+    const std::size_t yearEnd = parsed.text.find('-', 1);
+    const long long isoYear = std::stoll(parsed.text.substr(expanded ? 1 : 0, yearEnd - (expanded ? 1 : 0))) *
+                              (parsed.text.starts_with('-') ? -1 : 1);
+    std::string eraYear = std::to_string(isoYear > 0 ? isoYear : 1 - isoYear);
+    if (eraYear.size() < 4) eraYear.insert(0, 4 - eraYear.size(), '0');
+    const std::string writtenYear = writeIn(parsed.text, "YYYY");
+    fuzz::check(writtenYear == eraYear, "a format writes the year of the era", eraYear, writtenYear);
+
+    if (hasLiteralDigit(format) || mixesWhiteSpace(format) || isAmbiguous(format)) return 0;
+    const auto write = [&](const std::string& iso) { return writeIn(iso, format); };
     const std::string written = write(parsed.text);
     const fuzz::StepResult again =
         harness.run("datetime_parse", {{"format", format}, {"dateString", written}});

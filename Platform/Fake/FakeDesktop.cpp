@@ -5,7 +5,6 @@
 #include "Platform/ScreenCapture.h"
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Numbers.h"
-#include "VantrelCore/Support/StepFailure.h"
 
 #include <algorithm>
 #include <cassert>
@@ -163,20 +162,16 @@ public:
         if (found == m_desktop.m_namedLocations.end()) return std::nullopt;
         return found->second;
     }
-    RunningApplication openApplication(const std::string& location, const std::vector<std::string>& arguments,
-                                       bool activates) override {
+    std::optional<RunningApplication> openApplication(const std::string& location,
+                                                      const std::vector<std::string>& arguments,
+                                                      bool activates) override {
         std::string what = "open application " + location;
         for (const std::string& argument : arguments)
             what += " " + argument;
         m_desktop.logDesktop(what);
-        if (const auto failing = m_desktop.m_failingInstalls.find(location);
-            failing != m_desktop.m_failingInstalls.end()) {
-            throw StepFailure(failing->second);
-        }
         const auto installed = m_desktop.m_installed.find(location);
-        if (installed == m_desktop.m_installed.end()) {
-            throw StepFailure("The application “" + location + "” cannot be opened.");
-        }
+        if (m_desktop.m_failingInstalls.contains(location) || installed == m_desktop.m_installed.end())
+            return std::nullopt;
         FakeApplication* application = m_desktop.findApplication(installed->second.pid);
         if (application == nullptr || !application->isRunning()) {
             if (application != nullptr) {
@@ -561,8 +556,8 @@ void FakeDesktop::installApplication(std::string location, RunningApplication la
     m_installed[std::move(location)] = std::move(launched);
 }
 
-void FakeDesktop::installFailingApplication(std::string location, std::string message) {
-    m_failingInstalls[std::move(location)] = std::move(message);
+void FakeDesktop::installFailingApplication(std::string location) {
+    m_failingInstalls.insert(std::move(location));
 }
 
 void FakeDesktop::setApplicationLocation(std::string bundleId, std::string location) {

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -180,10 +181,10 @@ public:
     void setCaptureResult(bool succeeds, std::string bytes = "PNG");
     /// Recognition data installed for the language code; "eng" is installed from the start.
     void installLanguage(std::string code) { m_languages.push_back(std::move(code)); }
-    /// An application that `openApplication` can start from the location (its pid new), or the message
-    /// that starting it fails with.
+    /// An application that `openApplication` can start from the location (its pid new), or one that the
+    /// desktop cannot start.
     void installApplication(std::string location, RunningApplication launched);
-    void installFailingApplication(std::string location, std::string message);
+    void installFailingApplication(std::string location);
     /// Where the workspace finds the application with the bundle id.
     void setApplicationLocation(std::string bundleId, std::string location);
     /// Where the workspace finds the application shown under the name.
@@ -284,7 +285,7 @@ private:
     bool m_captureSucceeds = true;
     std::string m_captureBytes = "PNG";
     std::map<std::string, RunningApplication> m_installed;
-    std::map<std::string, std::string> m_failingInstalls;
+    std::set<std::string> m_failingInstalls;
     std::map<std::string, std::string> m_locations;
     std::map<std::string, std::string> m_namedLocations;
     std::vector<std::string> m_languages{"eng"};

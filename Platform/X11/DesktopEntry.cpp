@@ -95,8 +95,10 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
 }
 
 std::optional<DesktopEntry> DesktopEntry::read(const std::string& path, std::string id) {
+    // The reader hands over one byte beyond the cap to tell a bigger file, which is no entry: its first
+    // megabyte alone could name another program than the whole file does.
     const auto text = readRegularFile(path, kMaxEntryBytes);
-    if (!text) return std::nullopt;
+    if (!text || text->size() > kMaxEntryBytes) return std::nullopt;
     return parse(*text, std::move(id), path);
 }
 
@@ -179,9 +181,12 @@ DesktopEntry::launchArguments(const std::vector<std::string>& arguments) const {
 }
 
 const DesktopEntry* entryNamed(const std::vector<DesktopEntry>& entries, std::string_view name) {
+    if (name.empty()) return nullptr;
+    // Closing an application matches its name ignoring case; opening it takes the same spellings.
+    const std::string wanted = lowercased(name);
     for (const auto field : {&DesktopEntry::name, &DesktopEntry::genericName}) {
         for (const DesktopEntry& entry : entries) {
-            if (!entry.terminal && !(entry.*field).empty() && entry.*field == name) return &entry;
+            if (!entry.terminal && lowercased(entry.*field) == wanted) return &entry;
         }
     }
     return nullptr;

@@ -25,7 +25,7 @@ struct DesktopEntry {
     /// data folders). The string escapes (\s, \n, \t, \r, \\) of values are undone.
     [[nodiscard]] static std::optional<DesktopEntry> parse(std::string_view text, std::string id,
                                                            std::string path);
-    /// Reads and parses the file (at most 1 MiB); nothing when it cannot be read or parsed.
+    /// Reads and parses the file; nothing when it cannot be read or parsed, or is bigger than 1 MiB.
     [[nodiscard]] static std::optional<DesktopEntry> read(const std::string& path, std::string id);
 
     /// The program and its arguments by the desktop-entry rules: the Exec line split at spaces outside
@@ -40,8 +40,8 @@ struct DesktopEntry {
 
 /// The entry that opens the application known by this name: the first whose Name is the name, else the
 /// first whose GenericName is it ("Text Editor" finds the installed editor), in the order given (the
-/// data folders' order). Entries that run in a terminal are passed over: started here they would show
-/// nothing. Absent when none.
+/// data folders' order); case is ignored (root-locale lower case). Entries that run in a terminal are passed
+/// over: started here they would show nothing. Absent when none.
 [[nodiscard]] const DesktopEntry* entryNamed(const std::vector<DesktopEntry>& entries, std::string_view name);
 
 /// What the workspace reports of a running application: its bundle identifier and shown name.

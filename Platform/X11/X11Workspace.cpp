@@ -4,7 +4,6 @@
 #include "Platform/X11/DefaultHandler.h"
 #include "Platform/X11/ProcessControl.h"
 #include "Platform/X11/X11Windows.h"
-#include "VantrelCore/Support/StepFailure.h"
 
 #include <algorithm>
 #include <csignal>
@@ -219,10 +218,10 @@ std::optional<std::string> X11Workspace::applicationLocationNamed(std::string_vi
     return std::nullopt;
 }
 
-RunningApplication X11Workspace::openApplication(const std::string& location,
-                                                 const std::vector<std::string>& arguments, bool) {
+std::optional<RunningApplication>
+X11Workspace::openApplication(const std::string& location, const std::vector<std::string>& arguments, bool) {
     const auto pid = launchApplication(location, arguments);
-    if (!pid) throw StepFailure("The application \u201C" + location + "\u201D cannot be opened.");
+    if (!pid) return std::nullopt;
     RunningApplication application;
     application.pid = *pid;
     const std::string executable = executableOf(*pid);

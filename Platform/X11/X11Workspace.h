@@ -43,9 +43,9 @@ public:
     bool forceTerminate(std::int32_t pid) override;
     [[nodiscard]] std::optional<std::string> applicationLocation(std::string_view bundleId) override;
     [[nodiscard]] std::optional<std::string> applicationLocationNamed(std::string_view name) override;
-    /// Fails with "The application “<location>” cannot be opened." when it cannot be started.
-    RunningApplication openApplication(const std::string& location, const std::vector<std::string>& arguments,
-                                       bool activates) override;
+    [[nodiscard]] std::optional<RunningApplication> openApplication(const std::string& location,
+                                                                    const std::vector<std::string>& arguments,
+                                                                    bool activates) override;
     bool openURL(std::string_view url) override;
 
 private:

@@ -1,6 +1,7 @@
 // DataActivities/ProcessSteps.cpp: run_command and run_script steps.
 #include "VantrelCore/DataActivities/DataSteps.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Runner/ActivitySupport.h"
 #include "VantrelCore/Runner/StepHandlers.h"
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/Paths.h"
@@ -42,10 +43,8 @@ Program commandProgram(const std::string& shell, const std::string& command) {
     if (shell == "bash") return {"/bin/bash", {"-c", command}};
     if (shell == "sh") return {"/bin/sh", {"-c", command}};
     if (shell == "powershell") {
-        const auto pwsh = ProcessTools::find("pwsh");
-        if (!pwsh)
-            throw StepFailure(
-                "PowerShell is not installed on this computer. Install PowerShell or choose zsh.");
+        const auto pwsh = ActivitySupport::powerShell();
+        if (!pwsh) throw StepFailure(std::string(ActivitySupport::kPowerShellMissing));
         return {*pwsh, {"-NoProfile", "-NonInteractive", "-Command", command}};
     }
     throw StepFailure("Unknown command shell.");

@@ -1,4 +1,4 @@
-// DataActivities/ProcessTools.cpp: program lookup, the child-process runner (posix_spawn, one poll loop) and
+// DataActivities/ProcessTools.cpp: the child-process runner (posix_spawn, one poll loop) and
 // long-lived children.
 #include "VantrelCore/DataActivities/ProcessTools.h"
 
@@ -6,6 +6,7 @@
 #include "VantrelCore/Support/Cancellation.h"
 #include "VantrelCore/Support/Environment.h"
 #include "VantrelCore/Support/FileDescriptor.h"
+#include "VantrelCore/Support/ProgramSearch.h"
 #include "VantrelCore/Support/StepFailure.h"
 #include "VantrelCore/Support/Text.h"
 
@@ -62,39 +63,6 @@ void setNonBlocking(int fd) {
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-bool isExecutableFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The absolute entries of a PATH value, in order; empty and relative entries would make the lookup
-// depend on the working folder.
-std::vector<std::string> absoluteEntries(std::string_view path) {
-    std::vector<std::string> entries;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t colon = std::min(path.find(':', start), path.size());
-        const std::string_view entry = path.substr(start, colon - start);
-        if (!entry.empty() && entry.front() == '/') entries.emplace_back(entry);
-        start = colon + 1;
-    }
-    return entries;
-}
-
-std::string searchPathFrom(std::string_view path) {
-    std::string joined;
-    for (const std::string& entry : absoluteEntries(path)) {
-        joined += entry;
-        joined += ':';
-    }
-    for (std::string_view folder : ProcessTools::kProgramFolders) {
-        joined += folder;
-        joined += ':';
-    }
-    joined.pop_back();
-    return joined;
-}
-
 std::vector<std::string> childEnvironment(const ProcessTools::Options& options) {
     std::vector<std::string> entries = environmentSnapshot();
     auto replace = [&entries](std::string_view name, std::string entry) {
@@ -108,7 +76,7 @@ std::vector<std::string> childEnvironment(const ProcessTools::Options& options) 
     for (const std::string& entry : entries) {
         if (entry.starts_with("PATH=")) ownPath = std::string_view(entry).substr(5);
     }
-    replace("PATH", "PATH=" + searchPathFrom(ownPath));
+    replace("PATH", "PATH=" + programSearchPath(ownPath));
     for (const auto& [name, value] : options.environment) {
         assert(!name.empty() && name.find('=') == std::string::npos && "environment names hold no '='");
         replace(name, name + "=" + value);
@@ -340,20 +308,11 @@ ProcessTools::Child ProcessTools::start(const std::string& executable,
 }
 
 std::string ProcessTools::childSearchPath() {
-    return searchPathFrom(getEnvironment("PATH").value_or(""));
+    return programSearchPath(getEnvironment("PATH").value_or(""));
 }
 
 std::optional<std::string> ProcessTools::find(std::string_view name) {
-    if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
-    std::vector<std::string> folders = absoluteEntries(getEnvironment("PATH").value_or(""));
-    folders.insert(folders.end(), kProgramFolders.begin(), kProgramFolders.end());
-    for (const std::string& folder : folders) {
-        std::string path = folder;
-        if (path.back() != '/') path += '/';
-        path += name;
-        if (isExecutableFile(path)) return path;
-    }
-    return std::nullopt;
+    return findProgram(name);
 }
 
 ProcessTools::Result ProcessTools::run(const std::string& executable,

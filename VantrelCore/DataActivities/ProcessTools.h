@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VantrelCore/Support/FileDescriptor.h"
+#include "VantrelCore/Support/ProgramSearch.h"
 
 #include <sys/types.h>
 
@@ -107,12 +108,10 @@ public:
     static constexpr std::size_t kStepOutputLimit = 1'048'576;
 
     /// Searched after `PATH` by `find`, and appended to the `PATH` of every program `run` starts.
-    static constexpr std::array<std::string_view, 6> kProgramFolders = {
-        "/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin"};
+    static constexpr std::array<std::string_view, 6> kProgramFolders = vantrel::kProgramFolders;
 
-    /// The full path of the first regular file named `name` that the user may execute, searched in the
-    /// absolute folders of `PATH` (empty and relative entries skipped), then in `kProgramFolders`.
-    /// Nothing when none is found or the name is empty or holds a "/". Never fails.
+    /// `findProgram` (Support/ProgramSearch.h): the first executable file of that name on `PATH`, then
+    /// in `kProgramFolders`.
     [[nodiscard]] static std::optional<std::string> find(std::string_view name);
 
     /// The `PATH` that `run` gives programs: the application's absolute `PATH` entries, then

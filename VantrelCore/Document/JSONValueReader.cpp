@@ -20,18 +20,6 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
-[[noreturn]] void fail(simdjson::error_code error) {
-    throw JSONParseError(simdjson::error_message(error));
-}
-
-void check(simdjson::error_code error) {
-    if (error) fail(error);
-}
-
-[[noreturn]] void failTooDeep() {
-    throw JSONParseError("The JSON text nests deeper than " + std::to_string(kMaxJSONDepth) + " levels.");
-}
-
 [[nodiscard]] bool isJSONWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -42,6 +30,22 @@ void check(simdjson::error_code error) {
     while (!text.empty() && isJSONWhitespace(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+// The reader's messages reach the user as they are (a file that is not JSON), where every message is a
+// sentence; some of simdjson's own end without a full stop ("Empty: no JSON found") or with a space.
+[[noreturn]] void fail(simdjson::error_code error) {
+    std::string message(trimJSONWhitespace(simdjson::error_message(error)));
+    if (!message.ends_with('.')) message += '.';
+    throw JSONParseError(message);
+}
+
+void check(simdjson::error_code error) {
+    if (error) fail(error);
+}
+
+[[noreturn]] void failTooDeep() {
+    throw JSONParseError("The JSON text nests deeper than " + std::to_string(kMaxJSONDepth) + " levels.");
 }
 
 [[nodiscard]] bool isDigit(char c) {

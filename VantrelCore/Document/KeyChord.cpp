@@ -81,21 +81,25 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kAliases
     {"page_down", "pagedown"},
 }};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kKeySymbols = {{
-    {"enter", "↩"},
-    {"tab", "⇥"},
-    {"escape", "⎋"},
-    {"backspace", "⌫"},
-    {"delete", "⌦"},
+// The names this desktop gives the keys that have no character of their own (X's and the toolkits'),
+// and the signs of the two keys that the chord text spells as words.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kKeyNames = {{
+    {"enter", "Return"},
+    {"tab", "Tab"},
+    {"escape", "Escape"},
+    {"backspace", "Backspace"},
+    {"delete", "Delete"},
     {"space", "Space"},
-    {"up", "↑"},
-    {"down", "↓"},
-    {"left", "←"},
-    {"right", "→"},
-    {"home", "↖"},
-    {"end", "↘"},
-    {"pageup", "⇞"},
-    {"pagedown", "⇟"},
+    {"up", "Up"},
+    {"down", "Down"},
+    {"left", "Left"},
+    {"right", "Right"},
+    {"home", "Home"},
+    {"end", "End"},
+    {"pageup", "Page Up"},
+    {"pagedown", "Page Down"},
+    {"plus", "+"},
+    {"minus", "-"},
 }};
 
 std::optional<std::uint32_t> modifierFlag(std::string_view word) {
@@ -220,13 +224,15 @@ std::string KeyChord::text() const {
 }
 
 std::string KeyChord::displayText() const {
+    // The keys pressed here: Command is posted as Control (as the driver posts it), so a chord with both
+    // holds one Control; the function flag posts nothing.
     std::string out;
-    if (modifiers.contains(KeyModifiers::control())) out += "⌃";
-    if (modifiers.contains(KeyModifiers::option())) out += "⌥";
-    if (modifiers.contains(KeyModifiers::shift())) out += "⇧";
-    if (modifiers.contains(KeyModifiers::command())) out += "⌘";
-    for (const auto& [name, symbol] : kKeySymbols) {
-        if (name == key) return out += symbol;
+    if (modifiers.contains(KeyModifiers::command()) || modifiers.contains(KeyModifiers::control()))
+        out += "Ctrl+";
+    if (modifiers.contains(KeyModifiers::option())) out += "Alt+";
+    if (modifiers.contains(KeyModifiers::shift())) out += "Shift+";
+    for (const auto& [name, shown] : kKeyNames) {
+        if (name == key) return out += shown;
     }
     return out += uppercased(key);
 }

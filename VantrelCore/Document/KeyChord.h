@@ -60,7 +60,10 @@ struct KeyChord {
     [[nodiscard]] std::optional<std::uint16_t> keyCode() const;
     /// The canonical text: ctrl, alt, shift, cmd, fn (those set) and the key, joined with "+".
     [[nodiscard]] std::string text() const;
-    /// The compact display form: ⌃⌥⇧⌘ (those set) followed by the key's symbol or the key upper-cased.
+    /// The chord as people here press it, the keys posted on this desktop joined with "+": "Ctrl" for
+    /// Command or Control (once when both are set), "Alt" for Option, "Shift", then the key's name here
+    /// ("Return", "Page Up", "+" for plus) or the key upper-cased: "Ctrl+S", "Ctrl+Shift+R", "Alt+F4".
+    /// The function flag posts no key and is not shown.
     [[nodiscard]] std::string displayText() const;
     /// The key name of a virtual key code; nothing for codes outside the table.
     [[nodiscard]] static std::optional<std::string> name(std::uint16_t keyCode);

@@ -4,9 +4,8 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Runner/StepReaders.h"
 #include "VantrelCore/Runner/StepTypes.h"
+#include "VantrelCore/Support/ProgramSearch.h"
 #include "VantrelCore/Support/Text.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -34,10 +33,6 @@ bool isOff(const Activity& step) {
 bool hasCoordinate(const Activity& step, std::string_view key) {
     const std::optional<std::int64_t> number = plainInteger(step, key);
     return number && *number != 0;
-}
-
-bool isExecutableFile(const char* path) {
-    return ::access(path, X_OK) == 0;
 }
 
 void checkStep(const Activity& step, const StepType& row, int loopDepth, int browserDepth,
@@ -144,15 +139,17 @@ std::optional<std::string> ActivitySupport::windowsOnlyReason(const Activity& st
             return "VBScript runs only on Windows. Choose Python, JavaScript, AppleScript or Shell.";
         }
     } else if (type == "run_command") {
-        if (plainString(step, "shell") == "powershell" && !isExecutableFile("/usr/local/bin/pwsh") &&
-            !isExecutableFile("/opt/homebrew/bin/pwsh")) {
-            return "PowerShell is not installed on this computer. Install PowerShell or choose zsh.";
-        }
+        if (plainString(step, "shell") == "powershell" && !powerShell())
+            return std::string(kPowerShellMissing);
     } else if (type == "database_query") {
         if (plainString(step, "provider").value_or("sqlite") != "sqlite")
             return "Only SQLite databases are supported (same as Windows).";
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ActivitySupport::powerShell() {
+    return findProgram("pwsh");
 }
 
 std::string ActivitySupport::stepLabel(const Activity& step) {

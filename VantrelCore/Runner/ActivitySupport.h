@@ -13,8 +13,8 @@
 namespace vantrel {
 
 /// Decides, without running anything, whether a workflow can run here and what the user should fix
-/// first. Static members only; pure functions of their arguments (the PowerShell test reads the file
-/// system). Thread: any.
+/// first. Static members only; pure functions of their arguments (the PowerShell test reads `PATH` and
+/// the file system). Thread: any.
 class ActivitySupport {
 public:
     ActivitySupport() = delete;
@@ -33,6 +33,12 @@ public:
     /// The reason a step needs another platform (VBScript, PowerShell not installed, a database
     /// provider other than SQLite), or nothing.
     [[nodiscard]] static std::optional<std::string> windowsOnlyReason(const Activity& step);
+
+    /// The PowerShell that a command step of the "powershell" shell runs, and the check asks for: `pwsh`
+    /// as `findProgram` finds it (on `PATH`, then the fixed folders); nothing when it is not installed.
+    [[nodiscard]] static std::optional<std::string> powerShell();
+    static constexpr std::string_view kPowerShellMissing =
+        "PowerShell is not installed on this computer. Install PowerShell or choose zsh.";
 
     /// “name”, or “type” when the name is empty, in curly double quotes.
     [[nodiscard]] static std::string stepLabel(const Activity& step);

@@ -20,10 +20,9 @@ enum Flag : unsigned {
     kAccessibility = 1U << 2,
     kTargeted = 1U << 3,
     kLite = 1U << 4,
-    kOwnEditor = 1U << 5,
-    kEmptyBranches = 1U << 6,
-    kTargetWarns = 1U << 7,
-    kTargetBlocks = 1U << 8,
+    kEmptyBranches = 1U << 5,
+    kTargetWarns = 1U << 6,
+    kTargetBlocks = 1U << 7,
 };
 
 // Desktop steps that act on a picked element: the gap after them, Accessibility to run, a target block.
@@ -40,7 +39,6 @@ constexpr StepType exact(std::string_view name, StepFamily family, unsigned flag
     row.needsAccessibility = (flags & kAccessibility) != 0;
     row.isTargeted = (flags & kTargeted) != 0;
     row.isLiteVisible = (flags & kLite) != 0;
-    row.hasOwnEditor = (flags & kOwnEditor) != 0;
     row.showsEmptyBranches = (flags & kEmptyBranches) != 0;
     if ((flags & kTargetWarns) != 0) row.targetCheck = TargetCheck::warns;
     if ((flags & kTargetBlocks) != 0) row.targetCheck = TargetCheck::blocks;
@@ -50,6 +48,11 @@ constexpr StepType exact(std::string_view name, StepFamily family, unsigned flag
 constexpr StepType container(StepType row, ChildScope scope, std::span<const StepBranch> branches) {
     row.childScope = scope;
     row.branches = branches;
+    return row;
+}
+// A type whose editor form is built by hand.
+constexpr StepType edited(StepType row, EditorForm form) {
+    row.editorForm = form;
     return row;
 }
 constexpr StepType prefix(std::string_view name, StepFamily family) {
@@ -71,18 +74,19 @@ constexpr StepBranch kAppBranches[] = {{"children", "In the app"}};
 constexpr std::array kRows = {
     container(exact("app", F::desktop, kUnbudgeted), ChildScope::application, kAppBranches),
     container(exact("app_scope", F::desktop, kUnbudgeted), ChildScope::application, kAppBranches),
-    exact("click", F::desktop, kPointed | kTargetBlocks | kLite | kOwnEditor, Route::byTarget),
-    exact("type", F::desktop, kPointed | kUnbudgeted | kLite | kOwnEditor, Route::byTarget),
-    exact("hover", F::desktop, kPointed | kTargetWarns | kOwnEditor, Route::byTarget),
-    exact("scroll", F::desktop, kPointed | kTargetWarns | kLite | kOwnEditor, Route::byTarget),
-    exact("hotkey", F::desktop, kUserInterface | kAccessibility | kLite | kOwnEditor, Route::byTarget),
-    exact("delay", F::delay, kUnbudgeted | kLite | kOwnEditor),
+    edited(exact("click", F::desktop, kPointed | kTargetBlocks | kLite, Route::byTarget), EditorForm::click),
+    edited(exact("type", F::desktop, kPointed | kUnbudgeted | kLite, Route::byTarget), EditorForm::type),
+    edited(exact("hover", F::desktop, kPointed | kTargetWarns, Route::byTarget), EditorForm::hover),
+    edited(exact("scroll", F::desktop, kPointed | kTargetWarns | kLite, Route::byTarget), EditorForm::scroll),
+    edited(exact("hotkey", F::desktop, kUserInterface | kAccessibility | kLite, Route::byTarget),
+           EditorForm::hotkey),
+    edited(exact("delay", F::delay, kUnbudgeted | kLite), EditorForm::delay),
     exact("get_element", F::desktop, kAccessibility | kTargeted, Route::byTarget),
     exact("wait_element", F::desktop, kAccessibility | kTargeted, Route::byTarget),
     exact("read_text", F::desktop, kAccessibility | kTargeted, Route::byTarget),
-    exact("comment", F::comment, kOwnEditor),
-    exact("log", F::log, kOwnEditor),
-    exact("set_variable", F::setVariable, kOwnEditor),
+    edited(exact("comment", F::comment), EditorForm::comment),
+    edited(exact("log", F::log), EditorForm::log),
+    edited(exact("set_variable", F::setVariable), EditorForm::setVariable),
     exact("math_operation", F::math),
     exact("get_env", F::environment),
     exact("read_file", F::fileData),
@@ -127,13 +131,14 @@ constexpr std::array kRows = {
     exact("parse_data", F::fileData),
     exact("http_request", F::http),
     exact("drag_drop", F::desktop, kUserInterface | kAccessibility),
-    exact("wait_window", F::desktop, kOwnEditor),
-    exact("focus_window", F::desktop, kAccessibility | kOwnEditor),
+    edited(exact("wait_window", F::desktop), EditorForm::waitWindow),
+    edited(exact("focus_window", F::desktop, kAccessibility), EditorForm::focusWindow),
     exact("window_action", F::desktop, kAccessibility),
-    exact("close_application", F::desktop, kOwnEditor),
-    container(exact("open_application", F::desktop, kUnbudgeted | kLite | kOwnEditor),
-              ChildScope::application, kAppBranches),
-    exact("clipboard", F::desktop, kOwnEditor),
+    edited(exact("close_application", F::desktop), EditorForm::closeApplication),
+    edited(container(exact("open_application", F::desktop, kUnbudgeted | kLite), ChildScope::application,
+                     kAppBranches),
+           EditorForm::openApplication),
+    edited(exact("clipboard", F::desktop), EditorForm::clipboard),
     exact("run_command", F::process),
     exact("run_script", F::process),
     exact("excel_read", F::excel),
@@ -141,12 +146,12 @@ constexpr std::array kRows = {
     exact("database_query", F::database),
     exact("send_email", F::mail),
     exact("read_email", F::mail),
-    exact("message_box", F::desktop, kUnbudgeted | kOwnEditor),
+    edited(exact("message_box", F::desktop, kUnbudgeted), EditorForm::messageBox),
     exact("input_dialog", F::desktop, kUnbudgeted),
     exact("wait_for_input", F::desktop, kUnbudgeted),
     exact("screenshot", F::desktop, kTargeted),
     container(exact("open_browser", F::browserScope, kUnbudgeted), ChildScope::browser, kBrowserBranches),
-    exact("navigate_url", F::navigateURL, kOwnEditor, Route::session),
+    edited(exact("navigate_url", F::navigateURL, 0, Route::session), EditorForm::navigateURL),
     exact("browser_action", F::browserOnly, 0, Route::session),
     exact("invoke_workflow", F::invokeWorkflow, kUnbudgeted),
     exact("get_credential", F::desktop),

@@ -87,6 +87,29 @@ enum class TargetCheck : std::uint8_t {
     blocks,
 };
 
+/// The form of the step editor for a type. `generic` builds the rows from the catalog's fields (after
+/// the target block for a targeted type); each other form is built by hand for its one type, and the
+/// editor handles every form in one switch, so a form without rows does not compile.
+enum class EditorForm : std::uint8_t {
+    generic,
+    click,
+    type,
+    hotkey,
+    scroll,
+    hover,
+    delay,
+    openApplication,
+    closeApplication,
+    focusWindow,
+    waitWindow,
+    navigateURL,
+    setVariable,
+    clipboard,
+    messageBox,
+    log,
+    comment,
+};
+
 /// One row of the table: an exact type, or a prefix that takes every type beginning with it. Everything
 /// the code knows about a type that is not text for the user; the catalog holds the user's texts.
 struct StepType {
@@ -108,8 +131,8 @@ struct StepType {
     TargetCheck targetCheck = TargetCheck::none;
     /// The Lite workspace shows and edits it as Advanced does (other types are drawn reduced there).
     bool isLiteVisible = false;
-    /// The step editor builds its rows by hand rather than from the catalog's fields.
-    bool hasOwnEditor = false;
+    /// The step editor's form for the type.
+    EditorForm editorForm = EditorForm::generic;
     /// A card shows its branches even when they are empty (outside Lite).
     bool showsEmptyBranches = false;
     ChildScope childScope = ChildScope::none;
@@ -118,6 +141,8 @@ struct StepType {
 
     /// Always runs in the open session inside Open Browser.
     [[nodiscard]] bool isBrowserTarget() const { return browserRoute == BrowserRoute::session; }
+    /// The step editor builds its rows by hand rather than from the catalog's fields.
+    [[nodiscard]] bool hasOwnEditor() const { return editorForm != EditorForm::generic; }
 };
 
 /// The table. Thread: any; immutable.

@@ -139,83 +139,6 @@ void addTargetBlock(std::vector<EditorRow>& rows, const Activity& step, bool can
     rows.push_back(std::move(point));
 }
 
-void addHandBuiltRows(std::vector<EditorRow>& rows, const Activity& step, const std::string& type,
-                      bool canPickTarget) {
-    if (type == "click") {
-        rows.push_back(pickerRow("Click", "clickType", "left", clickOptions()));
-        addTargetBlock(rows, step, canPickTarget);
-    } else if (type == "type") {
-        if (readBool(step, "sensitive")) {
-            rows.push_back(
-                helpRow("Secure text is not recorded. Keep this step off, or replace it with a Type "
-                        "step that uses a variable.",
-                        12));
-        } else {
-            rows.push_back(textRow("Text", "text", "Text", TextShape::multiline));
-            rows.push_back(helpRow("Use {{name}} to insert a variable."));
-        }
-        rows.push_back(pickerRow("Typing", "typingMode", "instant", typingOptions()));
-        rows.push_back(toggleRow("Clear the field first", "clearBefore"));
-        rows.push_back(textRow("Then press (optional)", "hotkeyAfter", "enter"));
-        const bool recorded = hasElement(step);
-        if (recorded)
-            rows.push_back(descriptionRow("Field"));
-        else
-            rows.push_back(
-                helpRow("Types into the field that has focus. Pick a field to make it reliable.", 11, 0, 6));
-        if (canPickTarget) rows.push_back(pickButtonRow(recorded));
-    } else if (type == "hotkey") {
-        rows.push_back(textRow("Keys", "keys", "cmd+s"));
-        rows.push_back(
-            helpRow("Examples: cmd+s, shift+cmd+z, enter, escape, tab. Separate several with commas."));
-    } else if (type == "scroll") {
-        rows.push_back(pickerRow("Direction", "direction", "down", directionOptions()));
-        if (step.property("macPixelDelta") != nullptr)
-            rows.push_back(numberRow("Distance (points)", "macPixelDelta", "0"));
-        else
-            rows.push_back(numberRow("Lines", "amount", "3"));
-        addTargetBlock(rows, step, canPickTarget);
-    } else if (type == "hover") {
-        rows.push_back(numberRow("Hold (ms)", "duration", "500"));
-        addTargetBlock(rows, step, canPickTarget);
-    } else if (type == "delay") {
-        rows.push_back(numberRow("Duration (ms)", "duration", "1000"));
-    } else if (type == "open_application") {
-        rows.push_back(textRow("App name, bundle id or path", "path", "Text Editor"));
-        rows.push_back(textRow("Arguments", "arguments"));
-    } else if (type == "close_application") {
-        rows.push_back(textRow("App name", "processName", "Text Editor"));
-        rows.push_back(textRow("\u2026or window title", "windowTitle"));
-        rows.push_back(pickerRow("Close", "closeMethod", "graceful", closeOptions()));
-    } else if (type == "focus_window" || type == "wait_window") {
-        rows.push_back(textRow("Window title", "windowTitle"));
-        rows.push_back(pickerRow("Match", "matchType", "contains", matchOptions()));
-        if (type == "wait_window") rows.push_back(numberRow("Timeout (ms)", "timeout", "30000"));
-    } else if (type == "navigate_url") {
-        rows.push_back(textRow("URL", "url", "https://"));
-        rows.push_back(helpRow(
-            "Inside Open Browser this navigates that browser; on its own it opens your default browser."));
-    } else if (type == "set_variable") {
-        rows.push_back(textRow("Variable", "variableName", "name"));
-        rows.push_back(textRow("Value", "value"));
-    } else if (type == "clipboard") {
-        rows.push_back(pickerRow("Action", "action", "get", clipboardOptions()));
-        const JSONValue* action = step.property("action");
-        const std::optional<std::string> actionText = action ? action->stringValue() : std::nullopt;
-        if (actionText == "set")
-            rows.push_back(textRow("Text", "text"));
-        else
-            rows.push_back(textRow("Save to variable", "saveToVariable", "clipboard"));
-    } else if (type == "message_box") {
-        rows.push_back(textRow("Title", "title", "Orvo Vantrel"));
-        rows.push_back(textRow("Message", "message", {}, TextShape::multiline));
-    } else if (type == "log") {
-        rows.push_back(textRow("Message", "message"));
-    } else if (type == "comment") {
-        rows.push_back(textRow("Text", "text", {}, TextShape::multiline));
-    }
-}
-
 void addGenericRows(std::vector<EditorRow>& rows, const std::string& type, const ActivityCatalog& catalog) {
     for (const ActivityField& field : ActivityFields::fields(type, catalog)) {
         switch (field.kind) {
@@ -247,6 +170,109 @@ void addGenericRows(std::vector<EditorRow>& rows, const std::string& type, const
             break;
         }
         if (!field.help.empty()) rows.push_back(helpRow(field.help, 11, -4, 6));
+    }
+}
+
+// The form the table names for the type. Every form is a case here and there is no default, so a form
+// added to the table without its rows does not compile.
+void addFormRows(std::vector<EditorRow>& rows, const Activity& step, const StepType& type, bool canPickTarget,
+                 const ActivityCatalog& catalog) {
+    switch (type.editorForm) {
+    case EditorForm::generic:
+        if (type.isTargeted) addTargetBlock(rows, step, canPickTarget);
+        addGenericRows(rows, step.type(), catalog);
+        break;
+    case EditorForm::click:
+        rows.push_back(pickerRow("Click", "clickType", "left", clickOptions()));
+        addTargetBlock(rows, step, canPickTarget);
+        break;
+    case EditorForm::type: {
+        if (readBool(step, "sensitive")) {
+            rows.push_back(
+                helpRow("Secure text is not recorded. Keep this step off, or replace it with a Type "
+                        "step that uses a variable.",
+                        12));
+        } else {
+            rows.push_back(textRow("Text", "text", "Text", TextShape::multiline));
+            rows.push_back(helpRow("Use {{name}} to insert a variable."));
+        }
+        rows.push_back(pickerRow("Typing", "typingMode", "instant", typingOptions()));
+        rows.push_back(toggleRow("Clear the field first", "clearBefore"));
+        rows.push_back(textRow("Then press (optional)", "hotkeyAfter", "enter"));
+        const bool recorded = hasElement(step);
+        if (recorded)
+            rows.push_back(descriptionRow("Field"));
+        else
+            rows.push_back(
+                helpRow("Types into the field that has focus. Pick a field to make it reliable.", 11, 0, 6));
+        if (canPickTarget) rows.push_back(pickButtonRow(recorded));
+        break;
+    }
+    case EditorForm::hotkey:
+        rows.push_back(textRow("Keys", "keys", "cmd+s"));
+        rows.push_back(
+            helpRow("Examples: cmd+s, shift+cmd+z, enter, escape, tab. Separate several with commas."));
+        break;
+    case EditorForm::scroll:
+        rows.push_back(pickerRow("Direction", "direction", "down", directionOptions()));
+        if (step.property("macPixelDelta") != nullptr)
+            rows.push_back(numberRow("Distance (points)", "macPixelDelta", "0"));
+        else
+            rows.push_back(numberRow("Lines", "amount", "3"));
+        addTargetBlock(rows, step, canPickTarget);
+        break;
+    case EditorForm::hover:
+        rows.push_back(numberRow("Hold (ms)", "duration", "500"));
+        addTargetBlock(rows, step, canPickTarget);
+        break;
+    case EditorForm::delay:
+        rows.push_back(numberRow("Duration (ms)", "duration", "1000"));
+        break;
+    case EditorForm::openApplication:
+        rows.push_back(textRow("App name, bundle id or path", "path", "Text Editor"));
+        rows.push_back(textRow("Arguments", "arguments"));
+        break;
+    case EditorForm::closeApplication:
+        rows.push_back(textRow("App name", "processName", "Text Editor"));
+        rows.push_back(textRow("\u2026or window title", "windowTitle"));
+        rows.push_back(pickerRow("Close", "closeMethod", "graceful", closeOptions()));
+        break;
+    case EditorForm::focusWindow:
+    case EditorForm::waitWindow:
+        rows.push_back(textRow("Window title", "windowTitle"));
+        rows.push_back(pickerRow("Match", "matchType", "contains", matchOptions()));
+        if (type.editorForm == EditorForm::waitWindow)
+            rows.push_back(numberRow("Timeout (ms)", "timeout", "30000"));
+        break;
+    case EditorForm::navigateURL:
+        rows.push_back(textRow("URL", "url", "https://"));
+        rows.push_back(helpRow(
+            "Inside Open Browser this navigates that browser; on its own it opens your default browser."));
+        break;
+    case EditorForm::setVariable:
+        rows.push_back(textRow("Variable", "variableName", "name"));
+        rows.push_back(textRow("Value", "value"));
+        break;
+    case EditorForm::clipboard: {
+        rows.push_back(pickerRow("Action", "action", "get", clipboardOptions()));
+        const JSONValue* action = step.property("action");
+        const std::optional<std::string> actionText = action ? action->stringValue() : std::nullopt;
+        if (actionText == "set")
+            rows.push_back(textRow("Text", "text"));
+        else
+            rows.push_back(textRow("Save to variable", "saveToVariable", "clipboard"));
+        break;
+    }
+    case EditorForm::messageBox:
+        rows.push_back(textRow("Title", "title", "Orvo Vantrel"));
+        rows.push_back(textRow("Message", "message", {}, TextShape::multiline));
+        break;
+    case EditorForm::log:
+        rows.push_back(textRow("Message", "message"));
+        break;
+    case EditorForm::comment:
+        rows.push_back(textRow("Text", "text", {}, TextShape::multiline));
+        break;
     }
 }
 
@@ -431,14 +457,7 @@ std::vector<EditorRow> stepEditorRows(const Activity& step, bool canPickTarget,
     name.binding.kind = BindingKind::name;
     rows.push_back(std::move(name));
 
-    const std::string type = step.type();
-    const StepType& row = StepTypes::of(type);
-    if (row.hasOwnEditor) {
-        addHandBuiltRows(rows, step, type, canPickTarget);
-    } else {
-        if (row.isTargeted) addTargetBlock(rows, step, canPickTarget);
-        addGenericRows(rows, type, catalog);
-    }
+    addFormRows(rows, step, StepTypes::of(step.type()), canPickTarget, catalog);
     rows.push_back(toggleRow("Continue if this step fails", "continueOnError"));
     return rows;
 }

@@ -164,10 +164,10 @@ struct EditorRow {
 [[nodiscard]] const std::vector<ActivityField::Option>& matchOptions();
 
 /// The rows of the step's form, in order: the name row; the rows of its type (hand-built for the
-/// types with `StepType::hasOwnEditor`, or the target block for a targeted type and then the generic
-/// rows of `ActivityFields::fields(type, catalog)`); the continue-on-error checkbox. `canPickTarget` says
-/// whether the host offers target picking (without it there is no pick button). The type is compared exactly;
-/// a missing type reads as the empty text.
+/// types with a form of their own, `StepType::editorForm`, or the target block for a targeted type and then
+/// the generic rows of `ActivityFields::fields(type, catalog)`); the continue-on-error checkbox.
+/// `canPickTarget` says whether the host offers target picking (without it there is no pick button). The type
+/// is compared exactly; a missing type reads as the empty text.
 [[nodiscard]] std::vector<EditorRow> stepEditorRows(const Activity& step, bool canPickTarget,
                                                     const ActivityCatalog& catalog);
 /// The same over the shared catalog.

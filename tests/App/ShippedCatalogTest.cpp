@@ -18,7 +18,7 @@ namespace {
 
 // The types whose step editor rows are built by hand; the catalog lists no fields for them.
 bool isHandBuilt(std::string_view type) {
-    return StepTypes::of(type).hasOwnEditor;
+    return StepTypes::of(type).hasOwnEditor();
 }
 
 // The types that take no properties at all.

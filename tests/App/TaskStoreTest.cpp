@@ -431,7 +431,7 @@ TEST_F(TaskStoreTest, ImportFailuresNameTheFileAndTheReason) {
     };
     const std::vector<Case> cases = {
         {"NotJSON", "notes.txt", "Could not import notes.txt: " + parseMessage("no JSON here")},
-        {"EmptyFile", "empty.json", "Could not import empty.json: " + parseMessage("")},
+        {"EmptyFile", "empty.json", "Could not import empty.json: Empty: no JSON found."},
         {"NotAWorkflow", "list.json",
          "Could not import list.json: The file is not an Orvo Vantrel workflow."},
         {"FIFO", "pipe.vantrel.json", "Could not import pipe.vantrel.json: The file is not a regular file."},

@@ -6,6 +6,7 @@
 #include "TestSupport/ToolCheck.h"
 #include "TestSupport/WorkflowJSON.h"
 #include "VantrelCore/DataActivities/ProcessTools.h"
+#include "VantrelCore/Runner/ActivitySupport.h"
 #include "VantrelCore/Support/Environment.h"
 
 #include <fcntl.h>
@@ -95,6 +96,27 @@ TEST_P(ProcessStepsShellTest, EachShellRunsItsOwnProgram) {
 
 INSTANTIATE_TEST_SUITE_P(ProcessSteps, ProcessStepsShellTest, testing::ValuesIn(kShellCases),
                          [](const auto& info) { return info.param.name; });
+
+// The check before a run and the step find PowerShell in one place: a pwsh that only `PATH` leads to
+// (Debian's package puts it in /usr/bin, others in /opt/microsoft) neither blocks the run nor fails the
+// step.
+TEST_F(ProcessStepsTest, PowerShellOnThePathPassesTheCheckAndRuns) {
+    const std::string bin = m_folder + "/bin";
+    fs::create_directories(bin);
+    const std::string pwsh = bin + "/pwsh";
+    std::ofstream(pwsh) << "#!/bin/sh\necho \"$@\"\n";
+    fs::permissions(pwsh, fs::perms::owner_all);
+    const EnvironmentValue path("PATH", bin + ":" + getEnvironment("PATH").value_or(""));
+
+    const Activity command("run_command", "PowerShell", {{"command", "Get-Date"}, {"shell", "powershell"}});
+    EXPECT_EQ(ActivitySupport::powerShell(), pwsh);
+    EXPECT_EQ(ActivitySupport::windowsOnlyReason(command), std::nullopt);
+    EXPECT_TRUE(ActivitySupport::issues(Workflow("Checked", {command})).empty());
+    EXPECT_EQ(
+        runStep("run_command", {{"command", "Get-Date"}, {"shell", "powershell"}, {"saveToVariable", "out"}}),
+        RunOutcome::completed());
+    EXPECT_EQ(m_harness.value("out"), "-NoProfile -NonInteractive -Command Get-Date\n");
+}
 
 TEST_F(ProcessStepsTest, CmdRunsWithZshAfterOneDebugEvent) {
     if (const auto missing = missingTool(Tool::zsh)) GTEST_SKIP() << *missing;

@@ -540,6 +540,28 @@ TEST(JSONValueTest, ParseRefusesInvalidJSON) {
     }
 }
 
+// What the reader says reaches the user as it is (opening a file that is not JSON), beside messages
+// that are all sentences.
+TEST(JSONValueTest, EveryParseErrorIsASentence) {
+    const auto messageOf = [](std::string_view text) {
+        try {
+            (void)JSONValue::parse(text);
+        } catch (const JSONParseError& error) {
+            return std::string(error.what());
+        }
+        return std::string("(parsed)");
+    };
+    EXPECT_EQ(messageOf(""), "Empty: no JSON found.");
+    EXPECT_EQ(messageOf(" \n"), "Empty: no JSON found.");
+    for (const std::string_view text : {"\xff", "[1,", "-", "[01]", "tru", "{\"a\" 1}", "[1] x", "\"\\x\""}) {
+        SCOPED_TRACE(text);
+        const std::string message = messageOf(text);
+        ASSERT_FALSE(message.empty());
+        EXPECT_TRUE(message.ends_with('.')) << message;
+        EXPECT_FALSE(message.ends_with(" .") || message.ends_with("..")) << message;
+    }
+}
+
 TEST(JSONValueTest, ParseAcceptsNestingUpToTheLimitAndRefusesDeeper) {
     // The deepest values a text may hold read, copy, compare and write back.
     for (const std::string& text :

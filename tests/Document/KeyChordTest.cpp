@@ -90,18 +90,36 @@ TEST(KeyChordTest, EveryAliasInAnyCase) {
     EXPECT_EQ(KeyChord::parse("ctrl+ ++"), KeyChord(KeyModifiers::control(), "+"));
 }
 
-TEST(KeyChordTest, DisplaySymbols) {
-    const std::vector<std::pair<std::string, std::string>> symbols = {
-        {"enter", "↩"},     {"tab", "⇥"}, {"escape", "⎋"}, {"backspace", "⌫"}, {"delete", "⌦"},
-        {"space", "Space"}, {"up", "↑"},  {"down", "↓"},   {"left", "←"},      {"right", "→"},
-        {"home", "↖"},      {"end", "↘"}, {"pageup", "⇞"}, {"pagedown", "⇟"},  {"f13", "F13"},
-        {"+", "+"},         {"=", "="},   {"é", "É"},
+// Keys are shown by their names on this desktop, never by the Mac's key signs.
+TEST(KeyChordTest, DisplayNames) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"enter", "Return"},
+        {"tab", "Tab"},
+        {"escape", "Escape"},
+        {"backspace", "Backspace"},
+        {"delete", "Delete"},
+        {"space", "Space"},
+        {"up", "Up"},
+        {"down", "Down"},
+        {"left", "Left"},
+        {"right", "Right"},
+        {"home", "Home"},
+        {"end", "End"},
+        {"pageup", "Page Up"},
+        {"pagedown", "Page Down"},
+        {"f13", "F13"},
+        {"+", "+"},
+        {"plus", "+"},
+        {"minus", "-"},
+        {"=", "="},
+        {"é", "É"},
     };
-    for (const auto& [key, symbol] : symbols) {
+    for (const auto& [key, name] : names) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(KeyChord(kNone, key).displayText(), symbol);
+        EXPECT_EQ(KeyChord(kNone, key).displayText(), name);
     }
-    EXPECT_EQ(KeyChord(KeyModifiers::function() | KeyModifiers::option(), "enter").displayText(), "⌥↩");
+    EXPECT_EQ(KeyChord(KeyModifiers::function() | KeyModifiers::option(), "enter").displayText(),
+              "Alt+Return");
     EXPECT_EQ(KeyChord(KeyModifiers::function(), "a").text(), "fn+a");
 }
 
@@ -114,13 +132,29 @@ TEST(KeyChordTest, CanonicalAndDisplayTexts) {
     const auto chord = KeyChord::parse(" Cmd+S ");
     ASSERT_TRUE(chord);
     EXPECT_EQ(chord->text(), "cmd+s");
-    EXPECT_EQ(chord->displayText(), "⌘S");
     const KeyChord all(KeyModifiers::command() | KeyModifiers::control() | KeyModifiers::option() |
                            KeyModifiers::shift() | KeyModifiers::function(),
                        "f5");
     EXPECT_EQ(all.text(), "ctrl+alt+shift+cmd+fn+f5");
-    EXPECT_EQ(all.displayText(), "⌃⌥⇧⌘F5");
-    EXPECT_EQ(KeyChord(KeyModifiers::command(), "space").displayText(), "⌘Space");
+    // The keys posted here: Command and Control are one Control key, the function flag none.
+    struct Case {
+        KeyChord chord;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {*chord, "Ctrl+S"},
+        {all, "Ctrl+Alt+Shift+F5"},
+        {KeyChord(KeyModifiers::command(), "space"), "Ctrl+Space"},
+        {KeyChord(KeyModifiers::control(), "s"), "Ctrl+S"},
+        {KeyChord(KeyModifiers::shift() | KeyModifiers::command(), "r"), "Ctrl+Shift+R"},
+        {KeyChord(KeyModifiers::option(), "f4"), "Alt+F4"},
+        {KeyChord(KeyModifiers::command(), "+"), "Ctrl++"},
+        {KeyChord(KeyModifiers::function(), "f5"), "F5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(c.chord.displayText(), c.shown);
+    }
     EXPECT_EQ(KeyChord(KeyModifiers::command(), "+").text(), "cmd++");
     EXPECT_EQ(KeyChord(KeyModifiers::shift() | KeyModifiers::command(), "z").text(), "shift+cmd+z");
 }

@@ -176,17 +176,16 @@ TEST_F(FakeDesktopTest, WorkspaceActivationAndQuitting) {
 TEST_F(FakeDesktopTest, WorkspaceOpensInstalledApplicationsAndAcceptedURLs) {
     fake.installApplication("/usr/share/applications/notes.desktop",
                             application(300, "org.example.notes", "Notes"));
-    fake.installFailingApplication("/opt/broken", "The application could not be started.");
+    fake.installFailingApplication("/opt/broken");
     fake.setApplicationLocation("org.example.notes", "/usr/share/applications/notes.desktop");
     fake.acceptURLScheme("https");
     EXPECT_EQ(workspace().applicationLocation("org.example.notes"), "/usr/share/applications/notes.desktop");
     EXPECT_EQ(workspace().applicationLocation("org.example.none"), std::nullopt);
-    const RunningApplication notes =
-        workspace().openApplication("/usr/share/applications/notes.desktop", {"a.txt"}, true);
-    EXPECT_EQ(notes.pid, 300);
-    EXPECT_TRUE(notes.isActive);
-    EXPECT_EQ(failureOf([&] { (void)workspace().openApplication("/opt/broken", {}, true); }),
-              "The application could not be started.");
+    const auto notes = workspace().openApplication("/usr/share/applications/notes.desktop", {"a.txt"}, true);
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->pid, 300);
+    EXPECT_TRUE(notes->isActive);
+    EXPECT_EQ(workspace().openApplication("/opt/broken", {}, true), std::nullopt);
     EXPECT_TRUE(workspace().openURL("https://example.org"));
     EXPECT_FALSE(workspace().openURL("ftp://example.org"));
     EXPECT_FALSE(workspace().openURL("https"));

@@ -134,13 +134,18 @@ TEST_F(MacDriverApplicationsTest, OpenApplicationWithoutWindowsGivesUpWaitingAft
     EXPECT_EQ(waits(100ms), 100u);
 }
 
+// Every failure names the application as the user wrote it, never the location it was found at.
 TEST_F(MacDriverApplicationsTest, OpenApplicationFailures) {
     fake.setApplicationLocation("org.example.broken", "/apps/broken");
-    fake.installFailingApplication("/apps/broken", "The program could not be started.");
+    fake.setApplicationNamed("Broken Editor", "/usr/share/applications/broken.desktop");
+    fake.installFailingApplication("/apps/broken");
+    fake.installFailingApplication("/usr/share/applications/broken.desktop");
     EXPECT_EQ(failureOf([&] { driver.openApplication("Nowhere App", {}, stop()); }),
               "Could not find the app \u201CNowhere App\u201D.");
     EXPECT_EQ(failureOf([&] { driver.openApplication("org.example.broken", {}, stop()); }),
-              "The program could not be started.");
+              "The application \u201Corg.example.broken\u201D cannot be opened.");
+    EXPECT_EQ(failureOf([&] { driver.openApplication("Broken Editor", {}, stop()); }),
+              "The application \u201CBroken Editor\u201D cannot be opened.");
 }
 
 TEST_F(MacDriverApplicationsTest, OpenApplicationEndsAtAStop) {

@@ -2,14 +2,17 @@
 // user runs on this desktop as shipped: the headless runner runs it on the test session's display, and
 // the test reads what it made where a person would see it (the editor's text, the file, the log).
 #include "Platform/AXInspector.h"
+#include "Platform/MacDriver.h"
+#include "Platform/X11/DesktopEntry.h"
 #include "TestSupport/EnvironmentValue.h"
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/TestPaths.h"
 #include "TestSupport/ToolProcess.h"
+#include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Document/JSONValue.h"
 
 #include "FixtureApplication.h"
-#include "TestSupport/TestPaths.h"
 #include "X11TestDesktop.h"
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,7 +21,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vantrel {
@@ -74,6 +80,26 @@ protected:
         return std::nullopt;
     }
 
+    /// The executable of the application that an Open Application step of this name starts, by the
+    /// step's own lookup: a desktop's "Text Editor" is whichever editor comes first in its entries.
+    std::optional<std::string> executableChosenFor(std::string_view name) {
+        const auto location = MacDriver(services()).applicationURL(name);
+        if (!location) return std::nullopt;
+        std::optional<std::string> program = *location;
+        if (location->ends_with(".desktop")) {
+            const auto entry = DesktopEntry::read(*location, "chosen");
+            const auto argv = entry ? entry->launchArguments({}) : std::nullopt;
+            if (!argv) return std::nullopt;
+            program = argv->front().find('/') == std::string::npos ? ProcessTools::find(argv->front())
+                                                                   : std::optional(argv->front());
+        }
+        if (!program) return std::nullopt;
+        // The process names the file its program links to, as the running applications do.
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(*program, error);
+        return (error ? std::filesystem::path(*program) : real).filename().string();
+    }
+
     /// The whole text of the element with the keyboard focus, when it belongs to the process.
     std::optional<std::string> focusedText(std::int32_t pid) {
         AccessibilityTree& tree = services().accessibility;
@@ -98,9 +124,11 @@ TEST_F(ExampleWorkflowsX11Test, EveryShippedExampleRunsGreenOnThisDesktop) {
     const std::map<std::string, std::function<void(const ExampleRun&)>> checks = {
         {"Write a Note.vantrel.json",
          [&](const ExampleRun&) {
-             // "Text Editor" is the kind of application the desktop installs: here, Mousepad.
-             const auto editor = application("mousepad");
-             ASSERT_TRUE(editor) << "the example opened no text editor";
+             // "Text Editor" is the kind of application: the desktop's first of that kind.
+             const auto chosen = executableChosenFor("Text Editor");
+             ASSERT_TRUE(chosen) << "this desktop has no text editor";
+             const auto editor = application(*chosen);
+             ASSERT_TRUE(editor) << "the example opened no " << *chosen;
              std::optional<std::string> text;
              EXPECT_TRUE(eventually([&] {
                  text = focusedText(editor->pid);

@@ -354,7 +354,7 @@ TEST_F(RecorderOnDisplayTest, RecordingKeysAndEscapeReachTheirCallbacksButAPoste
     EXPECT_EQ(escapes, 1);
     // Esc is a special key: the user's own makes a hotkey step; F5 and F6 are never recorded.
     ASSERT_EQ(steps.size(), 1u);
-    EXPECT_EQ(steps[0].name(), "Press ⎋");
+    EXPECT_EQ(steps[0].name(), "Press Escape");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "VantrelCore/Runner/ActivitySupport.h"
 
 #include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Support/ProgramSearch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -226,8 +227,7 @@ TEST(ActivitySupportTest, WindowsOnlyReasons) {
               std::nullopt);
     EXPECT_EQ(ActivitySupport::windowsOnlyReason(Activity("run_command", "", {{"shell", "zsh"}})),
               std::nullopt);
-    const bool hasPowerShell =
-        ::access("/usr/local/bin/pwsh", X_OK) == 0 || ::access("/opt/homebrew/bin/pwsh", X_OK) == 0;
+    const bool hasPowerShell = findProgram("pwsh").has_value();
     EXPECT_EQ(ActivitySupport::windowsOnlyReason(Activity("run_command", "", {{"shell", "powershell"}})),
               hasPowerShell
                   ? std::nullopt

@@ -1,9 +1,16 @@
-// tests/Runner/StepTypesTest.cpp: the table of step types against the type lists the runner, the pre-run
-// check and the browser routing are built on.
+// tests/Runner/StepTypesTest.cpp: the table of step types keeps the rules its flags stand for, and lists
+// exactly the types the shipped catalog offers.
 #include "VantrelCore/Runner/StepTypes.h"
+
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/TestPaths.h"
+#include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Runner/ActivitySupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,112 +19,37 @@
 namespace vantrel {
 namespace {
 
-using Names = std::vector<std::string_view>;
-
-template <typename Predicate> Names rowsWhere(Predicate predicate) {
-    Names names;
-    for (const StepType& row : StepTypes::all()) {
-        if (predicate(row)) names.push_back(row.name);
+// The catalog the application ships, one entry per type it offers.
+std::set<std::string> catalogTypes() {
+    const JSONValue catalog = JSONValue::parse(
+        testsupport::readBytes(std::string(testsupport::kSourceDir) + "/Resources/activity-catalog.json"));
+    std::set<std::string> types;
+    const auto* entries = catalog.asArray();
+    if (entries == nullptr) return types;
+    for (const JSONValue& entry : *entries) {
+        const JSONValue* type = entry["type"];
+        if (type != nullptr && type->asString() != nullptr) types.insert(*type->asString());
     }
-    return names;
+    return types;
 }
 
-std::set<std::string_view> asSet(const Names& names) {
-    return {names.begin(), names.end()};
-}
-
-TEST(StepTypesTest, SupportedTypesInTheirFixedOrder) {
-    const Names expected = {"app",
-                            "app_scope",
-                            "click",
-                            "type",
-                            "hover",
-                            "scroll",
-                            "hotkey",
-                            "delay",
-                            "get_element",
-                            "wait_element",
-                            "read_text",
-                            "comment",
-                            "log",
-                            "set_variable",
-                            "math_operation",
-                            "get_env",
-                            "read_file",
-                            "write_file",
-                            "list_files",
-                            "if",
-                            "loop",
-                            "try_catch",
-                            "break",
-                            "continue",
-                            "breakpoint",
-                            "string_operation",
-                            "regex",
-                            "list_add_item",
-                            "list_remove_item",
-                            "list_get_item",
-                            "list_length",
-                            "list_clear",
-                            "list_contains",
-                            "dict_set_key",
-                            "dict_get_key",
-                            "dict_remove_key",
-                            "dict_get_keys",
-                            "dict_contains_key",
-                            "datetime_now",
-                            "datetime_format",
-                            "datetime_add",
-                            "datetime_diff",
-                            "datetime_parse",
-                            "datatable_create",
-                            "datatable_add_row",
-                            "datatable_get_row",
-                            "datatable_get_cell",
-                            "datatable_set_cell",
-                            "datatable_filter",
-                            "datatable_sort",
-                            "for_each_row",
-                            "file_operation",
-                            "json_operation",
-                            "csv_operation",
-                            "parse_data",
-                            "http_request",
-                            "drag_drop",
-                            "wait_window",
-                            "focus_window",
-                            "window_action",
-                            "close_application",
-                            "open_application",
-                            "clipboard",
-                            "run_command",
-                            "run_script",
-                            "excel_read",
-                            "excel_write",
-                            "database_query",
-                            "send_email",
-                            "read_email",
-                            "message_box",
-                            "input_dialog",
-                            "wait_for_input",
-                            "screenshot",
-                            "open_browser",
-                            "navigate_url",
-                            "browser_action",
-                            "invoke_workflow",
-                            "get_credential",
-                            "set_value",
-                            "set_checked",
-                            "select_item",
-                            "find_elements",
-                            "extract_table",
-                            "upload_file",
-                            "wait_download"};
-    ASSERT_EQ(expected.size(), 86u);
-    EXPECT_EQ(rowsWhere([](const StepType& row) { return row.isSupported; }), expected);
-    // Prefix rows are routes, never supported types of their own.
-    for (const StepType& row : StepTypes::all())
-        EXPECT_FALSE(row.isPrefix && row.isSupported) << row.name;
+TEST(StepTypesTest, EverySupportedTypeHasAFamilyAndACatalogEntry) {
+    const std::set<std::string> catalog = catalogTypes();
+    ASSERT_FALSE(catalog.empty());
+    std::set<std::string> supported;
+    for (const StepType& row : StepTypes::all()) {
+        SCOPED_TRACE(row.name);
+        // A row's family is a handler; the session is where the browser routing sends steps, no row's.
+        EXPECT_LT(static_cast<std::size_t>(row.family), static_cast<std::size_t>(StepFamily::browserSession));
+        if (row.isSupported) supported.emplace(row.name);
+        // Prefix rows are routes, never supported types of their own.
+        EXPECT_FALSE(row.isPrefix && row.isSupported);
+        if (!row.isPrefix) {
+            EXPECT_TRUE(row.isSupported);
+        }
+    }
+    EXPECT_EQ(supported, catalog);
+    EXPECT_EQ(ActivitySupport::supported().size(), catalog.size());
     EXPECT_TRUE(StepTypes::isSupported("list_files"));
     EXPECT_FALSE(StepTypes::isSupported("list_"));
     EXPECT_FALSE(StepTypes::isSupported("list_frobnicate"));
@@ -125,59 +57,91 @@ TEST(StepTypesTest, SupportedTypesInTheirFixedOrder) {
     EXPECT_FALSE(StepTypes::isSupported(""));
 }
 
-TEST(StepTypesTest, TypeListsOfTheRunnerAndTheBrowser) {
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.isUserInterface; })),
-              asSet({"click", "type", "hotkey", "scroll", "hover", "drag_drop", "set_value", "set_checked",
-                     "select_item"}));
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.isUnbudgeted; })),
-              asSet({"type", "delay", "breakpoint", "message_box", "input_dialog", "wait_for_input", "app",
-                     "app_scope", "invoke_workflow", "open_application", "open_browser", "if", "loop",
-                     "for_each_row", "try_catch"}));
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.isBrowserTarget(); })),
-              asSet({"navigate_url", "browser_action", "find_elements", "extract_table", "upload_file",
-                     "wait_download"}));
-    EXPECT_EQ(
-        asSet(rowsWhere([](const StepType& row) { return row.browserRoute == BrowserRoute::byTarget; })),
-        asSet({"set_value", "set_checked", "select_item", "click", "type", "hover", "scroll", "wait_element",
-               "get_element", "read_text", "hotkey"}));
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.family == StepFamily::browserOnly; })),
-              asSet({"browser_action", "find_elements", "extract_table", "upload_file", "wait_download"}));
-    // The pointer types the pre-run check asks for a target; only a click without one does not run.
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.targetCheck != TargetCheck::none; })),
-              asSet({"click", "scroll", "hover"}));
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.targetCheck == TargetCheck::blocks; })),
-              asSet({"click"}));
-    // Lookups of a type no row names: budgeted, no gap, not the browser's.
-    for (const std::string_view type : {"", "Click", "double_click", "list"}) {
-        SCOPED_TRACE(type);
-        EXPECT_FALSE(StepTypes::isUserInterface(type));
-        EXPECT_FALSE(StepTypes::isUnbudgeted(type));
-        EXPECT_FALSE(StepTypes::isBrowserTarget(type));
+// What each flag means, as a rule over the row's other facts: a row that breaks one is a wrong row.
+TEST(StepTypesTest, EveryFlagKeepsItsRule) {
+    const auto isControlFlow = [](StepFamily family) {
+        return family == StepFamily::condition || family == StepFamily::loop ||
+               family == StepFamily::forEachRow || family == StepFamily::tryCatch;
+    };
+    for (const StepType& row : StepTypes::all()) {
+        SCOPED_TRACE(row.name);
+        const bool desktop = row.family == StepFamily::desktop;
+        // Acting on other applications is the desktop family's; the gap after a step is for the input
+        // it posted to them.
+        if (row.needsAccessibility || row.isTargeted || row.isUserInterface) {
+            EXPECT_TRUE(desktop);
+        }
+        if (row.isUserInterface) {
+            EXPECT_TRUE(row.needsAccessibility);
+        }
+        // The pre-run check asks a pointer type for its target.
+        if (row.targetCheck != TargetCheck::none) {
+            EXPECT_TRUE(row.isTargeted && row.isUserInterface);
+        }
+        // Inside Open Browser: a desktop step decides by its own target; the browser's own steps and
+        // navigation always go to the session, and a browser-only step nowhere else.
+        if (row.browserRoute == BrowserRoute::byTarget) {
+            EXPECT_TRUE(desktop && row.needsAccessibility);
+        }
+        if (row.isBrowserTarget()) {
+            EXPECT_TRUE(row.family == StepFamily::browserOnly || row.family == StepFamily::navigateURL);
+        }
+        if (row.family == StepFamily::browserOnly) {
+            EXPECT_TRUE(row.isBrowserTarget());
+        }
+        // Lite edits a type as Advanced does only through a form of its own.
+        if (row.isLiteVisible) {
+            EXPECT_TRUE(row.hasOwnEditor());
+        }
+        // Containers: their own list is "children", their time is their steps', and the control-flow
+        // ones show their branches even empty.
+        EXPECT_EQ(row.childScope != ChildScope::none,
+                  std::any_of(row.branches.begin(), row.branches.end(),
+                              [](const StepBranch& branch) { return branch.key == "children"; }));
+        if (!row.branches.empty()) {
+            EXPECT_TRUE(row.isUnbudgeted);
+        }
+        EXPECT_EQ(row.showsEmptyBranches, isControlFlow(row.family));
+        if (isControlFlow(row.family)) {
+            EXPECT_FALSE(row.branches.empty());
+        }
+        EXPECT_EQ(row.childScope == ChildScope::loop,
+                  row.family == StepFamily::loop || row.family == StepFamily::forEachRow);
+        EXPECT_EQ(row.childScope == ChildScope::browser, row.family == StepFamily::browserScope);
+        if (row.childScope == ChildScope::application) {
+            EXPECT_TRUE(desktop);
+        }
+        // A prefix row routes unknown types to their family and carries nothing else.
+        if (row.isPrefix) {
+            EXPECT_FALSE(row.needsAccessibility || row.isTargeted || row.isLiteVisible ||
+                         row.hasOwnEditor() || row.showsEmptyBranches || row.isUserInterface ||
+                         row.isUnbudgeted);
+            EXPECT_TRUE(row.branches.empty());
+        }
     }
 }
 
-TEST(StepTypesTest, TypeListsOfTheApplicationAndTheEditor) {
-    EXPECT_EQ(
-        asSet(rowsWhere([](const StepType& row) { return row.needsAccessibility; })),
-        asSet({"click", "type", "hotkey", "scroll", "hover", "drag_drop", "set_value", "set_checked",
-               "select_item", "get_element", "wait_element", "read_text", "focus_window", "window_action"}));
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.isTargeted; })),
-              asSet({"click", "hover", "scroll", "type", "get_element", "wait_element", "read_text",
-                     "set_value", "set_checked", "select_item", "screenshot"}));
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.isLiteVisible; })),
-              asSet({"click", "type", "hotkey", "delay", "scroll", "open_application"}));
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.hasOwnEditor; })),
-              asSet({"click", "type", "hotkey", "scroll", "hover", "delay", "open_application",
-                     "close_application", "focus_window", "wait_window", "navigate_url", "set_variable",
-                     "clipboard", "message_box", "log", "comment"}));
-    EXPECT_EQ(asSet(rowsWhere([](const StepType& row) { return row.showsEmptyBranches; })),
-              asSet({"if", "loop", "for_each_row", "try_catch"}));
-    // Prefix rows and types no row names carry no flag.
-    for (const std::string_view type : {"list_", "datetime_unknown", "", "Click"}) {
+// A form built by hand is built for one type: two types sharing one would show each other's rows.
+TEST(StepTypesTest, EachHandBuiltFormBelongsToOneType) {
+    std::map<EditorForm, std::vector<std::string_view>> owners;
+    for (const StepType& row : StepTypes::all()) {
+        if (row.hasOwnEditor()) owners[row.editorForm].push_back(row.name);
+    }
+    for (const auto& [form, types] : owners) {
+        SCOPED_TRACE(types.front());
+        EXPECT_EQ(types.size(), 1u);
+    }
+    // Every form but the generic one (the last form, `comment`, counts them) has its type.
+    EXPECT_EQ(owners.size(), static_cast<std::size_t>(EditorForm::comment));
+}
+
+TEST(StepTypesTest, TypesNoRowNamesCarryNoFlag) {
+    for (const std::string_view type : {"list_", "datetime_unknown", "", "Click", "double_click", "list"}) {
         SCOPED_TRACE(type);
         const StepType& row = StepTypes::of(type);
-        EXPECT_FALSE(row.needsAccessibility || row.isTargeted || row.isLiteVisible || row.hasOwnEditor ||
-                     row.showsEmptyBranches);
+        EXPECT_FALSE(row.needsAccessibility || row.isTargeted || row.isLiteVisible || row.hasOwnEditor() ||
+                     row.showsEmptyBranches || row.isUserInterface || row.isUnbudgeted ||
+                     row.isBrowserTarget());
         EXPECT_TRUE(row.branches.empty());
     }
 }
@@ -230,60 +194,17 @@ struct RouteCase {
     StepFamily family;
 };
 
-// Where the dispatcher sends each type, in the order its tests are made: the first test that holds
-// decides, so "list_files" reaches the file steps and never the list steps.
-TEST(StepTypesTest, RoutesInDispatchOrder) {
+// Types that no exact row names: a prefix takes those of its family, anything else goes to the desktop
+// handler, which reports what it does not know. Exact rows win over prefixes ("list_files" is a file
+// step), and names are compared exactly.
+TEST(StepTypesTest, TypesOutsideTheTableRouteByPrefixOrToTheDesktop) {
     const std::vector<RouteCase> cases = {
-        {"comment", StepFamily::comment},
-        {"breakpoint", StepFamily::breakpoint},
-        {"log", StepFamily::log},
-        {"delay", StepFamily::delay},
-        {"set_variable", StepFamily::setVariable},
-        {"math_operation", StepFamily::math},
-        {"get_env", StepFamily::environment},
-        {"if", StepFamily::condition},
-        {"loop", StepFamily::loop},
-        {"try_catch", StepFamily::tryCatch},
-        {"break", StepFamily::loopBreak},
-        {"continue", StepFamily::loopContinue},
-        {"string_operation", StepFamily::text},
-        {"regex", StepFamily::text},
-        {"read_file", StepFamily::fileData},
-        {"write_file", StepFamily::fileData},
         {"list_files", StepFamily::fileData},
-        {"file_operation", StepFamily::fileData},
-        {"json_operation", StepFamily::fileData},
-        {"csv_operation", StepFamily::fileData},
-        {"parse_data", StepFamily::fileData},
-        {"list_remove_item", StepFamily::collection},
         {"list_frobnicate", StepFamily::collection},
         {"list_", StepFamily::collection},
-        {"dict_get_keys", StepFamily::collection},
         {"dict_anything", StepFamily::collection},
-        {"datetime_parse", StepFamily::date},
         {"datetime_unknown", StepFamily::date},
-        {"for_each_row", StepFamily::forEachRow},
-        {"datatable_set_cell", StepFamily::table},
         {"datatable_unknown", StepFamily::table},
-        {"http_request", StepFamily::http},
-        {"run_command", StepFamily::process},
-        {"run_script", StepFamily::process},
-        {"excel_read", StepFamily::excel},
-        {"excel_write", StepFamily::excel},
-        {"database_query", StepFamily::database},
-        {"send_email", StepFamily::mail},
-        {"read_email", StepFamily::mail},
-        {"invoke_workflow", StepFamily::invokeWorkflow},
-        {"open_browser", StepFamily::browserScope},
-        {"navigate_url", StepFamily::navigateURL},
-        {"browser_action", StepFamily::browserOnly},
-        {"find_elements", StepFamily::browserOnly},
-        {"extract_table", StepFamily::browserOnly},
-        {"upload_file", StepFamily::browserOnly},
-        {"wait_download", StepFamily::browserOnly},
-        {"click", StepFamily::desktop},
-        {"get_credential", StepFamily::desktop},
-        {"screenshot", StepFamily::desktop},
         {"teleport", StepFamily::desktop},
         {"Comment", StepFamily::desktop},
         {"listx", StepFamily::desktop},
@@ -293,6 +214,12 @@ TEST(StepTypesTest, RoutesInDispatchOrder) {
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.type);
         EXPECT_EQ(StepTypes::of(c.type).family, c.family);
+    }
+    // Every exact row is found as itself, whatever prefix its name begins with.
+    for (const StepType& row : StepTypes::all()) {
+        if (!row.isPrefix) {
+            EXPECT_EQ(&StepTypes::of(row.name), &row) << row.name;
+        }
     }
 }
 

@@ -73,7 +73,7 @@ std::vector<SummaryCase> summaryCases() {
         {"TypeNothing", R"({"type":"type","properties":{"text":null}})", std::nullopt, std::nullopt},
         // hotkey
         {"HotkeyParsed", R"({"type":"hotkey","properties":{"keys":"cmd+shift+s"}})", std::nullopt,
-         "\u21E7\u2318S"},
+         "Ctrl+Shift+S"},
         {"HotkeyUnparsed", R"({"type":"hotkey","properties":{"keys":"cmd+"}})", std::nullopt, "cmd+"},
         {"HotkeyWithoutKeys", R"({"type":"hotkey"})", std::nullopt, std::nullopt},
         // scroll

@@ -37,6 +37,32 @@ TEST(DesktopEntryTest, ParsesTheMainGroupOnly) {
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nExec=x\n", "x", "/x"));
 }
 
+// An entry file is read whole up to 1 MiB; a bigger one is no entry, never the part of it that fits.
+TEST(DesktopEntryTest, AFileBeyondTheCapIsNoEntry) {
+    testsupport::TemporaryFolder folder;
+    const std::string text = "[Desktop Entry]\nName=Pad\nExec=pad\n#";
+    struct Case {
+        std::string name;
+        std::size_t size;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"AtTheCap", 1 << 20, true},
+        {"OneByteBeyond", (1 << 20) + 1, false},
+        {"FarBeyond", 3 << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / (c.name + ".desktop");
+        writeFileAtomically(path, text + std::string(c.size - text.size(), 'x'));
+        const auto entry = DesktopEntry::read(path, "pad");
+        EXPECT_EQ(entry.has_value(), c.read);
+        if (entry) {
+            EXPECT_EQ(entry->name, "Pad");
+        }
+    }
+}
+
 TEST(DesktopEntryTest, KindTerminalAndHiddenEntries) {
     const auto editor = DesktopEntry::parse(
         "[Desktop Entry]\nName=Pad\nGenericName=Text Editor\nGenericName[de]=Texteditor\nTerminal=false\n",
@@ -70,6 +96,7 @@ TEST(DesktopEntryTest, AnApplicationIsFoundByItsNameThenByItsKind) {
         entry("writer", "Writer", "Word Processor"),
         entry("gnome-editor", "Text Editor", "Word Processor"),
         entry("viewer", "Viewer", ""),
+        entry("editeur", "\u00C9diteur", ""),
     };
     struct Case {
         std::string name;
@@ -79,7 +106,10 @@ TEST(DesktopEntryTest, AnApplicationIsFoundByItsNameThenByItsKind) {
     const std::vector<Case> cases = {
         {"NameWinsOverKind", "Text Editor", "gnome-editor"},
         {"OwnName", "Notes", "notes"},
-        {"NameIsExact", "notes", std::nullopt},
+        {"NameIgnoresCase", "notes", "notes"},
+        {"NameIgnoresCaseBeyondASCII", "\u00C9DITEUR", "editeur"},
+        {"KindIgnoresCase", "word PROCESSOR", "writer"},
+        {"NameIgnoringCaseWinsOverKind", "text editor", "gnome-editor"},
         {"TerminalEntryPassedOver", "Vi", std::nullopt},
         {"NoEmptyKindMatch", "", std::nullopt},
         {"Unknown", "Spreadsheet", std::nullopt},
@@ -129,6 +159,9 @@ TEST(DesktopEntryTest, InstalledEntriesFollowTheDataFoldersThenTheirIds) {
 
     X11Workspace workspace(nullptr, static_cast<std::int32_t>(::getpid()));
     EXPECT_EQ(workspace.applicationLocationNamed("Text Editor"), zed);
+    EXPECT_EQ(workspace.applicationLocationNamed("text editor"), zed);
+    EXPECT_EQ(workspace.applicationLocationNamed("CALCULATOR"),
+              folder.path() + "/system/applications/calc.desktop");
     EXPECT_EQ(workspace.applicationLocationNamed("Drawing"), sketch);
     EXPECT_EQ(workspace.applicationLocationNamed("Draw"), draw);
     EXPECT_EQ(workspace.applicationLocationNamed("Pad"), std::nullopt);
