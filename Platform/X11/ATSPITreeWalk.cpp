@@ -11,12 +11,11 @@
 #include <deque>
 #include <utility>
 
-// libatspi reads children one request each (`GetChildAtIndex`); these make the one request that
-// answers them all (`GetChildren`), and turn each reference of the answer into an object, as libatspi
-// does for one child. Exported by libatspi, though not in its headers.
+// libatspi reads children one request each (`GetChildAtIndex`), and waits for each answer before the
+// next request. The walk sends its own requests on libatspi's connections, several before it waits,
+// and turns each reference of a `GetChildren` answer into libatspi's object as libatspi does for one
+// child, by this function: exported by libatspi, though not in its headers.
 extern "C" {
-DBusMessage* _atspi_dbus_call_partial(gpointer object, const char* interface, const char* method,
-                                      GError** error, const char* type, ...);
 AtspiAccessible* _atspi_dbus_consume_accessible(DBusMessageIter* iter);
 }
 
@@ -36,6 +35,9 @@ constexpr int kWalkStepElements = 256;
 // the requests one after the other, and the walk waits for it once rather than once per request.
 constexpr int kWalkAskedAhead = 64;
 constexpr int kWalkRequestTimeoutMs = 1000;
+// Children asked in one request (`GetChildren`) at most; more are read one request each, up to the
+// limit of children read.
+constexpr int kWalkChildrenAtOnce = 500;
 
 // One element waiting in the walk's queue: a reference of its own (null for a window without a frame),
 // and what was asked ahead of it: its AT-SPI role, and its children (references of their own).
@@ -71,6 +73,9 @@ struct WalkState {
     std::deque<WalkEntry> queue;
     int examined = 0;
     bool started = false;
+    // The element last handed back, whose children join the queue only when the walk goes on: the
+    // search may end at it, and its children are then never asked for.
+    std::optional<WalkEntry> handedBack;
 
     WalkState() = default;
     WalkState(const WalkState&) = delete;
@@ -78,6 +83,7 @@ struct WalkState {
     ~WalkState() {
         for (WalkEntry& entry : queue)
             release(entry);
+        if (handedBack) release(*handedBack);
     }
 };
 
@@ -127,38 +133,22 @@ struct WalkState {
     return children;
 }
 
-// The first children of the object, at most `limit` (and `atspi::kChildLimit`), each a reference of its
-// own, in one request; one request per child when the application does not answer the one.
-[[nodiscard]] std::vector<AtspiAccessible*> walkChildren(AtspiAccessible* object, int limit) {
-    // Children that libatspi keeps from the application's own announcements cost no request at all.
-    if (_atspi_accessible_test_cache(object, ATSPI_CACHE_CHILDREN)) return atspi::childrenOf(object, limit);
-    GError* error = nullptr;
-    DBusMessage* reply =
-        _atspi_dbus_call_partial(object, "org.a11y.atspi.Accessible", "GetChildren", &error, "");
-    if (error != nullptr) g_error_free(error);
-    if (reply == nullptr) return atspi::childrenOf(object, limit);
-    auto children = childrenAnswered(reply);
-    dbus_message_unref(reply);
-    if (!children) return atspi::childrenOf(object, limit);
-    while (static_cast<int>(children->size()) > limit) {
-        g_object_unref(children->back());
-        children->pop_back();
-    }
-    return std::move(*children);
-}
-
 // A request sent to the object's application without waiting for the answer; null when it could not be
-// sent.
-[[nodiscard]] DBusPendingCall* ask(AtspiAccessible* object, const char* method) {
+// sent. `property`: the request reads that property of the object instead of calling the method.
+[[nodiscard]] DBusPendingCall* ask(AtspiAccessible* object, const char* method,
+                                   const char* property = nullptr) {
     const AtspiObject& base = object->parent;
     if (base.app == nullptr || base.app->bus == nullptr || base.app->bus_name == nullptr ||
         base.path == nullptr)
         return nullptr;
-    DBusMessage* message =
-        dbus_message_new_method_call(base.app->bus_name, base.path, "org.a11y.atspi.Accessible", method);
+    const char* interface = "org.a11y.atspi.Accessible";
+    DBusMessage* message = dbus_message_new_method_call(
+        base.app->bus_name, base.path, property != nullptr ? DBUS_INTERFACE_PROPERTIES : interface, method);
     if (message == nullptr) return nullptr;
     DBusPendingCall* pending = nullptr;
-    if (!dbus_connection_send_with_reply(base.app->bus, message, &pending, kWalkRequestTimeoutMs))
+    if ((property == nullptr || dbus_message_append_args(message, DBUS_TYPE_STRING, &interface,
+                                                         DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID)) &&
+        !dbus_connection_send_with_reply(base.app->bus, message, &pending, kWalkRequestTimeoutMs))
         pending = nullptr;
     dbus_message_unref(message);
     return pending;
@@ -173,14 +163,16 @@ struct WalkState {
     return reply;
 }
 
-// Asks the role and the children of the next elements of the queue that libatspi does not know them of,
-// all at once, then takes the answers in order. An element whose answer fails is read the usual way in
-// its turn.
+// Asks the role and the number of children of the next elements of the queue that libatspi does not
+// know them of, all at once, then their children the same way; takes the answers in order. An element
+// whose answer fails is read the usual way in its turn, and so are the children of one that states
+// more than a few hundred: an application may state any number, and would answer them all at once.
 void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
     struct Asked {
         WalkEntry* entry;
         DBusPendingCall* role;
-        DBusPendingCall* children;
+        DBusPendingCall* count;
+        DBusPendingCall* children = nullptr;
     };
     std::vector<Asked> asked;
     for (WalkEntry& entry : queue) {
@@ -188,14 +180,14 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
         if (entry.askedAhead || entry.object == nullptr || entry.isWindow) continue;
         entry.askedAhead = true;
         DBusPendingCall* role = nullptr;
-        DBusPendingCall* children = nullptr;
+        DBusPendingCall* count = nullptr;
         if (!_atspi_accessible_test_cache(entry.object, ATSPI_CACHE_ROLE))
             role = ask(entry.object, "GetRole");
         if (entry.depth < depthLimit && !_atspi_accessible_test_cache(entry.object, ATSPI_CACHE_CHILDREN))
-            children = ask(entry.object, "GetChildren");
-        asked.push_back({&entry, role, children});
+            count = ask(entry.object, "Get", "ChildCount");
+        asked.push_back({&entry, role, count});
     }
-    for (const Asked& one : asked) {
+    for (Asked& one : asked) {
         if (DBusMessage* reply = answer(one.role)) {
             dbus_uint32_t role = 0;
             if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
@@ -203,6 +195,24 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
                 one.entry->role = static_cast<int>(role);
             dbus_message_unref(reply);
         }
+        if (DBusMessage* reply = answer(one.count)) {
+            DBusMessageIter iter;
+            DBusMessageIter variant;
+            dbus_int32_t count = -1;
+            if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+                g_strcmp0(dbus_message_get_signature(reply), "v") == 0) {
+                dbus_message_iter_init(reply, &iter);
+                dbus_message_iter_recurse(&iter, &variant);
+                if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_INT32)
+                    dbus_message_iter_get_basic(&variant, &count);
+            }
+            dbus_message_unref(reply);
+            if (count == 0) one.entry->children.emplace();
+            if (count > 0 && count <= kWalkChildrenAtOnce)
+                one.children = ask(one.entry->object, "GetChildren");
+        }
+    }
+    for (const Asked& one : asked) {
         if (DBusMessage* reply = answer(one.children)) {
             one.entry->children = childrenAnswered(reply);
             dbus_message_unref(reply);
@@ -280,6 +290,11 @@ private:
                 walk.queue.push_back(std::move(start));
             }
         }
+        if (walk.handedBack) {
+            appendChildren(walk, *walk.handedBack, elementLimit, depthLimit);
+            release(*walk.handedBack);
+            walk.handedBack.reset();
+        }
         Step step;
         for (int taken = 0; taken < kWalkStepElements && step.found.empty() && !walk.queue.empty() &&
                             walk.examined < elementLimit && !ATSPIWorker::abandoned();
@@ -304,32 +319,40 @@ private:
                     if (!keep || keep(found)) step.found.push_back(std::move(found));
                 }
             }
-            // Children beyond what the limit lets the walk examine are not asked for.
-            const int room = elementLimit - walk.examined - static_cast<int>(walk.queue.size());
-            if (entry.depth < depthLimit && room > 0) {
-                std::vector<AtspiAccessible*> children;
-                if (entry.children) {
-                    children = std::move(*entry.children);
-                    entry.children.reset();
-                    while (static_cast<int>(children.size()) > room) {
-                        g_object_unref(children.back());
-                        children.pop_back();
-                    }
-                } else {
-                    children = walkChildren(entry.object, room);
-                }
-                for (AtspiAccessible* child : children) {
-                    WalkEntry next;
-                    next.object = child;
-                    next.depth = entry.depth + 1;
-                    next.window = entry.window;
-                    walk.queue.push_back(std::move(next));
-                }
+            if (!step.found.empty()) {
+                walk.handedBack = std::move(entry);
+                break;
             }
+            appendChildren(walk, entry, elementLimit, depthLimit);
             release(entry);
         }
-        step.ended = walk.queue.empty() || walk.examined >= elementLimit;
+        step.ended = (walk.queue.empty() && !walk.handedBack) || walk.examined >= elementLimit;
         return step;
+    }
+
+    // Appends the children of the entry that the limits let the walk examine.
+    static void appendChildren(WalkState& walk, WalkEntry& entry, int elementLimit, int depthLimit) {
+        // Children beyond what the limit lets the walk examine are not asked for.
+        const int room = elementLimit - walk.examined - static_cast<int>(walk.queue.size());
+        if (entry.depth >= depthLimit || room <= 0) return;
+        std::vector<AtspiAccessible*> children;
+        if (entry.children) {
+            children = std::move(*entry.children);
+            entry.children.reset();
+            while (static_cast<int>(children.size()) > room) {
+                g_object_unref(children.back());
+                children.pop_back();
+            }
+        } else {
+            children = atspi::childrenOf(entry.object, room);
+        }
+        for (AtspiAccessible* child : children) {
+            WalkEntry next;
+            next.object = child;
+            next.depth = entry.depth + 1;
+            next.window = entry.window;
+            walk.queue.push_back(std::move(next));
+        }
     }
 
     std::shared_ptr<ATSPIWorker> m_worker;
