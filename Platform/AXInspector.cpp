@@ -309,29 +309,57 @@ std::optional<FoundElement> AXInspector::find(const ElementSnapshot& snapshot) c
         }
         if (auto menuBar = element(applicationElement, kAXMenuBar)) start.push_back(std::move(*menuBar));
 
-        std::deque<std::pair<AXElement, int>> queue;
-        for (AXElement& element : start)
-            queue.emplace_back(std::move(element), 0);
-        int examined = 0;
-        while (!queue.empty() && examined < kFindElementLimit) {
-            auto [element, depth] = std::move(queue.front());
-            queue.pop_front();
-            ++examined;
-            if (auto scored = score(element, snapshot)) {
-                if (!best || scored->score > bestScore) {
-                    bestScore = scored->score;
-                    best = FoundElement{element, scored->frame};
-                    if (bestScore >= stopScore) return best;
+        if (search(std::move(start), snapshot, stopScore, best, bestScore)) return best;
+    }
+    return best;
+}
+
+bool AXInspector::search(AXElementList start, const ElementSnapshot& snapshot, double stopScore,
+                         std::optional<FoundElement>& best, double& bestScore) const {
+    // Keeps the element when it beats the best so far; true when nothing can beat it.
+    const auto consider = [&](const AXElement& element, const std::optional<Scored>& scored) {
+        if (!scored || (best && !(scored->score > bestScore))) return false;
+        bestScore = scored->score;
+        best = FoundElement{element, scored->frame};
+        return bestScore >= stopScore;
+    };
+    // The backend's own walk reads an element's role, and the rest only of the elements of the
+    // recorded role, without a request per attribute from here. A window, scored by what the window
+    // system says of it, is searched by attribute reads.
+    if (snapshot.role && *snapshot.role != kAXWindowRole) {
+        const AXTreeWalk::Reads reads{snapshot.title.has_value(), snapshot.identifier.has_value(),
+                                      snapshot.descriptionText.has_value(), snapshot.subrole.has_value()};
+        // Elements that the scoring rejects need not come back to this thread.
+        AXTreeWalk::Keep keep = [snapshot](const AXSearchCandidate& candidate) {
+            return score(candidate, snapshot).has_value();
+        };
+        if (auto walk = m_accessibility->walk(start, *snapshot.role, reads, std::move(keep),
+                                              kFindElementLimit, kFindDepthLimit)) {
+            while (true) {
+                AXTreeWalk::Step step = walk->next();
+                for (const AXSearchCandidate& candidate : step.found) {
+                    if (consider(candidate.element, score(candidate, snapshot))) return true;
                 }
-            }
-            // Children that the limit would never let the walk examine are not asked for.
-            if (depth < kFindDepthLimit && examined + static_cast<int>(queue.size()) < kFindElementLimit) {
-                for (AXElement& child : children(element))
-                    queue.emplace_back(std::move(child), depth + 1);
+                if (step.ended) return false;
             }
         }
     }
-    return best;
+    std::deque<std::pair<AXElement, int>> queue;
+    for (AXElement& element : start)
+        queue.emplace_back(std::move(element), 0);
+    int examined = 0;
+    while (!queue.empty() && examined < kFindElementLimit) {
+        auto [element, depth] = std::move(queue.front());
+        queue.pop_front();
+        ++examined;
+        if (consider(element, score(element, snapshot))) return true;
+        // Children that the limit would never let the walk examine are not asked for.
+        if (depth < kFindDepthLimit && examined + static_cast<int>(queue.size()) < kFindElementLimit) {
+            for (AXElement& child : children(element))
+                queue.emplace_back(std::move(child), depth + 1);
+        }
+    }
+    return false;
 }
 
 double AXInspector::bestPossibleScore(const ElementSnapshot& snapshot) {
@@ -355,11 +383,40 @@ std::optional<double> AXInspector::matchScore(const AXElement& element,
 
 std::optional<AXInspector::Scored> AXInspector::score(const AXElement& element,
                                                       const ElementSnapshot& snapshot) const {
+    return scoreBy([&](std::string_view name) { return m_accessibility->attribute(element, name); },
+                   snapshot);
+}
+
+std::optional<AXInspector::Scored> AXInspector::score(const AXSearchCandidate& candidate,
+                                                      const ElementSnapshot& snapshot) {
+    return scoreBy(
+        [&](std::string_view name) -> std::optional<AXAttributeValue> {
+            // The walk yields only elements of the recorded role.
+            if (name == kAXRole) return snapshot.role;
+            if (name == kAXPosition) return candidate.position;
+            if (name == kAXSize) return candidate.size;
+            if (name == kAXTitle) return candidate.title;
+            if (name == kAXIdentifier) return candidate.identifier;
+            if (name == kAXDescription) return candidate.description;
+            if (name == kAXSubrole) return candidate.subrole;
+            return std::nullopt;
+        },
+        snapshot);
+}
+
+template <typename Read>
+std::optional<AXInspector::Scored> AXInspector::scoreBy(const Read& read, const ElementSnapshot& snapshot) {
+    const auto text = [&](std::string_view name) -> std::optional<std::string> {
+        const auto value = read(name);
+        const auto* raw = value ? std::get_if<std::string>(&*value) : nullptr;
+        if (raw == nullptr) return std::nullopt;
+        return cleanText(*raw);
+    };
     const bool named = snapshot.identifier || snapshot.title || snapshot.descriptionText;
-    if (string(element, kAXRole) != snapshot.role) return std::nullopt;
-    const auto position = m_accessibility->attribute(element, kAXPosition);
+    if (text(kAXRole) != snapshot.role) return std::nullopt;
+    const auto position = read(kAXPosition);
     if (!position) return std::nullopt;
-    const auto size = m_accessibility->attribute(element, kAXSize);
+    const auto size = read(kAXSize);
     if (!size) return std::nullopt;
     const auto* origin = std::get_if<Point>(&*position);
     const auto* extent = std::get_if<Size>(&*size);
@@ -368,18 +425,18 @@ std::optional<AXInspector::Scored> AXInspector::score(const AXElement& element,
     }
     Scored scored{0, Rect{origin->x, origin->y, extent->width, extent->height}};
     if (snapshot.identifier) {
-        if (string(element, kAXIdentifier) != snapshot.identifier) return std::nullopt;
+        if (text(kAXIdentifier) != snapshot.identifier) return std::nullopt;
         scored.score += 500;
     }
     if (snapshot.title) {
-        if (string(element, kAXTitle) != snapshot.title) return std::nullopt;
+        if (text(kAXTitle) != snapshot.title) return std::nullopt;
         scored.score += 300;
     }
     if (snapshot.descriptionText) {
-        if (string(element, kAXDescription) != snapshot.descriptionText) return std::nullopt;
+        if (text(kAXDescription) != snapshot.descriptionText) return std::nullopt;
         scored.score += 200;
     }
-    if (snapshot.subrole && string(element, kAXSubrole) == snapshot.subrole) scored.score += 20;
+    if (snapshot.subrole && text(kAXSubrole) == snapshot.subrole) scored.score += 20;
     if (snapshot.frame) {
         const Rect& recorded = *snapshot.frame;
         const double distance =

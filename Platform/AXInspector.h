@@ -143,6 +143,17 @@ private:
     [[nodiscard]] static double bestPossibleScore(const ElementSnapshot& snapshot);
     [[nodiscard]] std::optional<Scored> score(const AXElement& element,
                                               const ElementSnapshot& snapshot) const;
+    /// `score` over the values a backend's walk read of an element of the recorded role.
+    [[nodiscard]] static std::optional<Scored> score(const AXSearchCandidate& candidate,
+                                                     const ElementSnapshot& snapshot);
+    /// `score` with the attributes given by `read` (name → value), asked in the order the scoring needs
+    /// them and only as far as it goes.
+    template <typename Read>
+    [[nodiscard]] static std::optional<Scored> scoreBy(const Read& read, const ElementSnapshot& snapshot);
+    /// The search of one application's elements below the start elements, by the backend's walk when it
+    /// has one; updates the best candidate and its score, and tells whether the search is over.
+    bool search(AXElementList start, const ElementSnapshot& snapshot, double stopScore,
+                std::optional<FoundElement>& best, double& bestScore) const;
     /// A snapshot, and whether the read that decides `isSecure` failed.
     struct Described {
         ElementSnapshot snapshot;

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,48 @@ struct FocusAnswer {
     bool operator==(const FocusAnswer&) const = default;
 };
 
+/// What a search reads of one element of the role it looks for, in one go: the values `attribute` gives
+/// for the attributes the search asked for (`AXTreeWalk::Reads`), absent otherwise.
+struct AXSearchCandidate {
+    AXElement element;
+    std::optional<AXAttributeValue> position;
+    std::optional<AXAttributeValue> size;
+    std::optional<AXAttributeValue> title;
+    std::optional<AXAttributeValue> identifier;
+    std::optional<AXAttributeValue> description;
+    std::optional<AXAttributeValue> subrole;
+};
+
+/// A breadth-first walk that a backend runs close to the applications, so that an element costs the
+/// requests it needs and no more (`AccessibilityTree::walk`). Thread: the caller's.
+class AXTreeWalk {
+public:
+    /// Which attributes to read of each element of the role, besides its position and size.
+    struct Reads {
+        bool title = false;
+        bool identifier = false;
+        bool description = false;
+        bool subrole = false;
+    };
+    /// Whether an element of the role, as read, is worth yielding; called on any thread, so it owns
+    /// what it uses. Empty: every one is.
+    using Keep = std::function<bool(const AXSearchCandidate&)>;
+    /// The elements of the role met since the last step, in breadth-first order, and whether the walk
+    /// has ended (nothing left, a limit reached, or the applications stopped answering).
+    struct Step {
+        std::vector<AXSearchCandidate> found;
+        bool ended = false;
+    };
+
+    AXTreeWalk() = default;
+    AXTreeWalk(const AXTreeWalk&) = delete;
+    AXTreeWalk& operator=(const AXTreeWalk&) = delete;
+    virtual ~AXTreeWalk() = default;
+
+    /// Walks on; a step ends at the first element kept or after a bounded number of elements.
+    [[nodiscard]] virtual Step next() = 0;
+};
+
 /// The accessibility services of the desktop. Every request is bounded by the time-outs above; a
 /// request that fails or times out is reported as absent (reads), false (writes and actions) or
 /// nothing (settable query), never as an error. Thread: any; a backend serialises requests itself.
@@ -161,6 +204,18 @@ public:
     /// input that came before the request. Not answered when it did not answer in time. The default
     /// asks nothing.
     [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() { return {true, focusIdentity()}; }
+    /// A walk below the start elements, in one queue, breadth first (the start elements at depth 0,
+    /// children in order at depth + 1), that examines at most `elementLimit` elements and none deeper
+    /// than `depthLimit`, asks for children only while the limit leaves room for them, and yields the
+    /// elements whose `kAXRole` is `role` and that `keep` keeps, in the order the same walk by
+    /// `attribute` reads would meet them. Null when the backend has no walk of its own (the default):
+    /// the caller then walks by `attribute` reads.
+    [[nodiscard]] virtual std::unique_ptr<AXTreeWalk> walk(const AXElementList& start, std::string_view role,
+                                                           AXTreeWalk::Reads reads, AXTreeWalk::Keep keep,
+                                                           int elementLimit, int depthLimit) {
+        (void)start, (void)role, (void)reads, (void)keep, (void)elementLimit, (void)depthLimit;
+        return nullptr;
+    }
     /// The element that a name given by `focusIdentity` stands for, while the desktop still knows it
     /// (the elements that had the focus lately); absent otherwise (the default).
     [[nodiscard]] virtual std::optional<AXElement> elementNamed(std::string_view identity) {

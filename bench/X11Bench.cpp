@@ -2,7 +2,9 @@
 // tests/TestSupport/desktop-session.sh): a search that matches nothing, per element, over a Qt and a GTK
 // window of about a thousand elements, and the element at a point; on GTK 4, which answers no element at
 // a point, that is the search through the window's extents, at the button and at a label among the
-// thousand; and how soon a Stop ends a request to an application that hangs.
+// thousand; how soon a Stop ends a request to an application that hangs; and finding again what a
+// recording names in applications nobody here wrote: GNOME Calculator's "=" key (named, GTK 4) and
+// Mousepad's text area (unnamed, found by its place, GTK 3).
 #include "Platform/AXInspector.h"
 #include "Platform/X11/ATSPIAccessibility.h"
 #include "Platform/X11/X11Windows.h"
@@ -13,6 +15,8 @@
 #include "PlatformX11/FixtureApplication.h"
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -23,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+extern char** environ;
 
 namespace vantrel {
 namespace {
@@ -199,6 +205,115 @@ BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK4Label, Toolkit::gtk4, "AXStaticText", 
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// A program of the desktop started for one benchmark, with settings in memory only so that it starts
+// as installed whatever an earlier run left, and killed with it.
+class DesktopProgram {
+public:
+    explicit DesktopProgram(std::vector<std::string> argv) {
+        std::vector<std::string> environment{"GSETTINGS_BACKEND=memory"};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (!std::string_view(*entry).starts_with("GSETTINGS_BACKEND=")) environment.emplace_back(*entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::vector<char*> arguments;
+        for (std::string& argument : argv)
+            arguments.push_back(argument.data());
+        arguments.push_back(nullptr);
+        if (::posix_spawnp(&m_pid, arguments.front(), nullptr, nullptr, arguments.data(), envp.data()) != 0)
+            m_pid = -1;
+    }
+    ~DesktopProgram() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
+    [[nodiscard]] pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Whether the element is the recorded target: of the role, and, when a name is given, carrying it as
+// its title or as the title of one of its children (GTK 4 names a key by its label).
+bool isTarget(const AXInspector& inspector, const AXElement& element, const std::string& role,
+              const std::string& name) {
+    if (inspector.string(element, kAXRole) != role) return false;
+    if (name.empty() || inspector.string(element, kAXTitle) == name) return true;
+    for (const AXElement& child : inspector.children(element)) {
+        if (inspector.string(child, kAXTitle) == name) return true;
+    }
+    return false;
+}
+
+// Finding again, as a replay does, the element that a recording of the program names: the snapshot of
+// its live element (role, names, window and frame, as the recorder takes them), searched for each
+// iteration.
+void BM_FindRecordedElement(benchmark::State& state, std::vector<std::string> argv, std::string role,
+                            std::string name) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
+        return;
+    }
+    const DesktopProgram program(argv);
+    auto windows = X11Windows::connect();
+    if (program.pid() <= 0 || !windows) {
+        state.SkipWithError("the program could not be started");
+        return;
+    }
+    X11Workspace workspace(windows.get(), getpid());
+    ATSPIAccessibility accessibility(windows.get(), getpid());
+    const AXInspector inspector(accessibility, workspace);
+    std::optional<ElementSnapshot> recorded;
+    int elements = 0;
+    (void)testsupport::eventually(
+        [&] {
+            for (const RunningApplication& running : workspace.runningApplications()) {
+                if (running.pid != program.pid()) continue;
+                std::deque<AXElement> queue;
+                for (AXElement& window : inspector.windows(running))
+                    queue.push_back(std::move(window));
+                elements = 0;
+                while (!queue.empty()) {
+                    ++elements;
+                    if (!recorded && isTarget(inspector, queue.front(), role, name))
+                        recorded = inspector.snapshot(queue.front());
+                    for (AXElement& child : inspector.children(queue.front()))
+                        queue.push_back(std::move(child));
+                    queue.pop_front();
+                }
+            }
+            return recorded && recorded->frame;
+        },
+        std::chrono::seconds(60));
+    if (!recorded || !recorded->frame) {
+        state.SkipWithError("the element never showed in the accessibility tree");
+        return;
+    }
+    for (auto _ : state) {
+        auto found = inspector.find(*recorded);
+        benchmark::DoNotOptimize(found);
+        if (!found || found->frame != *recorded->frame) state.SkipWithError("the element was not found");
+    }
+    state.counters["elements"] = elements;
+}
+BENCHMARK_CAPTURE(BM_FindRecordedElement, CalculatorEquals, std::vector<std::string>{"gnome-calculator"},
+                  "AXButton", "=")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_FindRecordedElement, MousepadTextArea, std::vector<std::string>{"mousepad"},
+                  "AXTextArea", "")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 // A Stop while a request waits for an application that hangs (SIGSTOP): from the stop to the caller's
 // return, the answer dropped. Every request waits: the one in flight for the application, the later

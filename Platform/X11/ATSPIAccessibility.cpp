@@ -481,6 +481,21 @@ std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view ident
     return std::move(*found);
 }
 
+std::unique_ptr<AXTreeWalk> ATSPIAccessibility::walk(const AXElementList& start, std::string_view role,
+                                                     AXTreeWalk::Reads reads, AXTreeWalk::Keep keep,
+                                                     int elementLimit, int depthLimit) {
+    std::vector<atspi::WalkWindow> windows;
+    for (const AXElement& element : start) {
+        const ATSPIElement& data = dataOf(element);
+        if (data.kind != Kind::window || data.pid == m_ownPid) return nullptr;
+        std::optional<Rect> area;
+        if (const auto window = windowNamed(m_windows, data.window)) area = window->contentFrame;
+        windows.push_back({element, area});
+    }
+    return atspi::treeWalk(m_worker, m_state, std::move(windows), std::string(role), reads, std::move(keep),
+                           elementLimit, depthLimit);
+}
+
 AXRead ATSPIAccessibility::read(const AXElement& element, std::string_view name) {
     auto value = attribute(element, name);
     if (value) return {std::move(value), false};

@@ -75,6 +75,13 @@ public:
     [[nodiscard]] FocusAnswer answeredFocusIdentity() override;
     /// One of the objects that the focus events named lately, asked of no application.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) override;
+    /// Below windows only (null for other start elements, and for the program's own windows): run on
+    /// the accessibility thread a few hundred elements per call, so that an element costs its requests
+    /// to the application and no hand-over between threads; positions shifted onto the screen as
+    /// `attribute` shifts them.
+    [[nodiscard]] std::unique_ptr<AXTreeWalk> walk(const AXElementList& start, std::string_view role,
+                                                   AXTreeWalk::Reads reads, AXTreeWalk::Keep keep,
+                                                   int elementLimit, int depthLimit) override;
 
 private:
     /// An object's position on the screen: extents that come relative to the object's window are

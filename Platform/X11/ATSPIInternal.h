@@ -126,6 +126,20 @@ inline constexpr std::size_t kRecentlyFocused = 16;
 /// The first object with the focused state below the object, reading at most `limit` objects.
 [[nodiscard]] AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit);
 
+/// A window that a tree walk starts from: its element (holding its accessibility frame, if joined) and
+/// the area the window system shows it in, against which relative extents are placed on the screen.
+struct WalkWindow {
+    AXElement element;
+    std::optional<Rect> area;
+};
+/// The walk of `ATSPIAccessibility::walk` below the windows, in calls to the worker bounded by the
+/// caller's bound stop token and `kCallBound`.
+[[nodiscard]] std::unique_ptr<AXTreeWalk> treeWalk(std::shared_ptr<ATSPIWorker> worker,
+                                                   std::shared_ptr<ATSPIState> state,
+                                                   std::vector<WalkWindow> windows, std::string role,
+                                                   AXTreeWalk::Reads reads, AXTreeWalk::Keep keep,
+                                                   int elementLimit, int depthLimit);
+
 /// Starts keeping `state.focused` from the focus events.
 void watchFocus(ATSPIState& state);
 void unwatchFocus(ATSPIState& state);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,7 @@ public:
             bool finished = false;
             std::atomic<bool> abandoned = false;
         };
+        m_calls.fetch_add(1, std::memory_order_relaxed);
         if (stop.stop_requested()) return std::nullopt;
         auto shared = std::make_shared<Shared>();
         post(
@@ -86,6 +88,9 @@ public:
 
     /// Runs the work on the worker some time later (at once on the worker itself).
     void post(std::function<void()> work, Order order = Order::next);
+    /// How many calls (`call`) have been made so far, from any thread: each is a hand-over between
+    /// threads, which a loaded machine makes slow.
+    [[nodiscard]] std::uint64_t callCount() const { return m_calls.load(std::memory_order_relaxed); }
     /// Whether the calling thread is the worker.
     [[nodiscard]] bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
@@ -108,6 +113,7 @@ private:
     GMainContext* m_context = nullptr;
     GMainLoop* m_loop = nullptr;
     std::thread m_thread;
+    std::atomic<std::uint64_t> m_calls = 0;
 };
 
 } // namespace vantrel

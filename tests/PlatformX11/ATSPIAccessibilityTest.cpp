@@ -2,7 +2,8 @@
 // over one of them and the focus while it has it answer without a request (the GUI thread that would
 // have to answer is the one asking). What an application states of itself is read only up to the
 // backend's limits; a stop ends a call to a hung application at once, and the abandoned work ends too;
-// no exception leaves the accessibility thread's work.
+// no exception leaves the accessibility thread's work. A search runs close to the applications: a few
+// hand-overs to the accessibility thread per find, not some per element.
 #include "Platform/X11/ATSPIAccessibility.h"
 
 #include "Platform/AXInspector.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <future>
 #include <new>
@@ -121,6 +123,67 @@ TEST(ATSPIAccessibilityTest, ReadsWhatAnApplicationStatesOnlyUpToTheLimits) {
     const auto value = tree.attribute(*list, kAXValue);
     ASSERT_TRUE(value && std::holds_alternative<std::string>(*value));
     EXPECT_EQ(std::get<std::string>(*value), std::string(std::size_t(ATSPIAccessibility::kTextLimit), 'x'));
+}
+
+// The element with the role and title below the application's windows, and how many elements the
+// windows hold, read element by element.
+std::optional<AXElement> elementTitled(const AXInspector& inspector, const RunningApplication& application,
+                                       std::string_view role, std::string_view title, int& elements) {
+    std::optional<AXElement> found;
+    std::deque<AXElement> queue;
+    for (AXElement& window : inspector.windows(application))
+        queue.push_back(std::move(window));
+    elements = 0;
+    while (!queue.empty()) {
+        ++elements;
+        if (!found && inspector.string(queue.front(), kAXRole) == role &&
+            inspector.string(queue.front(), kAXTitle) == title)
+            found = queue.front();
+        for (AXElement& child : inspector.children(queue.front()))
+            queue.push_back(std::move(child));
+        queue.pop_front();
+    }
+    return found;
+}
+
+TEST(ATSPIAccessibilityTest, AFindHandsTheAccessibilityThreadAFewCallsNotSomePerElement) {
+    if (qgetenv("DISPLAY").isEmpty())
+        GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+    for (const Toolkit toolkit : {Toolkit::qt, Toolkit::gtk, Toolkit::gtk4}) {
+        SCOPED_TRACE(testsupport::toolkitName(toolkit));
+        // A thousand elements, most of them labels; the one looked for among the last.
+        FixtureApplication fixture(toolkit, {"--labels", "950"});
+        ASSERT_TRUE(fixture.started());
+        testsupport::X11TestDesktop desktop;
+        const AXInspector inspector(desktop.desktop());
+        std::optional<RunningApplication> application;
+        std::optional<AXElement> label;
+        int elements = 0;
+        ASSERT_TRUE(eventually([&] {
+            for (const RunningApplication& running : desktop.desktop().workspace.runningApplications()) {
+                if (running.pid == fixture.pid()) application = running;
+            }
+            return application &&
+                   (label = elementTitled(inspector, *application, "AXStaticText", "L900", elements));
+        }));
+        ElementSnapshot named = inspector.snapshot(*label);
+        ASSERT_TRUE(named.frame);
+        ElementSnapshot unnamed = named;
+        unnamed.title.reset();
+
+        const auto worker = ATSPIWorker::shared();
+        for (const ElementSnapshot& recorded : {named, unnamed}) {
+            SCOPED_TRACE(recorded.title ? "named" : "by its place");
+            const std::uint64_t before = worker->callCount();
+            const auto found = inspector.find(recorded);
+            const std::uint64_t calls = worker->callCount() - before;
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->element, *label);
+            EXPECT_EQ(found->frame, *named.frame);
+            // Element by element, a find made two calls or more for each element it met.
+            EXPECT_LT(calls, std::uint64_t(elements / 20)) << elements << " elements";
+        }
+    }
 }
 
 TEST(ATSPIAccessibilityTest, StopEndsACallToAHungApplicationAndTheAbandonedWorkEnds) {
