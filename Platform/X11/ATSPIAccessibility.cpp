@@ -380,9 +380,9 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
                     g_object_unref(hit);
                     hit = atspi::searchAt(chosen, point, offset, SearchLimits{});
                 } else {
-                    AtspiAccessible* control = atspi::controlAround(hit, chosen);
+                    AtspiAccessible* deeper = atspi::deepestBelow(hit, chosen, point, offset, SearchLimits{});
                     g_object_unref(hit);
-                    hit = control;
+                    hit = deeper;
                 }
                 deepest = atspi::adopt(worker, hit);
             }
