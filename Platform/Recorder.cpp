@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,6 +89,13 @@ bool Recorder::start() {
     m_settledSequence = 0;
     m_fields.clear();
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        m_hover.reset();
+    }
+    // A desktop that cannot tell where the pointer is has every press looked up in its turn.
+    if (m_desktop.workspace.pointerLocation())
+        m_pointerWatch = std::jthread([this](std::stop_token stop) { watchPointer(stop); });
     auto tap = std::make_unique<EventTap>(
         m_desktop.inputSource,
         std::initializer_list<ObservedInput::Kind>{
@@ -136,7 +144,13 @@ void Recorder::push(Queued item) {
 }
 
 void Recorder::endLookups(bool drain) {
-    if (!m_lookups.joinable()) return;
+    // Without draining, a lookup of the pointer thread under way ends at its next request; with it,
+    // the presses taken in last may still wait for theirs.
+    if (!drain && m_pointerWatch.joinable()) m_pointerWatch = std::jthread();
+    if (!m_lookups.joinable()) {
+        m_pointerWatch = std::jthread();
+        return;
+    }
     {
         const std::lock_guard lock(m_queueMutex);
         m_draining = drain;
@@ -146,6 +160,7 @@ void Recorder::endLookups(bool drain) {
     if (!drain) m_lookups.request_stop();
     m_queueChanged.notify_all();
     m_lookups.join();
+    m_pointerWatch = std::jthread();
     const std::lock_guard lock(m_queueMutex);
     m_lookups = std::jthread();
     m_queue.clear();
@@ -180,6 +195,12 @@ void Recorder::handle(const ObservedInput& input) {
     Arrival arrival;
     arrival.input = input;
     arrival.time = time;
+    if (input.kind == ObservedInput::Kind::mouseDown) {
+        // The element looked up while the pointer rested here, unless an input came since.
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_hover && m_hover->at == input.location && m_hover->sequence == m_sequence)
+            arrival.pressed = m_hover->element;
+    }
     arrival.sequence = ++m_sequence;
     arrival.move = m_moves;
     if (input.kind == ObservedInput::Kind::keyDown) {
@@ -252,7 +273,9 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
         const bool known = m_settled.move == arrival.move && m_settled.known;
         arrival.focusIdentity = known ? m_settled.identity : std::nullopt;
     }
-    std::optional<RawInput> raw = rawInput(arrival.input, arrival.time, arrival.focusIdentity);
+    std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
+                                      ? pressInput(arrival, stop)
+                                      : rawInput(arrival.input, arrival.time, arrival.focusIdentity);
     if (raw) {
         if (auto* key = std::get_if<KeyDownInput>(&*raw)) {
             // While the application is too busy to describe the field, it is the one last read under
@@ -319,6 +342,70 @@ void Recorder::settle(const Arrival& move, const std::stop_token& stop) {
     m_settledMove = move.move;
 }
 
+void Recorder::watchPointer(const std::stop_token& stop) {
+    // Every accessibility request of the pointer thread ends as failed once it is told to stop.
+    const StopBinding binding(stop);
+    std::optional<Point> previous;
+    std::uint64_t seen = m_sequence;
+    auto inputChanged = m_desktop.clock.now();
+    try {
+        for (;;) {
+            m_desktop.clock.sleep(kPointerPoll, stop);
+            const auto at = m_desktop.workspace.pointerLocation();
+            const std::uint64_t sequence = m_sequence;
+            const auto now = m_desktop.clock.now();
+            if (sequence != seen) {
+                seen = sequence;
+                inputChanged = now;
+            }
+            const bool rests = at && at == previous;
+            previous = at;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_paused || !rests) continue;
+            }
+            {
+                const std::lock_guard lock(m_hoverMutex);
+                if (m_hover && m_hover->at == *at &&
+                    (m_hover->sequence == sequence || now - inputChanged < kHoverQuiet))
+                    continue;
+            }
+            std::promise<std::optional<ElementSnapshot>> found;
+            {
+                const std::lock_guard lock(m_hoverMutex);
+                m_hover = Hover{*at, sequence, found.get_future().share()};
+            }
+            std::optional<ElementSnapshot> element;
+            try {
+                element = m_inspector.snapshot(*at);
+            } catch (...) {
+                // The press there is looked up in its turn.
+            }
+            found.set_value(std::move(element));
+        }
+    } catch (const Cancelled&) {
+        // The recording ends.
+    }
+}
+
+std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::stop_token& stop) {
+    const ObservedInput& input = arrival.input;
+    std::optional<ElementSnapshot> element;
+    if (arrival.pressed) {
+        // As long as the pointer thread's requests take, each bounded; a recording dropped ends it.
+        bool ready = false;
+        while (!(ready = arrival.pressed->wait_for(kSettleRetry) == std::future_status::ready) &&
+               !stop.stop_requested()) {
+        }
+        if (ready) element = arrival.pressed->get();
+    }
+    // Nothing was found before the press (or nothing was looked up): the element there now.
+    if (!element) element = m_inspector.snapshot(input.location);
+    // The program's own windows are not recorded.
+    if (element && element->pid == m_ownPid) return std::nullopt;
+    return MouseDownInput{input.location, input.button, input.clickCount, std::move(element), arrival.time};
+}
+
 void Recorder::remember(const std::string& identity, const ElementSnapshot& field) {
     std::erase_if(m_fields, [&](const auto& known) { return known.first == identity; });
     if (m_fields.size() >= kKnownFields) m_fields.erase(m_fields.begin());
@@ -335,12 +422,8 @@ const ElementSnapshot* Recorder::knownField(const std::string& identity) const {
 std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double time,
                                            const std::optional<std::string>& focusIdentity) {
     switch (input.kind) {
-    case ObservedInput::Kind::mouseDown: {
-        std::optional<ElementSnapshot> element = m_inspector.snapshot(input.location);
-        // The program's own windows are not recorded.
-        if (element && element->pid == m_ownPid) return std::nullopt;
-        return MouseDownInput{input.location, input.button, input.clickCount, std::move(element), time};
-    }
+    case ObservedInput::Kind::mouseDown:
+        break;
     case ObservedInput::Kind::keyDown: {
         // Typing into the program's own windows (its entry form) is not recorded.
         if (m_inspector.focusedApplicationPid() == m_ownPid) return std::nullopt;
