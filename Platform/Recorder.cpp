@@ -201,6 +201,8 @@ void Recorder::handle(const ObservedInput& input) {
         if (m_hover && m_hover->at == input.location && m_hover->sequence == m_sequence)
             arrival.pressed = m_hover->element;
     }
+    // Asked of the window system alone, which answers at once.
+    if (arrival.pressed) arrival.pressedProcess = m_desktop.workspace.processAt(input.location);
     arrival.sequence = ++m_sequence;
     arrival.move = m_moves;
     if (input.kind == ObservedInput::Kind::keyDown) {
@@ -398,6 +400,7 @@ std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::
                !stop.stop_requested()) {
         }
         if (ready) element = arrival.pressed->get();
+        if (element && element->pid != arrival.pressedProcess) element.reset();
     }
     // Nothing was found before the press (or nothing was looked up): the element there now.
     if (!element) element = m_inspector.snapshot(input.location);

@@ -45,8 +45,9 @@ class MainQueue;
 /// A click's element is the one under the pointer when the button went down, whatever the window did
 /// after the press (closed, moved, repainted): while the recording runs the pointer is read every
 /// `kPointerPoll`, and once it rests on a point the element there is looked up at once, on a thread of
-/// its own, not behind the lookups of earlier input. A press on that point with no input between the
-/// lookup and the press takes that element; any other press is looked up in its turn.
+/// its own, not behind the lookups of earlier input, and again once input has come and gone quiet. A
+/// press on that point with no input between the lookup and the press takes that element, when it is
+/// of the process whose window is there at the press; any other press is looked up in its turn.
 ///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
 /// on the main queue (never while a lock is held). The input arrives on the tap's listening thread
@@ -109,8 +110,11 @@ private:
     /// One input on its way from the listening thread to the lookups, with what was known when it came.
     struct Arrival {
         ObservedInput input;
-        /// Presses: the element under the pointer looked up before the press, when it is on that point.
+        /// Presses: the element under the pointer looked up before the press, when it is on that point,
+        /// and the process whose window was there at the press (a window of another process may have
+        /// opened under the still pointer since the lookup).
         std::optional<ElementLookup> pressed;
+        std::optional<std::int32_t> pressedProcess;
         double time = 0;
         /// Keys: the focused element's name when the key came.
         std::optional<std::string> focusIdentity;

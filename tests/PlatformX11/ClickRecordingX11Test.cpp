@@ -12,12 +12,11 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
 #include "FixtureApplication.h"
+#include "StartedProgram.h"
 #include "X11TestDesktop.h"
 #include "XdoTool.h"
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -29,41 +28,16 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace vantrel {
 namespace {
 
 using testsupport::eventually;
 using testsupport::FixtureApplication;
 using testsupport::RecordingDesktop;
+using testsupport::StartedProgram;
 using testsupport::Toolkit;
 using testsupport::xdotool;
 using namespace std::chrono_literals;
-
-// An application of the desktop started for one test and killed with it.
-class Program {
-public:
-    explicit Program(std::vector<std::string> argv) {
-        std::vector<char*> arguments;
-        for (std::string& argument : argv)
-            arguments.push_back(argument.data());
-        arguments.push_back(nullptr);
-        if (::posix_spawn(&m_pid, arguments.front(), nullptr, nullptr, arguments.data(), environ) != 0)
-            m_pid = -1;
-    }
-    ~Program() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-    [[nodiscard]] pid_t pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-};
 
 // What a recorded click step names.
 struct Clicked {
@@ -177,7 +151,7 @@ TEST_F(ClickRecordingX11Test, ZenitysOkAndCancelAreRecordedAsTheirButtons) {
 TEST_F(ClickRecordingX11Test, MousepadsSaveAsSaveIsRecordedAsItsButton) {
     testsupport::TemporaryFolder folder{"vantrel-click-"};
     const std::string file = folder / "note1.txt";
-    Program editor({"/usr/bin/mousepad", "--disable-server"});
+    StartedProgram editor({"/usr/bin/mousepad", "--disable-server"});
     ASSERT_TRUE(focusedFrame(editor.pid(), "AXTextArea")) << "Mousepad's text never had the focus";
     const auto clicked = recordClick(
         [&]() -> std::optional<Rect> {
@@ -249,7 +223,7 @@ TEST_F(ClickRecordingX11Test, AClickNamesTheControlOrTextNotItsContainer) {
     };
     for (const auto& [name, argv] : programs) {
         SCOPED_TRACE(name);
-        Program program(argv);
+        StartedProgram program(argv);
         const auto frame = focusedFrame(program.pid(), "AXTextArea");
         ASSERT_TRUE(frame) << "its text never had the focus";
         const auto clicked = recordClick([&] { return frame; }, [] { std::this_thread::sleep_for(300ms); });

@@ -10,11 +10,10 @@
 #include "VantrelCore/Support/Cancellation.h"
 
 #include "FixtureApplication.h"
+#include "StartedProgram.h"
 #include "X11TestDesktop.h"
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QtGlobal>
@@ -26,47 +25,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace vantrel {
 namespace {
 
 using testsupport::eventually;
 using testsupport::FixtureApplication;
+using testsupport::isStopped;
+using testsupport::StartedProgram;
 using testsupport::Toolkit;
 using namespace std::chrono_literals;
-
-// An application of the desktop started for one test and killed with it.
-class Program {
-public:
-    explicit Program(std::vector<std::string> argv) {
-        std::vector<char*> arguments;
-        for (std::string& argument : argv)
-            arguments.push_back(argument.data());
-        arguments.push_back(nullptr);
-        if (::posix_spawn(&m_pid, arguments.front(), nullptr, nullptr, arguments.data(), environ) != 0)
-            m_pid = -1;
-    }
-    ~Program() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-    [[nodiscard]] pid_t pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-};
-
-bool isStopped(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(status, line);
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
-}
 
 // The lines printed from the first one equal to `from` (excluded) up to the next one equal to `to`.
 std::vector<std::string> linesBetween(const std::vector<std::string>& lines, std::string_view from,
@@ -85,7 +52,7 @@ std::size_t countPrefixed(const std::vector<std::string>& lines, std::string_vie
 }
 
 class ElementAtPointX11Test : public testing::Test {
-protected:
+public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
@@ -119,7 +86,7 @@ protected:
     testsupport::X11TestDesktop desktop;
     // What the case under way started, ended with it.
     std::shared_ptr<FixtureApplication> keep;
-    std::shared_ptr<Program> keepProgram;
+    std::shared_ptr<StartedProgram> keepProgram;
 };
 
 // Each toolkit's own answer for these points is a container: GTK 3 stops at a notebook whose page's
@@ -150,7 +117,7 @@ TEST_F(ElementAtPointX11Test, TheElementAtAPointIsTheDeepestOnEveryToolkit) {
     // An application no one here wrote, with the focus in its text: that text's frame.
     const auto inProgram = [](std::vector<std::string> argv, std::string role) {
         return [=](ElementAtPointX11Test& test) -> std::optional<ElementSnapshot> {
-            auto program = std::make_shared<Program>(argv);
+            auto program = std::make_shared<StartedProgram>(argv);
             if (program->pid() <= 0) return std::nullopt;
             test.keepProgram = program;
             auto focused = test.focusedOf(program->pid(), role);

@@ -255,8 +255,8 @@ TEST_F(RecordInputSourceTest, AListenThatCannotAttachLeavesNoThread) {
     EXPECT_EQ(threadCount(), before);
 }
 
-// A monotonic clock for the recorder on the listening thread.
-class SteadyClock final : public Clock {
+// A monotonic clock for the recorder on the listening thread, whose waits end at once.
+class ImpatientClock final : public Clock {
 public:
     TimePoint now() override {
         return std::chrono::time_point_cast<Duration>(std::chrono::steady_clock::now());
@@ -294,7 +294,7 @@ Desktop listeningOn(const Desktop& services, InputSource& source, Clock& clock) 
 class RecorderOnDisplayTest : public RecordInputSourceTest {
 protected:
     FakeDesktop fake;
-    SteadyClock clock;
+    ImpatientClock clock;
     Desktop desktop = listeningOn(fake.desktop(), source, clock);
     GuiLink mainQueue;
 };
