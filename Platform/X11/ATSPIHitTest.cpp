@@ -101,6 +101,8 @@ public:
             if (m_examined >= m_limits.elements || ATSPIWorker::abandoned()) break;
             ++m_examined;
             const auto extents = extentsOf(child->get());
+            // The request may have ended by AT-SPI's time-out after the caller gave up.
+            if (ATSPIWorker::abandoned()) break;
             if (!extents || extents->width <= 0 || extents->height <= 0) {
                 if (isShown(child->get()) && visit(child->get(), depth + 1)) return true;
                 continue;
