@@ -12,6 +12,7 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
 #include "FixtureApplication.h"
+#include "Pause.h"
 #include "StartedProgram.h"
 #include "X11TestDesktop.h"
 #include "XdoTool.h"
@@ -91,9 +92,10 @@ protected:
 
     // Records `before`, which gives the frame to click, then a click on its centre as a person makes it:
     // the pointer brought there, a pause, the click; then `after` (waiting for what the click did). Gives
-    // what the click step names.
+    // what the click step names. With `busy`, that process is stopped for a while from just before the
+    // click, as a busy application takes a click late.
     std::optional<Clicked> recordClick(const std::function<std::optional<Rect>()>& before,
-                                       const std::function<void()>& after) {
+                                       const std::function<void()>& after, pid_t busy = -1) {
         GuiLink mainQueue;
         Recorder recorder(services(), mainQueue);
         EXPECT_TRUE(recorder.start());
@@ -106,7 +108,11 @@ protected:
                         static_cast<int>(std::lround(frame->midY())));
         EXPECT_TRUE(testsupport::movePointer(at));
         std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(xdotool({"click", "1"}));
+        {
+            std::optional<testsupport::Pause> pause;
+            if (busy > 0) pause.emplace(busy, 1500ms);
+            EXPECT_TRUE(xdotool({"click", "1"}));
+        }
         after();
         const std::vector<Activity> steps = recorder.stop();
         const auto texts = testsupport::stepTexts(steps);
@@ -148,6 +154,8 @@ TEST_F(ClickRecordingX11Test, ZenitysOkAndCancelAreRecordedAsTheirButtons) {
     }
 }
 
+// Mousepad is busy when the click comes (stopped for a while): by the time it answers, it has taken the
+// click and the dialog is gone.
 TEST_F(ClickRecordingX11Test, MousepadsSaveAsSaveIsRecordedAsItsButton) {
     testsupport::TemporaryFolder folder{"vantrel-click-"};
     const std::string file = folder / "note1.txt";
@@ -169,7 +177,8 @@ TEST_F(ClickRecordingX11Test, MousepadsSaveAsSaveIsRecordedAsItsButton) {
             EXPECT_TRUE(eventually([&] {
                 return testsupport::readBytes(file).starts_with("Saved by a click");
             })) << "the file was not saved";
-        });
+        },
+        editor.pid());
     ASSERT_TRUE(clicked);
     EXPECT_EQ(clicked->role, "AXButton");
     EXPECT_EQ(clicked->title, "Save");
