@@ -201,8 +201,6 @@ void Recorder::handle(const ObservedInput& input) {
         if (m_hover && m_hover->at == input.location && m_hover->sequence == m_sequence)
             arrival.pressed = m_hover->element;
     }
-    // Asked of the window system alone, which answers at once.
-    if (arrival.pressed) arrival.pressedProcess = m_desktop.workspace.processAt(input.location);
     arrival.sequence = ++m_sequence;
     arrival.move = m_moves;
     if (input.kind == ObservedInput::Kind::keyDown) {
@@ -366,16 +364,18 @@ void Recorder::watchPointer(const std::stop_token& stop) {
                 const std::lock_guard lock(m_mutex);
                 if (m_paused || !rests) continue;
             }
+            // Asked of the window system alone, which answers at once.
+            const auto process = m_desktop.workspace.processAt(*at);
             {
                 const std::lock_guard lock(m_hoverMutex);
-                if (m_hover && m_hover->at == *at &&
+                if (m_hover && m_hover->at == *at && m_hover->process == process &&
                     (m_hover->sequence == sequence || now - inputChanged < kHoverQuiet))
                     continue;
             }
             std::promise<std::optional<ElementSnapshot>> found;
             {
                 const std::lock_guard lock(m_hoverMutex);
-                m_hover = Hover{*at, sequence, found.get_future().share()};
+                m_hover = Hover{*at, sequence, process, found.get_future().share()};
             }
             std::optional<ElementSnapshot> element;
             try {
@@ -400,7 +400,6 @@ std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::
                !stop.stop_requested()) {
         }
         if (ready) element = arrival.pressed->get();
-        if (element && element->pid != arrival.pressedProcess) element.reset();
     }
     // Nothing was found before the press (or nothing was looked up): the element there now.
     if (!element) element = m_inspector.snapshot(input.location);

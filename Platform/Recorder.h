@@ -45,9 +45,10 @@ class MainQueue;
 /// A click's element is the one under the pointer when the button went down, whatever the window did
 /// after the press (closed, moved, repainted): while the recording runs the pointer is read every
 /// `kPointerPoll`, and once it rests on a point the element there is looked up at once, on a thread of
-/// its own, not behind the lookups of earlier input, and again once input has come and gone quiet. A
-/// press on that point with no input between the lookup and the press takes that element, when it is
-/// of the process whose window is there at the press; any other press is looked up in its turn.
+/// its own, not behind the lookups of earlier input; again once input has come and gone quiet, and
+/// when the window system puts another process's window there. A press on that point with no input
+/// between the lookup and the press takes that element (asking nothing at the press: a window that
+/// closes on the press may be gone by then); any other press is looked up in its turn.
 ///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
 /// on the main queue (never while a lock is held). The input arrives on the tap's listening thread
@@ -105,16 +106,16 @@ private:
         Point at;
         /// The inputs seen when the lookup began: a later input may have changed what is there.
         std::uint64_t sequence = 0;
+        /// The process whose window was under the pointer then: a window of another may open under
+        /// the still pointer.
+        std::optional<std::int32_t> process;
         ElementLookup element;
     };
     /// One input on its way from the listening thread to the lookups, with what was known when it came.
     struct Arrival {
         ObservedInput input;
-        /// Presses: the element under the pointer looked up before the press, when it is on that point,
-        /// and the process whose window was there at the press (a window of another process may have
-        /// opened under the still pointer since the lookup).
+        /// Presses: the element under the pointer looked up before the press, when it is on that point.
         std::optional<ElementLookup> pressed;
-        std::optional<std::int32_t> pressedProcess;
         double time = 0;
         /// Keys: the focused element's name when the key came.
         std::optional<std::string> focusIdentity;

@@ -2,7 +2,9 @@
 // toolkit, also where the toolkit's own answer is a container (GTK 3's notebook, Qt's viewport of a text),
 // in the fixtures and in applications no one here wrote; and the search by extents that goes on below
 // such an answer ends when its caller gives up, reading no more of a hung application.
+#include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
+#include "Platform/Qt/TargetPicker.h"
 #include "Platform/Workspace.h"
 #include "Platform/X11/ATSPIAccessibility.h"
 #include "Platform/X11/ATSPIInternal.h"
@@ -12,6 +14,7 @@
 #include "FixtureApplication.h"
 #include "StartedProgram.h"
 #include "X11TestDesktop.h"
+#include "XdoTool.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -148,6 +151,33 @@ TEST_F(ElementAtPointX11Test, TheElementAtAPointIsTheDeepestOnEveryToolkit) {
         EXPECT_EQ(hit->frame, expected->frame);
         keep.reset();
         keepProgram.reset();
+    }
+}
+
+// The target picker points at the same deepest element: the text, not the notebook or the viewport.
+TEST_F(ElementAtPointX11Test, ThePickerPicksTheTextNotItsContainer) {
+    for (const auto& [toolkit, option] :
+         {std::pair{Toolkit::gtk, "--notebook"}, std::pair{Toolkit::qt, "--editor"}}) {
+        SCOPED_TRACE(option);
+        FixtureApplication fixture(toolkit, {option});
+        ASSERT_TRUE(fixture.started());
+        std::optional<FoundElement> notes;
+        ASSERT_TRUE(eventually([&] {
+            return (notes = control(fixture.pid(), fixture.title(), "AXTextArea", "Notes")).has_value();
+        }));
+        GuiLink mainQueue;
+        TargetPicker picker(inspector(), mainQueue);
+        std::vector<std::optional<ElementSnapshot>> results;
+        picker.pick([&](std::optional<ElementSnapshot> result) { results.push_back(std::move(result)); });
+        ASSERT_TRUE(picker.isPicking());
+        ASSERT_TRUE(testsupport::movePointer(QPoint(static_cast<int>(std::lround(notes->frame.midX())),
+                                                    static_cast<int>(std::lround(notes->frame.midY())))));
+        ASSERT_TRUE(eventually([&] { return picker.current() && picker.current()->frame == notes->frame; }));
+        ASSERT_TRUE(testsupport::xdotool({"key", "space"}));
+        ASSERT_TRUE(eventually([&] { return !results.empty(); }));
+        ASSERT_TRUE(results.front());
+        EXPECT_EQ(results.front()->role, "AXTextArea");
+        EXPECT_EQ(results.front()->title, "Notes");
     }
 }
 
