@@ -169,9 +169,12 @@ TEST_F(ClickRecordingX11Test, MousepadsSaveAsSaveIsRecordedAsItsButton) {
                 ADD_FAILURE() << "the Save As dialog never came";
                 return std::nullopt;
             }
+            // Found before the path is typed: the folders it passes through may be crowded, and a
+            // search of the dialog then reads every file listed.
+            const auto save = frameOf(editor.pid(), "Save As", "AXButton", "Save");
             EXPECT_TRUE(xdotool({"key", "ctrl+a"}));
             EXPECT_TRUE(xdotool({"type", "--delay", "100", QString::fromStdString(file)}));
-            return frameOf(editor.pid(), "Save As", "AXButton", "Save");
+            return save;
         },
         [&] {
             EXPECT_TRUE(eventually([&] {
