@@ -354,6 +354,7 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
             Point offset;
             for (int pass = 0; pass < 2 && chosen == nullptr; ++pass) {
                 for (AtspiAccessible* frame : frames) {
+                    if (ATSPIWorker::abandoned()) break;
                     if (pass == 0 && atspi::nameOf(frame) != title) continue;
                     const auto extents = atspi::extentsOf(frame);
                     if (!extents) continue;

@@ -157,7 +157,8 @@ AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window) {
     if (partOf(hit) != Part::content) return static_cast<AtspiAccessible*>(g_object_ref(hit));
     Owned control;
     Owned current(static_cast<AtspiAccessible*>(g_object_ref(hit)));
-    for (int level = 0; level < kAncestorLimit && current && current.get() != window; ++level) {
+    for (int level = 0;
+         level < kAncestorLimit && current && current.get() != window && !ATSPIWorker::abandoned(); ++level) {
         if (partOf(current.get()) == Part::control)
             control.reset(static_cast<AtspiAccessible*>(g_object_ref(current.get())));
         GError* error = nullptr;
@@ -182,7 +183,8 @@ AtspiAccessible* deepestBelow(AtspiAccessible* hit, AtspiAccessible* window, Poi
     // for a point on the text): the nearest element around it that is no container, below the window.
     // A control around it (a notebook's page tab) is not what was pointed at: the container stays.
     Owned current(static_cast<AtspiAccessible*>(g_object_ref(found.get())));
-    for (int level = 0; level < kAncestorLimit && current && current.get() != window; ++level) {
+    for (int level = 0;
+         level < kAncestorLimit && current && current.get() != window && !ATSPIWorker::abandoned(); ++level) {
         const Part part = partOf(current.get());
         if (part == Part::control) break;
         if (part == Part::content) return current.release();
@@ -199,7 +201,7 @@ AtspiAccessible* deepestBelow(AtspiAccessible* hit, AtspiAccessible* window, Poi
 
 AtspiAccessible* topLevelOf(AtspiAccessible* object) {
     Owned current(static_cast<AtspiAccessible*>(g_object_ref(object)));
-    for (int level = 0; level < kAncestorLimit; ++level) {
+    for (int level = 0; level < kAncestorLimit && !ATSPIWorker::abandoned(); ++level) {
         GError* error = nullptr;
         Owned parent(atspi_accessible_get_parent(current.get(), &error));
         if (error != nullptr) {
