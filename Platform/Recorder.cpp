@@ -379,7 +379,7 @@ void Recorder::watchPointer(const std::stop_token& stop) {
             }
             std::optional<ElementSnapshot> element;
             try {
-                element = m_inspector.snapshot(*at);
+                element = hoverElement(*at, stop);
             } catch (...) {
                 // The press there is looked up in its turn.
             }
@@ -388,6 +388,26 @@ void Recorder::watchPointer(const std::stop_token& stop) {
     } catch (const Cancelled&) {
         // The recording ends.
     }
+}
+
+std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_token& stop) {
+    std::stop_source giveUp;
+    const std::stop_callback forward(stop, [&giveUp] { giveUp.request_stop(); });
+    std::jthread timer([this, &giveUp](const std::stop_token& done) {
+        try {
+            m_desktop.clock.sleep(kHoverBound, done);
+            giveUp.request_stop();
+        } catch (const Cancelled&) {
+            // The lookup ended in time.
+        }
+    });
+    // Every request of the lookup ends as failed once it gives up; the search it runs ends after the
+    // request in flight.
+    const StopBinding binding(giveUp.get_token());
+    std::optional<ElementSnapshot> element = m_inspector.snapshot(at);
+    // A lookup cut short may describe the element in part: only a whole one is kept.
+    if (giveUp.stop_requested()) return std::nullopt;
+    return element;
 }
 
 std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::stop_token& stop) {

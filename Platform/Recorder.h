@@ -94,6 +94,11 @@ public:
     /// How long no input must have come before the element under a pointer that has not moved is
     /// looked up again (the input may have changed what is there): not after every key of a word.
     static constexpr std::chrono::milliseconds kHoverQuiet{200};
+    /// How long the lookup of the element under the resting pointer may take before it gives up: it
+    /// shares the accessibility thread with the lookups of the input, and a slow one (a large window
+    /// searched by extents, a busy application) must not hold those past their own bounds. A press
+    /// whose element was not found so is looked up in its turn.
+    static constexpr std::chrono::milliseconds kHoverBound{1000};
 
 private:
     struct ScrollElement {
@@ -138,6 +143,8 @@ private:
     void handle(const ObservedInput& input);
     /// The pointer thread: looks up the element under the pointer whenever it comes to rest.
     void watchPointer(const std::stop_token& stop);
+    /// The element at the point, given up after `kHoverBound` or at the stop.
+    [[nodiscard]] std::optional<ElementSnapshot> hoverElement(Point at, const std::stop_token& stop);
     /// A press with its element: the one looked up before it, else the one there now; nothing for a
     /// press on the program's own windows.
     [[nodiscard]] std::optional<RawInput> pressInput(const Arrival& arrival, const std::stop_token& stop);
