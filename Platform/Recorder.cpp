@@ -346,18 +346,11 @@ void Recorder::watchPointer(const std::stop_token& stop) {
     // Every accessibility request of the pointer thread ends as failed once it is told to stop.
     const StopBinding binding(stop);
     std::optional<Point> previous;
-    std::uint64_t seen = m_sequence;
-    auto inputChanged = m_desktop.clock.now();
     try {
         for (;;) {
             m_desktop.clock.sleep(kPointerPoll, stop);
             const auto at = m_desktop.workspace.pointerLocation();
             const std::uint64_t sequence = m_sequence;
-            const auto now = m_desktop.clock.now();
-            if (sequence != seen) {
-                seen = sequence;
-                inputChanged = now;
-            }
             const bool rests = at && at == previous;
             previous = at;
             {
@@ -367,10 +360,10 @@ void Recorder::watchPointer(const std::stop_token& stop) {
             // Asked of the window system alone, which answers at once.
             const auto process = m_desktop.workspace.processAt(*at);
             {
+                // Not again after input under a still pointer: the lookups of that input would wait
+                // behind it, and those of keys must not.
                 const std::lock_guard lock(m_hoverMutex);
-                if (m_hover && m_hover->at == *at && m_hover->process == process &&
-                    (m_hover->sequence == sequence || now - inputChanged < kHoverQuiet))
-                    continue;
+                if (m_hover && m_hover->at == *at && m_hover->process == process) continue;
             }
             std::promise<std::optional<ElementSnapshot>> found;
             {

@@ -45,10 +45,10 @@ class MainQueue;
 /// A click's element is the one under the pointer when the button went down, whatever the window did
 /// after the press (closed, moved, repainted): while the recording runs the pointer is read every
 /// `kPointerPoll`, and once it rests on a point the element there is looked up at once, on a thread of
-/// its own, not behind the lookups of earlier input; again once input has come and gone quiet, and
-/// when the window system puts another process's window there. A press on that point with no input
-/// between the lookup and the press takes that element (asking nothing at the press: a window that
-/// closes on the press may be gone by then); any other press is looked up in its turn.
+/// its own, not behind the lookups of earlier input, and again when the window system puts another
+/// process's window there. A press on that point with no input between the lookup and the press takes
+/// that element (asking nothing at the press: a window that closes on the press may be gone by then);
+/// any other press is looked up in its turn.
 ///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
 /// on the main queue (never while a lock is held). The input arrives on the tap's listening thread
@@ -91,9 +91,6 @@ public:
     static constexpr std::chrono::milliseconds kFocusSettleBound{3000};
     /// How often the pointer is read; it rests once two reads in a row find it on the same point.
     static constexpr std::chrono::milliseconds kPointerPoll{40};
-    /// How long no input must have come before the element under a pointer that has not moved is
-    /// looked up again (the input may have changed what is there): not after every key of a word.
-    static constexpr std::chrono::milliseconds kHoverQuiet{200};
     /// How long the lookup of the element under the resting pointer may take before it gives up: it
     /// shares the accessibility thread with the lookups of the input, and a slow one (a large window
     /// searched by extents, a busy application) must not hold those past their own bounds. A press
