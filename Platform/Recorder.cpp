@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +110,13 @@ bool Recorder::start() {
     m_settledSequence = 0;
     m_fields.clear();
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        m_hover.reset();
+    }
+    // A desktop that cannot tell where the pointer is has every press looked up in its turn.
+    if (m_desktop.workspace.pointerLocation())
+        m_pointerWatch = std::jthread([this](std::stop_token stop) { watchPointer(stop); });
     auto tap = std::make_unique<EventTap>(
         m_desktop.inputSource,
         std::initializer_list<ObservedInput::Kind>{
@@ -162,7 +170,13 @@ void Recorder::push(Queued item) {
 }
 
 void Recorder::endLookups(bool drain) {
-    if (!m_lookups.joinable()) return;
+    // Without draining, a lookup of the pointer thread under way ends at its next request; with it,
+    // the presses taken in last may still wait for theirs.
+    if (!drain && m_pointerWatch.joinable()) m_pointerWatch = std::jthread();
+    if (!m_lookups.joinable()) {
+        m_pointerWatch = std::jthread();
+        return;
+    }
     {
         const std::lock_guard lock(m_queueMutex);
         m_draining = drain;
@@ -172,6 +186,7 @@ void Recorder::endLookups(bool drain) {
     if (!drain) m_lookups.request_stop();
     m_queueChanged.notify_all();
     m_lookups.join();
+    m_pointerWatch = std::jthread();
     const std::lock_guard lock(m_queueMutex);
     m_lookups = std::jthread();
     m_queue.clear();
@@ -206,6 +221,12 @@ void Recorder::handle(const ObservedInput& input) {
     Arrival arrival;
     arrival.input = input;
     arrival.time = time;
+    if (input.kind == ObservedInput::Kind::mouseDown) {
+        // The element looked up while the pointer rested here, unless an input came since.
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_hover && m_hover->at == input.location && m_hover->sequence == m_sequence)
+            arrival.pressed = m_hover->element;
+    }
     arrival.sequence = ++m_sequence;
     arrival.move = m_moves;
     if (input.kind == ObservedInput::Kind::keyDown) {
@@ -278,7 +299,9 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
         const bool known = m_settled.move == arrival.move && m_settled.known;
         arrival.focusIdentity = known ? m_settled.identity : std::nullopt;
     }
-    std::optional<RawInput> raw = rawInput(arrival.input, arrival.time, arrival.focusIdentity);
+    std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
+                                      ? pressInput(arrival, stop)
+                                      : rawInput(arrival.input, arrival.time, arrival.focusIdentity);
     if (raw) {
         if (auto* key = std::get_if<KeyDownInput>(&*raw)) {
             // While the application is too busy to describe the field, it is the one last read under
@@ -345,6 +368,85 @@ void Recorder::settle(const Arrival& move, const std::stop_token& stop) {
     m_settledMove = move.move;
 }
 
+void Recorder::watchPointer(const std::stop_token& stop) {
+    // Every accessibility request of the pointer thread ends as failed once it is told to stop.
+    const StopBinding binding(stop);
+    std::optional<Point> previous;
+    try {
+        for (;;) {
+            m_desktop.clock.sleep(kPointerPoll, stop);
+            const auto at = m_desktop.workspace.pointerLocation();
+            const std::uint64_t sequence = m_sequence;
+            const bool rests = at && at == previous;
+            previous = at;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_paused || !rests) continue;
+            }
+            // Asked of the window system alone, which answers at once.
+            const auto process = m_desktop.workspace.processAt(*at);
+            {
+                // Not again after input under a still pointer: the lookups of that input would wait
+                // behind it, and those of keys must not.
+                const std::lock_guard lock(m_hoverMutex);
+                if (m_hover && m_hover->at == *at && m_hover->process == process) continue;
+            }
+            std::promise<std::optional<ElementSnapshot>> found;
+            {
+                const std::lock_guard lock(m_hoverMutex);
+                m_hover = Hover{*at, sequence, process, found.get_future().share()};
+            }
+            std::optional<ElementSnapshot> element;
+            try {
+                element = hoverElement(*at, stop);
+            } catch (...) {
+                // The press there is looked up in its turn.
+            }
+            found.set_value(std::move(element));
+        }
+    } catch (const Cancelled&) {
+        // The recording ends.
+    }
+}
+
+std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_token& stop) {
+    std::stop_source giveUp;
+    const std::stop_callback forward(stop, [&giveUp] { giveUp.request_stop(); });
+    std::jthread timer([this, &giveUp](const std::stop_token& done) {
+        try {
+            m_desktop.clock.sleep(kHoverBound, done);
+            giveUp.request_stop();
+        } catch (const Cancelled&) {
+            // The lookup ended in time.
+        }
+    });
+    // Every request of the lookup ends as failed once it gives up; the search it runs ends after the
+    // request in flight.
+    const StopBinding binding(giveUp.get_token());
+    std::optional<ElementSnapshot> element = m_inspector.snapshot(at);
+    // A lookup cut short may describe the element in part: only a whole one is kept.
+    if (giveUp.stop_requested()) return std::nullopt;
+    return element;
+}
+
+std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::stop_token& stop) {
+    const ObservedInput& input = arrival.input;
+    std::optional<ElementSnapshot> element;
+    if (arrival.pressed) {
+        // As long as the pointer thread's requests take, each bounded; a recording dropped ends it.
+        bool ready = false;
+        while (!(ready = arrival.pressed->wait_for(kSettleRetry) == std::future_status::ready) &&
+               !stop.stop_requested()) {
+        }
+        if (ready) element = arrival.pressed->get();
+    }
+    // Nothing was found before the press (or nothing was looked up): the element there now.
+    if (!element) element = m_inspector.snapshot(input.location);
+    // The program's own windows are not recorded.
+    if (element && element->pid == m_ownPid) return std::nullopt;
+    return MouseDownInput{input.location, input.button, input.clickCount, std::move(element), arrival.time};
+}
+
 void Recorder::remember(const std::string& identity, const ElementSnapshot& field) {
     std::erase_if(m_fields, [&](const auto& known) { return known.first == identity; });
     if (m_fields.size() >= kKnownFields) m_fields.erase(m_fields.begin());
@@ -361,12 +463,8 @@ const ElementSnapshot* Recorder::knownField(const std::string& identity) const {
 std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double time,
                                            const std::optional<std::string>& focusIdentity) {
     switch (input.kind) {
-    case ObservedInput::Kind::mouseDown: {
-        std::optional<ElementSnapshot> element = m_inspector.snapshot(input.location);
-        // The program's own windows are not recorded.
-        if (element && element->pid == m_ownPid) return std::nullopt;
-        return MouseDownInput{input.location, input.button, input.clickCount, std::move(element), time};
-    }
+    case ObservedInput::Kind::mouseDown:
+        break;
     case ObservedInput::Kind::keyDown: {
         // Typing into the program's own windows (its entry form) is not recorded.
         if (m_inspector.focusedApplicationPid() == m_ownPid) return std::nullopt;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,10 +45,19 @@ class MainQueue;
 /// come before then are held until it has answered, and count as typed into a secure field when it
 /// does not answer in time.
 ///
+/// A click's element is the one under the pointer when the button went down, whatever the window did
+/// after the press (closed, moved, repainted): while the recording runs the pointer is read every
+/// `kPointerPoll`, and once it rests on a point the element there is looked up at once, on a thread of
+/// its own, not behind the lookups of earlier input, and again when the window system puts another
+/// process's window there. A press on that point with no input between the lookup and the press takes
+/// that element (asking nothing at the press: a window that closes on the press may be gone by then);
+/// any other press is looked up in its turn.
+///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
 /// on the main queue (never while a lock is held). The input arrives on the tap's listening thread
-/// and is looked up on the lookup thread; `m_mutex` guards the assembler and the pause flag,
-/// `m_queueMutex` the inputs on their way.
+/// and is looked up on the lookup thread, the pointer on the pointer thread; `m_mutex` guards the
+/// assembler and the pause flag, `m_queueMutex` the inputs on their way, `m_hoverMutex` the element
+/// under the resting pointer.
 class Recorder {
 public:
     /// An idle recorder over the desktop; its own process is the workspace's, fixed now.
@@ -82,15 +92,35 @@ public:
     /// How long the focus waits to be known after a key or click that moves it: an application
     /// stopped for longer leaves the keys typed meanwhile secure.
     static constexpr std::chrono::milliseconds kFocusSettleBound{3000};
+    /// How often the pointer is read; it rests once two reads in a row find it on the same point.
+    static constexpr std::chrono::milliseconds kPointerPoll{40};
+    /// How long the lookup of the element under the resting pointer may take before it gives up: it
+    /// shares the accessibility thread with the lookups of the input, and a slow one (a large window
+    /// searched by extents, a busy application) must not hold those past their own bounds. A press
+    /// whose element was not found so is looked up in its turn.
+    static constexpr std::chrono::milliseconds kHoverBound{1000};
 
 private:
     struct ScrollElement {
         std::optional<ElementSnapshot> element;
         double time = 0;
     };
+    using ElementLookup = std::shared_future<std::optional<ElementSnapshot>>;
+    /// The element under the resting pointer, looked up (or being looked up) before any press there.
+    struct Hover {
+        Point at;
+        /// The inputs seen when the lookup began: a later input may have changed what is there.
+        std::uint64_t sequence = 0;
+        /// The process whose window was under the pointer then: a window of another may open under
+        /// the still pointer.
+        std::optional<std::int32_t> process;
+        ElementLookup element;
+    };
     /// One input on its way from the listening thread to the lookups, with what was known when it came.
     struct Arrival {
         ObservedInput input;
+        /// Presses: the element under the pointer looked up before the press, when it is on that point.
+        std::optional<ElementLookup> pressed;
         double time = 0;
         /// Keys: the focused element's name when the key came.
         std::optional<std::string> focusIdentity;
@@ -111,6 +141,13 @@ private:
     using Queued = std::variant<Arrival, Activity>;
 
     void handle(const ObservedInput& input);
+    /// The pointer thread: looks up the element under the pointer whenever it comes to rest.
+    void watchPointer(const std::stop_token& stop);
+    /// The element at the point, given up after `kHoverBound` or at the stop.
+    [[nodiscard]] std::optional<ElementSnapshot> hoverElement(Point at, const std::stop_token& stop);
+    /// A press with its element: the one looked up before it, else the one there now; nothing for a
+    /// press on the program's own windows.
+    [[nodiscard]] std::optional<RawInput> pressInput(const Arrival& arrival, const std::stop_token& stop);
     /// The lookup thread: takes the queued inputs in order until stopped with the queue empty.
     void lookUp(const std::stop_token& stop);
     void take(Arrival arrival, const std::stop_token& stop);
@@ -146,6 +183,10 @@ private:
     bool m_takingIn = false;    // guarded by m_queueMutex: an item is being looked up
     bool m_draining = false;    // guarded by m_queueMutex: the thread ends once the queue is empty
     std::jthread m_lookups;
+
+    std::mutex m_hoverMutex;
+    std::optional<Hover> m_hover; // guarded by m_hoverMutex
+    std::jthread m_pointerWatch;
 
     // The listening thread's (the lookup thread reads them): the focus-moving inputs and all inputs seen.
     std::atomic<std::uint64_t> m_moves = 0;

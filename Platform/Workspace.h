@@ -46,6 +46,9 @@ public:
     [[nodiscard]] virtual std::optional<std::int32_t> processAt(Point point) = 0;
     /// The process owning the window that has the keyboard focus; absent when none has it.
     [[nodiscard]] virtual std::optional<std::int32_t> focusedProcess() = 0;
+    /// Where the user's pointer is now, asked of the window system (never of an application); absent
+    /// when it cannot tell.
+    [[nodiscard]] virtual std::optional<Point> pointerLocation() { return std::nullopt; }
 
     /// Asks the application to come to the front; false when the request could not be made. The
     /// application may become active later, or not at all.

@@ -354,6 +354,7 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
             Point offset;
             for (int pass = 0; pass < 2 && chosen == nullptr; ++pass) {
                 for (AtspiAccessible* frame : frames) {
+                    if (ATSPIWorker::abandoned()) break;
                     if (pass == 0 && atspi::nameOf(frame) != title) continue;
                     const auto extents = atspi::extentsOf(frame);
                     if (!extents) continue;
@@ -380,9 +381,9 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
                     g_object_unref(hit);
                     hit = atspi::searchAt(chosen, point, offset, SearchLimits{});
                 } else {
-                    AtspiAccessible* control = atspi::controlAround(hit, chosen);
+                    AtspiAccessible* deeper = atspi::deepestBelow(hit, chosen, point, offset, SearchLimits{});
                     g_object_unref(hit);
-                    hit = control;
+                    hit = deeper;
                 }
                 deepest = atspi::adopt(worker, hit);
             }

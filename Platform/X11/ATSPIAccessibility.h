@@ -29,8 +29,10 @@ struct ATSPIState;
 /// applications without accessibility; and any other AT-SPI object. The focused element is kept from
 /// `object:state-changed:focused` events; when it is unknown or no longer focused, a bounded search of
 /// the active window looks for the focused state. The element at a point is the toolkit's answer, or,
-/// when that is nothing or the window itself, the deepest element whose extents hold the point; extents
-/// given relative to the window (GTK 4) are shifted onto the screen. Thread: any.
+/// when that is nothing, the window itself or a container, the deepest element whose extents hold the
+/// point below it (a container with nothing there stands for the element around it that is no
+/// container: a text's viewport for the text); extents given relative to the window (GTK 4) are shifted
+/// onto the screen. Thread: any.
 class ATSPIAccessibility final : public AccessibilityTree {
 public:
     /// How long a caller waits for one call; a call makes at most a few AT-SPI requests.

@@ -72,6 +72,8 @@ enum class Part { control, container, content };
     case ATSPI_ROLE_GLASS_PANE:
     case ATSPI_ROLE_VIEWPORT:
     case ATSPI_ROLE_SCROLL_PANE:
+    case ATSPI_ROLE_SPLIT_PANE:
+    case ATSPI_ROLE_PAGE_TAB_LIST:
     case ATSPI_ROLE_UNKNOWN:
         return Part::container;
     default:
@@ -89,15 +91,22 @@ public:
     // Children are tried last-painted first: the last child of a container is drawn over the others, so
     // the first showing child that holds the point is the one under it. A container holding the point
     // with nothing of its own there (a transparent overlay) lets the search go on to the children drawn
-    // below it. Whether the search ended at a control or content under the point.
+    // below it. A showing child without extents of its own (GTK 3's page of a notebook whose tabs are
+    // hidden) is looked into: its children have theirs. Whether the search ended at a control or content
+    // under the point. Every child read costs a request, so a caller that gave up ends it at once.
     bool visit(AtspiAccessible* node, int depth) {
-        if (depth >= m_limits.depth) return false;
-        std::vector<Owned> children = owned(childrenOf(node));
+        if (depth >= m_limits.depth || ATSPIWorker::abandoned()) return false;
+        std::vector<Owned> children = owned(childrenOf(node, m_limits.elements - m_examined));
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            if (m_examined >= m_limits.elements) break;
+            if (m_examined >= m_limits.elements || ATSPIWorker::abandoned()) break;
             ++m_examined;
             const auto extents = extentsOf(child->get());
-            if (!extents || extents->width <= 0 || extents->height <= 0) continue;
+            // The request may have ended by AT-SPI's time-out after the caller gave up.
+            if (ATSPIWorker::abandoned()) break;
+            if (!extents || extents->width <= 0 || extents->height <= 0) {
+                if (isShown(child->get()) && visit(child->get(), depth + 1)) return true;
+                continue;
+            }
             const Rect onScreen{extents->x + m_offset.x, extents->y + m_offset.y, extents->width,
                                 extents->height};
             if (!onScreen.contains(m_point) || !isShown(child->get())) continue;
@@ -148,7 +157,8 @@ AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window) {
     if (partOf(hit) != Part::content) return static_cast<AtspiAccessible*>(g_object_ref(hit));
     Owned control;
     Owned current(static_cast<AtspiAccessible*>(g_object_ref(hit)));
-    for (int level = 0; level < kAncestorLimit && current && current.get() != window; ++level) {
+    for (int level = 0;
+         level < kAncestorLimit && current && current.get() != window && !ATSPIWorker::abandoned(); ++level) {
         if (partOf(current.get()) == Part::control)
             control.reset(static_cast<AtspiAccessible*>(g_object_ref(current.get())));
         GError* error = nullptr;
@@ -162,9 +172,36 @@ AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window) {
     return control ? control.release() : static_cast<AtspiAccessible*>(g_object_ref(hit));
 }
 
+AtspiAccessible* deepestBelow(AtspiAccessible* hit, AtspiAccessible* window, Point point, Point offset,
+                              const SearchLimits& limits) {
+    if (partOf(hit) != Part::container) return controlAround(hit, window);
+    // A toolkit may stop at a container over what it holds (GTK 3 at a notebook whose page hangs below a
+    // hidden tab): the search by extents goes on from there.
+    Owned found(searchAt(hit, point, offset, limits));
+    if (ATSPIWorker::abandoned() || partOf(found.get()) != Part::container) return found.release();
+    // A container with nothing under the point is part of what holds it (Qt answers a text's viewport
+    // for a point on the text): the nearest element around it that is no container, below the window.
+    // A control around it (a notebook's page tab) is not what was pointed at: the container stays.
+    Owned current(static_cast<AtspiAccessible*>(g_object_ref(found.get())));
+    for (int level = 0;
+         level < kAncestorLimit && current && current.get() != window && !ATSPIWorker::abandoned(); ++level) {
+        const Part part = partOf(current.get());
+        if (part == Part::control) break;
+        if (part == Part::content) return current.release();
+        GError* error = nullptr;
+        Owned parent(atspi_accessible_get_parent(current.get(), &error));
+        if (error != nullptr) {
+            g_error_free(error);
+            break;
+        }
+        current = std::move(parent);
+    }
+    return found.release();
+}
+
 AtspiAccessible* topLevelOf(AtspiAccessible* object) {
     Owned current(static_cast<AtspiAccessible*>(g_object_ref(object)));
-    for (int level = 0; level < kAncestorLimit; ++level) {
+    for (int level = 0; level < kAncestorLimit && !ATSPIWorker::abandoned(); ++level) {
         GError* error = nullptr;
         Owned parent(atspi_accessible_get_parent(current.get(), &error));
         if (error != nullptr) {

@@ -111,6 +111,11 @@ inline constexpr int kTextLimit = ATSPIAccessibility::kTextLimit;
 /// when the object is content (a label, an image), else the object itself: a toolkit may answer a
 /// button's own label for a point on the button. A reference of its own.
 [[nodiscard]] AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window);
+/// What a toolkit's answer for the point stands for: a container that holds something under the point
+/// (searched by extents as `searchAt` does), the element around an empty container that is no
+/// container itself, else `controlAround`. A reference of its own.
+[[nodiscard]] AtspiAccessible* deepestBelow(AtspiAccessible* hit, AtspiAccessible* window, Point point,
+                                            Point offset, const SearchLimits& limits);
 /// Ancestors walked at most to find an object's window.
 constexpr int kAncestorLimit = 64;
 /// The object's window: its ancestor (or itself) whose parent is the application; a reference of its

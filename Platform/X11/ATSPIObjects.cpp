@@ -155,11 +155,15 @@ std::int32_t processOf(ATSPIState& state, AtspiAccessible* object) {
 AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid) {
     GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return nullptr;
+    AtspiAccessible* found = nullptr;
     for (AtspiAccessible* application : childrenOf(desktop.get())) {
-        if (processOf(state, application) == pid) return application;
+        if (found == nullptr && !ATSPIWorker::abandoned() && processOf(state, application) == pid) {
+            found = application;
+            continue;
+        }
         g_object_unref(application);
     }
-    return nullptr;
+    return found;
 }
 
 std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit) {
@@ -282,7 +286,7 @@ std::optional<AXAttributeValue> objectAttribute(const std::shared_ptr<ATSPIWorke
         // The frame is the ancestor whose parent is the application; the application stands for the
         // top of the tree.
         AtspiAccessible* current = static_cast<AtspiAccessible*>(g_object_ref(object));
-        for (int level = 0; level < 64 && current != nullptr; ++level) {
+        for (int level = 0; level < 64 && current != nullptr && !ATSPIWorker::abandoned(); ++level) {
             AtspiAccessible* parent = parentOf(current);
             const auto parentRole = parent != nullptr ? roleOf(parent) : std::nullopt;
             if (parent == nullptr || !parentRole) {

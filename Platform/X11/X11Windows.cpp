@@ -283,6 +283,13 @@ std::optional<std::uint32_t> X11Windows::keyboardWindow() {
     return activeWindow();
 }
 
+std::optional<Point> X11Windows::pointer() {
+    const XCBReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(
+        m_connection->connection, xcb_query_pointer(m_connection->connection, m_connection->root), nullptr));
+    if (!reply || reply->same_screen == 0) return std::nullopt;
+    return Point{double(reply->root_x), double(reply->root_y)};
+}
+
 std::optional<Rect> X11Windows::workArea() {
     xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
     xcb_ewmh_get_workarea_reply_t areas{};

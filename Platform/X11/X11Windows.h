@@ -61,6 +61,9 @@ public:
     [[nodiscard]] std::optional<std::uint32_t> focusedClient();
     /// The client that keys go to: the one holding the input focus, else the active window.
     [[nodiscard]] std::optional<std::uint32_t> keyboardWindow();
+    /// Where the pointer is on the root window; absent when it is on another screen or the server
+    /// does not answer.
+    [[nodiscard]] std::optional<Point> pointer();
     /// The usable area of the first desktop (`_NET_WORKAREA`), else the root window.
     [[nodiscard]] std::optional<Rect> workArea();
 

@@ -162,6 +162,11 @@ std::optional<std::int32_t> X11Workspace::processAt(Point point) {
     return window->pid;
 }
 
+std::optional<Point> X11Workspace::pointerLocation() {
+    if (m_windows == nullptr) return std::nullopt;
+    return m_windows->pointer();
+}
+
 std::optional<std::int32_t> X11Workspace::focusedProcess() {
     if (m_windows == nullptr) return std::nullopt;
     const auto active = m_windows->keyboardWindow();

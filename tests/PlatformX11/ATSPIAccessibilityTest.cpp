@@ -12,6 +12,7 @@
 #include "VantrelCore/Support/Cancellation.h"
 
 #include "FixtureApplication.h"
+#include "StartedProgram.h"
 #include "X11TestDesktop.h"
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ namespace {
 
 using testsupport::eventually;
 using testsupport::FixtureApplication;
+using testsupport::isStopped;
 using testsupport::Toolkit;
 using namespace std::chrono_literals;
 
@@ -61,15 +63,6 @@ std::vector<int> itemsBefore(const std::vector<std::string>& lines, std::string_
         if (printed.starts_with("item: ")) items.push_back(std::stoi(printed.substr(6)));
     }
     return items;
-}
-
-// Whether the process is stopped by a signal.
-bool isStopped(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(status, line);
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
 TEST(ATSPIAccessibilityTest, OwnWindowsGiveTheProcessOnly) {

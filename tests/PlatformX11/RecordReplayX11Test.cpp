@@ -16,12 +16,11 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
 #include "FixtureApplication.h"
+#include "StartedProgram.h"
 #include "X11TestDesktop.h"
 #include "XdoTool.h"
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QtGlobal>
 #include <algorithm>
@@ -35,44 +34,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace vantrel {
 namespace {
 
 using testsupport::eventually;
 using testsupport::FixtureApplication;
 using testsupport::RecordingDesktop;
+using testsupport::StartedProgram;
 using testsupport::Toolkit;
 using testsupport::xdotool;
-
-// A program of the desktop started for one test (in the folder, when one is given) and killed with it.
-class Started {
-public:
-    explicit Started(std::vector<std::string> argv, const std::string& folder = {}) {
-        std::vector<char*> arguments;
-        for (std::string& argument : argv)
-            arguments.push_back(argument.data());
-        arguments.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        if (::posix_spawn(&m_pid, arguments.front(), &actions, nullptr, arguments.data(), environ) != 0)
-            m_pid = -1;
-        ::posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Started() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-    [[nodiscard]] pid_t pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-};
 
 std::vector<Activity> typeSteps(const std::vector<Activity>& steps) {
     std::vector<Activity> typing;
@@ -156,7 +126,7 @@ TEST_F(RecordReplayX11Test, MousepadTypingIsOneStepAndTheReplaySavesTheSameFile)
     testsupport::writeBytes(note, "");
     std::vector<Activity> steps;
     {
-        Started editor({"/usr/bin/mousepad", note});
+        StartedProgram editor({"/usr/bin/mousepad", note});
         ASSERT_TRUE(focusedIn(editor.pid(), "AXTextArea")) << "Mousepad's text never had the focus";
         steps = record([&] {
             EXPECT_TRUE(xdotool({"type", "--delay", "100", QString::fromStdString(typed)}));
@@ -170,7 +140,7 @@ TEST_F(RecordReplayX11Test, MousepadTypingIsOneStepAndTheReplaySavesTheSameFile)
 
     // The same file, empty again, in a fresh editor: the replay types and saves it.
     testsupport::writeBytes(note, "");
-    Started editor({"/usr/bin/mousepad", note});
+    StartedProgram editor({"/usr/bin/mousepad", note});
     ASSERT_TRUE(focusedIn(editor.pid(), "AXTextArea"));
     const auto result = replay(steps);
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -246,16 +216,16 @@ TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplaysIntoTheMovedWindow
 TEST_F(RecordReplayX11Test, ASaveAsRecordedInAGtkEditorSavesTheFileOnReplay) {
     struct Case {
         std::string name;
-        std::function<std::unique_ptr<Started>(const std::string& folder)> start;
+        std::function<std::unique_ptr<StartedProgram>(const std::string& folder)> start;
     };
     const std::vector<Case> cases = {
         {"Mousepad",
          [](const std::string& folder) {
-             return std::make_unique<Started>(std::vector<std::string>{"/usr/bin/mousepad"}, folder);
+             return std::make_unique<StartedProgram>(std::vector<std::string>{"/usr/bin/mousepad"}, folder);
          }},
         {"GtkFixture",
          [](const std::string& folder) {
-             return std::make_unique<Started>(
+             return std::make_unique<StartedProgram>(
                  std::vector<std::string>{testsupport::kGtkFixture, "--file-dialog", folder});
          }},
     };

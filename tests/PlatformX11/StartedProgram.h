@@ -1,0 +1,30 @@
+// tests/PlatformX11/StartedProgram.h: a program of the desktop (Mousepad, SpeedCrunch...) started for one
+// test and ended with it, and whether a process is stopped.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vantrel::testsupport {
+
+/// A program started with the arguments (the first is its path), in the folder when one is given, killed
+/// (SIGKILL) and reaped when this object goes, so that no process is left behind by a failing test. `pid()`
+/// is -1 when it did not start.
+class StartedProgram {
+public:
+    explicit StartedProgram(std::vector<std::string> argv, const std::string& folder = {});
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+    [[nodiscard]] pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+/// Whether the process is stopped by a signal (SIGSTOP).
+[[nodiscard]] bool isStopped(pid_t pid);
+
+} // namespace vantrel::testsupport
