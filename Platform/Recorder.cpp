@@ -22,9 +22,12 @@ constexpr std::uint16_t kF6KeyCode = 97;
 constexpr double kScrollElementReuse = 0.9;
 // A key's text is taken as at most this many UTF-16 units, as the desktop's key events carry it.
 constexpr std::size_t kKeyTextUnits = 8;
-// Answers asked of the application after a Tab, at most, and the pause between them.
-constexpr std::uint64_t kSettleRounds = 64;
-constexpr std::chrono::milliseconds kSettleRetry{10};
+// The display events one key or click may queue in an application (the key's own press and release,
+// those of its modifiers, pointer motion, crossings, focus changes), at most: a toolkit that takes
+// in one queued event per turn of its loop takes them all in by as many answers.
+constexpr std::uint64_t kEventsPerInput = 6;
+// Answers asked of the application for one settle, at most.
+constexpr std::uint64_t kSettleRounds = 96;
 // Fields remembered by their focus names, the latest ones.
 constexpr std::size_t kKnownFields = 16;
 
@@ -79,13 +82,12 @@ bool Recorder::start() {
         m_paused = false;
     }
     m_lastScrollElement.reset();
-    m_moves = 0;
+    // Nothing before the first input: the focus heard of when it comes is the one it meets.
     m_sequence = 0;
-    m_settledMove = 0;
-    m_moveIdentity.reset();
-    m_moveCameSettled = true;
-    m_settled = SettledFocus{};
-    m_settledSequence = 0;
+    m_answered = 0;
+    m_settled = Settled{};
+    m_taken = 0;
+    m_unansweredThrough = 0;
     m_fields.clear();
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
     auto tap = std::make_unique<EventTap>(
@@ -180,27 +182,13 @@ void Recorder::handle(const ObservedInput& input) {
     Arrival arrival;
     arrival.input = input;
     arrival.time = time;
-    arrival.sequence = ++m_sequence;
-    arrival.move = m_moves;
-    if (input.kind == ObservedInput::Kind::keyDown) {
-        // Where the key went is read now: its lookups may run long after the focus has moved on.
-        arrival.focusIdentity = m_desktop.accessibility.focusIdentity();
-        // The focus is known after a move once the move is settled, or once the application has named
-        // another focused element since the move came while the one before was known: it can only
-        // have done that after taking the move in.
-        const bool announced =
-            m_moveCameSettled && arrival.focusIdentity && arrival.focusIdentity != m_moveIdentity;
-        arrival.held = m_settledMove < arrival.move && !announced;
-    }
-    arrival.movesFocus =
-        input.kind == ObservedInput::Kind::mouseDown ||
-        (input.kind == ObservedInput::Kind::keyDown && KeyChord::name(input.keyCode) == "tab");
-    if (arrival.movesFocus) {
-        m_moveCameSettled = m_settledMove == arrival.move;
-        m_moveIdentity = input.kind == ObservedInput::Kind::keyDown ? arrival.focusIdentity
-                                                                    : m_desktop.accessibility.focusIdentity();
-        arrival.focusIdentity = m_moveIdentity;
-        arrival.move = ++m_moves;
+    if (input.kind != ObservedInput::Kind::scrollWheel) {
+        // What the application has answered for is read before the focus: an answer that comes in
+        // between then makes the key look held, never the focus look older than the answer.
+        const std::uint64_t answered = m_answered;
+        arrival.sequence = ++m_sequence;
+        arrival.answeredBefore = answered + 1 >= arrival.sequence;
+        arrival.focus = m_desktop.accessibility.focusMark();
     }
     push(std::move(arrival));
 }
@@ -228,6 +216,17 @@ void Recorder::lookUp(const std::stop_token& stop) {
             cancelled = true;
         }
         lock.lock();
+        // With nothing more to take in, the application is asked to answer for what came so far, so
+        // that the next key finds its field known when it comes. A stop does not wait for that.
+        if (!cancelled && m_queue.empty() && !m_draining && m_settled.through < m_taken) {
+            lock.unlock();
+            try {
+                (void)settle(m_taken, stop);
+            } catch (const Cancelled&) {
+                cancelled = true;
+            }
+            lock.lock();
+        }
         m_takingIn = false;
         m_queueChanged.notify_all();
         if (cancelled) return;
@@ -247,76 +246,71 @@ void Recorder::take(Activity step) {
 }
 
 void Recorder::take(Arrival arrival, const std::stop_token& stop) {
-    if (arrival.held) {
-        // Its move was settled before it: the focus it went into is the one known then, if any.
-        const bool known = m_settled.move == arrival.move && m_settled.known;
-        arrival.focusIdentity = known ? m_settled.identity : std::nullopt;
-    }
-    std::optional<RawInput> raw = rawInput(arrival.input, arrival.time, arrival.focusIdentity);
-    if (raw) {
-        if (auto* key = std::get_if<KeyDownInput>(&*raw)) {
-            // While the application is too busy to describe the field, it is the one last read under
-            // the key's focus name, if any.
-            if (arrival.focusIdentity) {
-                if (key->focused && !key->focusUnknown) {
-                    remember(*arrival.focusIdentity, *key->focused);
-                } else if (const ElementSnapshot* field = knownField(*arrival.focusIdentity)) {
-                    key->focused = *field;
-                    key->focusUnknown = false;
-                }
+    const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
+    const bool known = !key || fieldKnown(arrival, stop);
+    std::optional<RawInput> raw = rawInput(arrival.input, arrival.time, arrival.focus.identity, known);
+    if (arrival.sequence != 0) m_taken = arrival.sequence;
+    if (!raw) return;
+    if (auto* typed = std::get_if<KeyDownInput>(&*raw); typed && known) {
+        // While the application is too busy to describe the field, it is the one last read under the
+        // key's focus name, if any.
+        if (const auto& identity = arrival.focus.identity) {
+            if (typed->focused && !typed->focusUnknown) {
+                remember(*identity, *typed->focused);
+            } else if (const ElementSnapshot* field = knownField(*identity)) {
+                typed->focused = *field;
+                typed->focusUnknown = false;
             }
-            key->focusIdentity = arrival.focusIdentity;
-            const bool unsettled = arrival.held && !(m_settled.move == arrival.move && m_settled.known);
-            if (unsettled) key->focusUnknown = true;
         }
-        std::size_t count = 0;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_assembler.add(*raw);
-            count = m_assembler.activities().size();
-        }
-        queue([count](Recorder& recorder) {
-            if (recorder.onChange) recorder.onChange(count);
-        });
+        typed->focusIdentity = arrival.focus.identity;
     }
-    if (arrival.movesFocus) settle(arrival, stop);
+    std::size_t count = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_assembler.add(*raw);
+        count = m_assembler.activities().size();
+    }
+    queue([count](Recorder& recorder) {
+        if (recorder.onChange) recorder.onChange(count);
+    });
 }
 
-void Recorder::settle(const Arrival& move, const std::stop_token& stop) {
-    SettledFocus settled{move.move, false, std::nullopt};
-    // A later move has come already: the focus read now may be where that one led, not this one.
-    if (m_moves == move.move) {
-        const auto deadline = m_desktop.clock.now() + kFocusSettleBound;
-        // An application that reads its input in pieces may take in a move only after what came
-        // before it: one more answer for each input seen since the focus was last known.
-        const std::uint64_t waiting = move.sequence - std::min(move.sequence, m_settledSequence);
-        const std::uint64_t rounds = std::min<std::uint64_t>(waiting + 2, kSettleRounds);
-        (void)m_desktop.input.awaitTaken(kFocusSettleBound, stop);
-        const bool tab = move.input.kind == ObservedInput::Kind::keyDown;
-        for (std::uint64_t round = 0; round < rounds && !stop.stop_requested(); ++round) {
-            if (round > 0) m_desktop.clock.sleep(kSettleRetry, stop);
-            const FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
-            if (!answer.answered || m_desktop.clock.now() > deadline) break;
-            settled.identity = answer.identity;
-            // A Tab that the application has taken in has moved the focus; in a text that takes
-            // tabs it stays, which the application makes sure of by answering again and again.
-            if (!tab || answer.identity != move.focusIdentity || round + 1 == rounds) {
-                settled.known = true;
-                break;
-            }
-        }
-        if (m_moves != move.move) settled.known = false;
-        if (!settled.known) settled.identity.reset();
-        // The field itself, for the keys typed into it before their own lookups can tell.
-        if (settled.identity) {
-            const FocusLookup focus = m_inspector.lookUpFocusedElement();
-            if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == settled.identity)
-                remember(*settled.identity, *focus.element);
+bool Recorder::fieldKnown(const Arrival& key, const std::stop_token& stop) {
+    if (key.answeredBefore) return true;
+    // Held: the inputs before it are taken in already, so a settle now stands for all of them.
+    if (m_settled.through + 1 < key.sequence) {
+        // It did not answer when last asked, after this key came: asking again costs the wait again.
+        if (m_unansweredThrough >= key.sequence) return false;
+        if (!settle(key.sequence - 1, stop)) return false;
+    }
+    return m_settled.focus == key.focus;
+}
+
+bool Recorder::settle(std::uint64_t through, const std::stop_token& stop) {
+    const auto deadline = m_desktop.clock.now() + kFocusSettleBound;
+    // The application has read everything sent to it before the ping once it answers it; a toolkit
+    // that takes in one queued event per turn of its loop may still be working through them.
+    (void)m_desktop.input.awaitTaken(kFocusSettleBound, stop);
+    const std::uint64_t seen = m_sequence;
+    const std::uint64_t waiting = seen - std::min(seen, m_settled.through);
+    const std::uint64_t rounds = std::min(kEventsPerInput * waiting + 2, kSettleRounds);
+    FocusAnswer answer;
+    for (std::uint64_t round = 0; round < rounds; ++round) {
+        answer = m_desktop.accessibility.answeredFocusIdentity();
+        if (!answer.answered || stop.stop_requested() || m_desktop.clock.now() > deadline) {
+            m_unansweredThrough = m_sequence;
+            return false;
         }
     }
-    m_settled = std::move(settled);
-    m_settledSequence = m_sequence;
-    m_settledMove = move.move;
+    m_settled = Settled{through, FocusMark{answer.announcements, answer.identity}};
+    // The field itself, for the keys typed into it before their own lookups can tell.
+    if (answer.identity && knownField(*answer.identity) == nullptr) {
+        const FocusLookup focus = m_inspector.lookUpFocusedElement();
+        if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == answer.identity)
+            remember(*answer.identity, *focus.element);
+    }
+    m_answered = through;
+    return true;
 }
 
 void Recorder::remember(const std::string& identity, const ElementSnapshot& field) {
@@ -333,7 +327,7 @@ const ElementSnapshot* Recorder::knownField(const std::string& identity) const {
 }
 
 std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double time,
-                                           const std::optional<std::string>& focusIdentity) {
+                                           const std::optional<std::string>& focusIdentity, bool fieldKnown) {
     switch (input.kind) {
     case ObservedInput::Kind::mouseDown: {
         std::optional<ElementSnapshot> element = m_inspector.snapshot(input.location);
@@ -347,6 +341,13 @@ std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double ti
         std::optional<std::string> characters;
         if (input.characters && !input.characters->empty())
             characters = firstUnits(*input.characters, kKeyTextUnits);
+        if (!fieldKnown) {
+            // No element: what has the focus now may be a field the key never went into.
+            KeyDownInput key{input.keyCode, std::move(characters), modifiersOf(input.modifiers), std::nullopt,
+                             time};
+            key.focusUnknown = true;
+            return key;
+        }
         // The element the key went into, by the name it had then: the focus may have moved on since.
         std::optional<FocusLookup> named =
             focusIdentity ? m_inspector.lookUpElementNamed(*focusIdentity) : std::nullopt;

@@ -87,6 +87,7 @@ public:
     }
     std::optional<AXElement> elementAt(Point point) override { return m_desktop.elementAt(point); }
     std::optional<std::string> focusIdentity() override { return m_desktop.focusIdentity(); }
+    FocusMark focusMark() override { return {m_desktop.m_focusAnnouncements, m_desktop.focusIdentity()}; }
     FocusAnswer answeredFocusIdentity() override { return m_desktop.answeredFocusIdentity(); }
     std::int32_t processId(const AXElement& element) override {
         const FakeApplication* application = node(element).application();
@@ -334,6 +335,7 @@ FakeApplication& FakeApplication::hang(Duration from, Duration until) {
 FakeApplication& FakeApplication::focus(FakeElement& element) {
     assert(element.application() == this && "an application focuses its own elements");
     m_focused = &element;
+    ++m_desktop.m_focusAnnouncements;
     return *this;
 }
 
