@@ -161,6 +161,12 @@ void Recorder::handle(const ObservedInput& input) {
     const double time = input.time
                             ? *input.time
                             : std::chrono::duration<double>(m_desktop.clock.now().time_since_epoch()).count();
+    // What the application has answered for is read before the focus: an answer that comes in between
+    // then makes the key look held, never the focus look older than the answer. Keys and clicks that
+    // are not recorded (the recording keys, input while paused) are counted all the same: the
+    // application may take them in too, and any of them may move its focus.
+    const std::uint64_t answered = m_answered;
+    const std::uint64_t sequence = input.kind == ObservedInput::Kind::scrollWheel ? 0 : ++m_sequence;
     if (input.kind == ObservedInput::Kind::keyDown) {
         if (input.keyCode == kF6KeyCode) {
             queue([](Recorder& recorder) {
@@ -182,12 +188,9 @@ void Recorder::handle(const ObservedInput& input) {
     Arrival arrival;
     arrival.input = input;
     arrival.time = time;
-    if (input.kind != ObservedInput::Kind::scrollWheel) {
-        // What the application has answered for is read before the focus: an answer that comes in
-        // between then makes the key look held, never the focus look older than the answer.
-        const std::uint64_t answered = m_answered;
-        arrival.sequence = ++m_sequence;
-        arrival.answeredBefore = answered + 1 >= arrival.sequence;
+    if (sequence != 0) {
+        arrival.sequence = sequence;
+        arrival.answeredBefore = answered + 1 >= sequence;
         arrival.focus = m_desktop.accessibility.focusMark();
     }
     push(std::move(arrival));

@@ -400,6 +400,23 @@ TEST_F(BusyApplicationTest, AFocusThatWentAwayAndCameBackLeavesTheKeysUnknown) {
     EXPECT_FALSE(holdsAPasswordCharacter(steps)) << testing::PrintToString(stepTexts(steps));
 }
 
+// A key pressed while the recording is paused is not recorded, but the application takes it in all
+// the same and may move its focus with it: the keys after the pause wait for the application too.
+TEST_F(BusyApplicationTest, AKeyPressedWhilePausedMayHaveMovedTheFocus) {
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    busy->setPaused(true);
+    user(userKey(36, "\r"));
+    busy->setPaused(false);
+    whileBusy(userKey(12, "Q"));
+    fake.userInput(userKey(6, "Z"));
+    fake.focus(password);
+    gate.open();
+    const auto steps = busy->stop();
+    EXPECT_FALSE(holdsAPasswordCharacter(steps)) << testing::PrintToString(stepTexts(steps));
+}
+
 // A key that comes once the application has answered for the one before it is taken at once, as the
 // focus it met: the password field, though the plain field's typing was under way.
 TEST_F(BusyApplicationTest, AKeyAfterAnAnsweredMoveGoesToTheFieldNamedThen) {

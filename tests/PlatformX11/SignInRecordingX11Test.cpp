@@ -8,17 +8,19 @@
 #include "Platform/X11/RecordInputSource.h"
 #include "Platform/X11Desktop/X11Desktop.h"
 #include "TestSupport/StepText.h"
-#include "VantrelCore/DataActivities/ProcessTools.h"
 
 #include "FixtureApplication.h"
 #include "Pause.h"
 #include "X11TestDesktop.h"
+#include "XdoTool.h"
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QtGlobal>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,11 +36,9 @@ using testsupport::Toolkit;
 
 constexpr std::string_view kPassword = "s3c";
 
-void xdotool(const std::vector<std::string>& arguments) {
-    const auto program = ProcessTools::find("xdotool");
-    ASSERT_TRUE(program) << "xdotool is not installed";
-    const auto result = ProcessTools::run(*program, arguments, {}, {});
-    ASSERT_EQ(result.status, 0) << result.error;
+// The user's keys and clicks, each command waited for.
+void user(const QStringList& arguments) {
+    ASSERT_TRUE(testsupport::xdotool(arguments)) << arguments.join(' ').toStdString();
 }
 
 // One way the form moves the focus from the name to the password field: the name typed first, at a
@@ -63,6 +63,11 @@ const FocusMove kFocusMoves[] = {
     {"FieldFull", "ab", std::nullopt, "des3c", "abde", false},
 };
 
+// Only the name in a failure's message.
+void PrintTo(const FocusMove& move, std::ostream* out) {
+    *out << move.name;
+}
+
 using SignInCase = std::tuple<Toolkit, FocusMove>;
 
 class SignInRecordingX11Test : public testing::TestWithParam<SignInCase> {
@@ -84,6 +89,12 @@ protected:
     Desktop services() { return desktop->real.desktop(); }
     std::optional<Rect> frameOf(std::string role, std::string title) {
         ElementSnapshot snapshot;
+        for (const RunningApplication& running : services().workspace.runningApplications()) {
+            if (running.pid == fixture->pid()) {
+                snapshot.bundleId = running.bundleId;
+                snapshot.appName = running.name;
+            }
+        }
         snapshot.windowTitle = fixture->title();
         snapshot.role = std::move(role);
         snapshot.title = std::move(title);
@@ -106,20 +117,20 @@ TEST_P(SignInRecordingX11Test, NoCharacterOfThePasswordReachesAStep) {
     const FocusMove& move = std::get<1>(GetParam());
     const auto name = frameOf("AXTextField", "Name");
     ASSERT_TRUE(name);
-    xdotool({"mousemove", std::to_string(std::lround(name->midX())),
-             std::to_string(std::lround(name->midY())), "click", "1"});
+    user({"mousemove", QString::number(std::lround(name->midX())), QString::number(std::lround(name->midY())),
+          "click", "1"});
     ASSERT_TRUE(hasFocus("Name"));
 
     GuiLink mainQueue;
     Recorder recorder(services(), mainQueue);
     ASSERT_TRUE(recorder.start());
-    xdotool({"type", "--delay", "100", move.typedFirst});
+    user({"type", "--delay", "100", QString::fromStdString(move.typedFirst)});
     ASSERT_TRUE(fixture->printed("text: " + move.typedFirst)) << testing::PrintToString(fixture->lines());
     {
         // Long enough that every key below comes while it is stopped.
         const Pause pause(fixture->pid(), std::chrono::milliseconds(1200));
-        if (move.key) xdotool({"key", "--delay", "100", *move.key});
-        xdotool({"type", "--delay", "100", move.typedStopped});
+        if (move.key) user({"key", "--delay", "100", QString::fromStdString(*move.key)});
+        user({"type", "--delay", "100", QString::fromStdString(move.typedStopped)});
     }
     // The application took every key where the form sends it: the password went into its field.
     EXPECT_TRUE(fixture->printed("text: " + move.nameField)) << testing::PrintToString(fixture->lines());
