@@ -176,6 +176,9 @@ public:
     /// what it announced before answering has been taken in: the focus it had when it took in the
     /// input that came before the request. Not answered when it did not answer in time. The default
     /// asks nothing.
+    /// Whether the application with the keyboard focus answers a request asked now, which no cache
+    /// serves: one round trip that reads nothing. The default asks nothing.
+    [[nodiscard]] virtual bool focusedApplicationAnswers() { return true; }
     [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() {
         FocusMark mark = focusMark();
         return {true, std::move(mark.identity), mark.announcements};

@@ -22,10 +22,6 @@ constexpr std::uint16_t kF6KeyCode = 97;
 constexpr double kScrollElementReuse = 0.9;
 // A key's text is taken as at most this many UTF-16 units, as the desktop's key events carry it.
 constexpr std::size_t kKeyTextUnits = 8;
-// The display events one key or click may queue in an application (the key's own press and release,
-// those of its modifiers, pointer motion, crossings, focus changes), at most: a toolkit that takes
-// in one queued event per turn of its loop takes them all in by as many answers.
-constexpr std::uint64_t kEventsPerInput = 6;
 // Answers asked of the application for one settle, at most.
 constexpr std::uint64_t kSettleRounds = 96;
 // Fields remembered by their focus names, the latest ones.
@@ -52,6 +48,24 @@ constexpr std::size_t kKnownFields = 16;
         at += length;
     }
     return std::string(text.substr(0, at));
+}
+
+// The display events that one input may queue in an application, at most: a key's press and release
+// and one more (a keyboard mapping change), those of each modifier held, and for a click pointer
+// motion, crossings and a change of focus besides. A toolkit that takes in one queued event per turn
+// of its loop has taken them all in by as many answers.
+[[nodiscard]] std::uint64_t displayEventsOf(const ObservedInput& input) {
+    switch (input.kind) {
+    case ObservedInput::Kind::keyDown: {
+        const InputModifiers& held = input.modifiers;
+        return 3 + 2 * (std::uint64_t{held.control} + std::uint64_t{held.alt} + std::uint64_t{held.shift});
+    }
+    case ObservedInput::Kind::mouseDown:
+        return 6;
+    case ObservedInput::Kind::scrollWheel:
+        return 2;
+    }
+    return 6;
 }
 
 } // namespace
@@ -84,6 +98,7 @@ bool Recorder::start() {
     m_lastScrollElement.reset();
     // Nothing before the first input: the focus heard of when it comes is the one it meets.
     m_sequence = 0;
+    m_displayEvents = 0;
     m_answered = 0;
     m_settled = Settled{};
     m_taken = 0;
@@ -167,6 +182,7 @@ void Recorder::handle(const ObservedInput& input) {
     // application may take them in too, and any of them may move its focus.
     const std::uint64_t answered = m_answered;
     const std::uint64_t sequence = input.kind == ObservedInput::Kind::scrollWheel ? 0 : ++m_sequence;
+    m_displayEvents += displayEventsOf(input);
     if (input.kind == ObservedInput::Kind::keyDown) {
         if (input.keyCode == kF6KeyCode) {
             queue([](Recorder& recorder) {
@@ -224,7 +240,7 @@ void Recorder::lookUp(const std::stop_token& stop) {
         if (!cancelled && m_queue.empty() && !m_draining && m_settled.through < m_taken) {
             lock.unlock();
             try {
-                (void)settle(m_taken, stop);
+                (void)settle(stop);
             } catch (const Cancelled&) {
                 cancelled = true;
             }
@@ -249,6 +265,10 @@ void Recorder::take(Activity step) {
 }
 
 void Recorder::take(Arrival arrival, const std::stop_token& stop) {
+    // The application is asked to answer for what came so far before this input's own lookups, which
+    // may take long: the keys that come meanwhile then find their field known when they come.
+    if (arrival.sequence != 0 && m_settled.through < m_sequence && m_unansweredThrough < m_sequence)
+        (void)settle(stop);
     const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
     const bool known = !key || fieldKnown(arrival, stop);
     std::optional<RawInput> raw = rawInput(arrival.input, arrival.time, arrival.focus.identity, known);
@@ -284,35 +304,46 @@ bool Recorder::fieldKnown(const Arrival& key, const std::stop_token& stop) {
     if (m_settled.through + 1 < key.sequence) {
         // It did not answer when last asked, after this key came: asking again costs the wait again.
         if (m_unansweredThrough >= key.sequence) return false;
-        if (!settle(key.sequence - 1, stop)) return false;
+        if (!settle(stop)) return false;
     }
     return m_settled.focus == key.focus;
 }
 
-bool Recorder::settle(std::uint64_t through, const std::stop_token& stop) {
+bool Recorder::settle(const std::stop_token& stop) {
     const auto deadline = m_desktop.clock.now() + kFocusSettleBound;
-    // The application has read everything sent to it before the ping once it answers it; a toolkit
-    // that takes in one queued event per turn of its loop may still be working through them.
-    (void)m_desktop.input.awaitTaken(kFocusSettleBound, stop);
-    const std::uint64_t seen = m_sequence;
-    const std::uint64_t waiting = seen - std::min(seen, m_settled.through);
-    const std::uint64_t rounds = std::min(kEventsPerInput * waiting + 2, kSettleRounds);
-    FocusAnswer answer;
-    for (std::uint64_t round = 0; round < rounds; ++round) {
-        answer = m_desktop.accessibility.answeredFocusIdentity();
-        if (!answer.answered || stop.stop_requested() || m_desktop.clock.now() > deadline) {
-            m_unansweredThrough = m_sequence;
-            return false;
-        }
+    // Everything seen before a ping was sent to the application before it: once it answers the ping
+    // it has read all of it, and a toolkit that takes in one queued event per turn of its loop has
+    // taken it in after one more answer per event. Input that comes while a stopped application is
+    // waited for is pinged for again at once, so that the answer stands for it too before the
+    // application runs on to what the user does next.
+    std::uint64_t seen = 0;
+    std::uint64_t events = 0;
+    for (;;) {
+        seen = m_sequence;
+        events = m_displayEvents;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - m_desktop.clock.now());
+        (void)m_desktop.input.awaitTaken(std::max(left, std::chrono::milliseconds{1}), stop);
+        if (m_sequence == seen || stop.stop_requested() || m_desktop.clock.now() > deadline) break;
     }
-    m_settled = Settled{through, FocusMark{answer.announcements, answer.identity}};
+    const std::uint64_t waiting = events - std::min(events, m_settled.events);
+    const std::uint64_t rounds = std::min(waiting + 1, kSettleRounds);
+    bool answered = true;
+    for (std::uint64_t round = 1; round < rounds && answered; ++round)
+        answered = m_desktop.accessibility.focusedApplicationAnswers();
+    const FocusAnswer answer = answered ? m_desktop.accessibility.answeredFocusIdentity() : FocusAnswer{};
+    if (!answer.answered || stop.stop_requested() || m_desktop.clock.now() > deadline) {
+        m_unansweredThrough = m_sequence;
+        return false;
+    }
+    m_settled = Settled{seen, events, FocusMark{answer.announcements, answer.identity}};
+    m_answered = seen;
     // The field itself, for the keys typed into it before their own lookups can tell.
     if (answer.identity && knownField(*answer.identity) == nullptr) {
         const FocusLookup focus = m_inspector.lookUpFocusedElement();
         if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == answer.identity)
             remember(*answer.identity, *focus.element);
     }
-    m_answered = through;
     return true;
 }
 
@@ -350,6 +381,13 @@ std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double ti
                              time};
             key.focusUnknown = true;
             return key;
+        }
+        // A field is read once under its focus name: the keys typed into it after the first need no
+        // request, so the lookups keep up with typing.
+        if (focusIdentity) {
+            if (const ElementSnapshot* field = knownField(*focusIdentity))
+                return KeyDownInput{input.keyCode, std::move(characters), modifiersOf(input.modifiers),
+                                    *field, time};
         }
         // The element the key went into, by the name it had then: the focus may have moved on since.
         std::optional<FocusLookup> named =

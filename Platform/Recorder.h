@@ -114,6 +114,8 @@ private:
     /// The latest settle that the application answered: the inputs it stands for, and the focus then.
     struct Settled {
         std::uint64_t through = 0;
+        /// `m_displayEvents` when it was asked.
+        std::uint64_t events = 0;
         FocusMark focus;
     };
     using Queued = std::variant<Arrival, Activity>;
@@ -125,9 +127,9 @@ private:
     void take(Activity step);
     /// Whether the key's field is the focus heard of when it came (see the class comment).
     [[nodiscard]] bool fieldKnown(const Arrival& key, const std::stop_token& stop);
-    /// Waits until the application has answered for every input up to `through` (taken in already),
-    /// then reads where the focus is; false when it did not answer in time.
-    bool settle(std::uint64_t through, const std::stop_token& stop);
+    /// Waits until the application has answered for every key and click seen so far, then reads where
+    /// the focus is; false when it did not answer in time.
+    bool settle(const std::stop_token& stop);
     void push(Queued item);
     /// Keeps the field read under the focus name, and gives the one kept for a name.
     void remember(const std::string& identity, const ElementSnapshot& field);
@@ -162,6 +164,9 @@ private:
 
     // The keys and clicks seen (the listening thread writes it, the lookup thread reads it).
     std::atomic<std::uint64_t> m_sequence = 0;
+    // The display events that the inputs seen may have queued in the application, at most (the
+    // listening thread writes it, the lookup thread reads it).
+    std::atomic<std::uint64_t> m_displayEvents = 0;
     // The keys and clicks the application has answered for (the lookup thread writes it once it knows,
     // the listening thread reads it before the focus).
     std::atomic<std::uint64_t> m_answered = 0;

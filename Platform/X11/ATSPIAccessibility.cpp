@@ -457,6 +457,17 @@ namespace {
 
 } // namespace
 
+bool ATSPIAccessibility::focusedApplicationAnswers() {
+    if (m_windows == nullptr) return true;
+    const auto active = m_windows->keyboardWindow();
+    const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
+    if (!window || !window->pid || *window->pid == m_ownPid) return true;
+    const auto answered =
+        m_worker->call([state = m_state, pid = *window->pid] { return applicationAnswers(*state, pid); },
+                       kCallBound, boundStop());
+    return answered.value_or(false);
+}
+
 FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     const auto unasked = [&]() -> FocusAnswer { return {true, std::nullopt, focusMark().announcements}; };
     if (m_windows == nullptr) return unasked();
