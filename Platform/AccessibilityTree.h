@@ -176,9 +176,13 @@ public:
     /// what it announced before answering has been taken in: the focus it had when it took in the
     /// input that came before the request. Not answered when it did not answer in time. The default
     /// asks nothing.
-    /// Whether the application with the keyboard focus answers a request asked now, which no cache
-    /// serves: one round trip that reads nothing. The default asks nothing.
-    [[nodiscard]] virtual bool focusedApplicationAnswers() { return true; }
+    /// Whether the application with the keyboard focus answers `times` requests that no cache serves,
+    /// each asked once it has answered the one before: round trips that read nothing, each one more
+    /// turn of the application's event loop. The default asks nothing.
+    [[nodiscard]] virtual bool focusedApplicationAnswers(int times) {
+        (void)times;
+        return true;
+    }
     [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() {
         FocusMark mark = focusMark();
         return {true, std::move(mark.identity), mark.announcements};

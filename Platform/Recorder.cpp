@@ -22,6 +22,8 @@ constexpr std::uint16_t kF6KeyCode = 97;
 constexpr double kScrollElementReuse = 0.9;
 // A key's text is taken as at most this many UTF-16 units, as the desktop's key events carry it.
 constexpr std::size_t kKeyTextUnits = 8;
+// Answers kept for the keys still to be taken in, at most: one per input taken in while keys waited.
+constexpr std::size_t kKeptSettles = 256;
 // Answers asked of the application for one settle, at most.
 constexpr std::uint64_t kSettleRounds = 96;
 // Fields remembered by their focus names, the latest ones.
@@ -101,6 +103,7 @@ bool Recorder::start() {
     m_displayEvents = 0;
     m_answered = 0;
     m_settled = Settled{};
+    m_settles.clear();
     m_taken = 0;
     m_unansweredThrough = 0;
     m_fields.clear();
@@ -299,14 +302,19 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
 }
 
 bool Recorder::fieldKnown(const Arrival& key, const std::stop_token& stop) {
+    // Answers for inputs before this key's predecessor tell nothing about it, nor about later keys.
+    while (!m_settles.empty() && m_settles.front().through + 1 < key.sequence)
+        m_settles.pop_front();
     if (key.answeredBefore) return true;
     // Held: the inputs before it are taken in already, so a settle now stands for all of them.
-    if (m_settled.through + 1 < key.sequence) {
+    if (m_settles.empty()) {
         // It did not answer when last asked, after this key came: asking again costs the wait again.
         if (m_unansweredThrough >= key.sequence) return false;
         if (!settle(stop)) return false;
     }
-    return m_settled.focus == key.focus;
+    // The earliest answer that stands for every input before the key: the later the answer, the more
+    // of what the user did after the key it may have taken in.
+    return m_settles.front().focus == key.focus;
 }
 
 bool Recorder::settle(const std::stop_token& stop) {
@@ -328,15 +336,15 @@ bool Recorder::settle(const std::stop_token& stop) {
     }
     const std::uint64_t waiting = events - std::min(events, m_settled.events);
     const std::uint64_t rounds = std::min(waiting + 1, kSettleRounds);
-    bool answered = true;
-    for (std::uint64_t round = 1; round < rounds && answered; ++round)
-        answered = m_desktop.accessibility.focusedApplicationAnswers();
+    const bool answered = m_desktop.accessibility.focusedApplicationAnswers(static_cast<int>(rounds - 1));
     const FocusAnswer answer = answered ? m_desktop.accessibility.answeredFocusIdentity() : FocusAnswer{};
     if (!answer.answered || stop.stop_requested() || m_desktop.clock.now() > deadline) {
         m_unansweredThrough = m_sequence;
         return false;
     }
     m_settled = Settled{seen, events, FocusMark{answer.announcements, answer.identity}};
+    m_settles.push_back(m_settled);
+    if (m_settles.size() > kKeptSettles) m_settles.pop_front();
     m_answered = seen;
     // The field itself, for the keys typed into it before their own lookups can tell.
     if (answer.identity && knownField(*answer.identity) == nullptr) {

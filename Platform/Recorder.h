@@ -173,6 +173,9 @@ private:
     // The lookup thread's alone: the latest answered settle, the keys and clicks taken in, and the
     // keys and clicks seen when the application last failed to answer.
     Settled m_settled;
+    // The lookup thread's alone: the answered settles that may still stand for a key to be taken in,
+    // the earliest first.
+    std::deque<Settled> m_settles;
     std::uint64_t m_taken = 0;
     std::uint64_t m_unansweredThrough = 0;
     // The lookup thread's alone: fields read while the focus name was theirs, by name.

@@ -457,14 +457,19 @@ namespace {
 
 } // namespace
 
-bool ATSPIAccessibility::focusedApplicationAnswers() {
-    if (m_windows == nullptr) return true;
+bool ATSPIAccessibility::focusedApplicationAnswers(int times) {
+    if (m_windows == nullptr || times <= 0) return true;
     const auto active = m_windows->keyboardWindow();
     const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
     if (!window || !window->pid || *window->pid == m_ownPid) return true;
-    const auto answered =
-        m_worker->call([state = m_state, pid = *window->pid] { return applicationAnswers(*state, pid); },
-                       kCallBound, boundStop());
+    const auto answered = m_worker->call(
+        [state = m_state, pid = *window->pid, times] {
+            for (int round = 0; round < times; ++round) {
+                if (ATSPIWorker::abandoned() || !applicationAnswers(*state, pid)) return false;
+            }
+            return true;
+        },
+        kCallBound, boundStop());
     return answered.value_or(false);
 }
 

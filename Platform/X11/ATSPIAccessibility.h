@@ -74,7 +74,9 @@ public:
     [[nodiscard]] FocusMark focusMark() override;
     /// Asks the focused window's application a request that no cache serves: the bus hands over what
     /// it sent before answering first, and libatspi passes that on before later work.
-    [[nodiscard]] bool focusedApplicationAnswers() override;
+    /// All the round trips in one call of the accessibility thread, so that they follow one another
+    /// closely.
+    [[nodiscard]] bool focusedApplicationAnswers(int times) override;
     [[nodiscard]] FocusAnswer answeredFocusIdentity() override;
     /// One of the objects that the focus events named lately, asked of no application.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) override;
