@@ -278,9 +278,10 @@ public:
         const std::lock_guard lock(m_mutex);
         m_open = false;
     }
-    void waitUntilEntered() {
+    /// False when the recorder did not ask within ten seconds.
+    bool waitUntilEntered() {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_entered; });
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_entered; });
     }
     void open() {
         const std::lock_guard lock(m_mutex);
@@ -314,7 +315,11 @@ protected:
     void whileBusy(const ObservedInput& key) {
         gate.close();
         fake.userInput(key);
-        gate.waitUntilEntered();
+        if (!gate.waitUntilEntered()) {
+            // It went on without asking: the keys below then come after it took this one in.
+            ADD_FAILURE() << "the recorder never asked whether the application had taken the key in";
+            gate.open();
+        }
     }
 
     Desktop services = fake.desktop();
@@ -577,9 +582,10 @@ public:
         return m_clock.now();
     }
     void sleep(Duration duration, const std::stop_token& stop) override { m_clock.sleep(duration, stop); }
-    void waitUntilEntered() {
+    /// False when the recorder did not ask within ten seconds.
+    bool waitUntilEntered() {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_entered; });
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_entered; });
     }
     void open() {
         const std::lock_guard lock(m_mutex);
