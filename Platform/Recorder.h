@@ -36,25 +36,32 @@ class MainQueue;
 /// What a key went into is decided by one rule, so that no interleaving of keys, focus moves and
 /// answers can put a password's characters into a step in the clear. Every key and every click may
 /// move the focus (Tab, Shift+Tab, Return, Escape, a mnemonic, a button that opens a dialog, and even
-/// a printable character, in a field that moves on by itself once it is full), and an application
-/// names its new focus only once it has taken that input in, which a busy or stopped one does late.
-/// So a key's field is known only in one of two ways:
+/// a printable character, in a field that moves on by itself once it is full), also one that is not
+/// recorded (a recording key, input while paused); and an application names its new focus only once
+/// it has taken that input in, which a busy or stopped one does late. So a key's field is known only
+/// in one of two ways:
 /// - the application had answered for every key and click before it when the key came (a settle,
-///   below, had ended for the latest of them): the focus heard of then is the one the key met;
+///   below, had ended for all of them): the focus heard of then is the one the key met;
 /// - otherwise the key is held until the application has answered for every input before it, and
 ///   its field is the focus heard of when it came only if nothing moved the focus in between: the
-///   `FocusMark` read when it came and the one read after that answer are equal (the same focused
-///   element, and no focus event announced between the two).
+///   `FocusMark` read when it came equals the one read at the earliest answer that stands for every
+///   input before it (the same focused element, and no focus event announced between the two).
 /// In every other case (the marks differ, or the application does not answer in time) the key counts
-/// as typed into a secure field: no text, a disabled step. A settle asks the application, after the
-/// input it settles, to answer as often as its toolkit may take to work through the events queued
-/// before the request (one event per answer, at worst), so that an answer stands for every input
-/// before it having been taken in. One thing the rule takes as given: the recorder hears of a key
-/// from the display server before the accessibility thread hears of a focus move that the key
+/// as typed into a secure field: no text, no element, a disabled step.
+///
+/// A settle pings the application through the display (it answers once it has read everything sent
+/// before), pinging again while input keeps coming, then asks it over the accessibility bus as many
+/// times as a toolkit that takes in one queued event per turn of its loop may need for the events
+/// those inputs queued, and reads the focus after the last answer: that answer stands for every input
+/// seen before the last ping. The lookup thread settles before an input's own lookups, which may be
+/// slow, and after the last input when nothing more waits, so that the keys of a person's pace find
+/// everything before them answered for. One thing the rule takes as given: the recorder hears of a
+/// key from the display server before the accessibility thread hears of a focus move that the key
 /// itself caused, which travels through the application and the accessibility bus.
 ///
 /// The lookups of the inputs run in order on a thread of the recorder's own, as long as the
-/// applications take; a key looked up late is still described by the field its rule named.
+/// applications take; a key looked up late is still described by the field its rule named, read once
+/// under its focus name.
 ///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
 /// on the main queue (never while a lock is held). The input arrives on the tap's listening thread

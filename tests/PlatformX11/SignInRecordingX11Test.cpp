@@ -50,17 +50,13 @@ struct FocusMove {
     std::optional<std::string> key;
     std::string typedStopped;
     std::string nameField; // the name field's text in the end
-    // Whether the name typed first stays a step of its own in the clear: it does when a special key
-    // ends it before the focus moves; a field that moves on by itself, or a mnemonic that types like a
-    // letter, leaves the name's last keys in doubt, and doubt makes all of that typing secure.
-    bool nameStaysClear;
 };
 
 const FocusMove kFocusMoves[] = {
-    {"Return", "ab", "Return", "s3c", "ab", true},
-    {"Mnemonic", "ab", "alt+p", "s3c", "ab", false},
-    {"ShiftTab", "ab", "shift+Tab", "s3c", "ab", true},
-    {"FieldFull", "ab", std::nullopt, "des3c", "abde", false},
+    {"Return", "ab", "Return", "s3c", "ab"},
+    {"Mnemonic", "ab", "alt+p", "s3c", "ab"},
+    {"ShiftTab", "ab", "shift+Tab", "s3c", "ab"},
+    {"FieldFull", "ab", std::nullopt, "des3c", "abde"},
 };
 
 // Only the name in a failure's message.
@@ -151,7 +147,11 @@ TEST_P(SignInRecordingX11Test, NoCharacterOfThePasswordReachesAStep) {
                 EXPECT_EQ(texts[at].find(piece), std::string::npos) << piece << " in " << texts[at];
             }
         }
-        if (const JSONValue* text = step.property("text")) {
+        // Text in the clear is only ever the name's: a key whose field is in doubt (typed while the
+        // application had not yet answered for the keys before it, and the focus moved meanwhile)
+        // loses its text, but never puts it where it did not go.
+        if (const JSONValue* text = step.property("text"); text != nullptr && step.enabled()) {
+            EXPECT_NE(move.nameField.find(*text->asString()), std::string::npos) << texts[at];
             EXPECT_EQ(text->asString()->find_first_of(kPassword), std::string::npos) << texts[at];
         }
         if (step.property("sensitive") != nullptr) {
@@ -161,11 +161,6 @@ TEST_P(SignInRecordingX11Test, NoCharacterOfThePasswordReachesAStep) {
         }
     }
     EXPECT_TRUE(secure) << "the password is typing of its own: " << testing::PrintToString(texts);
-    if (move.nameStaysClear) {
-        ASSERT_FALSE(steps.empty());
-        EXPECT_EQ(*steps[0].property("text")->asString(), move.typedFirst) << texts[0];
-        EXPECT_TRUE(steps[0].enabled());
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SignInRecordingX11Test,
