@@ -104,12 +104,24 @@ struct AXRead {
     bool failed = false;
 };
 
+/// Where the keyboard focus is as the desktop has heard it, and how many moves of the focus it had
+/// heard of by then: two marks that are equal saw no move of the focus between them.
+struct FocusMark {
+    /// The moves of the focus announced so far (`AccessibilityTree::focusAnnouncements`).
+    std::uint64_t announcements = 0;
+    /// `AccessibilityTree::focusIdentity`.
+    std::optional<std::string> identity;
+    bool operator==(const FocusMark&) const = default;
+};
+
 /// Where the keyboard focus is, asked once the focused application has answered.
 struct FocusAnswer {
     /// The application answered in time (or there is none to ask).
     bool answered = false;
     /// `AccessibilityTree::focusIdentity` after the answer.
     std::optional<std::string> identity;
+    /// The moves of the focus announced up to the answer (`focusMark`).
+    std::uint64_t announcements = 0;
     bool operator==(const FocusAnswer&) const = default;
 };
 
@@ -199,11 +211,25 @@ public:
     /// the application, so that it is there also while the application is too busy to answer. Absent
     /// when the desktop cannot tell (the default).
     [[nodiscard]] virtual std::optional<std::string> focusIdentity() { return std::nullopt; }
-    /// `focusIdentity` once the application with the keyboard focus has answered a request asked now,
-    /// and what it announced before answering has been taken in: the focus it had when it took in the
+    /// `focusIdentity` read together with the number of moves of the focus the desktop has announced
+    /// so far (any application's, each gain or loss of the focus counted), known without asking any
+    /// application. The default counts nothing.
+    [[nodiscard]] virtual FocusMark focusMark() { return {0, focusIdentity()}; }
+    /// `focusMark` once the application with the keyboard focus has answered a request asked now, and
+    /// what it announced before answering has been taken in: the focus it had when it took in the
     /// input that came before the request. Not answered when it did not answer in time. The default
     /// asks nothing.
-    [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() { return {true, focusIdentity()}; }
+    [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() {
+        FocusMark mark = focusMark();
+        return {true, std::move(mark.identity), mark.announcements};
+    }
+    /// Whether the application with the keyboard focus answers `times` requests that no cache serves,
+    /// each asked once it has answered the one before: round trips that read nothing, each one more
+    /// turn of the application's event loop. The default asks nothing.
+    [[nodiscard]] virtual bool focusedApplicationAnswers(int times) {
+        (void)times;
+        return true;
+    }
     /// A walk below the start elements, in one queue, breadth first (the start elements at depth 0,
     /// children in order at depth + 1), that examines at most `elementLimit` elements and none deeper
     /// than `depthLimit`, asks for children only while the limit leaves room for them, and yields the

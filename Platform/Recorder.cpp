@@ -25,9 +25,12 @@ constexpr std::uint16_t kF6KeyCode = 97;
 constexpr double kScrollElementReuse = 0.9;
 // A key's text is taken as at most this many UTF-16 units, as the desktop's key events carry it.
 constexpr std::size_t kKeyTextUnits = 8;
-// Answers asked of the application after a Tab, at most, and the pause between them.
-constexpr std::uint64_t kSettleRounds = 64;
-constexpr std::chrono::milliseconds kSettleRetry{10};
+// Answers kept for the keys still to be taken in, at most: one per input taken in while keys waited.
+constexpr std::size_t kKeptSettles = 256;
+// Answers asked of the application for one settle, at most.
+constexpr std::uint64_t kSettleRounds = 96;
+// How often a press waits in turn for the lookup of the element under the resting pointer to end.
+constexpr std::chrono::milliseconds kPressedRetry{10};
 // Fields remembered by their focus names, the latest ones.
 constexpr std::size_t kKnownFields = 16;
 
@@ -52,6 +55,24 @@ constexpr std::size_t kKnownFields = 16;
         at += length;
     }
     return std::string(text.substr(0, at));
+}
+
+// The display events that one input may queue in an application, at most: a key's press and release
+// and one more (a keyboard mapping change), those of each modifier held, and for a click pointer
+// motion, crossings and a change of focus besides. A toolkit that takes in one queued event per turn
+// of its loop has taken them all in by as many answers.
+[[nodiscard]] std::uint64_t displayEventsOf(const ObservedInput& input) {
+    switch (input.kind) {
+    case ObservedInput::Kind::keyDown: {
+        const InputModifiers& held = input.modifiers;
+        return 3 + 2 * (std::uint64_t{held.control} + std::uint64_t{held.alt} + std::uint64_t{held.shift});
+    }
+    case ObservedInput::Kind::mouseDown:
+        return 6;
+    case ObservedInput::Kind::scrollWheel:
+        return 2;
+    }
+    return 6;
 }
 
 // The recording goes on with the keys still heard; the person learns why the application in front may
@@ -101,13 +122,14 @@ bool Recorder::start() {
         m_paused = false;
     }
     m_lastScrollElement.reset();
-    m_moves = 0;
+    // Nothing before the first input: the focus heard of when it comes is the one it meets.
     m_sequence = 0;
-    m_settledMove = 0;
-    m_moveIdentity.reset();
-    m_moveCameSettled = true;
-    m_settled = SettledFocus{};
-    m_settledSequence = 0;
+    m_displayEvents = 0;
+    m_answered = 0;
+    m_settled = Settled{};
+    m_settles.clear();
+    m_taken = 0;
+    m_unansweredThrough = 0;
     m_fields.clear();
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
     {
@@ -200,6 +222,20 @@ void Recorder::handle(const ObservedInput& input) {
     const double time = input.time
                             ? *input.time
                             : std::chrono::duration<double>(m_desktop.clock.now().time_since_epoch()).count();
+    // What the application has answered for is read before the focus: an answer that comes in between
+    // then makes the key look held, never the focus look older than the answer. Keys and clicks that
+    // are not recorded (the recording keys, input while paused) are counted all the same: the
+    // application may take them in too, and any of them may move its focus.
+    const std::uint64_t answered = m_answered;
+    std::optional<ElementLookup> pressed;
+    if (input.kind == ObservedInput::Kind::mouseDown) {
+        // The element looked up while the pointer rested here, unless an input came since.
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_hover && m_hover->at == input.location && m_hover->sequence == m_sequence)
+            pressed = m_hover->element;
+    }
+    const std::uint64_t sequence = input.kind == ObservedInput::Kind::scrollWheel ? 0 : ++m_sequence;
+    m_displayEvents += displayEventsOf(input);
     if (input.kind == ObservedInput::Kind::keyDown) {
         if (input.keyCode == kF6KeyCode) {
             queue([](Recorder& recorder) {
@@ -220,34 +256,12 @@ void Recorder::handle(const ObservedInput& input) {
     }
     Arrival arrival;
     arrival.input = input;
+    arrival.pressed = std::move(pressed);
     arrival.time = time;
-    if (input.kind == ObservedInput::Kind::mouseDown) {
-        // The element looked up while the pointer rested here, unless an input came since.
-        const std::lock_guard lock(m_hoverMutex);
-        if (m_hover && m_hover->at == input.location && m_hover->sequence == m_sequence)
-            arrival.pressed = m_hover->element;
-    }
-    arrival.sequence = ++m_sequence;
-    arrival.move = m_moves;
-    if (input.kind == ObservedInput::Kind::keyDown) {
-        // Where the key went is read now: its lookups may run long after the focus has moved on.
-        arrival.focusIdentity = m_desktop.accessibility.focusIdentity();
-        // The focus is known after a move once the move is settled, or once the application has named
-        // another focused element since the move came while the one before was known: it can only
-        // have done that after taking the move in.
-        const bool announced =
-            m_moveCameSettled && arrival.focusIdentity && arrival.focusIdentity != m_moveIdentity;
-        arrival.held = m_settledMove < arrival.move && !announced;
-    }
-    arrival.movesFocus =
-        input.kind == ObservedInput::Kind::mouseDown ||
-        (input.kind == ObservedInput::Kind::keyDown && KeyChord::name(input.keyCode) == "tab");
-    if (arrival.movesFocus) {
-        m_moveCameSettled = m_settledMove == arrival.move;
-        m_moveIdentity = input.kind == ObservedInput::Kind::keyDown ? arrival.focusIdentity
-                                                                    : m_desktop.accessibility.focusIdentity();
-        arrival.focusIdentity = m_moveIdentity;
-        arrival.move = ++m_moves;
+    if (sequence != 0) {
+        arrival.sequence = sequence;
+        arrival.answeredBefore = answered + 1 >= sequence;
+        arrival.focus = m_desktop.accessibility.focusMark();
     }
     push(std::move(arrival));
 }
@@ -275,6 +289,17 @@ void Recorder::lookUp(const std::stop_token& stop) {
             cancelled = true;
         }
         lock.lock();
+        // With nothing more to take in, the application is asked to answer for what came so far, so
+        // that the next key finds its field known when it comes. A stop does not wait for that.
+        if (!cancelled && m_queue.empty() && !m_draining && m_settled.through < m_taken) {
+            lock.unlock();
+            try {
+                (void)settle(stop);
+            } catch (const Cancelled&) {
+                cancelled = true;
+            }
+            lock.lock();
+        }
         m_takingIn = false;
         m_queueChanged.notify_all();
         if (cancelled) return;
@@ -294,78 +319,93 @@ void Recorder::take(Activity step) {
 }
 
 void Recorder::take(Arrival arrival, const std::stop_token& stop) {
-    if (arrival.held) {
-        // Its move was settled before it: the focus it went into is the one known then, if any.
-        const bool known = m_settled.move == arrival.move && m_settled.known;
-        arrival.focusIdentity = known ? m_settled.identity : std::nullopt;
-    }
+    // The application is asked to answer for what came so far before this input's own lookups, which
+    // may take long: the keys that come meanwhile then find their field known when they come.
+    if (arrival.sequence != 0 && m_settled.through < m_sequence && m_unansweredThrough < m_sequence)
+        (void)settle(stop);
+    const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
+    const bool known = !key || fieldKnown(arrival, stop);
     std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
                                       ? pressInput(arrival, stop)
-                                      : rawInput(arrival.input, arrival.time, arrival.focusIdentity);
-    if (raw) {
-        if (auto* key = std::get_if<KeyDownInput>(&*raw)) {
-            // While the application is too busy to describe the field, it is the one last read under
-            // the key's focus name, if any.
-            if (arrival.focusIdentity) {
-                if (key->focused && !key->focusUnknown) {
-                    remember(*arrival.focusIdentity, *key->focused);
-                } else if (const ElementSnapshot* field = knownField(*arrival.focusIdentity)) {
-                    key->focused = *field;
-                    key->focusUnknown = false;
-                }
+                                      : rawInput(arrival.input, arrival.time, arrival.focus.identity, known);
+    if (arrival.sequence != 0) m_taken = arrival.sequence;
+    if (!raw) return;
+    if (auto* typed = std::get_if<KeyDownInput>(&*raw); typed && known) {
+        // While the application is too busy to describe the field, it is the one last read under the
+        // key's focus name, if any.
+        if (const auto& identity = arrival.focus.identity) {
+            if (typed->focused && !typed->focusUnknown) {
+                remember(*identity, *typed->focused);
+            } else if (const ElementSnapshot* field = knownField(*identity)) {
+                typed->focused = *field;
+                typed->focusUnknown = false;
             }
-            key->focusIdentity = arrival.focusIdentity;
-            const bool unsettled = arrival.held && !(m_settled.move == arrival.move && m_settled.known);
-            if (unsettled) key->focusUnknown = true;
         }
-        std::size_t count = 0;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_assembler.add(*raw);
-            count = m_assembler.activities().size();
-        }
-        queue([count](Recorder& recorder) {
-            if (recorder.onChange) recorder.onChange(count);
-        });
+        typed->focusIdentity = arrival.focus.identity;
     }
-    if (arrival.movesFocus) settle(arrival, stop);
+    std::size_t count = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_assembler.add(*raw);
+        count = m_assembler.activities().size();
+    }
+    queue([count](Recorder& recorder) {
+        if (recorder.onChange) recorder.onChange(count);
+    });
 }
 
-void Recorder::settle(const Arrival& move, const std::stop_token& stop) {
-    SettledFocus settled{move.move, false, std::nullopt};
-    // A later move has come already: the focus read now may be where that one led, not this one.
-    if (m_moves == move.move) {
-        const auto deadline = m_desktop.clock.now() + kFocusSettleBound;
-        // An application that reads its input in pieces may take in a move only after what came
-        // before it: one more answer for each input seen since the focus was last known.
-        const std::uint64_t waiting = move.sequence - std::min(move.sequence, m_settledSequence);
-        const std::uint64_t rounds = std::min<std::uint64_t>(waiting + 2, kSettleRounds);
-        (void)m_desktop.input.awaitTaken(kFocusSettleBound, stop);
-        const bool tab = move.input.kind == ObservedInput::Kind::keyDown;
-        for (std::uint64_t round = 0; round < rounds && !stop.stop_requested(); ++round) {
-            if (round > 0) m_desktop.clock.sleep(kSettleRetry, stop);
-            const FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
-            if (!answer.answered || m_desktop.clock.now() > deadline) break;
-            settled.identity = answer.identity;
-            // A Tab that the application has taken in has moved the focus; in a text that takes
-            // tabs it stays, which the application makes sure of by answering again and again.
-            if (!tab || answer.identity != move.focusIdentity || round + 1 == rounds) {
-                settled.known = true;
-                break;
-            }
-        }
-        if (m_moves != move.move) settled.known = false;
-        if (!settled.known) settled.identity.reset();
-        // The field itself, for the keys typed into it before their own lookups can tell.
-        if (settled.identity) {
-            const FocusLookup focus = m_inspector.lookUpFocusedElement();
-            if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == settled.identity)
-                remember(*settled.identity, *focus.element);
-        }
+bool Recorder::fieldKnown(const Arrival& key, const std::stop_token& stop) {
+    // Answers for inputs before this key's predecessor tell nothing about it, nor about later keys.
+    while (!m_settles.empty() && m_settles.front().through + 1 < key.sequence)
+        m_settles.pop_front();
+    if (key.answeredBefore) return true;
+    // Held: the inputs before it are taken in already, so a settle now stands for all of them.
+    if (m_settles.empty()) {
+        // It did not answer when last asked, after this key came: asking again costs the wait again.
+        if (m_unansweredThrough >= key.sequence) return false;
+        if (!settle(stop)) return false;
     }
-    m_settled = std::move(settled);
-    m_settledSequence = m_sequence;
-    m_settledMove = move.move;
+    // The earliest answer that stands for every input before the key: the later the answer, the more
+    // of what the user did after the key it may have taken in.
+    return m_settles.front().focus == key.focus;
+}
+
+bool Recorder::settle(const std::stop_token& stop) {
+    const auto deadline = m_desktop.clock.now() + kFocusSettleBound;
+    // Everything seen before a ping was sent to the application before it: once it answers the ping
+    // it has read all of it, and a toolkit that takes in one queued event per turn of its loop has
+    // taken it in after one more answer per event. Input that comes while a stopped application is
+    // waited for is pinged for again at once, so that the answer stands for it too before the
+    // application runs on to what the user does next.
+    std::uint64_t seen = 0;
+    std::uint64_t events = 0;
+    for (;;) {
+        seen = m_sequence;
+        events = m_displayEvents;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - m_desktop.clock.now());
+        (void)m_desktop.input.awaitTaken(std::max(left, std::chrono::milliseconds{1}), stop);
+        if (m_sequence == seen || stop.stop_requested() || m_desktop.clock.now() > deadline) break;
+    }
+    const std::uint64_t waiting = events - std::min(events, m_settled.events);
+    const std::uint64_t rounds = std::min(waiting + 1, kSettleRounds);
+    const bool answered = m_desktop.accessibility.focusedApplicationAnswers(static_cast<int>(rounds - 1));
+    const FocusAnswer answer = answered ? m_desktop.accessibility.answeredFocusIdentity() : FocusAnswer{};
+    if (!answer.answered || stop.stop_requested() || m_desktop.clock.now() > deadline) {
+        m_unansweredThrough = m_sequence;
+        return false;
+    }
+    m_settled = Settled{seen, events, FocusMark{answer.announcements, answer.identity}};
+    m_settles.push_back(m_settled);
+    if (m_settles.size() > kKeptSettles) m_settles.pop_front();
+    m_answered = seen;
+    // The field itself, for the keys typed into it before their own lookups can tell.
+    if (answer.identity && knownField(*answer.identity) == nullptr) {
+        const FocusLookup focus = m_inspector.lookUpFocusedElement();
+        if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == answer.identity)
+            remember(*answer.identity, *focus.element);
+    }
+    return true;
 }
 
 void Recorder::watchPointer(const std::stop_token& stop) {
@@ -435,7 +475,7 @@ std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::
     if (arrival.pressed) {
         // As long as the pointer thread's requests take, each bounded; a recording dropped ends it.
         bool ready = false;
-        while (!(ready = arrival.pressed->wait_for(kSettleRetry) == std::future_status::ready) &&
+        while (!(ready = arrival.pressed->wait_for(kPressedRetry) == std::future_status::ready) &&
                !stop.stop_requested()) {
         }
         if (ready) element = arrival.pressed->get();
@@ -461,7 +501,7 @@ const ElementSnapshot* Recorder::knownField(const std::string& identity) const {
 }
 
 std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double time,
-                                           const std::optional<std::string>& focusIdentity) {
+                                           const std::optional<std::string>& focusIdentity, bool fieldKnown) {
     switch (input.kind) {
     case ObservedInput::Kind::mouseDown:
         break;
@@ -471,6 +511,20 @@ std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double ti
         std::optional<std::string> characters;
         if (input.characters && !input.characters->empty())
             characters = firstUnits(*input.characters, kKeyTextUnits);
+        if (!fieldKnown) {
+            // No element: what has the focus now may be a field the key never went into.
+            KeyDownInput key{input.keyCode, std::move(characters), modifiersOf(input.modifiers), std::nullopt,
+                             time};
+            key.focusUnknown = true;
+            return key;
+        }
+        // A field is read once under its focus name: the keys typed into it after the first need no
+        // request, so the lookups keep up with typing.
+        if (focusIdentity) {
+            if (const ElementSnapshot* field = knownField(*focusIdentity))
+                return KeyDownInput{input.keyCode, std::move(characters), modifiersOf(input.modifiers),
+                                    *field, time};
+        }
         // The element the key went into, by the name it had then: the focus may have moved on since.
         std::optional<FocusLookup> named =
             focusIdentity ? m_inspector.lookUpElementNamed(*focusIdentity) : std::nullopt;

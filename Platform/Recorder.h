@@ -37,13 +37,35 @@ class MainQueue;
 /// also takes them; when another program holds them already, the recording goes on and says so once on
 /// standard error.
 ///
-/// What each key went into is taken when the key arrives, before any lookup: the name of the focused
-/// element (`AccessibilityTree::focusIdentity`), known without asking the application. The lookups
-/// then run in order on a thread of the recorder's own, as long as the applications take, and a key
-/// looked up late still counts for the field it was typed into. A key that moves the focus (Tab,
-/// Shift+Tab) and a click leave the focus unknown until the application has taken them in; keys that
-/// come before then are held until it has answered, and count as typed into a secure field when it
-/// does not answer in time.
+/// What a key went into is decided by one rule, so that no interleaving of keys, focus moves and
+/// answers can put a password's characters into a step in the clear. Every key and every click may
+/// move the focus (Tab, Shift+Tab, Return, Escape, a mnemonic, a button that opens a dialog, and even
+/// a printable character, in a field that moves on by itself once it is full), also one that is not
+/// recorded (a recording key, input while paused); and an application names its new focus only once
+/// it has taken that input in, which a busy or stopped one does late. So a key's field is known only
+/// in one of two ways:
+/// - the application had answered for every key and click before it when the key came (a settle,
+///   below, had ended for all of them): the focus heard of then is the one the key met;
+/// - otherwise the key is held until the application has answered for every input before it, and
+///   its field is the focus heard of when it came only if nothing moved the focus in between: the
+///   `FocusMark` read when it came equals the one read at the earliest answer that stands for every
+///   input before it (the same focused element, and no focus event announced between the two).
+/// In every other case (the marks differ, or the application does not answer in time) the key counts
+/// as typed into a secure field: no text, no element, a disabled step.
+///
+/// A settle pings the application through the display (it answers once it has read everything sent
+/// before), pinging again while input keeps coming, then asks it over the accessibility bus as many
+/// times as a toolkit that takes in one queued event per turn of its loop may need for the events
+/// those inputs queued, and reads the focus after the last answer: that answer stands for every input
+/// seen before the last ping. The lookup thread settles before an input's own lookups, which may be
+/// slow, and after the last input when nothing more waits, so that the keys of a person's pace find
+/// everything before them answered for. One thing the rule takes as given: the recorder hears of a
+/// key from the display server before the accessibility thread hears of a focus move that the key
+/// itself caused, which travels through the application and the accessibility bus.
+///
+/// The lookups of the inputs run in order on a thread of the recorder's own, as long as the
+/// applications take; a key looked up late is still described by the field its rule named, read once
+/// under its focus name.
 ///
 /// A click's element is the one under the pointer when the button went down, whatever the window did
 /// after the press (closed, moved, repainted): while the recording runs the pointer is read every
@@ -89,8 +111,8 @@ public:
     /// Waits until every input seen so far has been looked up and taken in.
     void awaitInputTaken();
 
-    /// How long the focus waits to be known after a key or click that moves it: an application
-    /// stopped for longer leaves the keys typed meanwhile secure.
+    /// How long the focus waits to be known after a key or click: an application stopped for longer
+    /// leaves the keys typed meanwhile secure.
     static constexpr std::chrono::milliseconds kFocusSettleBound{3000};
     /// How often the pointer is read; it rests once two reads in a row find it on the same point.
     static constexpr std::chrono::milliseconds kPointerPoll{40};
@@ -109,7 +131,7 @@ private:
     /// The element under the resting pointer, looked up (or being looked up) before any press there.
     struct Hover {
         Point at;
-        /// The inputs seen when the lookup began: a later input may have changed what is there.
+        /// The keys and clicks seen when the lookup began: a later input may have changed what is there.
         std::uint64_t sequence = 0;
         /// The process whose window was under the pointer then: a window of another may open under
         /// the still pointer.
@@ -122,21 +144,19 @@ private:
         /// Presses: the element under the pointer looked up before the press, when it is on that point.
         std::optional<ElementLookup> pressed;
         double time = 0;
-        /// Keys: the focused element's name when the key came.
-        std::optional<std::string> focusIdentity;
-        /// The focus-moving inputs seen up to and with this one.
-        std::uint64_t move = 0;
-        bool movesFocus = false;
-        /// A key that came before the focus after the latest move was known.
-        bool held = false;
-        /// The inputs seen up to and with this one.
+        /// Keys and clicks: the keys and clicks seen up to and with this one. Scrolls: 0.
         std::uint64_t sequence = 0;
+        /// Keys and clicks: the focus heard of when it came.
+        FocusMark focus;
+        /// Keys: the application had answered for every input before it when it came.
+        bool answeredBefore = false;
     };
-    /// Where the focus went after one move, once the application had answered.
-    struct SettledFocus {
-        std::uint64_t move = 0;
-        bool known = false;
-        std::optional<std::string> identity;
+    /// The latest settle that the application answered: the inputs it stands for, and the focus then.
+    struct Settled {
+        std::uint64_t through = 0;
+        /// `m_displayEvents` when it was asked.
+        std::uint64_t events = 0;
+        FocusMark focus;
     };
     using Queued = std::variant<Arrival, Activity>;
 
@@ -152,16 +172,22 @@ private:
     void lookUp(const std::stop_token& stop);
     void take(Arrival arrival, const std::stop_token& stop);
     void take(Activity step);
-    /// Waits for the application to take in the move, then reads where the focus went.
-    void settle(const Arrival& move, const std::stop_token& stop);
+    /// Whether the key's field is the focus heard of when it came (see the class comment).
+    [[nodiscard]] bool fieldKnown(const Arrival& key, const std::stop_token& stop);
+    /// Waits until the application has answered for every key and click seen so far, then reads where
+    /// the focus is; false when it did not answer in time.
+    bool settle(const std::stop_token& stop);
     void push(Queued item);
     /// Keeps the field read under the focus name, and gives the one kept for a name.
     void remember(const std::string& identity, const ElementSnapshot& field);
     [[nodiscard]] const ElementSnapshot* knownField(const std::string& identity) const;
     /// Ends the lookup thread; with `drain`, after every queued input has been taken in.
     void endLookups(bool drain);
+    /// `focusIdentity` names a key's field; `fieldKnown` false records the key as typed into a field
+    /// that cannot be known.
     [[nodiscard]] std::optional<RawInput> rawInput(const ObservedInput& input, double time,
-                                                   const std::optional<std::string>& focusIdentity);
+                                                   const std::optional<std::string>& focusIdentity,
+                                                   bool fieldKnown);
     /// Queues the call on the main queue; it is skipped when the recorder is gone by then.
     void queue(std::function<void(Recorder&)> call);
 
@@ -188,18 +214,22 @@ private:
     std::optional<Hover> m_hover; // guarded by m_hoverMutex
     std::jthread m_pointerWatch;
 
-    // The listening thread's (the lookup thread reads them): the focus-moving inputs and all inputs seen.
-    std::atomic<std::uint64_t> m_moves = 0;
+    // The keys and clicks seen (the listening thread writes it, the lookup thread reads it).
     std::atomic<std::uint64_t> m_sequence = 0;
-    // The listening thread's alone: the latest move, the focus name it came with, and whether the
-    // focus was known then.
-    std::optional<std::string> m_moveIdentity;
-    bool m_moveCameSettled = true;
-    // The latest move whose focus is settled (the lookup thread writes it).
-    std::atomic<std::uint64_t> m_settledMove = 0;
-    // The lookup thread's alone: the latest settled move, and the inputs seen when it was settled.
-    SettledFocus m_settled;
-    std::uint64_t m_settledSequence = 0;
+    // The display events that the inputs seen may have queued in the application, at most (the
+    // listening thread writes it, the lookup thread reads it).
+    std::atomic<std::uint64_t> m_displayEvents = 0;
+    // The keys and clicks the application has answered for (the lookup thread writes it once it knows,
+    // the listening thread reads it before the focus).
+    std::atomic<std::uint64_t> m_answered = 0;
+    // The lookup thread's alone: the latest answered settle, the keys and clicks taken in, and the
+    // keys and clicks seen when the application last failed to answer.
+    Settled m_settled;
+    // The lookup thread's alone: the answered settles that may still stand for a key to be taken in,
+    // the earliest first.
+    std::deque<Settled> m_settles;
+    std::uint64_t m_taken = 0;
+    std::uint64_t m_unansweredThrough = 0;
     // The lookup thread's alone: fields read while the focus name was theirs, by name.
     std::vector<std::pair<std::string, ElementSnapshot>> m_fields;
     // The element found for the latest scroll: the lookup thread's alone.

@@ -86,6 +86,13 @@ public:
     }
     std::optional<AXElement> elementAt(Point point) override { return m_desktop.elementAt(point); }
     std::optional<std::string> focusIdentity() override { return m_desktop.focusIdentity(); }
+    bool focusedApplicationAnswers(int times) override {
+        for (int round = 0; round < times; ++round) {
+            if (!m_desktop.answeredFocusIdentity().answered) return false;
+        }
+        return true;
+    }
+    FocusMark focusMark() override { return {m_desktop.m_focusAnnouncements, m_desktop.focusIdentity()}; }
     FocusAnswer answeredFocusIdentity() override { return m_desktop.answeredFocusIdentity(); }
     std::int32_t processId(const AXElement& element) override {
         const FakeApplication* application = node(element).application();
@@ -368,6 +375,7 @@ FakeApplication& FakeApplication::hang(Duration from, Duration until) {
 FakeApplication& FakeApplication::focus(FakeElement& element) {
     assert(element.application() == this && "an application focuses its own elements");
     m_focused = &element;
+    ++m_desktop.m_focusAnnouncements;
     return *this;
 }
 

@@ -263,6 +263,7 @@ private:
     std::shared_ptr<FakeElement> m_nowhere; // what an unknown process's application element refers to
     std::vector<FakeElement*> m_stacking;   // windows, front first
     std::optional<std::int32_t> m_activePid;
+    std::uint64_t m_focusAnnouncements = 0; // every focus an application was given, as focus events count
     std::size_t m_requests = 0;
 
     bool m_displayLost = false;

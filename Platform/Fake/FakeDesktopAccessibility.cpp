@@ -75,7 +75,7 @@ std::optional<std::string> FakeDesktop::focusIdentity() {
 
 FocusAnswer FakeDesktop::answeredFocusIdentity() {
     if (!answers(nullptr, activeApplication(), kApplicationRequestTimeout)) return {};
-    return {true, focusIdentity()};
+    return {true, focusIdentity(), m_focusAnnouncements};
 }
 
 AXRead FakeDesktop::read(const FakeElement& element, std::string_view name) {

@@ -414,16 +414,23 @@ std::int32_t ATSPIAccessibility::processId(const AXElement& element) {
 }
 
 std::optional<std::string> ATSPIAccessibility::focusIdentity() {
-    if (m_windows == nullptr) return std::nullopt;
-    const auto active = m_windows->keyboardWindow();
-    if (!active) return std::nullopt;
-    const auto window = windowNamed(m_windows, *active);
-    if (!window || !window->pid || *window->pid == m_ownPid) return std::nullopt;
-    // Read without the worker: it may be waiting for the very application that is typed into.
+    return focusMark().identity;
+}
+
+FocusMark ATSPIAccessibility::focusMark() {
     AnnouncedFocus& announced = m_state->announced;
+    const auto count = [&] {
+        const std::lock_guard lock(announced.mutex);
+        return announced.count;
+    };
+    if (m_windows == nullptr) return {count(), std::nullopt};
+    const auto active = m_windows->keyboardWindow();
+    const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
+    if (!window || !window->pid || *window->pid == m_ownPid) return {count(), std::nullopt};
+    // Read without the worker: it may be waiting for the very application that is typed into.
     const std::lock_guard lock(announced.mutex);
-    if (announced.name.empty() || announced.pid != *window->pid) return std::nullopt;
-    return std::to_string(*active) + " " + announced.name;
+    if (announced.name.empty() || announced.pid != *window->pid) return {announced.count, std::nullopt};
+    return {announced.count, std::to_string(*active) + " " + announced.name};
 }
 
 namespace {
@@ -451,18 +458,36 @@ namespace {
 
 } // namespace
 
-FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
-    if (m_windows == nullptr) return {true, std::nullopt};
+bool ATSPIAccessibility::focusedApplicationAnswers(int times) {
+    if (m_windows == nullptr || times <= 0) return true;
     const auto active = m_windows->keyboardWindow();
     const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
-    if (!window || !window->pid || *window->pid == m_ownPid) return {true, std::nullopt};
+    if (!window || !window->pid || *window->pid == m_ownPid) return true;
+    const auto answered = m_worker->call(
+        [state = m_state, pid = *window->pid, times] {
+            for (int round = 0; round < times; ++round) {
+                if (ATSPIWorker::abandoned() || !applicationAnswers(*state, pid)) return false;
+            }
+            return true;
+        },
+        kCallBound, boundStop());
+    return answered.value_or(false);
+}
+
+FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
+    const auto unasked = [&]() -> FocusAnswer { return {true, std::nullopt, focusMark().announcements}; };
+    if (m_windows == nullptr) return unasked();
+    const auto active = m_windows->keyboardWindow();
+    const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
+    if (!window || !window->pid || *window->pid == m_ownPid) return unasked();
     const auto answered =
         m_worker->call([state = m_state, pid = *window->pid] { return applicationAnswers(*state, pid); },
                        kCallBound, boundStop());
     if (!answered.value_or(false)) return {};
     if (!m_worker->call([] { return true; }, kCallBound, boundStop(), ATSPIWorker::Order::afterEvents))
         return {};
-    return {true, focusIdentity()};
+    FocusMark mark = focusMark();
+    return {true, std::move(mark.identity), mark.announcements};
 }
 
 std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view identity) {

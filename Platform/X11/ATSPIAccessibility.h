@@ -72,8 +72,13 @@ public:
     /// last named, when that element is of the window's process: the two then agree on where the focus
     /// is. Asks the window system and the bus, never the application.
     [[nodiscard]] std::optional<std::string> focusIdentity() override;
+    /// `focusIdentity` with the focus events taken in so far, read at one moment.
+    [[nodiscard]] FocusMark focusMark() override;
     /// Asks the focused window's application a request that no cache serves: the bus hands over what
     /// it sent before answering first, and libatspi passes that on before later work.
+    /// All the round trips in one call of the accessibility thread, so that they follow one another
+    /// closely.
+    [[nodiscard]] bool focusedApplicationAnswers(int times) override;
     [[nodiscard]] FocusAnswer answeredFocusIdentity() override;
     /// One of the objects that the focus events named lately, asked of no application.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) override;

@@ -48,6 +48,8 @@ struct AnnouncedFocus {
     std::mutex mutex;
     std::string name; // empty: none
     std::int32_t pid = 0;
+    /// The focus events that changed `name`, counted since the focus was first watched.
+    std::uint64_t count = 0;
 };
 
 /// The worker's own state: the focused element from the focus events, and process ids by bus name.

@@ -510,12 +510,14 @@ void onFocusEvent(AtspiEvent* event, void* data) {
         const std::lock_guard lock(state->announced.mutex);
         state->announced.name = std::move(name);
         state->announced.pid = pid;
+        ++state->announced.count;
     } else if (state->focused == event->source) {
         g_object_unref(state->focused);
         state->focused = nullptr;
         const std::lock_guard lock(state->announced.mutex);
         state->announced.name.clear();
         state->announced.pid = 0;
+        ++state->announced.count;
     }
 }
 

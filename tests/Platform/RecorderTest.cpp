@@ -28,6 +28,7 @@ constexpr std::uint16_t kKeyS = 1;
 constexpr std::uint16_t kF5 = 96;
 constexpr std::uint16_t kF6 = 97;
 constexpr std::uint16_t kEscape = 53;
+constexpr const char* kSecureTypeName = "Type securely (excluded, text not recorded)";
 
 ObservedInput userClick(Point at, MouseButton button = MouseButton::left, int clickCount = 1) {
     ObservedInput input;
@@ -254,6 +255,192 @@ TEST_F(RecorderTest, KeysAfterTheFocusMovedToAFieldThatDoesNotAnswerAreSecret) {
     EXPECT_EQ(*steps[1].property("text")->asString(), std::string());
 }
 
+// An input sink that holds the recorder's lookup thread where it first asks whether the application
+// has taken in the input, until the test lets it go: meanwhile the test plays the user typing on and
+// the application moving its focus late, as a busy one does, without touching the desktop from two
+// threads at once.
+class GatedSink final : public InputSink {
+public:
+    explicit GatedSink(InputSink& sink)
+        : m_sink(sink) {}
+    PostResult post(const InputEvent& event) override { return m_sink.post(event); }
+    void releaseAll() override { m_sink.releaseAll(); }
+    bool awaitTaken(std::chrono::milliseconds bound, const std::stop_token& stop) override {
+        {
+            std::unique_lock lock(m_mutex);
+            m_entered = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_open; });
+            m_entered = false;
+        }
+        return m_sink.awaitTaken(bound, stop);
+    }
+    void close() {
+        const std::lock_guard lock(m_mutex);
+        m_open = false;
+    }
+    /// False when the recorder did not ask within ten seconds.
+    bool waitUntilEntered() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_entered; });
+    }
+    void open() {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    InputSink& m_sink;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_open = true;
+};
+
+// The recorder over the fake desktop with the gated sink.
+class BusyApplicationTest : public RecorderTest {
+protected:
+    BusyApplicationTest() {
+        busy = std::make_unique<Recorder>(
+            Desktop{services.accessibility, services.workspace, services.clipboard, services.screens, gate,
+                    services.inputSource, services.capture, services.textRecognition, services.secrets,
+                    services.permissions, services.clock, services.dialogs},
+            mainQueue);
+    }
+    void user(const ObservedInput& input) {
+        fake.userInput(input);
+        busy->awaitInputTaken();
+    }
+    // The user presses the key while the application is busy with the input before it.
+    void whileBusy(const ObservedInput& key) {
+        gate.close();
+        fake.userInput(key);
+        if (!gate.waitUntilEntered()) {
+            // It went on without asking: the keys below then come after it took this one in.
+            ADD_FAILURE() << "the recorder never asked whether the application had taken the key in";
+            gate.open();
+        }
+    }
+
+    Desktop services = fake.desktop();
+    GatedSink gate{services.input};
+    std::unique_ptr<Recorder> busy;
+};
+
+bool holdsAPasswordCharacter(const std::vector<Activity>& steps) {
+    for (const std::string& text : stepTexts(steps)) {
+        if (text.find_first_of("QZ") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Each key that may move the focus is pressed in the plain field of a busy application, which then
+// moves its focus to the password field, but only after the user typed the password ("QZ"): no
+// character of it may reach a step, whatever key moved the focus, a printable one included (a field
+// that moves on by itself once full). Where the focus stays, the typing stays one step in the clear.
+struct FocusMoveCase {
+    std::string name;
+    std::uint16_t keyCode;
+    std::optional<std::string> characters;
+    InputModifiers modifiers;
+    bool moves;
+    std::vector<std::string> expected; // the steps' names
+};
+
+const FocusMoveCase kFocusMoveCases[] = {
+    {"Return", 36, "\r", {}, true, {"Type \u201Cb\u201D", "Press \u21A9", kSecureTypeName}},
+    {"Escape", kEscape, "\x1b", {}, true, {"Type \u201Cb\u201D", "Press \u238B", kSecureTypeName}},
+    {"Mnemonic", 35, "p", {.alt = true}, true, {kSecureTypeName}},
+    {"ShiftTab",
+     48,
+     "\t",
+     {.shift = true},
+     true,
+     {"Type \u201Cb\u201D", "Press \u21E7\u21E5", kSecureTypeName}},
+    {"Tab", 48, "\t", {}, true, {"Type \u201Cb\u201D", "Press \u21E5", kSecureTypeName}},
+    {"FieldFull", 2, "d", {}, true, {kSecureTypeName}},
+    {"PrintableThatStays", 2, "d", {}, false, {"Type \u201CbdQZ\u201D"}},
+};
+
+class FocusMoveTest : public BusyApplicationTest, public testing::WithParamInterface<FocusMoveCase> {};
+
+TEST_P(FocusMoveTest, KeysTypedBeforeABusyApplicationNamedItsFocusAreNeverInTheClear) {
+    const FocusMoveCase& c = GetParam();
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    whileBusy(userKey(c.keyCode, c.characters, c.modifiers));
+    fake.userInput(userKey(12, "Q"));
+    fake.userInput(userKey(6, "Z"));
+    // Only now the application takes in the key, and the password with it.
+    if (c.moves) fake.focus(password);
+    gate.open();
+    const auto steps = busy->stop();
+    std::vector<std::string> names;
+    for (const Activity& step : steps)
+        names.push_back(step.name());
+    EXPECT_EQ(names, c.expected) << testing::PrintToString(stepTexts(steps));
+    if (c.moves) {
+        EXPECT_FALSE(holdsAPasswordCharacter(steps)) << testing::PrintToString(stepTexts(steps));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyKinds, FocusMoveTest, testing::ValuesIn(kFocusMoveCases),
+                         [](const testing::TestParamInfo<FocusMoveCase>& info) { return info.param.name; });
+
+// The focus named once the application has answered is the plain field again (the password typed,
+// then Shift+Tab back, all while it was busy): the same name is no proof that the keys stayed there.
+TEST_F(BusyApplicationTest, AFocusThatWentAwayAndCameBackLeavesTheKeysUnknown) {
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    whileBusy(userKey(36, "\r"));
+    fake.userInput(userKey(12, "Q"));
+    fake.userInput(userKey(6, "Z"));
+    fake.userInput(userKey(48, "\t", {.shift = true}));
+    fake.focus(password);
+    fake.focus(name);
+    gate.open();
+    const auto steps = busy->stop();
+    EXPECT_FALSE(holdsAPasswordCharacter(steps)) << testing::PrintToString(stepTexts(steps));
+}
+
+// A key pressed while the recording is paused is not recorded, but the application takes it in all
+// the same and may move its focus with it: the keys after the pause wait for the application too.
+TEST_F(BusyApplicationTest, AKeyPressedWhilePausedMayHaveMovedTheFocus) {
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    busy->setPaused(true);
+    user(userKey(36, "\r"));
+    busy->setPaused(false);
+    whileBusy(userKey(12, "Q"));
+    fake.userInput(userKey(6, "Z"));
+    fake.focus(password);
+    gate.open();
+    const auto steps = busy->stop();
+    EXPECT_FALSE(holdsAPasswordCharacter(steps)) << testing::PrintToString(stepTexts(steps));
+}
+
+// A key that comes once the application has answered for the one before it is taken at once, as the
+// focus it met: the password field, though the plain field's typing was under way.
+TEST_F(BusyApplicationTest, AKeyAfterAnAnsweredMoveGoesToTheFieldNamedThen) {
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    user(userKey(36, "\r"));
+    fake.focus(password);
+    user(userKey(12, "Q"));
+    user(userKey(6, "Z"));
+    const auto steps = busy->stop();
+    ASSERT_EQ(steps.size(), 3u) << testing::PrintToString(stepTexts(steps));
+    EXPECT_EQ(steps[0].name(), "Type \u201Cb\u201D");
+    EXPECT_EQ(steps[2].name(), kSecureTypeName);
+    EXPECT_EQ(*steps[2].property("windowTitle")->asString(), "Doc");
+    EXPECT_FALSE(holdsAPasswordCharacter(steps));
+}
+
 TEST_F(RecorderTest, AKeysTextIsCutToEightUTF16Units) {
     ASSERT_TRUE(recorder->start());
     fake.focus(name);
@@ -451,9 +638,10 @@ public:
         return m_clock.now();
     }
     void sleep(Duration duration, const std::stop_token& stop) override { m_clock.sleep(duration, stop); }
-    void waitUntilEntered() {
+    /// False when the recorder did not ask within ten seconds.
+    bool waitUntilEntered() {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_entered; });
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_entered; });
     }
     void open() {
         const std::lock_guard lock(m_mutex);
