@@ -349,16 +349,11 @@ struct FocusMoveCase {
 };
 
 const FocusMoveCase kFocusMoveCases[] = {
-    {"Return", 36, "\r", {}, true, {"Type \u201Cb\u201D", "Press \u21A9", kSecureTypeName}},
-    {"Escape", kEscape, "\x1b", {}, true, {"Type \u201Cb\u201D", "Press \u238B", kSecureTypeName}},
+    {"Return", 36, "\r", {}, true, {"Type \u201Cb\u201D", "Press Return", kSecureTypeName}},
+    {"Escape", kEscape, "\x1b", {}, true, {"Type \u201Cb\u201D", "Press Escape", kSecureTypeName}},
     {"Mnemonic", 35, "p", {.alt = true}, true, {kSecureTypeName}},
-    {"ShiftTab",
-     48,
-     "\t",
-     {.shift = true},
-     true,
-     {"Type \u201Cb\u201D", "Press \u21E7\u21E5", kSecureTypeName}},
-    {"Tab", 48, "\t", {}, true, {"Type \u201Cb\u201D", "Press \u21E5", kSecureTypeName}},
+    {"ShiftTab", 48, "\t", {.shift = true}, true, {"Type \u201Cb\u201D", "Press Shift+Tab", kSecureTypeName}},
+    {"Tab", 48, "\t", {}, true, {"Type \u201Cb\u201D", "Press Tab", kSecureTypeName}},
     {"FieldFull", 2, "d", {}, true, {kSecureTypeName}},
     {"PrintableThatStays", 2, "d", {}, false, {"Type \u201CbdQZ\u201D"}},
 };
