@@ -13,10 +13,9 @@
 
 #include "BenchRun.h"
 #include "PlatformX11/FixtureApplication.h"
+#include "PlatformX11/StartedProgram.h"
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -27,8 +26,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace vantrel {
 namespace {
@@ -206,39 +203,6 @@ BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK4Label, Toolkit::gtk4, "AXStaticText", 
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A program of the desktop started for one benchmark, with settings in memory only so that it starts
-// as installed whatever an earlier run left, and killed with it.
-class DesktopProgram {
-public:
-    explicit DesktopProgram(std::vector<std::string> argv) {
-        std::vector<std::string> environment{"GSETTINGS_BACKEND=memory"};
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (!std::string_view(*entry).starts_with("GSETTINGS_BACKEND=")) environment.emplace_back(*entry);
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::vector<char*> arguments;
-        for (std::string& argument : argv)
-            arguments.push_back(argument.data());
-        arguments.push_back(nullptr);
-        if (::posix_spawnp(&m_pid, arguments.front(), nullptr, nullptr, arguments.data(), envp.data()) != 0)
-            m_pid = -1;
-    }
-    ~DesktopProgram() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    DesktopProgram(const DesktopProgram&) = delete;
-    DesktopProgram& operator=(const DesktopProgram&) = delete;
-    [[nodiscard]] pid_t pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-};
-
 // Whether the element is the recorded target: of the role, and, when a name is given, carrying it as
 // its title or as the title of one of its children (GTK 4 names a key by its label).
 bool isTarget(const AXInspector& inspector, const AXElement& element, const std::string& role,
@@ -260,7 +224,8 @@ void BM_FindRecordedElement(benchmark::State& state, std::vector<std::string> ar
         state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
         return;
     }
-    const DesktopProgram program(argv);
+    // In memory-only settings, so that it starts as installed whatever an earlier run left.
+    const testsupport::StartedProgram program(argv, {}, testsupport::Settings::inMemory);
     auto windows = X11Windows::connect();
     if (program.pid() <= 0 || !windows) {
         state.SkipWithError("the program could not be started");

@@ -161,13 +161,7 @@ AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window) {
          level < kAncestorLimit && current && current.get() != window && !ATSPIWorker::abandoned(); ++level) {
         if (partOf(current.get()) == Part::control)
             control.reset(static_cast<AtspiAccessible*>(g_object_ref(current.get())));
-        GError* error = nullptr;
-        Owned parent(atspi_accessible_get_parent(current.get(), &error));
-        if (error != nullptr) {
-            g_error_free(error);
-            break;
-        }
-        current = std::move(parent);
+        current.reset(parentOf(current.get()));
     }
     return control ? control.release() : static_cast<AtspiAccessible*>(g_object_ref(hit));
 }
@@ -188,13 +182,7 @@ AtspiAccessible* deepestBelow(AtspiAccessible* hit, AtspiAccessible* window, Poi
         const Part part = partOf(current.get());
         if (part == Part::control) break;
         if (part == Part::content) return current.release();
-        GError* error = nullptr;
-        Owned parent(atspi_accessible_get_parent(current.get(), &error));
-        if (error != nullptr) {
-            g_error_free(error);
-            break;
-        }
-        current = std::move(parent);
+        current.reset(parentOf(current.get()));
     }
     return found.release();
 }
@@ -202,12 +190,7 @@ AtspiAccessible* deepestBelow(AtspiAccessible* hit, AtspiAccessible* window, Poi
 AtspiAccessible* topLevelOf(AtspiAccessible* object) {
     Owned current(static_cast<AtspiAccessible*>(g_object_ref(object)));
     for (int level = 0; level < kAncestorLimit && !ATSPIWorker::abandoned(); ++level) {
-        GError* error = nullptr;
-        Owned parent(atspi_accessible_get_parent(current.get(), &error));
-        if (error != nullptr) {
-            g_error_free(error);
-            return nullptr;
-        }
+        Owned parent(parentOf(current.get()));
         if (!parent) return nullptr;
         GError* roleError = nullptr;
         const AtspiRole role = atspi_accessible_get_role(parent.get(), &roleError);

@@ -89,6 +89,8 @@ inline constexpr int kTextLimit = ATSPIAccessibility::kTextLimit;
 /// The first direct children, each a reference of its own, at most `limit` and never more than
 /// `kChildLimit`; empty on failure. Stops early when the call it serves was abandoned.
 [[nodiscard]] std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit = kChildLimit);
+/// The object's parent (a reference of its own); none at the top or when the application did not answer.
+[[nodiscard]] AtspiAccessible* parentOf(AtspiAccessible* object);
 /// Screen extents; absent when the object has none.
 [[nodiscard]] std::optional<Rect> extentsOf(AtspiAccessible* object);
 [[nodiscard]] std::optional<std::string> nameOf(AtspiAccessible* object);

@@ -71,16 +71,6 @@ template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
     return GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(object));
 }
 
-[[nodiscard]] AtspiAccessible* parentOf(AtspiAccessible* object) {
-    ErrorSlot error;
-    AtspiAccessible* parent = atspi_accessible_get_parent(object, &error);
-    if (error.failed()) {
-        if (parent != nullptr) g_object_unref(parent);
-        return nullptr;
-    }
-    return parent;
-}
-
 [[nodiscard]] std::optional<std::string> textOf(AtspiAccessible* object) {
     GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(object));
     if (!text) return std::nullopt;
@@ -135,6 +125,16 @@ bool ATSPIElement::isSameElement(const AXElementData& other) const {
 }
 
 namespace atspi {
+
+AtspiAccessible* parentOf(AtspiAccessible* object) {
+    ErrorSlot error;
+    AtspiAccessible* parent = atspi_accessible_get_parent(object, &error);
+    if (error.failed()) {
+        if (parent != nullptr) g_object_unref(parent);
+        return nullptr;
+    }
+    return parent;
+}
 
 AXElement adopt(const std::shared_ptr<ATSPIWorker>& worker, AtspiAccessible* owned) {
     return AXElement(std::make_shared<ATSPIElement>(worker, ATSPIElement::Kind::object, 0, 0, owned));

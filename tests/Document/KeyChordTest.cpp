@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <thread>
 #include <vector>
@@ -90,33 +92,46 @@ TEST(KeyChordTest, EveryAliasInAnyCase) {
     EXPECT_EQ(KeyChord::parse("ctrl+ ++"), KeyChord(KeyModifiers::control(), "+"));
 }
 
-// Keys are shown by their names on this desktop, never by the Mac's key signs.
+// Keys are shown by their names on this desktop, never by the Mac's key signs: a named key by its own
+// name, each word capitalized, but Return; the two keys whose canonical names are words by their signs.
 TEST(KeyChordTest, DisplayNames) {
-    const std::vector<std::pair<std::string, std::string>> names = {
+    const std::vector<std::pair<std::string, std::string>> chosen = {
         {"enter", "Return"},
-        {"tab", "Tab"},
-        {"escape", "Escape"},
-        {"backspace", "Backspace"},
-        {"delete", "Delete"},
-        {"space", "Space"},
-        {"up", "Up"},
-        {"down", "Down"},
-        {"left", "Left"},
-        {"right", "Right"},
-        {"home", "Home"},
-        {"end", "End"},
         {"pageup", "Page Up"},
-        {"pagedown", "Page Down"},
-        {"f13", "F13"},
-        {"+", "+"},
+        {"backspace", "Backspace"},
+        {"space", "Space"},
         {"plus", "+"},
         {"minus", "-"},
+        {"+", "+"},
         {"=", "="},
+        {"f13", "F13"},
         {"é", "É"},
     };
-    for (const auto& [key, name] : names) {
+    for (const auto& [key, name] : chosen) {
         SCOPED_TRACE(key);
         EXPECT_EQ(KeyChord(kNone, key).displayText(), name);
+    }
+    std::set<std::string> shown;
+    for (const auto& [key, code] : KeyChord::baseKeyCodes()) {
+        SCOPED_TRACE(key);
+        const std::string name = KeyChord(kNone, key).displayText();
+        EXPECT_TRUE(shown.insert(name).second) << "\"" << name << "\" shows two keys";
+        EXPECT_EQ(KeyChord(KeyModifiers::control() | KeyModifiers::option() | KeyModifiers::shift(), key)
+                      .displayText(),
+                  "Ctrl+Alt+Shift+" + name);
+        const bool named = key.size() > 1 && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+                               return std::isalnum(c) != 0;
+                           });
+        if (!named || key == "enter") continue;
+        std::string words;
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            const unsigned char c = name[at];
+            if (c == ' ') continue;
+            const bool startsWord = at == 0 || name[at - 1] == ' ';
+            EXPECT_EQ(std::isupper(c) != 0, startsWord && std::isalpha(c) != 0) << name;
+            words += static_cast<char>(std::tolower(c));
+        }
+        EXPECT_EQ(words, key);
     }
     EXPECT_EQ(KeyChord(KeyModifiers::function() | KeyModifiers::option(), "enter").displayText(),
               "Alt+Return");

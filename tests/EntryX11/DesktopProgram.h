@@ -148,11 +148,12 @@ protected:
         return windows.substr(0, windows.find('\n'));
     }
 
-    /// Waits for the program's main window to show; empty (and a failure) when it does not.
-    std::string waitForWindow(const Program& program) {
+    /// Waits for the program's window with the title (its main window by default) to show; empty (and a
+    /// failure) when it does not.
+    std::string waitForWindow(const Program& program, const std::string& title = "Orvo Vantrel") {
         std::string window;
-        EXPECT_TRUE(eventually([&] { return !(window = visibleWindow(program.pid())).empty(); }))
-            << "the main window did not appear";
+        EXPECT_TRUE(eventually([&] { return !(window = visibleWindow(program.pid(), title)).empty(); }))
+            << "the window \"" << title << "\" did not appear";
         return window;
     }
 

@@ -3,10 +3,10 @@
 // change and the run's record in the history. Screenshots of the editor after recording and of Home
 // after the run go to build/test-screens/.
 #include "TestSupport/FileBytes.h"
+#include "TestSupport/TestPaths.h"
 #include "VantrelCore/Document/JSONValue.h"
 
 #include "DesktopProgram.h"
-#include "TestSupport/TestPaths.h"
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
@@ -31,19 +31,16 @@ void screenshot(const std::string& name) {
     QDir().mkpath(QString::fromUtf8(testsupport::kTestScreens));
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->grabWindow(0).save(QString::fromUtf8(testsupport::kTestScreens) + QStringLiteral("/") +
-                                           QString::fromStdString(name) + QStringLiteral(".png")));
+    EXPECT_TRUE(screen->grabWindow(0).save(QString::fromUtf8(testsupport::kTestScreens) +
+                                           QStringLiteral("/") + QString::fromStdString(name) +
+                                           QStringLiteral(".png")));
 }
 
 class RecordRunX11Test : public entrytest::ProgramTest {
 protected:
     /// The fixture's output lines so far.
     [[nodiscard]] std::vector<std::string> fixtureLines() const {
-        std::vector<std::string> lines;
-        std::istringstream text(testsupport::readBytes(fixtureOutput));
-        for (std::string line; std::getline(text, line);)
-            lines.push_back(line);
-        return lines;
+        return testsupport::readLines(fixtureOutput);
     }
     [[nodiscard]] int count(const std::string& line) const {
         const std::vector<std::string> lines = fixtureLines();
@@ -78,8 +75,8 @@ TEST_F(RecordRunX11Test, RecordedClickAndTypingRunAgain) {
         if (words >> kind >> name >> x >> y && kind == "place:") places[name] = {x, y};
     }
     ASSERT_EQ(places.size(), 2u);
-    ASSERT_TRUE(eventually(
-        [&] { return !(fixtureWindow = visibleWindow(fixture.pid(), "Vantrel Qt Fixture")).empty(); }));
+    fixtureWindow = waitForWindow(fixture, "Vantrel Qt Fixture");
+    ASSERT_FALSE(fixtureWindow.empty());
 
     Program program(testsupport::kProgram, environment());
     const std::string window = waitForWindow(program);

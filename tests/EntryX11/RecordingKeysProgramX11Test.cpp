@@ -2,6 +2,7 @@
 // is killed in the middle of a recording leaves them to the applications again: the Qt fixture prints
 // every key it gets.
 #include "TestSupport/FileBytes.h"
+#include "TestSupport/FixtureKeys.h"
 #include "TestSupport/TestPaths.h"
 
 #include "DesktopProgram.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,17 +24,7 @@ class RecordingKeysProgramX11Test : public entrytest::ProgramTest {
 protected:
     // The keys the fixture printed, without the modifier and lock keys themselves.
     [[nodiscard]] std::vector<std::string> keysPrinted() const {
-        const std::vector<std::string> modifiers{"Shift", "Control", "Alt", "Meta"};
-        std::vector<std::string> keys;
-        std::istringstream text(testsupport::readBytes(fixtureOutput));
-        for (std::string line; std::getline(text, line);) {
-            if (!line.starts_with("key: ")) continue;
-            const std::string key = line.substr(5);
-            if (key.find("Lock") == std::string::npos &&
-                std::find(modifiers.begin(), modifiers.end(), key) == modifiers.end())
-                keys.push_back(key);
-        }
-        return keys;
+        return testsupport::keysAmong(testsupport::readLines(fixtureOutput));
     }
     [[nodiscard]] bool printed(const std::string& key) const {
         const std::vector<std::string> keys = keysPrinted();
@@ -49,9 +39,8 @@ TEST_F(RecordingKeysProgramX11Test, F5NeverReachesTheRecordedApplicationAndAKill
     ASSERT_TRUE(eventually([&] {
         return testsupport::readBytes(fixtureOutput).find("ready\n") != std::string::npos;
     })) << "the fixture did not start";
-    std::string fixtureWindow;
-    ASSERT_TRUE(eventually(
-        [&] { return !(fixtureWindow = visibleWindow(fixture.pid(), "Vantrel Qt Fixture")).empty(); }));
+    const std::string fixtureWindow = waitForWindow(fixture, "Vantrel Qt Fixture");
+    ASSERT_FALSE(fixtureWindow.empty());
 
     Program program(testsupport::kProgram, environment());
     const std::string window = waitForWindow(program);

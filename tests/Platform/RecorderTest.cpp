@@ -255,31 +255,24 @@ TEST_F(RecorderTest, KeysAfterTheFocusMovedToAFieldThatDoesNotAnswerAreSecret) {
     EXPECT_EQ(*steps[1].property("text")->asString(), std::string());
 }
 
-// An input sink that holds the recorder's lookup thread where it first asks whether the application
-// has taken in the input, until the test lets it go: meanwhile the test plays the user typing on and
-// the application moving its focus late, as a busy one does, without touching the desktop from two
-// threads at once.
-class GatedSink final : public InputSink {
+// Holds a thread of the recorder where it passes, until the test lets it go; the test waits until it is
+// held there. Starts open or closed.
+class Gate {
 public:
-    explicit GatedSink(InputSink& sink)
-        : m_sink(sink) {}
-    PostResult post(const InputEvent& event) override { return m_sink.post(event); }
-    void releaseAll() override { m_sink.releaseAll(); }
-    bool awaitTaken(std::chrono::milliseconds bound, const std::stop_token& stop) override {
-        {
-            std::unique_lock lock(m_mutex);
-            m_entered = true;
-            m_changed.notify_all();
-            m_changed.wait(lock, [&] { return m_open; });
-            m_entered = false;
-        }
-        return m_sink.awaitTaken(bound, stop);
+    explicit Gate(bool open)
+        : m_open(open) {}
+    void pass() {
+        std::unique_lock lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_open; });
+        m_entered = false;
     }
     void close() {
         const std::lock_guard lock(m_mutex);
         m_open = false;
     }
-    /// False when the recorder did not ask within ten seconds.
+    /// False when the recorder did not pass within ten seconds.
     bool waitUntilEntered() {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_entered; });
@@ -291,11 +284,33 @@ public:
     }
 
 private:
-    InputSink& m_sink;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_entered = false;
-    bool m_open = true;
+    bool m_open;
+};
+
+// An input sink that holds the recorder's lookup thread where it first asks whether the application
+// has taken in the input, until the test lets it go: meanwhile the test plays the user typing on and
+// the application moving its focus late, as a busy one does, without touching the desktop from two
+// threads at once.
+class GatedSink final : public InputSink {
+public:
+    explicit GatedSink(InputSink& sink)
+        : m_sink(sink) {}
+    PostResult post(const InputEvent& event) override { return m_sink.post(event); }
+    void releaseAll() override { m_sink.releaseAll(); }
+    bool awaitTaken(std::chrono::milliseconds bound, const std::stop_token& stop) override {
+        m_gate.pass();
+        return m_sink.awaitTaken(bound, stop);
+    }
+    void close() { m_gate.close(); }
+    bool waitUntilEntered() { return m_gate.waitUntilEntered(); }
+    void open() { m_gate.open(); }
+
+private:
+    InputSink& m_sink;
+    Gate m_gate{true};
 };
 
 // The recorder over the fake desktop with the gated sink.
@@ -626,30 +641,16 @@ public:
     explicit GatedClock(Clock& clock)
         : m_clock(clock) {}
     TimePoint now() override {
-        std::unique_lock lock(m_mutex);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_open; });
+        m_gate.pass();
         return m_clock.now();
     }
     void sleep(Duration duration, const std::stop_token& stop) override { m_clock.sleep(duration, stop); }
-    /// False when the recorder did not ask within ten seconds.
-    bool waitUntilEntered() {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_entered; });
-    }
-    void open() {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
+    bool waitUntilEntered() { return m_gate.waitUntilEntered(); }
+    void open() { m_gate.open(); }
 
 private:
     Clock& m_clock;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_entered = false;
-    bool m_open = false;
+    Gate m_gate{false};
 };
 
 TEST_F(RecorderTest, StopWaitsForTheInputBeingHandled) {

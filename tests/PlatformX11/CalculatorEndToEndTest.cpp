@@ -13,12 +13,11 @@
 #include "VantrelCore/Support/Files.h"
 
 #include "FixtureApplication.h"
+#include "StartedProgram.h"
 #include "X11TestDesktop.h"
 #include "XdoTool.h"
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QtGlobal>
 #include <cmath>
@@ -27,46 +26,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace vantrel {
 namespace {
 
 using testsupport::eventually;
 using testsupport::RecordingDesktop;
+using testsupport::StartedProgram;
 
 constexpr auto kStartBound = std::chrono::seconds(60);
-
-// The calculator as a child of the test, in memory-only settings so that it starts in its basic mode
-// whatever an earlier run left; ended (SIGKILL, then reaped) with the test.
-class Calculator {
-public:
-    Calculator() {
-        std::vector<std::string> environment{"GSETTINGS_BACKEND=memory"};
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (!std::string_view(*entry).starts_with("GSETTINGS_BACKEND=")) environment.emplace_back(*entry);
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        char program[] = "gnome-calculator";
-        char* argv[] = {program, nullptr};
-        if (::posix_spawnp(&m_pid, program, nullptr, nullptr, argv, envp.data()) != 0) m_pid = -1;
-    }
-    ~Calculator() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    Calculator(const Calculator&) = delete;
-    Calculator& operator=(const Calculator&) = delete;
-    [[nodiscard]] pid_t pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-};
 
 class CalculatorEndToEndTest : public testing::Test {
 protected:
@@ -80,7 +47,8 @@ protected:
 
     // Starts a calculator and waits until its keys show in the accessibility tree.
     void start() {
-        calculator = std::make_unique<Calculator>();
+        calculator = std::make_unique<StartedProgram>(std::vector<std::string>{"gnome-calculator"},
+                                                      std::string(), testsupport::Settings::inMemory);
         ASSERT_GT(calculator->pid(), 0) << "gnome-calculator could not be started";
         ASSERT_TRUE(eventually([&] { return keyFrame("=").has_value(); }, kStartBound))
             << "the calculator's keys never showed in the accessibility tree";
@@ -147,7 +115,9 @@ protected:
     }
 
     std::unique_ptr<RecordingDesktop> desktop;
-    std::unique_ptr<Calculator> calculator;
+    // The calculator, in memory-only settings so that it starts in its basic mode whatever an earlier run
+    // left.
+    std::unique_ptr<StartedProgram> calculator;
 };
 
 TEST_F(CalculatorEndToEndTest, ClicksRecordedOnKeysReplayOnTheSameKeysAfterTheWindowMoved) {

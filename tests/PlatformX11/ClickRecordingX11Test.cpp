@@ -11,6 +11,7 @@
 #include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
+#include "ControlFrame.h"
 #include "FixtureApplication.h"
 #include "Pause.h"
 #include "StartedProgram.h"
@@ -62,19 +63,8 @@ protected:
                                 const std::string& title) {
         std::optional<Rect> frame;
         const bool found = eventually([&] {
-            ElementSnapshot snapshot;
-            for (const RunningApplication& running : services().workspace.runningApplications()) {
-                if (running.pid != pid) continue;
-                snapshot.bundleId = running.bundleId;
-                snapshot.appName = running.name;
-            }
-            if (!snapshot.bundleId && !snapshot.appName) return false;
-            snapshot.windowTitle = window;
-            snapshot.role = role;
-            snapshot.title = title;
-            const auto element = inspector().find(snapshot);
-            if (element) frame = element->frame;
-            return element.has_value();
+            frame = testsupport::controlFrame(services(), pid, window, role, title);
+            return frame.has_value();
         });
         return found ? frame : std::nullopt;
     }

@@ -9,15 +9,17 @@
 #include "Platform/X11/RecordInputSource.h"
 #include "Platform/X11Desktop/X11Desktop.h"
 #include "TestSupport/StepText.h"
-#include "VantrelCore/DataActivities/ProcessTools.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
 
+#include "ControlFrame.h"
 #include "FixtureApplication.h"
 #include "Pause.h"
 #include "X11TestDesktop.h"
+#include "XdoTool.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QString>
 #include <QtGlobal>
 #include <chrono>
 #include <cmath>
@@ -45,17 +47,9 @@ Point centreOf(const Rect& frame) {
     return Point{std::round(frame.x + frame.width / 2), std::round(frame.y + frame.height / 2)};
 }
 
+// The user's input, the words of the command (no word holds a blank) given to xdotool.
 void runXdotool(const std::string& command) {
-    const auto program = ProcessTools::find("xdotool");
-    ASSERT_TRUE(program) << "xdotool is not installed";
-    std::vector<std::string> arguments;
-    for (std::size_t at = 0; at < command.size();) {
-        const std::size_t end = std::min(command.find(' ', at), command.size());
-        arguments.push_back(command.substr(at, end - at));
-        at = end + 1;
-    }
-    const auto result = ProcessTools::run(*program, arguments, {}, {});
-    ASSERT_EQ(result.status, 0) << result.error;
+    ASSERT_TRUE(testsupport::xdotool(QString::fromStdString(command).split(QLatin1Char(' ')))) << command;
 }
 
 class RecorderEndToEndTest : public testing::TestWithParam<Toolkit> {
@@ -76,28 +70,12 @@ protected:
     Desktop services() { return desktop->real.desktop(); }
     AXInspector inspector() { return AXInspector(services()); }
     std::optional<Rect> frameOf(std::string role, std::string title) {
-        ElementSnapshot snapshot;
-        for (const RunningApplication& running : services().workspace.runningApplications()) {
-            if (running.pid == fixture->pid()) {
-                snapshot.bundleId = running.bundleId;
-                snapshot.appName = running.name;
-            }
-        }
-        snapshot.windowTitle = fixture->title();
-        snapshot.role = std::move(role);
-        snapshot.title = std::move(title);
-        const auto found = inspector().find(snapshot);
-        if (!found) return std::nullopt;
-        return found->frame;
+        return testsupport::controlFrame(services(), fixture->pid(), fixture->title(), std::move(role),
+                                         std::move(title));
     }
 
     // Waits until the field titled so has the keyboard focus, so that typing goes there.
-    bool hasFocus(const std::string& title) {
-        return eventually([&] {
-            const auto focused = inspector().focusedElement();
-            return focused && focused->title == title;
-        });
-    }
+    bool hasFocus(const std::string& title) { return testsupport::focusReaches(services(), title); }
 
     std::unique_ptr<FixtureApplication> fixture;
     std::unique_ptr<RecordingDesktop> desktop;

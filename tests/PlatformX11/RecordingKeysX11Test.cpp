@@ -6,6 +6,7 @@
 #include "App/GuiLink.h"
 #include "Platform/Recorder.h"
 #include "TestSupport/FileBytes.h"
+#include "TestSupport/FixtureKeys.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include "FixtureApplication.h"
@@ -43,16 +44,7 @@ bool pressKeys(const QStringList& keys) {
 
 // The keys the fixture printed, without the modifier and lock keys themselves.
 std::vector<std::string> keysPrinted(FixtureApplication& fixture) {
-    const std::vector<std::string> modifiers{"Shift", "Control", "Alt", "Meta"};
-    std::vector<std::string> keys;
-    for (const std::string& line : fixture.lines()) {
-        if (!line.starts_with("key: ")) continue;
-        const std::string key = line.substr(5);
-        if (key.find("Lock") == std::string::npos &&
-            std::find(modifiers.begin(), modifiers.end(), key) == modifiers.end())
-            keys.push_back(key);
-    }
-    return keys;
+    return testsupport::keysAmong(fixture.lines());
 }
 
 std::vector<std::string> linesSaid(const std::string& text) {

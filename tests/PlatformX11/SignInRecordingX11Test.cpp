@@ -9,6 +9,7 @@
 #include "Platform/X11Desktop/X11Desktop.h"
 #include "TestSupport/StepText.h"
 
+#include "ControlFrame.h"
 #include "FixtureApplication.h"
 #include "Pause.h"
 #include "X11TestDesktop.h"
@@ -84,26 +85,10 @@ protected:
 
     Desktop services() { return desktop->real.desktop(); }
     std::optional<Rect> frameOf(std::string role, std::string title) {
-        ElementSnapshot snapshot;
-        for (const RunningApplication& running : services().workspace.runningApplications()) {
-            if (running.pid == fixture->pid()) {
-                snapshot.bundleId = running.bundleId;
-                snapshot.appName = running.name;
-            }
-        }
-        snapshot.windowTitle = fixture->title();
-        snapshot.role = std::move(role);
-        snapshot.title = std::move(title);
-        const auto found = AXInspector(services()).find(snapshot);
-        if (!found) return std::nullopt;
-        return found->frame;
+        return testsupport::controlFrame(services(), fixture->pid(), fixture->title(), std::move(role),
+                                         std::move(title));
     }
-    bool hasFocus(const std::string& title) {
-        return eventually([&] {
-            const auto focused = AXInspector(services()).focusedElement();
-            return focused && focused->title == title;
-        });
-    }
+    bool hasFocus(const std::string& title) { return testsupport::focusReaches(services(), title); }
 
     std::unique_ptr<FixtureApplication> fixture;
     std::unique_ptr<RecordingDesktop> desktop;

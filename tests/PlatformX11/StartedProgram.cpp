@@ -6,12 +6,23 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <string_view>
 
 extern char** environ;
 
 namespace vantrel::testsupport {
 
-StartedProgram::StartedProgram(std::vector<std::string> argv, const std::string& folder) {
+StartedProgram::StartedProgram(std::vector<std::string> argv, const std::string& folder, Settings settings) {
+    std::vector<std::string> environment;
+    if (settings == Settings::inMemory) environment.emplace_back("GSETTINGS_BACKEND=memory");
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (settings == Settings::session || !std::string_view(*entry).starts_with("GSETTINGS_BACKEND="))
+            environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     std::vector<char*> arguments;
     for (std::string& argument : argv)
         arguments.push_back(argument.data());
@@ -19,7 +30,7 @@ StartedProgram::StartedProgram(std::vector<std::string> argv, const std::string&
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (::posix_spawn(&m_pid, arguments.front(), &actions, nullptr, arguments.data(), environ) != 0)
+    if (::posix_spawnp(&m_pid, arguments.front(), &actions, nullptr, arguments.data(), envp.data()) != 0)
         m_pid = -1;
     ::posix_spawn_file_actions_destroy(&actions);
 }

@@ -9,12 +9,17 @@
 
 namespace vantrel::testsupport {
 
-/// A program started with the arguments (the first is its path), in the folder when one is given, killed
-/// (SIGKILL) and reaped when this object goes, so that no process is left behind by a failing test. `pid()`
-/// is -1 when it did not start.
+/// Where a started program keeps its settings: the session's, or memory only, so that it starts as
+/// installed whatever an earlier run left (its basic mode, no window of last time).
+enum class Settings { session, inMemory };
+
+/// A program started with the arguments (the first is its path, or its name on the PATH), in the folder
+/// when one is given, killed (SIGKILL) and reaped when this object goes, so that no process is left behind
+/// by a failing test. `pid()` is -1 when it did not start.
 class StartedProgram {
 public:
-    explicit StartedProgram(std::vector<std::string> argv, const std::string& folder = {});
+    explicit StartedProgram(std::vector<std::string> argv, const std::string& folder = {},
+                            Settings settings = Settings::session);
     ~StartedProgram();
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;

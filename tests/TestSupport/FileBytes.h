@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::testsupport {
 
@@ -11,5 +12,7 @@ namespace vantrel::testsupport {
 void writeBytes(const std::string& path, std::string_view bytes);
 /// Every byte of the file; empty when it cannot be read.
 [[nodiscard]] std::string readBytes(const std::string& path);
+/// The file's lines without their line breaks; none when it cannot be read.
+[[nodiscard]] std::vector<std::string> readLines(const std::string& path);
 
 } // namespace vantrel::testsupport
