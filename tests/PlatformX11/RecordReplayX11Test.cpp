@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel {
@@ -212,7 +213,8 @@ TEST_F(RecordReplayX11Test, QtFixtureTypingIsOneStepAndReplaysIntoTheMovedWindow
 
 // A text typed into an editor and saved under a new name through GTK 3's Save As dialog, by Ctrl+S, the
 // name and Return, each at a person's pace. The replay, into a fresh editor without the file, must save
-// it again: the dialog takes the Return only once it has taken in the typed name.
+// it again: the dialog takes the Return only once it has taken in the typed name. A person may type the
+// whole path instead of the name, which has the dialog's field look into every folder on the way.
 TEST_F(RecordReplayX11Test, ASaveAsRecordedInAGtkEditorSavesTheFileOnReplay) {
     struct Case {
         std::string name;
@@ -229,12 +231,25 @@ TEST_F(RecordReplayX11Test, ASaveAsRecordedInAGtkEditorSavesTheFileOnReplay) {
                  std::vector<std::string>{testsupport::kGtkFixture, "--file-dialog", folder});
          }},
     };
+    // What the person types into the dialog for the note's path.
+    struct Naming {
+        std::string name;
+        std::function<std::string(const std::string& note)> typedFor;
+    };
+    const std::vector<Naming> namings = {
+        {"name", [](const std::string& note) { return std::filesystem::path(note).filename().string(); }},
+        {"path", [](const std::string& note) { return note; }},
+    };
+    std::vector<std::pair<Case, Naming>> runs;
+    for (const Case& c : cases)
+        for (const Naming& naming : namings)
+            runs.emplace_back(c, naming);
     // A person's pause before the next key, while this program goes on handling its events.
     const auto personPause = [] { (void)eventually([] { return false; }, std::chrono::milliseconds(600)); };
     const std::string typed = "Notes of the day";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string place = folder / c.name;
+    for (const auto& [c, naming] : runs) {
+        SCOPED_TRACE(c.name + ", typing the " + naming.name);
+        const std::string place = folder / (c.name + "-" + naming.name);
         ASSERT_TRUE(std::filesystem::create_directories(place));
         const std::string note = place + "/note1.txt";
         const auto saveAsField = [&](pid_t pid) {
@@ -254,14 +269,19 @@ TEST_F(RecordReplayX11Test, ASaveAsRecordedInAGtkEditorSavesTheFileOnReplay) {
                 personPause();
                 EXPECT_TRUE(xdotool({"key", "ctrl+s"}));
                 EXPECT_TRUE(saveAsField(editor->pid())) << "the Save As dialog's name never had the focus";
-                EXPECT_TRUE(xdotool({"type", "--delay", "100", "note1.txt"}));
+                EXPECT_TRUE(
+                    xdotool({"type", "--delay", "100", QString::fromStdString(naming.typedFor(note))}));
                 personPause();
                 EXPECT_TRUE(xdotool({"key", "Return"}));
                 EXPECT_TRUE(eventually([&] { return savedText(note) == typed; })) << savedText(note);
             });
         }
         const auto texts = testsupport::stepTexts(steps);
-        ASSERT_EQ(typeSteps(steps).size(), 2u) << testing::PrintToString(texts);
+        const auto typing = typeSteps(steps);
+        ASSERT_EQ(typing.size(), 2u) << testing::PrintToString(texts);
+        // The name is no secret: the dialog's step types it in the clear when replayed.
+        EXPECT_TRUE(typing[1].enabled()) << testing::PrintToString(texts);
+        EXPECT_EQ(typing[1].property("text")->stringValue(), naming.typedFor(note));
 
         std::filesystem::remove(note);
         const auto editor = c.start(place);
