@@ -223,13 +223,6 @@ public:
         FocusMark mark = focusMark();
         return {true, std::move(mark.identity), mark.announcements};
     }
-    /// Whether the application with the keyboard focus answers `times` requests that no cache serves,
-    /// each asked once it has answered the one before: round trips that read nothing, each one more
-    /// turn of the application's event loop. The default asks nothing.
-    [[nodiscard]] virtual bool focusedApplicationAnswers(int times) {
-        (void)times;
-        return true;
-    }
     /// A walk below the start elements, in one queue, breadth first (the start elements at depth 0,
     /// children in order at depth + 1), that examines at most `elementLimit` elements and none deeper
     /// than `depthLimit`, asks for children only while the limit leaves room for them, and yields the

@@ -29,6 +29,10 @@ constexpr std::size_t kKeyTextUnits = 8;
 constexpr std::size_t kKeptSettles = 256;
 // Answers asked of the application for one settle, at most.
 constexpr std::uint64_t kSettleRounds = 96;
+// Pings of one settle, at most.
+constexpr int kSettlePings = 4;
+// The pause before a settle that failed is tried again: a request may fail at once.
+constexpr std::chrono::milliseconds kSettleRetry{50};
 // How often a press waits in turn for the lookup of the element under the resting pointer to end.
 constexpr std::chrono::milliseconds kPressedRetry{10};
 // Fields remembered by their focus names, the latest ones.
@@ -126,11 +130,14 @@ bool Recorder::start() {
     m_sequence = 0;
     m_displayEvents = 0;
     m_answered = 0;
-    m_settled = Settled{};
-    m_settles.clear();
-    m_taken = 0;
-    m_unansweredThrough = 0;
+    {
+        const std::lock_guard lock(m_settleMutex);
+        m_settled = Settled{};
+        m_settles.clear();
+        m_askedThrough = 0;
+    }
     m_fields.clear();
+    m_settler = std::jthread([this](std::stop_token stop) { settleInput(stop); });
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
     {
         const std::lock_guard lock(m_hoverMutex);
@@ -175,8 +182,13 @@ std::vector<Activity> Recorder::stop() {
 }
 
 void Recorder::awaitInputTaken() {
-    std::unique_lock lock(m_queueMutex);
-    m_queueChanged.wait(lock, [&] { return (m_queue.empty() && !m_takingIn) || !m_lookups.joinable(); });
+    {
+        std::unique_lock lock(m_queueMutex);
+        m_queueChanged.wait(lock, [&] { return (m_queue.empty() && !m_takingIn) || !m_lookups.joinable(); });
+    }
+    // And until the application was asked about all of it, as a person's pace leaves time for.
+    std::unique_lock lock(m_settleMutex);
+    m_settleChanged.wait(lock, [&] { return m_askedThrough >= m_sequence || !m_settler.joinable(); });
 }
 
 void Recorder::queue(std::function<void(Recorder&)> call) {
@@ -197,6 +209,7 @@ void Recorder::endLookups(bool drain) {
     if (!drain && m_pointerWatch.joinable()) m_pointerWatch = std::jthread();
     if (!m_lookups.joinable()) {
         m_pointerWatch = std::jthread();
+        m_settler = std::jthread();
         return;
     }
     {
@@ -204,11 +217,16 @@ void Recorder::endLookups(bool drain) {
         m_draining = drain;
         if (!drain) m_queue.clear();
     }
-    // Without draining, a lookup under way ends at its next request (the thread binds its stop).
-    if (!drain) m_lookups.request_stop();
+    // Without draining, a lookup under way ends at its next request (the thread binds its stop); with
+    // it, the keys taken in last may still wait for the application's answer.
+    if (!drain) {
+        m_lookups.request_stop();
+        m_settler.request_stop();
+    }
     m_queueChanged.notify_all();
     m_lookups.join();
     m_pointerWatch = std::jthread();
+    m_settler = std::jthread();
     const std::lock_guard lock(m_queueMutex);
     m_lookups = std::jthread();
     m_queue.clear();
@@ -235,7 +253,12 @@ void Recorder::handle(const ObservedInput& input) {
             pressed = m_hover->element;
     }
     const std::uint64_t sequence = input.kind == ObservedInput::Kind::scrollWheel ? 0 : ++m_sequence;
-    m_displayEvents += displayEventsOf(input);
+    const std::uint64_t eventsBefore = m_displayEvents.fetch_add(displayEventsOf(input));
+    if (sequence != 0) {
+        // Under the lock, so that the settling thread cannot miss it between its check and its wait.
+        { const std::lock_guard lock(m_settleMutex); }
+        m_settleChanged.notify_all();
+    }
     if (input.kind == ObservedInput::Kind::keyDown) {
         if (input.keyCode == kF6KeyCode) {
             queue([](Recorder& recorder) {
@@ -261,6 +284,7 @@ void Recorder::handle(const ObservedInput& input) {
     if (sequence != 0) {
         arrival.sequence = sequence;
         arrival.answeredBefore = answered + 1 >= sequence;
+        arrival.eventsBefore = eventsBefore;
         arrival.focus = m_desktop.accessibility.focusMark();
     }
     push(std::move(arrival));
@@ -289,12 +313,12 @@ void Recorder::lookUp(const std::stop_token& stop) {
             cancelled = true;
         }
         lock.lock();
-        // With nothing more to take in, the application is asked to answer for what came so far, so
-        // that the next key finds its field known when it comes. A stop does not wait for that.
-        if (!cancelled && m_queue.empty() && !m_draining && m_settled.through < m_taken) {
+        // With nothing more to take in, the field the application last named is read, for the keys
+        // typed into it before their own lookups can tell. A stop does not wait for that.
+        if (!cancelled && m_queue.empty() && !m_draining) {
             lock.unlock();
             try {
-                (void)settle(stop);
+                rememberSettledField();
             } catch (const Cancelled&) {
                 cancelled = true;
             }
@@ -319,16 +343,11 @@ void Recorder::take(Activity step) {
 }
 
 void Recorder::take(Arrival arrival, const std::stop_token& stop) {
-    // The application is asked to answer for what came so far before this input's own lookups, which
-    // may take long: the keys that come meanwhile then find their field known when they come.
-    if (arrival.sequence != 0 && m_settled.through < m_sequence && m_unansweredThrough < m_sequence)
-        (void)settle(stop);
     const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
     const bool known = !key || fieldKnown(arrival, stop);
     std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
                                       ? pressInput(arrival, stop)
                                       : rawInput(arrival.input, arrival.time, arrival.focus.identity, known);
-    if (arrival.sequence != 0) m_taken = arrival.sequence;
     if (!raw) return;
     if (auto* typed = std::get_if<KeyDownInput>(&*raw); typed && known) {
         // While the application is too busy to describe the field, it is the one last read under the
@@ -355,56 +374,121 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
 }
 
 bool Recorder::fieldKnown(const Arrival& key, const std::stop_token& stop) {
+    std::unique_lock lock(m_settleMutex);
     // Answers for inputs before this key's predecessor tell nothing about it, nor about later keys.
-    while (!m_settles.empty() && m_settles.front().through + 1 < key.sequence)
-        m_settles.pop_front();
+    const auto drop = [&] {
+        while (!m_settles.empty() && m_settles.front().through + 1 < key.sequence)
+            m_settles.pop_front();
+    };
+    drop();
     if (key.answeredBefore) return true;
-    // Held: the inputs before it are taken in already, so a settle now stands for all of them.
-    if (m_settles.empty()) {
-        // It did not answer when last asked, after this key came: asking again costs the wait again.
-        if (m_unansweredThrough >= key.sequence) return false;
-        if (!settle(stop)) return false;
-    }
+    // Held until the settling thread has asked about every input before it, which it began when the
+    // first of them came, whatever this thread was looking up meanwhile.
+    m_settleChanged.wait(lock, stop, [&] { return m_askedThrough + 1 >= key.sequence; });
+    drop();
+    // It did not answer for them in time.
+    if (m_settles.empty()) return false;
     // The earliest answer that stands for every input before the key: the later the answer, the more
-    // of what the user did after the key it may have taken in.
-    return m_settles.front().focus == key.focus;
+    // of what the user did after the key it may have taken in. Within it, the first of its answers
+    // after which the application has taken in the display events of those inputs.
+    const Settled& settled = m_settles.front();
+    const std::uint64_t needed = key.eventsBefore - std::min(key.eventsBefore, settled.base) + 1;
+    return settled.marks[std::min<std::uint64_t>(needed, settled.marks.size()) - 1] == key.focus;
+}
+
+void Recorder::settleInput(const std::stop_token& stop) {
+    // Every accessibility request of the settles ends as failed once the thread is told to stop.
+    const StopBinding binding(stop);
+    // When the application first failed to answer since it last did.
+    std::optional<Clock::TimePoint> failingSince;
+    try {
+        for (;;) {
+            {
+                std::unique_lock lock(m_settleMutex);
+                if (!m_settleChanged.wait(lock, stop, [&] { return m_sequence > m_askedThrough; })) return;
+            }
+            const Clock::TimePoint began = m_desktop.clock.now();
+            if (settle(stop)) {
+                failingSince.reset();
+                continue;
+            }
+            if (stop.stop_requested()) return;
+            // An application busy for a moment answers a later settle, which stands for the inputs
+            // before it all the same; one that has not answered for the whole bound leaves every key
+            // seen by then in doubt, and is asked again only about what comes next.
+            if (!failingSince) failingSince = began;
+            if (m_desktop.clock.now() - *failingSince < kFocusSettleBound) {
+                m_desktop.clock.sleep(kSettleRetry, stop);
+                continue;
+            }
+            failingSince.reset();
+            {
+                const std::lock_guard lock(m_settleMutex);
+                m_askedThrough = std::max(m_askedThrough, m_sequence.load());
+            }
+            m_settleChanged.notify_all();
+        }
+    } catch (const Cancelled&) {
+        // The recording is being dropped.
+    }
+}
+
+void Recorder::rememberSettledField() {
+    std::optional<std::string> identity;
+    {
+        const std::lock_guard lock(m_settleMutex);
+        if (!m_settled.marks.empty()) identity = m_settled.marks.back().identity;
+    }
+    if (!identity || knownField(*identity) != nullptr) return;
+    const FocusLookup focus = m_inspector.lookUpFocusedElement();
+    if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == identity)
+        remember(*identity, *focus.element);
 }
 
 bool Recorder::settle(const std::stop_token& stop) {
-    const auto deadline = m_desktop.clock.now() + kFocusSettleBound;
+    // The bound is for an application that stopped answering, not for one that answers slowly: a
+    // loaded machine can take seconds over the answers for a burst of typing, each answer in time.
+    auto deadline = m_desktop.clock.now() + kFocusSettleBound;
     // Everything seen before a ping was sent to the application before it: once it answers the ping
     // it has read all of it, and a toolkit that takes in one queued event per turn of its loop has
     // taken it in after one more answer per event. Input that comes while a stopped application is
     // waited for is pinged for again at once, so that the answer stands for it too before the
-    // application runs on to what the user does next.
+    // application runs on to what the user does next; only a few times, since an application slower
+    // to answer than the person types would otherwise be pinged until the bound and answer for none.
     std::uint64_t seen = 0;
     std::uint64_t events = 0;
-    for (;;) {
+    for (int ping = 1;; ++ping) {
         seen = m_sequence;
         events = m_displayEvents;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - m_desktop.clock.now());
-        (void)m_desktop.input.awaitTaken(std::max(left, std::chrono::milliseconds{1}), stop);
-        if (m_sequence == seen || stop.stop_requested() || m_desktop.clock.now() > deadline) break;
+        if (m_desktop.input.awaitTaken(std::max(left, std::chrono::milliseconds{1}), stop) &&
+            m_desktop.clock.now() <= deadline)
+            deadline = m_desktop.clock.now() + kFocusSettleBound;
+        if (m_sequence == seen || ping == kSettlePings || stop.stop_requested() ||
+            m_desktop.clock.now() > deadline)
+            break;
     }
-    const std::uint64_t waiting = events - std::min(events, m_settled.events);
+    const std::uint64_t base = m_settled.events;
+    const std::uint64_t waiting = events - std::min(events, base);
     const std::uint64_t rounds = std::min(waiting + 1, kSettleRounds);
-    const bool answered = m_desktop.accessibility.focusedApplicationAnswers(static_cast<int>(rounds - 1));
-    const FocusAnswer answer = answered ? m_desktop.accessibility.answeredFocusIdentity() : FocusAnswer{};
-    if (!answer.answered || stop.stop_requested() || m_desktop.clock.now() > deadline) {
-        m_unansweredThrough = m_sequence;
-        return false;
+    std::vector<FocusMark> marks;
+    marks.reserve(rounds);
+    while (marks.size() < rounds) {
+        const FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
+        if (!answer.answered || stop.stop_requested() || m_desktop.clock.now() > deadline) return false;
+        marks.push_back(FocusMark{answer.announcements, answer.identity});
+        deadline = m_desktop.clock.now() + kFocusSettleBound;
     }
-    m_settled = Settled{seen, events, FocusMark{answer.announcements, answer.identity}};
-    m_settles.push_back(m_settled);
-    if (m_settles.size() > kKeptSettles) m_settles.pop_front();
+    {
+        const std::lock_guard lock(m_settleMutex);
+        m_settled = Settled{seen, events, base, std::move(marks)};
+        m_settles.push_back(m_settled);
+        if (m_settles.size() > kKeptSettles) m_settles.pop_front();
+        m_askedThrough = std::max(m_askedThrough, seen);
+    }
     m_answered = seen;
-    // The field itself, for the keys typed into it before their own lookups can tell.
-    if (answer.identity && knownField(*answer.identity) == nullptr) {
-        const FocusLookup focus = m_inspector.lookUpFocusedElement();
-        if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == answer.identity)
-            remember(*answer.identity, *focus.element);
-    }
+    m_settleChanged.notify_all();
     return true;
 }
 

@@ -54,14 +54,15 @@ class MainQueue;
 /// as typed into a secure field: no text, no element, a disabled step.
 ///
 /// A settle pings the application through the display (it answers once it has read everything sent
-/// before), pinging again while input keeps coming, then asks it over the accessibility bus as many
-/// times as a toolkit that takes in one queued event per turn of its loop may need for the events
-/// those inputs queued, and reads the focus after the last answer: that answer stands for every input
-/// seen before the last ping. The lookup thread settles before an input's own lookups, which may be
-/// slow, and after the last input when nothing more waits, so that the keys of a person's pace find
-/// everything before them answered for. One thing the rule takes as given: the recorder hears of a
-/// key from the display server before the accessibility thread hears of a focus move that the key
-/// itself caused, which travels through the application and the accessibility bus.
+/// before), pinging again a few times while input keeps coming, then asks it over the accessibility bus as
+/// many times as a toolkit that takes in one queued event per turn of its loop may need for the events those
+/// inputs queued, and reads the focus after the last answer: that answer stands for every input seen before
+/// the last ping. The settles run on a thread of their own, one after another as long as keys and clicks
+/// come, never behind the lookups of the inputs, which may be slow: so the keys of a person's pace find
+/// everything before them answered for, and a key held is settled before the person's next click can move the
+/// focus. One thing the rule takes as given: the recorder hears of a key from the display server before the
+/// accessibility thread hears of a focus move that the key itself caused, which travels through the
+/// application and the accessibility bus.
 ///
 /// The lookups of the inputs run in order on a thread of the recorder's own, as long as the
 /// applications take; a key looked up late is still described by the field its rule named, read once
@@ -77,8 +78,9 @@ class MainQueue;
 ///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
 /// on the main queue (never while a lock is held). The input arrives on the tap's listening thread
-/// and is looked up on the lookup thread, the pointer on the pointer thread; `m_mutex` guards the
-/// assembler and the pause flag, `m_queueMutex` the inputs on their way, `m_hoverMutex` the element
+/// and is looked up on the lookup thread, the pointer on the pointer thread, the application is
+/// settled on the settling thread; `m_mutex` guards the assembler and the pause flag, `m_settleMutex`
+/// the settles, `m_queueMutex` the inputs on their way, `m_hoverMutex` the element
 /// under the resting pointer.
 class Recorder {
 public:
@@ -108,11 +110,12 @@ public:
     /// Ends the recording, lets the recording keys go and gives its steps. Waits until every input seen
     /// before the stop has been looked up and taken in, so that all of them are among the steps.
     [[nodiscard]] std::vector<Activity> stop();
-    /// Waits until every input seen so far has been looked up and taken in.
+    /// Waits until every input seen so far has been looked up and taken in, and the application asked
+    /// whether it has taken them in.
     void awaitInputTaken();
 
-    /// How long the focus waits to be known after a key or click: an application stopped for longer
-    /// leaves the keys typed meanwhile secure.
+    /// How long the application may leave a settle unanswered while the focus waits to be known after
+    /// a key or click: an application stopped for longer leaves the keys typed meanwhile secure.
     static constexpr std::chrono::milliseconds kFocusSettleBound{3000};
     /// How often the pointer is read; it rests once two reads in a row find it on the same point.
     static constexpr std::chrono::milliseconds kPointerPoll{40};
@@ -150,13 +153,21 @@ private:
         FocusMark focus;
         /// Keys: the application had answered for every input before it when it came.
         bool answeredBefore = false;
+        /// `m_displayEvents` when it came: the display events of the inputs before it.
+        std::uint64_t eventsBefore = 0;
     };
     /// The latest settle that the application answered: the inputs it stands for, and the focus then.
     struct Settled {
         std::uint64_t through = 0;
         /// `m_displayEvents` when it was asked.
         std::uint64_t events = 0;
-        FocusMark focus;
+        /// `events` of the settle answered before it: what the application had taken in already.
+        std::uint64_t base = 0;
+        /// The focus after each of its answers over the accessibility bus, the last one the focus it
+        /// stands for. After n answers the application has taken in the first n - 1 display events
+        /// after `base`, so a key is decided by the mark that follows its predecessors' events, not by
+        /// a later one that may already follow the person's next click.
+        std::vector<FocusMark> marks;
     };
     using Queued = std::variant<Arrival, Activity>;
 
@@ -177,6 +188,11 @@ private:
     /// Waits until the application has answered for every key and click seen so far, then reads where
     /// the focus is; false when it did not answer in time.
     bool settle(const std::stop_token& stop);
+    /// The settling thread: settles whenever a key or click came since the last settle, and again after
+    /// a failure until the application has not answered for `kFocusSettleBound`.
+    void settleInput(const std::stop_token& stop);
+    /// Reads the field the application last named, unless one is kept for its focus name.
+    void rememberSettledField();
     void push(Queued item);
     /// Keeps the field read under the focus name, and gives the one kept for a name.
     void remember(const std::string& identity, const ElementSnapshot& field);
@@ -214,22 +230,27 @@ private:
     std::optional<Hover> m_hover; // guarded by m_hoverMutex
     std::jthread m_pointerWatch;
 
-    // The keys and clicks seen (the listening thread writes it, the lookup thread reads it).
+    // The keys and clicks seen (the listening thread writes it, the settling, lookup and pointer
+    // threads read it).
     std::atomic<std::uint64_t> m_sequence = 0;
     // The display events that the inputs seen may have queued in the application, at most (the
-    // listening thread writes it, the lookup thread reads it).
+    // listening thread writes it, the settling thread reads it).
     std::atomic<std::uint64_t> m_displayEvents = 0;
-    // The keys and clicks the application has answered for (the lookup thread writes it once it knows,
-    // the listening thread reads it before the focus).
+    // The keys and clicks the application has answered for (the settling thread writes it once it
+    // knows, the listening thread reads it before the focus).
     std::atomic<std::uint64_t> m_answered = 0;
-    // The lookup thread's alone: the latest answered settle, the keys and clicks taken in, and the
-    // keys and clicks seen when the application last failed to answer.
-    Settled m_settled;
-    // The lookup thread's alone: the answered settles that may still stand for a key to be taken in,
+    // The settles run on a thread of their own, never behind the lookups, which a busy application
+    // (a hit test searched by extents) can make last a second: the keys typed meanwhile would be
+    // answered for only after the person's next click, which may have moved the focus.
+    std::mutex m_settleMutex;
+    std::condition_variable_any m_settleChanged; // a settle ended, or a key or click came
+    Settled m_settled;                           // guarded by m_settleMutex: the latest answered settle
+    // Guarded by m_settleMutex: the answered settles that may still stand for a key to be taken in,
     // the earliest first.
     std::deque<Settled> m_settles;
-    std::uint64_t m_taken = 0;
-    std::uint64_t m_unansweredThrough = 0;
+    // Guarded by m_settleMutex: the keys and clicks the settles have asked about, answered or not.
+    std::uint64_t m_askedThrough = 0;
+    std::jthread m_settler;
     // The lookup thread's alone: fields read while the focus name was theirs, by name.
     std::vector<std::pair<std::string, ElementSnapshot>> m_fields;
     // The element found for the latest scroll: the lookup thread's alone.

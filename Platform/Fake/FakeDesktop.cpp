@@ -62,44 +62,61 @@ public:
         return const_cast<FakeElement&>(static_cast<const FakeElement&>(element.data()));
     }
 
-    AXElement systemWide() override { return m_desktop.m_systemWide->handle(); }
+    AXElement systemWide() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.m_systemWide->handle();
+    }
     AXElement applicationElement(std::int32_t pid) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         if (FakeApplication* application = m_desktop.findApplication(pid))
             return application->element().handle();
         return m_desktop.m_nowhere->handle();
     }
     std::optional<AXAttributeValue> attribute(const AXElement& element, std::string_view name) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.read(node(element), name).value;
     }
     AXRead read(const AXElement& element, std::string_view name) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.read(node(element), name);
     }
     std::optional<bool> isSettable(const AXElement& element, std::string_view name) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.isSettable(node(element), name);
     }
     bool setAttribute(const AXElement& element, std::string_view name,
                       const AXAttributeValue& value) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.setAttribute(node(element), name, value);
     }
     bool performAction(const AXElement& element, std::string_view action) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.performAction(node(element), action);
     }
-    std::optional<AXElement> elementAt(Point point) override { return m_desktop.elementAt(point); }
-    std::optional<std::string> focusIdentity() override { return m_desktop.focusIdentity(); }
-    bool focusedApplicationAnswers(int times) override {
-        for (int round = 0; round < times; ++round) {
-            if (!m_desktop.answeredFocusIdentity().answered) return false;
-        }
-        return true;
+    std::optional<AXElement> elementAt(Point point) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.elementAt(point);
     }
-    FocusMark focusMark() override { return {m_desktop.m_focusAnnouncements, m_desktop.focusIdentity()}; }
-    FocusAnswer answeredFocusIdentity() override { return m_desktop.answeredFocusIdentity(); }
+    std::optional<std::string> focusIdentity() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.focusIdentity();
+    }
+    FocusMark focusMark() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return {m_desktop.m_focusAnnouncements, m_desktop.focusIdentity()};
+    }
+    FocusAnswer answeredFocusIdentity() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.answeredFocusIdentity();
+    }
     std::int32_t processId(const AXElement& element) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         const FakeApplication* application = node(element).application();
         return application != nullptr ? application->pid() : 0;
     }
 
     std::vector<RunningApplication> runningApplications() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         std::vector<RunningApplication> running;
         for (auto& application : m_desktop.m_applications) {
             application->settle();
@@ -108,19 +125,25 @@ public:
         return running;
     }
     std::optional<RunningApplication> application(std::int32_t pid) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         FakeApplication* application = m_desktop.findApplication(pid);
         if (application == nullptr) return std::nullopt;
         for (auto& each : m_desktop.m_applications)
             each->settle();
         return application->info();
     }
-    std::int32_t ownProcessId() override { return m_desktop.m_ownPid; }
+    std::int32_t ownProcessId() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.m_ownPid;
+    }
     std::optional<std::int32_t> processAt(Point point) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         const FakeElement* window = m_desktop.windowAt(point);
         if (window == nullptr) return std::nullopt;
         return window->application()->pid();
     }
     std::optional<std::int32_t> focusedProcess() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         for (auto& application : m_desktop.m_applications)
             application->settle();
         const FakeApplication* active = m_desktop.activeApplication();
@@ -128,6 +151,7 @@ public:
         return active->pid();
     }
     bool activate(std::int32_t pid) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         m_desktop.logDesktop("activate " + std::to_string(pid));
         FakeApplication* application = m_desktop.findApplication(pid);
         if (application == nullptr || !application->isRunning()) return false;
@@ -138,11 +162,13 @@ public:
         return true;
     }
     void unhide(std::int32_t pid) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         m_desktop.logDesktop("unhide " + std::to_string(pid));
         if (FakeApplication* application = m_desktop.findApplication(pid))
             application->m_info.isHidden = false;
     }
     bool terminate(std::int32_t pid) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         m_desktop.logDesktop("terminate " + std::to_string(pid));
         FakeApplication* application = m_desktop.findApplication(pid);
         if (application == nullptr || !application->isRunning()) return false;
@@ -153,6 +179,7 @@ public:
         return true;
     }
     bool forceTerminate(std::int32_t pid) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         m_desktop.logDesktop("force terminate " + std::to_string(pid));
         FakeApplication* application = m_desktop.findApplication(pid);
         if (application == nullptr || !application->isRunning()) return false;
@@ -160,11 +187,13 @@ public:
         return true;
     }
     std::optional<std::string> applicationLocation(std::string_view bundleId) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         const auto found = m_desktop.m_locations.find(std::string(bundleId));
         if (found == m_desktop.m_locations.end()) return std::nullopt;
         return found->second;
     }
     std::optional<std::string> applicationLocationNamed(std::string_view name) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         const auto found = m_desktop.m_namedLocations.find(std::string(name));
         if (found == m_desktop.m_namedLocations.end()) return std::nullopt;
         return found->second;
@@ -172,6 +201,7 @@ public:
     std::optional<RunningApplication> openApplication(const std::string& location,
                                                       const std::vector<std::string>& arguments,
                                                       bool activates) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         std::string what = "open application " + location;
         for (const std::string& argument : arguments)
             what += " " + argument;
@@ -192,6 +222,7 @@ public:
         return application->info();
     }
     bool openURL(std::string_view url) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         m_desktop.logDesktop("open URL " + std::string(url));
         const std::string_view scheme = url.substr(0, url.find(':'));
         return scheme.size() < url.size() &&
@@ -199,22 +230,37 @@ public:
                    m_desktop.m_urlSchemes.end();
     }
 
-    std::optional<std::string> text() override { return m_desktop.m_clipboard; }
+    std::optional<std::string> text() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.m_clipboard;
+    }
     void setText(std::string_view text) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         m_desktop.logDesktop("set clipboard \"" + std::string(text) + "\"");
         m_desktop.m_clipboard = std::string(text);
     }
 
-    std::vector<ScreenInfo> screens() override { return m_desktop.m_screens; }
+    std::vector<ScreenInfo> screens() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.m_screens;
+    }
     std::optional<ScreenInfo> mainScreen() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         if (m_desktop.m_screens.empty()) return std::nullopt;
         const std::size_t index = m_desktop.m_mainScreen.value_or(0);
         return m_desktop.m_screens[index < m_desktop.m_screens.size() ? index : 0];
     }
 
-    PostResult post(const InputEvent& event) override { return m_desktop.post(event); }
-    void releaseAll() override { m_desktop.releaseAll(); }
+    PostResult post(const InputEvent& event) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.post(event);
+    }
+    void releaseAll() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        m_desktop.releaseAll();
+    }
     bool awaitTaken(std::chrono::milliseconds, const std::stop_token&) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.awaitTaken();
     }
 
@@ -231,6 +277,7 @@ public:
     }
 
     bool hasLanguage(std::string_view language) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         const auto& languages = m_desktop.m_languages;
         return std::find(languages.begin(), languages.end(), language) != languages.end();
     }
@@ -251,17 +298,29 @@ public:
         return found->second;
     }
 
-    bool isGranted(Permission permission) override { return m_desktop.m_permissions[permission]; }
+    bool isGranted(Permission permission) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.m_permissions[permission];
+    }
     void request(Permission permission) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         m_desktop.logDesktop("request " + permissionName(permission));
     }
     void openSettings(Permission permission) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         m_desktop.logDesktop("open settings " + permissionName(permission));
     }
 
-    bool isProgramHidden() override { return m_desktop.m_programHidden; }
-    void activateProgram() override { m_desktop.logDesktop("activate program"); }
+    bool isProgramHidden() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.m_programHidden;
+    }
+    void activateProgram() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        m_desktop.logDesktop("activate program");
+    }
     void hideProgram() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
         m_desktop.logDesktop("hide program");
         m_desktop.m_programHidden = true;
     }
@@ -285,8 +344,14 @@ public:
         return answer;
     }
 
-    TimePoint now() override { return TimePoint(m_desktop.m_elapsed); }
-    void sleep(Duration duration, const std::stop_token& stop) override { m_desktop.sleep(duration, stop); }
+    TimePoint now() override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return TimePoint(m_desktop.m_elapsed);
+    }
+    void sleep(Duration duration, const std::stop_token& stop) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        m_desktop.sleep(duration, stop);
+    }
 
 private:
     FakeDesktop& m_desktop;
@@ -481,6 +546,8 @@ FakeApplication* FakeDesktop::findApplication(std::int32_t pid) const {
 }
 
 void FakeDesktop::focus(FakeElement& element) {
+    // A recorder's threads may be reading the focus while the test moves it.
+    const std::lock_guard held(m_serviceMutex);
     assert(element.application() != nullptr && "the system-wide element cannot take the focus");
     element.application()->focus(element);
     m_activePid = element.application()->pid();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -254,6 +255,10 @@ private:
 
     std::unique_ptr<Services> m_services;
     Duration m_elapsed{};
+    // The services are called from the threads of the code under test (a recorder looks up input on
+    // one thread and asks the application on another) one call at a time; the test changes the desktop
+    // only once they are idle.
+    std::recursive_mutex m_serviceMutex;
     std::optional<std::pair<Duration, std::stop_source>> m_stop;
     std::vector<FakeLogEntry> m_log;
 

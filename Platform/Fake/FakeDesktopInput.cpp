@@ -121,6 +121,7 @@ std::vector<std::string> FakeDesktop::heldInput() const {
 }
 
 void FakeDesktop::userInput(const ObservedInput& input) {
+    const std::lock_guard held(m_serviceMutex);
     ObservedInput fromUser = input;
     fromUser.marker = 0;
     deliver(fromUser);

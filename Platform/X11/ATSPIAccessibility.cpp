@@ -2,6 +2,7 @@
 // their windows from the window manager, and objects through the accessibility thread.
 #include "Platform/X11/ATSPIAccessibility.h"
 
+#include "Platform/X11/ATSPIFocusBus.h"
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/WindowRelativeExtents.h"
 #include "Platform/X11/X11Windows.h"
@@ -55,6 +56,8 @@ ATSPIAccessibility::ATSPIAccessibility(X11Windows* windows, std::int32_t ownPid)
     , m_windows(windows)
     , m_ownPid(ownPid) {
     (void)m_worker->call([state = m_state] { return (atspi::watchFocus(*state), true); }, kCallBound);
+    // Without a display there is no focus to tell.
+    if (m_windows != nullptr) m_focusBus = ATSPIFocusBus::connect();
 }
 
 ATSPIAccessibility::~ATSPIAccessibility() {
@@ -417,20 +420,28 @@ std::optional<std::string> ATSPIAccessibility::focusIdentity() {
     return focusMark().identity;
 }
 
+namespace {
+
+// The focus events heard so far, on the focus connection when there is one.
+[[nodiscard]] ATSPIFocusBus::Announced announcedFocus(ATSPIFocusBus* bus, AnnouncedFocus& announced) {
+    if (bus != nullptr) return bus->announced();
+    const std::lock_guard lock(announced.mutex);
+    return {announced.name, announced.pid, announced.count};
+}
+
+} // namespace
+
 FocusMark ATSPIAccessibility::focusMark() {
-    AnnouncedFocus& announced = m_state->announced;
-    const auto count = [&] {
-        const std::lock_guard lock(announced.mutex);
-        return announced.count;
-    };
-    if (m_windows == nullptr) return {count(), std::nullopt};
+    const auto heardFocus = [&] { return announcedFocus(m_focusBus.get(), m_state->announced); };
+    if (m_windows == nullptr) return {heardFocus().count, std::nullopt};
     const auto active = m_windows->keyboardWindow();
     const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
-    if (!window || !window->pid || *window->pid == m_ownPid) return {count(), std::nullopt};
     // Read without the worker: it may be waiting for the very application that is typed into.
-    const std::lock_guard lock(announced.mutex);
-    if (announced.name.empty() || announced.pid != *window->pid) return {announced.count, std::nullopt};
-    return {announced.count, std::to_string(*active) + " " + announced.name};
+    const ATSPIFocusBus::Announced heard = heardFocus();
+    if (!window || !window->pid || *window->pid == m_ownPid || heard.name.empty() ||
+        heard.pid != *window->pid)
+        return {heard.count, std::nullopt};
+    return {heard.count, std::to_string(*active) + " " + heard.name};
 }
 
 namespace {
@@ -458,28 +469,18 @@ namespace {
 
 } // namespace
 
-bool ATSPIAccessibility::focusedApplicationAnswers(int times) {
-    if (m_windows == nullptr || times <= 0) return true;
-    const auto active = m_windows->keyboardWindow();
-    const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
-    if (!window || !window->pid || *window->pid == m_ownPid) return true;
-    const auto answered = m_worker->call(
-        [state = m_state, pid = *window->pid, times] {
-            for (int round = 0; round < times; ++round) {
-                if (ATSPIWorker::abandoned() || !applicationAnswers(*state, pid)) return false;
-            }
-            return true;
-        },
-        kCallBound, boundStop());
-    return answered.value_or(false);
-}
-
 FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     const auto unasked = [&]() -> FocusAnswer { return {true, std::nullopt, focusMark().announcements}; };
     if (m_windows == nullptr) return unasked();
     const auto active = m_windows->keyboardWindow();
     const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
     if (!window || !window->pid || *window->pid == m_ownPid) return unasked();
+    if (m_focusBus) {
+        if (!m_focusBus->applicationAnswers(*window->pid, kCallBound, boundStop())) return {};
+        // Every focus event that the application sent before it answered has been heard by now.
+        FocusMark mark = focusMark();
+        return {true, std::move(mark.identity), mark.announcements};
+    }
     const auto answered =
         m_worker->call([state = m_state, pid = *window->pid] { return applicationAnswers(*state, pid); },
                        kCallBound, boundStop());
@@ -495,12 +496,13 @@ std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view ident
     const std::size_t space = identity.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     auto found = m_worker->call(
-        [worker = std::weak_ptr<ATSPIWorker>(m_worker), state = m_state,
+        [worker = std::weak_ptr<ATSPIWorker>(m_worker),
          name = std::string(identity.substr(space + 1))]() -> std::optional<AXElement> {
-            AtspiAccessible* object = atspi::recentlyFocused(*state, name);
             const auto owner = worker.lock();
-            if (object == nullptr || !owner) return std::nullopt;
-            return atspi::adopt(owner, static_cast<AtspiAccessible*>(g_object_ref(object)));
+            if (!owner) return std::nullopt;
+            AtspiAccessible* object = atspi::objectNamed(name);
+            if (object == nullptr) return std::nullopt;
+            return atspi::adopt(owner, object);
         },
         kCallBound, boundStop());
     if (!found) return std::nullopt;

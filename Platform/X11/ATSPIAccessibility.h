@@ -12,6 +12,7 @@
 
 namespace vantrel {
 
+class ATSPIFocusBus;
 class ATSPIWorker;
 class X11Windows;
 struct ATSPIState;
@@ -28,7 +29,9 @@ struct ATSPIState;
 /// minimising, raising, moving and resizing go through the window manager and also work for
 /// applications without accessibility; and any other AT-SPI object. The focused element is kept from
 /// `object:state-changed:focused` events; when it is unknown or no longer focused, a bounded search of
-/// the active window looks for the focused state. The element at a point is the toolkit's answer, or,
+/// the active window looks for the focused state. Where the focus is and whether the focused
+/// application has answered are heard on a connection of their own (`ATSPIFocusBus`), never behind the
+/// accessibility thread's requests. The element at a point is the toolkit's answer, or,
 /// when that is nothing, the window itself or a container, the deepest element whose extents hold the
 /// point below it (a container with nothing there stands for the element around it that is no
 /// container: a text's viewport for the text); extents given relative to the window (GTK 4) are shifted
@@ -75,12 +78,10 @@ public:
     /// `focusIdentity` with the focus events taken in so far, read at one moment.
     [[nodiscard]] FocusMark focusMark() override;
     /// Asks the focused window's application a request that no cache serves: the bus hands over what
-    /// it sent before answering first, and libatspi passes that on before later work.
-    /// All the round trips in one call of the accessibility thread, so that they follow one another
-    /// closely.
-    [[nodiscard]] bool focusedApplicationAnswers(int times) override;
+    /// it sent before answering first. On the focus connection when there is one; else on the
+    /// accessibility thread, after which libatspi passes on the events it received before later work.
     [[nodiscard]] FocusAnswer answeredFocusIdentity() override;
-    /// One of the objects that the focus events named lately, asked of no application.
+    /// The object that a focus event named so (its bus name and path), asked of no application.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) override;
     /// Below windows only (null for other start elements, and for the program's own windows): run on
     /// the accessibility thread a few hundred elements per call, so that an element costs its requests
@@ -100,6 +101,7 @@ private:
     std::shared_ptr<ATSPIWorker> m_worker;
     std::shared_ptr<ATSPIState> m_state; // used on the worker only
     X11Windows* m_windows;
+    std::unique_ptr<ATSPIFocusBus> m_focusBus; // null without an accessibility bus
     std::int32_t m_ownPid;
 };
 

@@ -17,6 +17,18 @@
 #include <vector>
 
 typedef struct _AtspiAccessible AtspiAccessible;
+typedef struct DBusMessage DBusMessage;
+typedef struct DBusMessageIter DBusMessageIter;
+typedef struct DBusPendingCall DBusPendingCall;
+
+// libatspi reads children one request each (`GetChildAtIndex`), and waits for each answer before the
+// next request. The walk sends its own requests on libatspi's connections, several before it waits,
+// and turns each reference of a `GetChildren` answer into libatspi's object as libatspi does for one
+// child, by this function: exported by libatspi, though not in its headers. A focus event heard on the
+// program's own connection names its object the same way.
+extern "C" {
+AtspiAccessible* _atspi_dbus_consume_accessible(DBusMessageIter* iter);
+}
 
 namespace vantrel {
 
@@ -56,9 +68,6 @@ struct AnnouncedFocus {
 /// Thread: the worker only, but for `announced`.
 struct ATSPIState {
     AtspiAccessible* focused = nullptr; // a reference of its own
-    /// The objects that had the focus lately, by the names the focus events gave them, the latest
-    /// last; each a reference of its own.
-    std::vector<std::pair<std::string, AtspiAccessible*>> recentlyFocused;
     std::map<std::string, std::int32_t, std::less<>> pids;
     void* listener = nullptr; // the AtspiEventListener
     AnnouncedFocus announced;
@@ -89,10 +98,18 @@ inline constexpr int kTextLimit = ATSPIAccessibility::kTextLimit;
 /// The first direct children, each a reference of its own, at most `limit` and never more than
 /// `kChildLimit`; empty on failure. Stops early when the call it serves was abandoned.
 [[nodiscard]] std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit = kChildLimit);
+/// A request to the object's application sent on libatspi's connection to it without waiting for the
+/// answer, bounded by `ATSPIWorker::kRequestTimeoutMs`; null when it could not be sent. `property`: the
+/// request reads that property of the object instead of calling the method.
+[[nodiscard]] DBusPendingCall* ask(AtspiAccessible* object, const char* method,
+                                   const char* property = nullptr);
+/// The answer to a request sent by `ask`, waited for; null when there is none.
+[[nodiscard]] DBusMessage* answer(DBusPendingCall* pending);
 /// The object's parent (a reference of its own); none at the top or when the application did not answer.
 [[nodiscard]] AtspiAccessible* parentOf(AtspiAccessible* object);
 /// Screen extents; absent when the object has none.
 [[nodiscard]] std::optional<Rect> extentsOf(AtspiAccessible* object);
+/// The object's name as its application states it now; absent when it did not answer.
 [[nodiscard]] std::optional<std::string> nameOf(AtspiAccessible* object);
 [[nodiscard]] bool hasState(AtspiAccessible* object, int state);
 
@@ -127,11 +144,10 @@ constexpr int kAncestorLimit = 64;
 [[nodiscard]] AtspiAccessible* topLevelOf(AtspiAccessible* object);
 /// The bus name of the object's application; empty when unknown.
 [[nodiscard]] std::string_view busNameOf(AtspiAccessible* object);
-/// How many of the objects that had the focus are kept by their names.
-inline constexpr std::size_t kRecentlyFocused = 16;
-/// The object that had the focus under the name (bus name and path); null when none is kept. Not a
-/// reference of its own.
-[[nodiscard]] AtspiAccessible* recentlyFocused(const ATSPIState& state, std::string_view name);
+/// The object of the name that libatspi and the focus events give it (its application's bus name, then
+/// its path), the one libatspi holds when it holds one; null for a name that is not of that form. A
+/// reference of its own; asks no application.
+[[nodiscard]] AtspiAccessible* objectNamed(std::string_view name);
 /// The first object with the focused state below the object, reading at most `limit` objects.
 [[nodiscard]] AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit);
 

@@ -126,6 +126,32 @@ bool ATSPIElement::isSameElement(const AXElementData& other) const {
 
 namespace atspi {
 
+DBusPendingCall* ask(AtspiAccessible* object, const char* method, const char* property) {
+    const AtspiObject& base = object->parent;
+    if (base.app == nullptr || base.app->bus == nullptr || base.app->bus_name == nullptr ||
+        base.path == nullptr)
+        return nullptr;
+    const char* interface = "org.a11y.atspi.Accessible";
+    DBusMessage* message = dbus_message_new_method_call(
+        base.app->bus_name, base.path, property != nullptr ? DBUS_INTERFACE_PROPERTIES : interface, method);
+    if (message == nullptr) return nullptr;
+    DBusPendingCall* pending = nullptr;
+    if ((property == nullptr || dbus_message_append_args(message, DBUS_TYPE_STRING, &interface,
+                                                         DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID)) &&
+        !dbus_connection_send_with_reply(base.app->bus, message, &pending, ATSPIWorker::kRequestTimeoutMs))
+        pending = nullptr;
+    dbus_message_unref(message);
+    return pending;
+}
+
+DBusMessage* answer(DBusPendingCall* pending) {
+    if (pending == nullptr) return nullptr;
+    dbus_pending_call_block(pending);
+    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+    dbus_pending_call_unref(pending);
+    return reply;
+}
+
 AtspiAccessible* parentOf(AtspiAccessible* object) {
     ErrorSlot error;
     AtspiAccessible* parent = atspi_accessible_get_parent(object, &error);
@@ -196,11 +222,43 @@ std::optional<Rect> extentsOf(AtspiAccessible* object) {
     return Rect{double(rect->x), double(rect->y), double(rect->width), double(rect->height)};
 }
 
+namespace {
+
+// A text property of the object (its name, its description) asked of its application. libatspi's own
+// getters have the answer written straight into the object's copy of the text once the accessibility
+// events received meanwhile are handled; an event that changed that very text stores its own new copy
+// there first, which the answer then overwrites, and that copy is lost for good.
+[[nodiscard]] std::optional<std::string> askedText(AtspiAccessible* object, const char* property) {
+    DBusMessage* reply = answer(ask(object, "Get", property));
+    // What the application sent meanwhile (its events) goes to libatspi now, as during its own
+    // requests: a direct connection to an application is read by nothing else.
+    const AtspiObject& base = object->parent;
+    if (base.app != nullptr && base.app->bus != nullptr) {
+        while (dbus_connection_dispatch(base.app->bus) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+    }
+    if (reply == nullptr) return std::nullopt;
+    std::optional<std::string> text;
+    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        g_strcmp0(dbus_message_get_signature(reply), "v") == 0) {
+        DBusMessageIter iter;
+        DBusMessageIter variant;
+        dbus_message_iter_init(reply, &iter);
+        dbus_message_iter_recurse(&iter, &variant);
+        if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_STRING) {
+            const char* value = nullptr;
+            dbus_message_iter_get_basic(&variant, &value);
+            text = std::string(value);
+        }
+    }
+    dbus_message_unref(reply);
+    return text;
+}
+
+} // namespace
+
 std::optional<std::string> nameOf(AtspiAccessible* object) {
-    ErrorSlot error;
-    auto name = takeText(atspi_accessible_get_name(object, &error));
-    if (error.failed()) return std::nullopt;
-    return name;
+    return askedText(object, "Name");
 }
 
 bool hasState(AtspiAccessible* object, int state) {
@@ -231,9 +289,8 @@ std::optional<AXAttributeValue> objectAttribute(const std::shared_ptr<ATSPIWorke
         return std::move(*text);
     }
     if (name == kAXDescription) {
-        ErrorSlot error;
-        auto text = nonEmpty(takeText(atspi_accessible_get_description(object, &error)));
-        if (error.failed() || !text) return std::nullopt;
+        auto text = nonEmpty(askedText(object, "Description"));
+        if (!text) return std::nullopt;
         return std::move(*text);
     }
     if (name == kAXIdentifier) {
@@ -474,24 +531,6 @@ AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
 
 namespace {
 
-// Keeps the object under its name as the latest to have had the focus, dropping the oldest beyond the
-// limit.
-void keepFocused(ATSPIState& state, const std::string& name, AtspiAccessible* object) {
-    auto& recent = state.recentlyFocused;
-    for (auto kept = recent.begin(); kept != recent.end(); ++kept) {
-        if (kept->first == name) {
-            g_object_unref(kept->second);
-            recent.erase(kept);
-            break;
-        }
-    }
-    if (recent.size() >= kRecentlyFocused) {
-        g_object_unref(recent.front().second);
-        recent.erase(recent.begin());
-    }
-    recent.emplace_back(name, static_cast<AtspiAccessible*>(g_object_ref(object)));
-}
-
 void onFocusEvent(AtspiEvent* event, void* data) {
     auto* state = static_cast<ATSPIState*>(data);
     const std::unique_ptr<AtspiEvent, void (*)(AtspiEvent*)> owned(
@@ -506,7 +545,6 @@ void onFocusEvent(AtspiEvent* event, void* data) {
             name = std::string(base.app->bus_name) + base.path;
         // The process is asked of the bus, once per application, never of the application itself.
         const std::int32_t pid = name.empty() ? 0 : processOf(*state, state->focused);
-        if (!name.empty()) keepFocused(*state, name, state->focused);
         const std::lock_guard lock(state->announced.mutex);
         state->announced.name = std::move(name);
         state->announced.pid = pid;
@@ -545,16 +583,6 @@ void unwatchFocus(ATSPIState& state) {
         g_object_unref(state.focused);
         state.focused = nullptr;
     }
-    for (const auto& [name, object] : state.recentlyFocused)
-        g_object_unref(object);
-    state.recentlyFocused.clear();
-}
-
-AtspiAccessible* recentlyFocused(const ATSPIState& state, std::string_view name) {
-    for (const auto& [kept, object] : state.recentlyFocused) {
-        if (kept == name) return object;
-    }
-    return nullptr;
 }
 
 } // namespace atspi

@@ -1,5 +1,5 @@
 // Platform/X11/ATSPITreeWalk.cpp: the breadth-first walk of a search below an application's windows, run on
-// the accessibility thread.
+// the accessibility thread, and libatspi's objects made from the references the bus gives.
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/ATSPIRoles.h"
 #include "Platform/X11/WindowRelativeExtents.h"
@@ -10,14 +10,6 @@
 #include <algorithm>
 #include <deque>
 #include <utility>
-
-// libatspi reads children one request each (`GetChildAtIndex`), and waits for each answer before the
-// next request. The walk sends its own requests on libatspi's connections, several before it waits,
-// and turns each reference of a `GetChildren` answer into libatspi's object as libatspi does for one
-// child, by this function: exported by libatspi, though not in its headers.
-extern "C" {
-AtspiAccessible* _atspi_dbus_consume_accessible(DBusMessageIter* iter);
-}
 
 namespace vantrel {
 
@@ -34,7 +26,6 @@ constexpr int kWalkStepElements = 256;
 // Elements whose role and children are asked for at once, ahead of their turn: the application answers
 // the requests one after the other, and the walk waits for it once rather than once per request.
 constexpr int kWalkAskedAhead = 64;
-constexpr int kWalkRequestTimeoutMs = 1000;
 // Children asked in one request (`GetChildren`) at most; more are read one request each, up to the
 // limit of children read.
 constexpr int kWalkChildrenAtOnce = 500;
@@ -133,36 +124,6 @@ struct WalkState {
     return children;
 }
 
-// A request sent to the object's application without waiting for the answer; null when it could not be
-// sent. `property`: the request reads that property of the object instead of calling the method.
-[[nodiscard]] DBusPendingCall* ask(AtspiAccessible* object, const char* method,
-                                   const char* property = nullptr) {
-    const AtspiObject& base = object->parent;
-    if (base.app == nullptr || base.app->bus == nullptr || base.app->bus_name == nullptr ||
-        base.path == nullptr)
-        return nullptr;
-    const char* interface = "org.a11y.atspi.Accessible";
-    DBusMessage* message = dbus_message_new_method_call(
-        base.app->bus_name, base.path, property != nullptr ? DBUS_INTERFACE_PROPERTIES : interface, method);
-    if (message == nullptr) return nullptr;
-    DBusPendingCall* pending = nullptr;
-    if ((property == nullptr || dbus_message_append_args(message, DBUS_TYPE_STRING, &interface,
-                                                         DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID)) &&
-        !dbus_connection_send_with_reply(base.app->bus, message, &pending, kWalkRequestTimeoutMs))
-        pending = nullptr;
-    dbus_message_unref(message);
-    return pending;
-}
-
-// The answer to a request sent by `ask`, waited for; null when there is none.
-[[nodiscard]] DBusMessage* answer(DBusPendingCall* pending) {
-    if (pending == nullptr) return nullptr;
-    dbus_pending_call_block(pending);
-    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
-    dbus_pending_call_unref(pending);
-    return reply;
-}
-
 // Asks the role and the number of children of the next elements of the queue that libatspi does not
 // know them of, all at once, then their children the same way; takes the answers in order. An element
 // whose answer fails is read the usual way in its turn, and so are the children of one that states
@@ -182,20 +143,20 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
         DBusPendingCall* role = nullptr;
         DBusPendingCall* count = nullptr;
         if (!_atspi_accessible_test_cache(entry.object, ATSPI_CACHE_ROLE))
-            role = ask(entry.object, "GetRole");
+            role = atspi::ask(entry.object, "GetRole");
         if (entry.depth < depthLimit && !_atspi_accessible_test_cache(entry.object, ATSPI_CACHE_CHILDREN))
-            count = ask(entry.object, "Get", "ChildCount");
+            count = atspi::ask(entry.object, "Get", "ChildCount");
         asked.push_back({&entry, role, count});
     }
     for (Asked& one : asked) {
-        if (DBusMessage* reply = answer(one.role)) {
+        if (DBusMessage* reply = atspi::answer(one.role)) {
             dbus_uint32_t role = 0;
             if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
                 dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &role, DBUS_TYPE_INVALID))
                 one.entry->role = static_cast<int>(role);
             dbus_message_unref(reply);
         }
-        if (DBusMessage* reply = answer(one.count)) {
+        if (DBusMessage* reply = atspi::answer(one.count)) {
             DBusMessageIter iter;
             DBusMessageIter variant;
             dbus_int32_t count = -1;
@@ -209,11 +170,11 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
             dbus_message_unref(reply);
             if (count == 0) one.entry->children.emplace();
             if (count > 0 && count <= kWalkChildrenAtOnce)
-                one.children = ask(one.entry->object, "GetChildren");
+                one.children = atspi::ask(one.entry->object, "GetChildren");
         }
     }
     for (const Asked& one : asked) {
-        if (DBusMessage* reply = answer(one.children)) {
+        if (DBusMessage* reply = atspi::answer(one.children)) {
             one.entry->children = childrenAnswered(reply);
             dbus_message_unref(reply);
         }
@@ -376,6 +337,33 @@ std::unique_ptr<AXTreeWalk> treeWalk(std::shared_ptr<ATSPIWorker> worker, std::s
                                      int depthLimit) {
     return std::make_unique<ATSPITreeWalk>(std::move(worker), std::move(state), std::move(windows),
                                            std::move(role), reads, std::move(keep), elementLimit, depthLimit);
+}
+
+AtspiAccessible* objectNamed(std::string_view name) {
+    const std::size_t slash = name.find('/');
+    if (slash == std::string_view::npos) return nullptr;
+    const std::string busName(name.substr(0, slash));
+    const std::string path(name.substr(slash));
+    // libdbus ends the program on a malformed name or path.
+    if (!dbus_validate_bus_name(busName.c_str(), nullptr) || !dbus_validate_path(path.c_str(), nullptr))
+        return nullptr;
+    DBusMessage* message = dbus_message_new(DBUS_MESSAGE_TYPE_METHOD_RETURN);
+    if (message == nullptr) return nullptr;
+    AtspiAccessible* object = nullptr;
+    DBusMessageIter append;
+    DBusMessageIter reference;
+    dbus_message_iter_init_append(message, &append);
+    const char* busNameText = busName.c_str();
+    const char* pathText = path.c_str();
+    if (dbus_message_iter_open_container(&append, DBUS_TYPE_STRUCT, nullptr, &reference) &&
+        dbus_message_iter_append_basic(&reference, DBUS_TYPE_STRING, &busNameText) &&
+        dbus_message_iter_append_basic(&reference, DBUS_TYPE_OBJECT_PATH, &pathText) &&
+        dbus_message_iter_close_container(&append, &reference)) {
+        DBusMessageIter read;
+        if (dbus_message_iter_init(message, &read)) object = _atspi_dbus_consume_accessible(&read);
+    }
+    dbus_message_unref(message);
+    return object;
 }
 
 } // namespace atspi

@@ -11,10 +11,6 @@ namespace vantrel {
 
 namespace {
 
-// One request may take this long before AT-SPI reports it failed; AT-SPI has no separate time-out for
-// the desktop's own requests, so both are the same.
-constexpr int kRequestTimeoutMs = 1000;
-
 // The abandoned flag of the call whose work runs now; null between calls. The worker only.
 thread_local const std::atomic<bool>* t_abandoned = nullptr;
 
@@ -48,6 +44,7 @@ ATSPIWorker::ATSPIWorker()
         g_main_context_push_thread_default(m_context);
         atspi_init();
         atspi_set_main_context(m_context);
+        // AT-SPI has no separate time-out for the desktop's own requests, so both are the same.
         atspi_set_timeout(kRequestTimeoutMs, kRequestTimeoutMs);
         ready.count_down();
         runLoop();

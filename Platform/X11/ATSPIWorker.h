@@ -29,6 +29,10 @@ public:
     /// accessibility events received so far to their listeners (it does so from an idle callback).
     enum class Order { next, afterEvents };
 
+    /// How long one request to an application may take before it counts as failed: libatspi's own, and
+    /// that of the requests sent on its connections here.
+    static constexpr int kRequestTimeoutMs = 1000;
+
     /// The process's worker, started on first use (libatspi can be initialised once per process).
     [[nodiscard]] static std::shared_ptr<ATSPIWorker> shared();
 

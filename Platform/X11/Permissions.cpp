@@ -1,6 +1,7 @@
 // Platform/X11/Permissions.cpp: the display's extensions over XCB, the accessibility bus over GDBus.
 #include "Platform/X11/Permissions.h"
 
+#include "Platform/X11/GDBusSupport.h"
 #include "Platform/X11/ProcessControl.h"
 #include "Platform/X11/XCBConnection.h"
 
@@ -23,18 +24,6 @@ constexpr const char* kBusPath = "/org/a11y/bus";
 constexpr const char* kStatusInterface = "org.a11y.Status";
 constexpr const char* kEnabledProperty = "IsEnabled";
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct VariantUnref {
-    void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using BusConnection = std::unique_ptr<GDBusConnection, GObjectUnref>;
-using Variant = std::unique_ptr<GVariant, VariantUnref>;
-
 struct DisplayOffers {
     bool display = false;
     bool recordAndTest = false;
@@ -52,38 +41,22 @@ struct DisplayOffers {
     return {true, present(&xcb_record_id) && present(&xcb_test_id)};
 }
 
-[[nodiscard]] BusConnection sessionBus() {
-    GError* raw = nullptr;
-    BusConnection bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    std::unique_ptr<GError, ErrorFree> error(raw);
-    return error ? nullptr : std::move(bus);
-}
-
 [[nodiscard]] Variant call(GDBusConnection* bus, const char* interface, const char* method,
                            GVariant* arguments, const GVariantType* replyType) {
     GError* raw = nullptr;
     Variant reply(g_dbus_connection_call_sync(bus, kBusName, kBusPath, interface, method, arguments,
                                               replyType, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMilliseconds,
                                               nullptr, &raw));
-    std::unique_ptr<GError, ErrorFree> error(raw);
+    const OwnedError error(raw);
     return error ? nullptr : std::move(reply);
 }
 
 // The accessibility bus answers: its address is given and a connection to it can be made.
 [[nodiscard]] bool accessibilityBusAnswers(GDBusConnection* bus) {
-    const Variant reply = call(bus, kBusName, "GetAddress", nullptr, G_VARIANT_TYPE("(s)"));
-    if (!reply) return false;
-    const gchar* address = nullptr;
-    g_variant_get(reply.get(), "(&s)", &address);
-    if (address == nullptr || *address == '\0') return false;
-    GError* raw = nullptr;
-    BusConnection accessibility(g_dbus_connection_new_for_address_sync(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &raw));
-    std::unique_ptr<GError, ErrorFree> error(raw);
-    if (error || !accessibility) return false;
+    const auto address = accessibilityBusAddress(bus, kBusTimeoutMilliseconds);
+    if (!address) return false;
+    const BusConnection accessibility = connectToBus(*address);
+    if (!accessibility) return false;
     g_dbus_connection_close_sync(accessibility.get(), nullptr, nullptr);
     return true;
 }

@@ -3,7 +3,8 @@
 // have to answer is the one asking). What an application states of itself is read only up to the
 // backend's limits; a stop ends a call to a hung application at once, and the abandoned work ends too;
 // no exception leaves the accessibility thread's work. A search runs close to the applications: a few
-// hand-overs to the accessibility thread per find, not some per element.
+// hand-overs to the accessibility thread per find, not some per element. Where the focus is, and
+// whether the focused application has answered, are known while the accessibility thread is busy.
 #include "Platform/X11/ATSPIAccessibility.h"
 
 #include "Platform/AXInspector.h"
@@ -11,9 +12,11 @@
 #include "Platform/X11/ATSPIWorker.h"
 #include "VantrelCore/Support/Cancellation.h"
 
+#include "ControlFrame.h"
 #include "FixtureApplication.h"
 #include "StartedProgram.h"
 #include "X11TestDesktop.h"
+#include "XdoTool.h"
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <fstream>
 #include <future>
@@ -176,6 +180,60 @@ TEST(ATSPIAccessibilityTest, AFindHandsTheAccessibilityThreadAFewCallsNotSomePer
             // Element by element, a find made two calls or more for each element it met.
             EXPECT_LT(calls, std::uint64_t(elements / 20)) << elements << " elements";
         }
+    }
+}
+
+// A recording asks after every key whether the application has taken it in and where its focus went,
+// while the accessibility thread may be searching a large window or waiting for a busy application for
+// a second or more: those answers must not wait behind it, or the keys typed meanwhile stay in doubt.
+TEST(ATSPIAccessibilityTest, TheFocusAndTheApplicationsAnswersDoNotWaitForTheAccessibilityThread) {
+    if (qgetenv("DISPLAY").isEmpty())
+        GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+    for (const Toolkit toolkit : {Toolkit::qt, Toolkit::gtk, Toolkit::gtk4}) {
+        SCOPED_TRACE(testsupport::toolkitName(toolkit));
+        FixtureApplication fixture(toolkit);
+        ASSERT_TRUE(fixture.started());
+        testsupport::X11TestDesktop desktop;
+        std::optional<Rect> name;
+        ASSERT_TRUE(eventually([&] {
+            return (name = testsupport::controlFrame(desktop.desktop(), fixture.pid(), fixture.title(),
+                                                     "AXTextField", "Name"))
+                .has_value();
+        }));
+        ASSERT_TRUE(testsupport::movePointer(QPoint(static_cast<int>(name->x + name->width / 2),
+                                                    static_cast<int>(name->y + name->height / 2))));
+        ASSERT_TRUE(testsupport::xdotool({"click", "1"}));
+        ASSERT_TRUE(testsupport::focusReaches(desktop.desktop(), "Name"));
+        AccessibilityTree& tree = desktop.desktop().accessibility;
+        const FocusAnswer before = tree.answeredFocusIdentity();
+        ASSERT_TRUE(before.answered && before.identity);
+
+        // The accessibility thread is kept busy until the end of the case.
+        auto release = std::make_shared<std::promise<void>>();
+        auto entered = std::make_shared<std::promise<void>>();
+        auto held = std::make_shared<std::atomic<bool>>(true);
+        ATSPIWorker::shared()->post([release = release->get_future().share(), entered, held] {
+            entered->set_value();
+            release.wait_for(60s);
+            *held = false;
+        });
+        struct Release {
+            std::shared_ptr<std::promise<void>> promise;
+            ~Release() { promise->set_value(); }
+        } const releaseAtEnd{release};
+        ASSERT_EQ(entered->get_future().wait_for(10s), std::future_status::ready);
+
+        ASSERT_TRUE(testsupport::xdotool({"key", "Tab"}));
+        FocusAnswer after;
+        EXPECT_TRUE(eventually([&] {
+            after = tree.answeredFocusIdentity();
+            return after.answered && after.identity != before.identity;
+        })) << "the focus that moved to the next control was not heard of";
+        EXPECT_GT(after.announcements, before.announcements);
+        EXPECT_EQ(tree.focusMark(), (FocusMark{after.announcements, after.identity}));
+        for (int round = 0; round < 3; ++round)
+            EXPECT_TRUE(tree.answeredFocusIdentity().answered);
+        EXPECT_TRUE(*held) << "the accessibility thread was let go early: the case proves nothing";
     }
 }
 

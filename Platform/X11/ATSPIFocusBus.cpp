@@ -1,0 +1,196 @@
+// Platform/X11/ATSPIFocusBus.cpp: the focus events counted by a filter of the connection, and requests
+// made from the calling thread.
+#include "Platform/X11/ATSPIFocusBus.h"
+
+#include "Platform/AccessibilityTree.h"
+#include "Platform/X11/FocusEvent.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kDaemonName = "org.freedesktop.DBus";
+constexpr const char* kDaemonPath = "/org/freedesktop/DBus";
+constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
+constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
+// Applications come and go during a long session; what is known of them is forgotten past this.
+constexpr std::size_t kKnownApplications = 512;
+
+[[nodiscard]] int milliseconds(std::chrono::milliseconds duration) {
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(duration.count(), 1));
+}
+
+// Cancels the requests made with it once the token is stopped.
+class StopCancellable {
+public:
+    explicit StopCancellable(const std::stop_token& stop)
+        : m_cancellable(g_cancellable_new())
+        , m_forward(stop, [cancellable = m_cancellable] { g_cancellable_cancel(cancellable); }) {}
+    ~StopCancellable() { g_object_unref(m_cancellable); }
+    StopCancellable(const StopCancellable&) = delete;
+    StopCancellable& operator=(const StopCancellable&) = delete;
+    [[nodiscard]] GCancellable* get() const { return m_cancellable; }
+
+private:
+    GCancellable* m_cancellable;
+    std::stop_callback<std::function<void()>> m_forward;
+};
+
+[[nodiscard]] Variant call(GDBusConnection* connection, const char* destination, const char* path,
+                           const char* interface, const char* method, GVariant* arguments,
+                           const GVariantType* replyType, std::chrono::milliseconds timeout,
+                           GCancellable* cancellable = nullptr) {
+    GError* raw = nullptr;
+    Variant reply(g_dbus_connection_call_sync(connection, destination, path, interface, method, arguments,
+                                              replyType, G_DBUS_CALL_FLAGS_NONE, milliseconds(timeout),
+                                              cancellable, &raw));
+    const OwnedError error(raw);
+    return error ? nullptr : std::move(reply);
+}
+
+} // namespace
+
+struct ATSPIFocusBus::Heard {
+    std::mutex mutex;
+    std::string name;    // guarded by mutex
+    std::string busName; // guarded by mutex
+    std::uint64_t count = 0;
+};
+
+namespace {
+
+// On the bus's own thread, for every message in the order the connection receives it.
+GDBusMessage* onMessage(GDBusConnection* /*connection*/, GDBusMessage* message, gboolean incoming,
+                        gpointer data) {
+    if (incoming == FALSE) return message;
+    const std::optional<FocusEvent> event = FocusEvent::of(message);
+    if (!event) return message;
+    auto& heard = **static_cast<std::shared_ptr<ATSPIFocusBus::Heard>*>(data);
+    const std::lock_guard lock(heard.mutex);
+    if (event->gained) {
+        heard.name = event->name;
+        heard.busName = event->busName;
+        ++heard.count;
+    } else if (heard.name == event->name) {
+        // Only the loss of the element last focused: another's loss may come after the gain it led to.
+        heard.name.clear();
+        heard.busName.clear();
+        ++heard.count;
+    }
+    return message;
+}
+
+void forgetHeard(gpointer data) {
+    delete static_cast<std::shared_ptr<ATSPIFocusBus::Heard>*>(data);
+}
+
+} // namespace
+
+std::unique_ptr<ATSPIFocusBus> ATSPIFocusBus::connect() {
+    const BusConnection session = sessionBus();
+    const auto address = accessibilityBusAddress(session.get(), milliseconds(kSystemWideRequestTimeout));
+    if (!address) return nullptr;
+    BusConnection connection = connectToBus(*address);
+    if (!connection) return nullptr;
+    std::unique_ptr<ATSPIFocusBus> bus(new ATSPIFocusBus(std::move(connection), std::make_shared<Heard>()));
+    // Signals reach a connection only when it asks for them.
+    constexpr const char* kRule =
+        "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged',arg0='focused'";
+    if (!call(bus->m_connection.get(), kDaemonName, kDaemonPath, kDaemonName, "AddMatch",
+              g_variant_new("(s)", kRule), nullptr, kSystemWideRequestTimeout))
+        return nullptr;
+    return bus;
+}
+
+ATSPIFocusBus::ATSPIFocusBus(BusConnection connection, std::shared_ptr<Heard> heard)
+    : m_connection(std::move(connection))
+    , m_heard(std::move(heard)) {
+    // The filter may still run once removed: it holds the heard focus itself, freed by the bus.
+    m_filter = g_dbus_connection_add_filter(m_connection.get(), onMessage,
+                                            new std::shared_ptr<Heard>(m_heard), forgetHeard);
+}
+
+ATSPIFocusBus::~ATSPIFocusBus() {
+    g_dbus_connection_remove_filter(m_connection.get(), m_filter);
+    g_dbus_connection_close_sync(m_connection.get(), nullptr, nullptr);
+}
+
+ATSPIFocusBus::Announced ATSPIFocusBus::announced() {
+    Announced announced;
+    std::string busName;
+    {
+        const std::lock_guard lock(m_heard->mutex);
+        announced.name = m_heard->name;
+        announced.count = m_heard->count;
+        busName = m_heard->busName;
+    }
+    if (!busName.empty()) announced.pid = processOf(busName);
+    return announced;
+}
+
+std::int32_t ATSPIFocusBus::processOf(const std::string& busName) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto known = m_pids.find(busName); known != m_pids.end()) return known->second;
+    }
+    const Variant reply =
+        call(m_connection.get(), kDaemonName, kDaemonPath, kDaemonName, "GetConnectionUnixProcessID",
+             g_variant_new("(s)", busName.c_str()), G_VARIANT_TYPE("(u)"), kSystemWideRequestTimeout);
+    if (!reply) return 0;
+    guint32 pid = 0;
+    g_variant_get(reply.get(), "(u)", &pid);
+    const std::lock_guard lock(m_mutex);
+    if (m_pids.size() >= kKnownApplications) m_pids.clear();
+    m_pids.insert_or_assign(busName, static_cast<std::int32_t>(pid));
+    return static_cast<std::int32_t>(pid);
+}
+
+ATSPIFocusBus::Listed ATSPIFocusBus::rootOf(std::int32_t pid) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto known = m_roots.find(pid); known != m_roots.end()) return {true, known->second};
+    }
+    const Variant reply = call(m_connection.get(), kRegistryName, kRootPath, kAccessibleInterface,
+                               "GetChildren", nullptr, G_VARIANT_TYPE("(a(so))"), kSystemWideRequestTimeout);
+    if (!reply) return {};
+    GVariantIter* children = nullptr;
+    g_variant_get(reply.get(), "(a(so))", &children);
+    std::optional<Root> found;
+    const gchar* busName = nullptr;
+    const gchar* path = nullptr;
+    while (g_variant_iter_loop(children, "(&s&o)", &busName, &path)) {
+        if (!found && processOf(busName) == pid) found = Root{busName, path};
+    }
+    g_variant_iter_free(children);
+    if (!found) return {true, std::nullopt};
+    const std::lock_guard lock(m_mutex);
+    if (m_roots.size() >= kKnownApplications) m_roots.clear();
+    m_roots.insert_or_assign(pid, *found);
+    return {true, found};
+}
+
+bool ATSPIFocusBus::applicationAnswers(std::int32_t pid, std::chrono::milliseconds bound,
+                                       const std::stop_token& stop) {
+    // Not known to have answered when the desktop could not be asked which application is its.
+    const Listed listed = rootOf(pid);
+    if (!listed.read) return false;
+    if (!listed.root) return true;
+    if (stop.stop_requested()) return false;
+    const StopCancellable cancellable(stop);
+    // Object attributes are among the values no cache keeps: the application itself answers. A busy
+    // one may take long over one answer; nothing else waits on this connection meanwhile.
+    if (call(m_connection.get(), listed.root->busName.c_str(), listed.root->path.c_str(),
+             kAccessibleInterface, "GetAttributes", nullptr, nullptr, bound, cancellable.get()))
+        return true;
+    // Its name may have gone with it: the desktop is asked again next time.
+    const std::lock_guard lock(m_mutex);
+    m_roots.erase(pid);
+    return false;
+}
+
+} // namespace vantrel

@@ -1,0 +1,84 @@
+// Platform/X11/ATSPIFocusBus.h: the focus events and the applications' answers on a connection of the
+// program's own to the accessibility bus, beside the accessibility thread's.
+#pragma once
+
+#include "Platform/X11/GDBusSupport.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+namespace vantrel {
+
+/// What must never wait behind the accessibility thread's requests, which a search through a large
+/// window or a busy application can keep for a second: the focus events, taken in as the bus delivers
+/// them, and the requests that ask an application whether it has taken in its input.
+///
+/// The bus hands a connection one sender's messages in the order they were sent, and a connection's
+/// filter sees every message before the answer to a later request reaches the caller. So once an
+/// application has answered a request made here, every focus event it sent before answering has been
+/// counted, whatever the accessibility thread is doing. libatspi's own listener still registers the
+/// focus events with the desktop, without which toolkits do not send them. Thread: any.
+class ATSPIFocusBus {
+public:
+    /// What the focus events said last, read at one moment.
+    struct Announced {
+        /// The focused element's bus name and object path, as libatspi names the object; empty: none.
+        std::string name;
+        /// Its process; 0 when the bus could not tell.
+        std::int32_t pid = 0;
+        /// The focus events that changed `name`, counted since the connection was made.
+        std::uint64_t count = 0;
+    };
+
+    /// A connection to the session's accessibility bus that hears the focus events; null when there is
+    /// no such bus.
+    [[nodiscard]] static std::unique_ptr<ATSPIFocusBus> connect();
+    ATSPIFocusBus(const ATSPIFocusBus&) = delete;
+    ATSPIFocusBus& operator=(const ATSPIFocusBus&) = delete;
+    ~ATSPIFocusBus();
+
+    /// The focus events heard so far; the element's process is asked of the bus once per application.
+    [[nodiscard]] Announced announced();
+    /// Whether the process's application answers, within the bound, a request that no cache serves (its
+    /// object attributes): one more turn of its event loop. False when it fails, times out or the token
+    /// is stopped, or when the desktop could not say which application is the process's; true when the
+    /// desktop lists none for the process: it has nothing to answer.
+    [[nodiscard]] bool applicationAnswers(std::int32_t pid, std::chrono::milliseconds bound,
+                                          const std::stop_token& stop);
+
+    /// What the connection's filter has heard, shared with it: it may run once more after removal.
+    struct Heard;
+
+private:
+    struct Root {
+        std::string busName;
+        std::string path;
+    };
+    /// What the desktop's list of applications says of one process.
+    struct Listed {
+        /// The list was read: an absent root means the process has no application on the bus.
+        bool read = false;
+        std::optional<Root> root;
+    };
+
+    ATSPIFocusBus(BusConnection connection, std::shared_ptr<Heard> heard);
+    /// The process of the bus name, asked of the bus once; 0 when it cannot tell.
+    [[nodiscard]] std::int32_t processOf(const std::string& busName);
+    /// The root object of the process's application, as the desktop lists it.
+    [[nodiscard]] Listed rootOf(std::int32_t pid);
+
+    BusConnection m_connection;
+    std::shared_ptr<Heard> m_heard;
+    unsigned m_filter = 0;
+    std::mutex m_mutex;
+    std::map<std::string, std::int32_t, std::less<>> m_pids; // guarded by m_mutex
+    std::map<std::int32_t, Root> m_roots;                    // guarded by m_mutex
+};
+
+} // namespace vantrel
