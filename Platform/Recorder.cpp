@@ -25,13 +25,10 @@ constexpr std::uint16_t kF6KeyCode = 97;
 constexpr double kScrollElementReuse = 0.9;
 // A key's text is taken as at most this many UTF-16 units, as the desktop's key events carry it.
 constexpr std::size_t kKeyTextUnits = 8;
-// Answers kept for the keys still to be taken in, at most: one per input taken in while keys waited.
-constexpr std::size_t kKeptSettles = 256;
-// Answers asked of the application for one settle, at most.
-constexpr std::uint64_t kSettleRounds = 96;
-// Pings of one settle, at most.
-constexpr int kSettlePings = 4;
-// The pause before a settle that failed is tried again: a request may fail at once.
+// Answers kept for the keys still to be decided, at most; a key whose first answer was dropped is
+// decided by a later one, which may only make it secure.
+constexpr std::size_t kKeptAnswers = 256;
+// The pause before a request that failed is tried again: a request may fail at once.
 constexpr std::chrono::milliseconds kSettleRetry{50};
 // How often a press waits in turn for the lookup of the element under the resting pointer to end.
 constexpr std::chrono::milliseconds kPressedRetry{10};
@@ -129,12 +126,12 @@ bool Recorder::start() {
     // Nothing before the first input: the focus heard of when it comes is the one it meets.
     m_sequence = 0;
     m_displayEvents = 0;
-    m_answered = 0;
+    m_taken = 0;
     {
         const std::lock_guard lock(m_settleMutex);
-        m_settled = Settled{};
-        m_settles.clear();
-        m_askedThrough = 0;
+        m_answers.clear();
+        m_lastMark.reset();
+        m_doubtThrough = 0;
     }
     m_fields.clear();
     m_settler = std::jthread([this](std::stop_token stop) { settleInput(stop); });
@@ -186,9 +183,13 @@ void Recorder::awaitInputTaken() {
         std::unique_lock lock(m_queueMutex);
         m_queueChanged.wait(lock, [&] { return (m_queue.empty() && !m_takingIn) || !m_lookups.joinable(); });
     }
-    // And until the application was asked about all of it, as a person's pace leaves time for.
+    // And until the application has taken all of it in, or stopped answering, as a person's pace
+    // leaves time for.
+    const std::uint64_t sequence = m_sequence;
+    const std::uint64_t events = m_displayEvents;
     std::unique_lock lock(m_settleMutex);
-    m_settleChanged.wait(lock, [&] { return m_askedThrough >= m_sequence || !m_settler.joinable(); });
+    m_settleChanged.wait(
+        lock, [&] { return m_taken >= events || m_doubtThrough >= sequence || !m_settler.joinable(); });
 }
 
 void Recorder::queue(std::function<void(Recorder&)> call) {
@@ -240,11 +241,11 @@ void Recorder::handle(const ObservedInput& input) {
     const double time = input.time
                             ? *input.time
                             : std::chrono::duration<double>(m_desktop.clock.now().time_since_epoch()).count();
-    // What the application has answered for is read before the focus: an answer that comes in between
+    // What the application has taken in is read before the focus: an answer that comes in between
     // then makes the key look held, never the focus look older than the answer. Keys and clicks that
     // are not recorded (the recording keys, input while paused) are counted all the same: the
     // application may take them in too, and any of them may move its focus.
-    const std::uint64_t answered = m_answered;
+    const std::uint64_t taken = m_taken;
     std::optional<ElementLookup> pressed;
     if (input.kind == ObservedInput::Kind::mouseDown) {
         // The element looked up while the pointer rested here, unless an input came since.
@@ -254,7 +255,7 @@ void Recorder::handle(const ObservedInput& input) {
     }
     const std::uint64_t sequence = input.kind == ObservedInput::Kind::scrollWheel ? 0 : ++m_sequence;
     const std::uint64_t eventsBefore = m_displayEvents.fetch_add(displayEventsOf(input));
-    if (sequence != 0) {
+    {
         // Under the lock, so that the settling thread cannot miss it between its check and its wait.
         { const std::lock_guard lock(m_settleMutex); }
         m_settleChanged.notify_all();
@@ -283,7 +284,7 @@ void Recorder::handle(const ObservedInput& input) {
     arrival.time = time;
     if (sequence != 0) {
         arrival.sequence = sequence;
-        arrival.answeredBefore = answered + 1 >= sequence;
+        arrival.answeredBefore = taken >= eventsBefore;
         arrival.eventsBefore = eventsBefore;
         arrival.focus = m_desktop.accessibility.focusMark();
     }
@@ -374,48 +375,71 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
 }
 
 bool Recorder::fieldKnown(const Arrival& key, const std::stop_token& stop) {
-    std::unique_lock lock(m_settleMutex);
-    // Answers for inputs before this key's predecessor tell nothing about it, nor about later keys.
-    const auto drop = [&] {
-        while (!m_settles.empty() && m_settles.front().through + 1 < key.sequence)
-            m_settles.pop_front();
-    };
-    drop();
     if (key.answeredBefore) return true;
-    // Held until the settling thread has asked about every input before it, which it began when the
-    // first of them came, whatever this thread was looking up meanwhile.
-    m_settleChanged.wait(lock, stop, [&] { return m_askedThrough + 1 >= key.sequence; });
-    drop();
+    std::unique_lock lock(m_settleMutex);
+    // Held until the application has taken in every display event before the key, or the settling
+    // thread gave up on an input before it.
+    m_settleChanged.wait(lock, stop,
+                         [&] { return m_taken >= key.eventsBefore || m_doubtThrough + 1 >= key.sequence; });
+    // Answers before the key's predecessors were taken in tell nothing about it, nor about later keys.
+    while (!m_answers.empty() && m_answers.front().taken < key.eventsBefore)
+        m_answers.pop_front();
     // It did not answer for them in time.
-    if (m_settles.empty()) return false;
-    // The earliest answer that stands for every input before the key: the later the answer, the more
-    // of what the user did after the key it may have taken in. Within it, the first of its answers
-    // after which the application has taken in the display events of those inputs.
-    const Settled& settled = m_settles.front();
-    const std::uint64_t needed = key.eventsBefore - std::min(key.eventsBefore, settled.base) + 1;
-    return settled.marks[std::min<std::uint64_t>(needed, settled.marks.size()) - 1] == key.focus;
+    if (m_answers.empty()) return false;
+    // The earliest answer after which the application has taken in those events: a later one may
+    // already follow the person's next click.
+    return m_answers.front().mark == key.focus;
 }
 
 void Recorder::settleInput(const std::stop_token& stop) {
-    // Every accessibility request of the settles ends as failed once the thread is told to stop.
+    // Every accessibility request of the settling ends as failed once the thread is told to stop.
     const StopBinding binding(stop);
+    // The display events the application had read when the previous answer was asked for: that
+    // answer came in a turn of its loop after the one that read them, and this one a turn later still,
+    // and each turn takes in one queued event, the earliest.
+    std::uint64_t readWhenAsked = 0;
+    // The display events the application has read, as far as its latest answered ping tells.
+    std::uint64_t read = 0;
     // When the application first failed to answer since it last did.
     std::optional<Clock::TimePoint> failingSince;
     try {
         for (;;) {
             {
                 std::unique_lock lock(m_settleMutex);
-                if (!m_settleChanged.wait(lock, stop, [&] { return m_sequence > m_askedThrough; })) return;
+                if (!m_settleChanged.wait(
+                        lock, stop, [&] { return m_sequence > m_doubtThrough && m_taken < m_displayEvents; }))
+                    return;
             }
             const Clock::TimePoint began = m_desktop.clock.now();
-            if (settle(stop)) {
+            // Answers alone take the count no further than the events read when the last one was asked
+            // for; the ping goes out only once they have come that far, so that the answers keep coming
+            // while the person types on. A window that cannot be pinged leaves the answers alone to stand
+            // for what was sent before them (a toolkit reads all that its display sent whenever it turns
+            // its loop); one left unanswered for the whole bound is an application that stopped.
+            bool answered = true;
+            if (const std::uint64_t events = m_displayEvents; read < events && m_taken + 1 >= readWhenAsked) {
+                answered = m_desktop.input.awaitTaken(kFocusSettleBound, stop) ||
+                           m_desktop.clock.now() - began < kFocusSettleBound;
+                if (answered) read = events;
+            }
+            if (answered) {
+                const std::uint64_t readNow = read;
+                const FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
+                answered = answer.answered && !stop.stop_requested();
+                if (answered) {
+                    takeAnswer(std::min(readWhenAsked, m_taken + 1),
+                               FocusMark{answer.announcements, answer.identity});
+                    readWhenAsked = readNow;
+                }
+            }
+            if (answered) {
                 failingSince.reset();
                 continue;
             }
             if (stop.stop_requested()) return;
-            // An application busy for a moment answers a later settle, which stands for the inputs
-            // before it all the same; one that has not answered for the whole bound leaves every key
-            // seen by then in doubt, and is asked again only about what comes next.
+            // An application busy for a moment answers a later request all the same; one that has not
+            // answered for the whole bound leaves every input seen by then in doubt, and is asked again
+            // only once more input comes.
             if (!failingSince) failingSince = began;
             if (m_desktop.clock.now() - *failingSince < kFocusSettleBound) {
                 m_desktop.clock.sleep(kSettleRetry, stop);
@@ -424,7 +448,7 @@ void Recorder::settleInput(const std::stop_token& stop) {
             failingSince.reset();
             {
                 const std::lock_guard lock(m_settleMutex);
-                m_askedThrough = std::max(m_askedThrough, m_sequence.load());
+                m_doubtThrough = m_sequence;
             }
             m_settleChanged.notify_all();
         }
@@ -433,63 +457,30 @@ void Recorder::settleInput(const std::stop_token& stop) {
     }
 }
 
+void Recorder::takeAnswer(std::uint64_t taken, FocusMark mark) {
+    {
+        const std::lock_guard lock(m_settleMutex);
+        // Only the first answer at a count can decide a key.
+        if (taken > m_taken || m_answers.empty()) {
+            m_taken = std::max<std::uint64_t>(m_taken, taken);
+            m_answers.push_back(Answered{m_taken, mark});
+            if (m_answers.size() > kKeptAnswers) m_answers.pop_front();
+        }
+        m_lastMark = std::move(mark);
+    }
+    m_settleChanged.notify_all();
+}
+
 void Recorder::rememberSettledField() {
     std::optional<std::string> identity;
     {
         const std::lock_guard lock(m_settleMutex);
-        if (!m_settled.marks.empty()) identity = m_settled.marks.back().identity;
+        if (m_lastMark) identity = m_lastMark->identity;
     }
     if (!identity || knownField(*identity) != nullptr) return;
     const FocusLookup focus = m_inspector.lookUpFocusedElement();
     if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == identity)
         remember(*identity, *focus.element);
-}
-
-bool Recorder::settle(const std::stop_token& stop) {
-    // The bound is for an application that stopped answering, not for one that answers slowly: a
-    // loaded machine can take seconds over the answers for a burst of typing, each answer in time.
-    auto deadline = m_desktop.clock.now() + kFocusSettleBound;
-    // Everything seen before a ping was sent to the application before it: once it answers the ping
-    // it has read all of it, and a toolkit that takes in one queued event per turn of its loop has
-    // taken it in after one more answer per event. Input that comes while a stopped application is
-    // waited for is pinged for again at once, so that the answer stands for it too before the
-    // application runs on to what the user does next; only a few times, since an application slower
-    // to answer than the person types would otherwise be pinged until the bound and answer for none.
-    std::uint64_t seen = 0;
-    std::uint64_t events = 0;
-    for (int ping = 1;; ++ping) {
-        seen = m_sequence;
-        events = m_displayEvents;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - m_desktop.clock.now());
-        if (m_desktop.input.awaitTaken(std::max(left, std::chrono::milliseconds{1}), stop) &&
-            m_desktop.clock.now() <= deadline)
-            deadline = m_desktop.clock.now() + kFocusSettleBound;
-        if (m_sequence == seen || ping == kSettlePings || stop.stop_requested() ||
-            m_desktop.clock.now() > deadline)
-            break;
-    }
-    const std::uint64_t base = m_settled.events;
-    const std::uint64_t waiting = events - std::min(events, base);
-    const std::uint64_t rounds = std::min(waiting + 1, kSettleRounds);
-    std::vector<FocusMark> marks;
-    marks.reserve(rounds);
-    while (marks.size() < rounds) {
-        const FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
-        if (!answer.answered || stop.stop_requested() || m_desktop.clock.now() > deadline) return false;
-        marks.push_back(FocusMark{answer.announcements, answer.identity});
-        deadline = m_desktop.clock.now() + kFocusSettleBound;
-    }
-    {
-        const std::lock_guard lock(m_settleMutex);
-        m_settled = Settled{seen, events, base, std::move(marks)};
-        m_settles.push_back(m_settled);
-        if (m_settles.size() > kKeptSettles) m_settles.pop_front();
-        m_askedThrough = std::max(m_askedThrough, seen);
-    }
-    m_answered = seen;
-    m_settleChanged.notify_all();
-    return true;
 }
 
 void Recorder::watchPointer(const std::stop_token& stop) {

@@ -44,25 +44,26 @@ class MainQueue;
 /// recorded (a recording key, input while paused); and an application names its new focus only once
 /// it has taken that input in, which a busy or stopped one does late. So a key's field is known only
 /// in one of two ways:
-/// - the application had answered for every key and click before it when the key came (a settle,
-///   below, had ended for all of them): the focus heard of then is the one the key met;
-/// - otherwise the key is held until the application has answered for every input before it, and
-///   its field is the focus heard of when it came only if nothing moved the focus in between: the
+/// - the application had taken in every key and click before it when the key came (as its answers,
+///   below, tell): the focus heard of then is the one the key met;
+/// - otherwise the key is held until the application has taken in every input before it, and its
+///   field is the focus heard of when it came only if nothing moved the focus in between: the
 ///   `FocusMark` read when it came equals the one read at the earliest answer that stands for every
 ///   input before it (the same focused element, and no focus event announced between the two).
 /// In every other case (the marks differ, or the application does not answer in time) the key counts
 /// as typed into a secure field: no text, no element, a disabled step.
 ///
-/// A settle pings the application through the display (it answers once it has read everything sent
-/// before), pinging again a few times while input keeps coming, then asks it over the accessibility bus as
-/// many times as a toolkit that takes in one queued event per turn of its loop may need for the events those
-/// inputs queued, and reads the focus after the last answer: that answer stands for every input seen before
-/// the last ping. The settles run on a thread of their own, one after another as long as keys and clicks
-/// come, never behind the lookups of the inputs, which may be slow: so the keys of a person's pace find
-/// everything before them answered for, and a key held is settled before the person's next click can move the
-/// focus. One thing the rule takes as given: the recorder hears of a key from the display server before the
-/// accessibility thread hears of a focus move that the key itself caused, which travels through the
-/// application and the accessibility bus.
+/// The application is settled on a thread of its own, never behind the lookups of the inputs, which may
+/// be slow, as long as it has not taken in every input seen: it is asked over the accessibility bus, one
+/// request after the other, and pinged through the display (it answers once it has read everything sent
+/// before) whenever the answers have come as far as its last ping let them. A toolkit takes in one
+/// queued display event per turn of its loop at least, and answers one request per turn; so each answer
+/// stands for one more of the events read when the answer before it was asked for, and the focus read
+/// after it (a `FocusMark`) is the focus once those were taken in. The answers keep coming while the
+/// person types, so the keys of a person's pace find everything before them answered for, and a key held
+/// is decided before the person's next click can move the focus. One thing the rule takes as given: the
+/// recorder hears of a key from the display server before the accessibility thread hears of a focus move
+/// that the key itself caused, which travels through the application and the accessibility bus.
 ///
 /// The lookups of the inputs run in order on a thread of the recorder's own, as long as the
 /// applications take; a key looked up late is still described by the field its rule named, read once
@@ -80,7 +81,7 @@ class MainQueue;
 /// on the main queue (never while a lock is held). The input arrives on the tap's listening thread
 /// and is looked up on the lookup thread, the pointer on the pointer thread, the application is
 /// settled on the settling thread; `m_mutex` guards the assembler and the pause flag, `m_settleMutex`
-/// the settles, `m_queueMutex` the inputs on their way, `m_hoverMutex` the element
+/// the answers, `m_queueMutex` the inputs on their way, `m_hoverMutex` the element
 /// under the resting pointer.
 class Recorder {
 public:
@@ -114,8 +115,8 @@ public:
     /// whether it has taken them in.
     void awaitInputTaken();
 
-    /// How long the application may leave a settle unanswered while the focus waits to be known after
-    /// a key or click: an application stopped for longer leaves the keys typed meanwhile secure.
+    /// How long the application may leave the settling thread unanswered while the focus waits to be known
+    /// after a key or click: an application stopped for longer leaves the keys typed meanwhile secure.
     static constexpr std::chrono::milliseconds kFocusSettleBound{3000};
     /// How often the pointer is read; it rests once two reads in a row find it on the same point.
     static constexpr std::chrono::milliseconds kPointerPoll{40};
@@ -156,18 +157,14 @@ private:
         /// `m_displayEvents` when it came: the display events of the inputs before it.
         std::uint64_t eventsBefore = 0;
     };
-    /// The latest settle that the application answered: the inputs it stands for, and the focus then.
-    struct Settled {
-        std::uint64_t through = 0;
-        /// `m_displayEvents` when it was asked.
-        std::uint64_t events = 0;
-        /// `events` of the settle answered before it: what the application had taken in already.
-        std::uint64_t base = 0;
-        /// The focus after each of its answers over the accessibility bus, the last one the focus it
-        /// stands for. After n answers the application has taken in the first n - 1 display events
-        /// after `base`, so a key is decided by the mark that follows its predecessors' events, not by
-        /// a later one that may already follow the person's next click.
-        std::vector<FocusMark> marks;
+    /// An answer of the application that took the count of display events it has taken in further: a
+    /// key is decided by the first one after its predecessors' events, not by a later one that may
+    /// already follow the person's next click.
+    struct Answered {
+        /// The display events taken in by then.
+        std::uint64_t taken = 0;
+        /// The focus after the answer.
+        FocusMark mark;
     };
     using Queued = std::variant<Arrival, Activity>;
 
@@ -185,12 +182,11 @@ private:
     void take(Activity step);
     /// Whether the key's field is the focus heard of when it came (see the class comment).
     [[nodiscard]] bool fieldKnown(const Arrival& key, const std::stop_token& stop);
-    /// Waits until the application has answered for every key and click seen so far, then reads where
-    /// the focus is; false when it did not answer in time.
-    bool settle(const std::stop_token& stop);
-    /// The settling thread: settles whenever a key or click came since the last settle, and again after
-    /// a failure until the application has not answered for `kFocusSettleBound`.
+    /// The settling thread: asks the application while it has not taken in every input seen, and again
+    /// after a failure until it has not answered for `kFocusSettleBound`.
     void settleInput(const std::stop_token& stop);
+    /// Keeps an answer after which the application had taken in `taken` display events.
+    void takeAnswer(std::uint64_t taken, FocusMark mark);
     /// Reads the field the application last named, unless one is kept for its focus name.
     void rememberSettledField();
     void push(Queued item);
@@ -236,20 +232,21 @@ private:
     // The display events that the inputs seen may have queued in the application, at most (the
     // listening thread writes it, the settling thread reads it).
     std::atomic<std::uint64_t> m_displayEvents = 0;
-    // The keys and clicks the application has answered for (the settling thread writes it once it
-    // knows, the listening thread reads it before the focus).
-    std::atomic<std::uint64_t> m_answered = 0;
-    // The settles run on a thread of their own, never behind the lookups, which a busy application
+    // The display events the application has taken in, as its answers tell (the settling thread writes
+    // it under m_settleMutex, the listening thread reads it before the focus).
+    std::atomic<std::uint64_t> m_taken = 0;
+    // The settling runs on a thread of its own, never behind the lookups, which a busy application
     // (a hit test searched by extents) can make last a second: the keys typed meanwhile would be
     // answered for only after the person's next click, which may have moved the focus.
     std::mutex m_settleMutex;
-    std::condition_variable_any m_settleChanged; // a settle ended, or a key or click came
-    Settled m_settled;                           // guarded by m_settleMutex: the latest answered settle
-    // Guarded by m_settleMutex: the answered settles that may still stand for a key to be taken in,
-    // the earliest first.
-    std::deque<Settled> m_settles;
-    // Guarded by m_settleMutex: the keys and clicks the settles have asked about, answered or not.
-    std::uint64_t m_askedThrough = 0;
+    std::condition_variable_any m_settleChanged; // an answer came, or an input
+    // Guarded by m_settleMutex: the answers that may still decide a key, the earliest first.
+    std::deque<Answered> m_answers;
+    // Guarded by m_settleMutex: the focus after the latest answer.
+    std::optional<FocusMark> m_lastMark;
+    // Guarded by m_settleMutex: the keys and clicks the application stopped answering for, the last
+    // one's sequence; their keys are decided by an answer only if one comes after all.
+    std::uint64_t m_doubtThrough = 0;
     std::jthread m_settler;
     // The lookup thread's alone: fields read while the focus name was theirs, by name.
     std::vector<std::pair<std::string, ElementSnapshot>> m_fields;

@@ -150,6 +150,9 @@ TEST_P(RecorderEndToEndTest, TheUsersInputBecomesExactlyTheAssemblersSteps) {
     EXPECT_FALSE(steps[4].enabled());
 }
 
+// How long a person takes to move the pointer from the field they typed into to the next one.
+constexpr std::chrono::milliseconds kMoveToAField{600};
+
 // Continues a stopped process when the test ends, however it ends.
 struct Continue {
     pid_t pid;
@@ -177,7 +180,10 @@ TEST_P(RecorderEndToEndTest, KeysForAnApplicationThatDoesNotAnswerAreRecordedAsS
 }
 
 // At a person's pace into an application that stops answering for a while: the words typed into the
-// plain field are one step with their text, and nothing typed into the password field is kept.
+// plain field are one step with their text, and nothing typed into the password field is kept. The
+// stall leaves the recorder one answer behind for each display event the application took in at once
+// when it ran again; it makes them up while the person moves to the next field, before the click there
+// can move the focus.
 TEST_P(RecorderEndToEndTest, AnApplicationThatPausesWhileTypedIntoKeepsOneStepPerField) {
     const auto button = frameOf("AXButton", "Press Me");
     const auto name = frameOf("AXTextField", "Name");
@@ -198,6 +204,7 @@ TEST_P(RecorderEndToEndTest, AnApplicationThatPausesWhileTypedIntoKeepsOneStepPe
         runXdotool("type --delay 100 _Hopper");
     }
     EXPECT_TRUE(fixture->printed("text: Grace_Hopper")) << testing::PrintToString(fixture->lines());
+    std::this_thread::sleep_for(kMoveToAField);
     runXdotool("mousemove " + centreText(*password) + " click 1");
     ASSERT_TRUE(hasFocus("Password"));
     {
