@@ -458,12 +458,13 @@ namespace {
     return answered;
 }
 
-// Whether the process's application answers; one without accessibility has nothing to answer.
+// Whether the process's application answers; one without accessibility has nothing to answer, but a
+// list of applications that could not be read is no answer.
 [[nodiscard]] bool applicationAnswers(ATSPIState& state, std::int32_t pid) {
-    AtspiAccessible* application = atspi::applicationOf(state, pid);
-    if (application == nullptr) return true;
-    const bool answers = objectAnswers(application);
-    g_object_unref(application);
+    const atspi::ApplicationListing listing = atspi::listApplicationOf(state, pid);
+    if (listing.application == nullptr) return listing.read;
+    const bool answers = objectAnswers(listing.application);
+    g_object_unref(listing.application);
     return answers;
 }
 

@@ -92,8 +92,18 @@ inline constexpr int kTextLimit = ATSPIAccessibility::kTextLimit;
 [[nodiscard]] AXElement adopt(const std::shared_ptr<ATSPIWorker>& worker, AtspiAccessible* owned);
 /// The process of the object's application, asked of the bus once per application; 0 when unknown.
 [[nodiscard]] std::int32_t processOf(ATSPIState& state, AtspiAccessible* object);
-/// The application object of the process among the desktop's children (a reference of its own); null
-/// when it has none.
+/// What the desktop's list of applications says of one process.
+struct ApplicationListing {
+    /// The whole list was read and each application's process told: an absent `application` means
+    /// that the process has none.
+    bool read = false;
+    /// The process's application object, a reference of the caller's; null when none was found.
+    AtspiAccessible* application = nullptr;
+};
+/// The application object of the process among the desktop's children, and whether the list was read.
+[[nodiscard]] ApplicationListing listApplicationOf(ATSPIState& state, std::int32_t pid);
+/// `listApplicationOf`'s application alone: null when the process has none or the list could not be
+/// read.
 [[nodiscard]] AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid);
 /// The first direct children, each a reference of its own, at most `limit` and never more than
 /// `kChildLimit`; empty on failure. Stops early when the call it serves was abandoned.

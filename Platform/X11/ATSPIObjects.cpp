@@ -178,18 +178,33 @@ std::int32_t processOf(ATSPIState& state, AtspiAccessible* object) {
     return static_cast<std::int32_t>(pid);
 }
 
-AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid) {
+ApplicationListing listApplicationOf(ATSPIState& state, std::int32_t pid) {
+    ApplicationListing listing;
     GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
-    if (!desktop) return nullptr;
-    AtspiAccessible* found = nullptr;
-    for (AtspiAccessible* application : childrenOf(desktop.get())) {
-        if (found == nullptr && !ATSPIWorker::abandoned() && processOf(state, application) == pid) {
-            found = application;
-            continue;
+    if (!desktop) return listing;
+    ErrorSlot error;
+    const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
+    if (error.failed() || count < 0) return listing;
+    const std::vector<AtspiAccessible*> applications = childrenOf(desktop.get());
+    // Every application was read and its process told: one that was not may be the one.
+    bool whole = applications.size() == static_cast<std::size_t>(std::min(count, kChildLimit));
+    for (AtspiAccessible* application : applications) {
+        if (listing.application == nullptr && !ATSPIWorker::abandoned()) {
+            const std::int32_t process = processOf(state, application);
+            if (process == pid) {
+                listing.application = application;
+                continue;
+            }
+            if (process == 0) whole = false;
         }
         g_object_unref(application);
     }
-    return found;
+    listing.read = listing.application != nullptr || (whole && !ATSPIWorker::abandoned());
+    return listing;
+}
+
+AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid) {
+    return listApplicationOf(state, pid).application;
 }
 
 std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit) {

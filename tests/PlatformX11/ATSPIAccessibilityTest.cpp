@@ -4,11 +4,13 @@
 // backend's limits; a stop ends a call to a hung application at once, and the abandoned work ends too;
 // no exception leaves the accessibility thread's work. A search runs close to the applications: a few
 // hand-overs to the accessibility thread per find, not some per element. Where the focus is, and
-// whether the focused application has answered, are known while the accessibility thread is busy.
+// whether the focused application has answered, are known while the accessibility thread is busy; a
+// list of applications whose reading was given up tells nothing of a process.
 #include "Platform/X11/ATSPIAccessibility.h"
 
 #include "Platform/AXInspector.h"
 #include "Platform/Workspace.h"
+#include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/ATSPIWorker.h"
 #include "VantrelCore/Support/Cancellation.h"
 
@@ -17,6 +19,7 @@
 #include "StartedProgram.h"
 #include "X11TestDesktop.h"
 #include "XdoTool.h"
+#include <glib-object.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -311,6 +314,51 @@ TEST(ATSPIAccessibilityTest, NoExceptionLeavesTheWorkerAndAbandonedWorkLearnsOfI
     EXPECT_EQ(worker->call([&ran] { return ran = true; }, 5s, stop.get_token()), std::nullopt);
     EXPECT_EQ(worker->call([] { return 1; }, 5s), std::optional<int>(1));
     EXPECT_FALSE(ran);
+}
+
+// Whether a process has an application is told only by a list of applications read whole: one whose
+// reading was given up says nothing of it, and so no "it has nothing to answer" either.
+TEST(ATSPIAccessibilityTest, AListOfApplicationsNotReadWholeSaysNothingOfAProcess) {
+    if (qgetenv("DISPLAY").isEmpty())
+        GTEST_SKIP() << "needs the accessibility bus of tests/TestSupport/desktop-session.sh";
+    FixtureApplication fixture(Toolkit::qt);
+    ASSERT_TRUE(fixture.started());
+    const auto worker = ATSPIWorker::shared();
+    struct Listed {
+        bool read = false;
+        bool found = false;
+    };
+    const auto list = [](std::int32_t pid) {
+        ATSPIState state;
+        const atspi::ApplicationListing listing = atspi::listApplicationOf(state, pid);
+        if (listing.application != nullptr) g_object_unref(listing.application);
+        return Listed{listing.read, listing.application != nullptr};
+    };
+    // The fixture's application comes on the bus a little after its window.
+    EXPECT_TRUE(eventually(
+        [&] { return worker->call([&] { return list(fixture.pid()).found; }, 5s).value_or(false); }));
+    // The process of the init system has no application.
+    const auto none = worker->call([&] { return list(1); }, 5s);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->read);
+    EXPECT_FALSE(none->found);
+
+    auto given = std::make_shared<std::promise<Listed>>();
+    auto listedLate = given->get_future();
+    EXPECT_EQ(worker->call(
+                  [given, list] {
+                      const auto until = std::chrono::steady_clock::now() + 10s;
+                      while (!ATSPIWorker::abandoned() && std::chrono::steady_clock::now() < until)
+                          std::this_thread::sleep_for(1ms);
+                      given->set_value(list(1));
+                      return 0;
+                  },
+                  50ms),
+              std::nullopt);
+    ASSERT_EQ(listedLate.wait_for(5s), std::future_status::ready);
+    const Listed late = listedLate.get();
+    EXPECT_FALSE(late.read);
+    EXPECT_FALSE(late.found);
 }
 
 // The accessibility library watches its direct connections to applications from GLib's default main
