@@ -111,8 +111,8 @@ public:
     /// Ends the recording, lets the recording keys go and gives its steps. Waits until every input seen
     /// before the stop has been looked up and taken in, so that all of them are among the steps.
     [[nodiscard]] std::vector<Activity> stop();
-    /// Waits until every input seen so far has been looked up and taken in, and the application asked
-    /// whether it has taken them in.
+    /// Waits until every input seen so far has been looked up and taken in, and the application has
+    /// answered for all of them or stopped answering.
     void awaitInputTaken();
 
     /// How long the application may leave the settling thread unanswered while the focus waits to be known
