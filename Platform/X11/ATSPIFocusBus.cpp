@@ -4,9 +4,9 @@
 
 #include "Platform/AccessibilityTree.h"
 #include "Platform/X11/FocusEvent.h"
+#include "Platform/X11/StopCancellable.h"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace vantrel {
@@ -25,32 +25,12 @@ constexpr std::size_t kKnownApplications = 512;
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(duration.count(), 1));
 }
 
-// Cancels the requests made with it once the token is stopped.
-class StopCancellable {
-public:
-    explicit StopCancellable(const std::stop_token& stop)
-        : m_cancellable(g_cancellable_new())
-        , m_forward(stop, [cancellable = m_cancellable] { g_cancellable_cancel(cancellable); }) {}
-    ~StopCancellable() { g_object_unref(m_cancellable); }
-    StopCancellable(const StopCancellable&) = delete;
-    StopCancellable& operator=(const StopCancellable&) = delete;
-    [[nodiscard]] GCancellable* get() const { return m_cancellable; }
-
-private:
-    GCancellable* m_cancellable;
-    std::stop_callback<std::function<void()>> m_forward;
-};
-
 [[nodiscard]] Variant call(GDBusConnection* connection, const char* destination, const char* path,
                            const char* interface, const char* method, GVariant* arguments,
                            const GVariantType* replyType, std::chrono::milliseconds timeout,
                            GCancellable* cancellable = nullptr) {
-    GError* raw = nullptr;
-    Variant reply(g_dbus_connection_call_sync(connection, destination, path, interface, method, arguments,
-                                              replyType, G_DBUS_CALL_FLAGS_NONE, milliseconds(timeout),
-                                              cancellable, &raw));
-    const OwnedError error(raw);
-    return error ? nullptr : std::move(reply);
+    return callMethod(connection, destination, path, interface, method, arguments, replyType,
+                      milliseconds(timeout), cancellable);
 }
 
 } // namespace

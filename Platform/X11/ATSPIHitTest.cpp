@@ -2,6 +2,7 @@
 // for toolkits whose own answer to the point request is nothing or the window itself; and the window a
 // object belongs to, for extents that come relative to it. Run on the accessibility thread.
 #include "Platform/X11/ATSPIInternal.h"
+#include "Platform/X11/GObjectPtr.h"
 
 #include <atspi/atspi.h>
 
@@ -13,10 +14,7 @@ namespace vantrel::atspi {
 
 namespace {
 
-struct Unref {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-using Owned = std::unique_ptr<AtspiAccessible, Unref>;
+using Owned = GObjectPtr<AtspiAccessible>;
 
 [[nodiscard]] std::vector<Owned> owned(std::vector<AtspiAccessible*> objects) {
     std::vector<Owned> result;
@@ -29,7 +27,7 @@ using Owned = std::unique_ptr<AtspiAccessible, Unref>;
 // Whether the element is shown. Toolkits mark what is on the screen as showing; GTK 4 marks only its
 // windows so, but lists no hidden widget, and marks every listed one visible.
 [[nodiscard]] bool isShown(AtspiAccessible* object) {
-    std::unique_ptr<AtspiStateSet, Unref> states(atspi_accessible_get_state_set(object));
+    GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(object));
     return states && (atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
                       atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE));
 }

@@ -2,6 +2,7 @@
 // thread.
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/ATSPIRoles.h"
+#include "Platform/X11/GObjectPtr.h"
 #include "VantrelCore/Support/Numbers.h"
 
 #include <atspi/atspi.h>
@@ -33,10 +34,6 @@ private:
 struct GFreeDeleter {
     void operator()(void* pointer) const { g_free(pointer); }
 };
-struct GObjectDeleter {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
 
 [[nodiscard]] std::optional<std::string> takeText(gchar* text) {
     if (text == nullptr) return std::nullopt;

@@ -1,5 +1,7 @@
-// Platform/X11/GDBusSupport.h: owning handles for GDBus objects, and the session's accessibility bus.
+// Platform/X11/GDBusSupport.h: owning handles for GDBus values, and the session's accessibility bus.
 #pragma once
+
+#include "Platform/X11/GObjectPtr.h"
 
 #include <gio/gio.h>
 
@@ -9,19 +11,18 @@
 
 namespace vantrel {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
 struct VariantUnref {
     void operator()(GVariant* variant) const { g_variant_unref(variant); }
 };
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using BusConnection = std::unique_ptr<GDBusConnection, GObjectUnref>;
+using BusConnection = GObjectPtr<GDBusConnection>;
 using Variant = std::unique_ptr<GVariant, VariantUnref>;
-using OwnedError = std::unique_ptr<GError, ErrorFree>;
 
+/// The method's reply, asked and waited for within the timeout; null when the call failed, timed out
+/// or was cancelled.
+[[nodiscard]] Variant callMethod(GDBusConnection* connection, const char* destination, const char* path,
+                                 const char* interface, const char* method, GVariant* arguments,
+                                 const GVariantType* replyType, int timeoutMs,
+                                 GCancellable* cancellable = nullptr);
 /// The session bus; null when there is none.
 [[nodiscard]] BusConnection sessionBus();
 /// The address of the session's accessibility bus, found as AT-SPI's own library finds it: the

@@ -43,12 +43,8 @@ struct DisplayOffers {
 
 [[nodiscard]] Variant call(GDBusConnection* bus, const char* interface, const char* method,
                            GVariant* arguments, const GVariantType* replyType) {
-    GError* raw = nullptr;
-    Variant reply(g_dbus_connection_call_sync(bus, kBusName, kBusPath, interface, method, arguments,
-                                              replyType, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMilliseconds,
-                                              nullptr, &raw));
-    const OwnedError error(raw);
-    return error ? nullptr : std::move(reply);
+    return callMethod(bus, kBusName, kBusPath, interface, method, arguments, replyType,
+                      kBusTimeoutMilliseconds);
 }
 
 // The accessibility bus answers: its address is given and a connection to it can be made.

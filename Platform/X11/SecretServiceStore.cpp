@@ -1,11 +1,12 @@
 // Platform/X11/SecretServiceStore.cpp: Secret Service searches by attribute or label with libsecret.
 #include "Platform/X11/SecretServiceStore.h"
 
+#include "Platform/X11/GObjectPtr.h"
+#include "Platform/X11/StopCancellable.h"
 #include "VantrelCore/Support/Cancellation.h"
 
 #include <libsecret/secret.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,17 +15,11 @@ namespace vantrel {
 
 namespace {
 
-struct ObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
 struct HashTableDeleter {
     void operator()(GHashTable* table) const { g_hash_table_unref(table); }
 };
 struct ListDeleter {
     void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-struct ErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
 };
 struct ValueDeleter {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
@@ -79,28 +74,15 @@ itemsByLabel(SecretService* service, const std::string& text, GCancellable* canc
     return matches;
 }
 
-// Cancels the GLib operation when the run is stopped; the callback only signals.
-class StopCancellable {
-public:
-    explicit StopCancellable(const std::stop_token& stop)
-        : m_cancellable(g_cancellable_new())
-        , m_callback(stop, [cancellable = m_cancellable.get()] { g_cancellable_cancel(cancellable); }) {}
-    [[nodiscard]] GCancellable* get() const { return m_cancellable.get(); }
-
-private:
-    std::unique_ptr<GCancellable, ObjectDeleter> m_cancellable;
-    std::stop_callback<std::function<void()>> m_callback;
-};
-
 } // namespace
 
 SecretResult SecretServiceStore::find(SecretLookup lookup, std::string_view name, std::stop_token stop) {
     throwIfStopped(stop);
     const StopCancellable cancellable(stop);
     GError* rawError = nullptr;
-    std::unique_ptr<SecretService, ObjectDeleter> service(
+    GObjectPtr<SecretService> service(
         secret_service_get_sync(SECRET_SERVICE_NONE, cancellable.get(), &rawError));
-    std::unique_ptr<GError, ErrorDeleter> error(rawError);
+    OwnedError error(rawError);
     throwIfStopped(stop);
     if (!service) return {SecretResult::Status::notFound, std::nullopt, {}};
 
