@@ -106,8 +106,10 @@ struct ApplicationListing {
 /// read.
 [[nodiscard]] AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid);
 /// The first direct children, each a reference of its own, at most `limit` and never more than
-/// `kChildLimit`; empty on failure. Stops early when the call it serves was abandoned.
-[[nodiscard]] std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit = kChildLimit);
+/// `kChildLimit`; empty on failure. Stops early when the call it serves was abandoned. `whole`, when
+/// given, tells whether every child the object states was read.
+[[nodiscard]] std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit = kChildLimit,
+                                                       bool* whole = nullptr);
 /// A request to the object's application sent on libatspi's connection to it without waiting for the
 /// answer, bounded by `ATSPIWorker::kRequestTimeoutMs`; null when it could not be sent. `property`: the
 /// request reads that property of the object instead of calling the method.

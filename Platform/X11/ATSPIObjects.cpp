@@ -179,12 +179,9 @@ ApplicationListing listApplicationOf(ATSPIState& state, std::int32_t pid) {
     ApplicationListing listing;
     GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return listing;
-    ErrorSlot error;
-    const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
-    if (error.failed() || count < 0) return listing;
-    const std::vector<AtspiAccessible*> applications = childrenOf(desktop.get());
     // Every application was read and its process told: one that was not may be the one.
-    bool whole = applications.size() == static_cast<std::size_t>(std::min(count, kChildLimit));
+    bool whole = false;
+    const std::vector<AtspiAccessible*> applications = childrenOf(desktop.get(), kChildLimit, &whole);
     for (AtspiAccessible* application : applications) {
         if (listing.application == nullptr && !ATSPIWorker::abandoned()) {
             const std::int32_t process = processOf(state, application);
@@ -204,12 +201,13 @@ AtspiAccessible* applicationOf(ATSPIState& state, std::int32_t pid) {
     return listApplicationOf(state, pid).application;
 }
 
-std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit) {
+std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit, bool* whole) {
     std::vector<AtspiAccessible*> children;
+    if (whole != nullptr) *whole = false;
     ErrorSlot error;
     const gint count = atspi_accessible_get_child_count(object, &error);
-    if (error.failed() || count <= 0 || limit <= 0) return children;
-    const gint read = std::min({count, limit, kChildLimit});
+    if (error.failed() || count < 0) return children;
+    const gint read = std::min({count, std::max(limit, 0), kChildLimit});
     children.reserve(static_cast<std::size_t>(read));
     for (gint i = 0; i < read && !ATSPIWorker::abandoned(); ++i) {
         ErrorSlot childError;
@@ -221,6 +219,7 @@ std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit) {
         }
         children.push_back(child);
     }
+    if (whole != nullptr) *whole = count <= read && children.size() == static_cast<std::size_t>(count);
     return children;
 }
 
