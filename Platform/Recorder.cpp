@@ -255,11 +255,9 @@ void Recorder::handle(const ObservedInput& input) {
     }
     const std::uint64_t sequence = input.kind == ObservedInput::Kind::scrollWheel ? 0 : ++m_sequence;
     const std::uint64_t eventsBefore = m_displayEvents.fetch_add(displayEventsOf(input));
-    {
-        // Under the lock, so that the settling thread cannot miss it between its check and its wait.
-        { const std::lock_guard lock(m_settleMutex); }
-        m_settleChanged.notify_all();
-    }
+    // Under the lock, so that the settling thread cannot miss it between its check and its wait.
+    { const std::lock_guard lock(m_settleMutex); }
+    m_settleChanged.notify_all();
     if (input.kind == ObservedInput::Kind::keyDown) {
         if (input.keyCode == kF6KeyCode) {
             queue([](Recorder& recorder) {
@@ -416,22 +414,22 @@ void Recorder::settleInput(const std::stop_token& stop) {
             // while the person types on. A window that cannot be pinged leaves the answers alone to stand
             // for what was sent before them (a toolkit reads all that its display sent whenever it turns
             // its loop); one left unanswered for the whole bound is an application that stopped.
-            bool answered = true;
-            if (const std::uint64_t events = m_displayEvents; read < events && m_taken + 1 >= readWhenAsked) {
-                answered = m_desktop.input.awaitTaken(kFocusSettleBound, stop) ||
-                           m_desktop.clock.now() - began < kFocusSettleBound;
-                if (answered) read = events;
-            }
-            if (answered) {
+            const bool answered = [&] {
+                if (const std::uint64_t events = m_displayEvents;
+                    read < events && m_taken + 1 >= readWhenAsked) {
+                    if (!m_desktop.input.awaitTaken(kFocusSettleBound, stop) &&
+                        m_desktop.clock.now() - began >= kFocusSettleBound)
+                        return false;
+                    read = events;
+                }
                 const std::uint64_t readNow = read;
                 const FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
-                answered = answer.answered && !stop.stop_requested();
-                if (answered) {
-                    takeAnswer(std::min(readWhenAsked, m_taken + 1),
-                               FocusMark{answer.announcements, answer.identity});
-                    readWhenAsked = readNow;
-                }
-            }
+                if (!answer.answered || stop.stop_requested()) return false;
+                takeAnswer(std::min(readWhenAsked, m_taken + 1),
+                           FocusMark{answer.announcements, answer.identity});
+                readWhenAsked = readNow;
+                return true;
+            }();
             if (answered) {
                 failingSince.reset();
                 continue;

@@ -476,18 +476,16 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     const auto active = m_windows->keyboardWindow();
     const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
     if (!window || !window->pid || *window->pid == m_ownPid) return unasked();
-    if (m_focusBus) {
-        if (!m_focusBus->applicationAnswers(*window->pid, kCallBound, boundStop())) return {};
-        // Every focus event that the application sent before it answered has been heard by now.
-        FocusMark mark = focusMark();
-        return {true, std::move(mark.identity), mark.announcements};
-    }
-    const auto answered =
-        m_worker->call([state = m_state, pid = *window->pid] { return applicationAnswers(*state, pid); },
-                       kCallBound, boundStop());
-    if (!answered.value_or(false)) return {};
-    if (!m_worker->call([] { return true; }, kCallBound, boundStop(), ATSPIWorker::Order::afterEvents))
-        return {};
+    const auto answers = [&, pid = *window->pid] {
+        if (m_focusBus) return m_focusBus->applicationAnswers(pid, kCallBound, boundStop());
+        // On the accessibility thread, libatspi passes on the events it received before later work.
+        const auto answered = m_worker->call(
+            [state = m_state, pid] { return applicationAnswers(*state, pid); }, kCallBound, boundStop());
+        return answered.value_or(false) &&
+               m_worker->call([] { return true; }, kCallBound, boundStop(), ATSPIWorker::Order::afterEvents);
+    };
+    if (!answers()) return {};
+    // Every focus event that the application sent before it answered has been heard by now.
     FocusMark mark = focusMark();
     return {true, std::move(mark.identity), mark.announcements};
 }
