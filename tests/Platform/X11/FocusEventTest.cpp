@@ -2,20 +2,18 @@
 // what they say; messages come from other processes and may hold anything.
 #include "Platform/X11/FocusEvent.h"
 
+#include "Platform/X11/GObjectPtr.h"
+
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace vantrel {
 namespace {
 
-struct MessageUnref {
-    void operator()(GDBusMessage* message) const { g_object_unref(message); }
-};
-using Message = std::unique_ptr<GDBusMessage, MessageUnref>;
+using Message = GObjectPtr<GDBusMessage>;
 
 // A signal as the bus delivers it: from the sender, with the body (floating, taken), if any.
 Message signal(const char* interface, const char* member, GVariant* body, const char* sender = ":1.42",
