@@ -240,6 +240,40 @@ TEST(ATSPIAccessibilityTest, TheFocusAndTheApplicationsAnswersDoNotWaitForTheAcc
     }
 }
 
+// The recorder keeps a key's text only when the application's own answer, given after it took the key
+// in, reads its focused element as a plain field: the answer says so at that turn of the application's
+// loop, also for a field made a password field or shown again in place.
+TEST(ATSPIAccessibilityTest, TheApplicationsAnswerTellsWhetherItsFocusedElementIsAPasswordField) {
+    if (qgetenv("DISPLAY").isEmpty())
+        GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+    for (const Toolkit toolkit : {Toolkit::qt, Toolkit::gtk}) {
+        SCOPED_TRACE(testsupport::toolkitName(toolkit));
+        FixtureApplication fixture(toolkit, {"--sign-in"});
+        ASSERT_TRUE(fixture.started());
+        testsupport::X11TestDesktop desktop;
+        AccessibilityTree& tree = desktop.desktop().accessibility;
+        for (const auto& [title, secure] : {std::pair{"Name", false}, {"Password", true}, {"Name", false}}) {
+            SCOPED_TRACE(title);
+            std::optional<Rect> field;
+            ASSERT_TRUE(eventually([&] {
+                return (field = testsupport::controlFrame(desktop.desktop(), fixture.pid(), fixture.title(),
+                                                          "AXTextField", title))
+                    .has_value();
+            }));
+            ASSERT_TRUE(testsupport::movePointer(QPoint(static_cast<int>(field->x + field->width / 2),
+                                                        static_cast<int>(field->y + field->height / 2))));
+            ASSERT_TRUE(testsupport::xdotool({"click", "1"}));
+            ASSERT_TRUE(testsupport::focusReaches(desktop.desktop(), title));
+            FocusAnswer answer;
+            EXPECT_TRUE(eventually([&] {
+                answer = tree.answeredFocusIdentity();
+                return answer.answered && answer.identity && answer.secure.has_value();
+            })) << "the answer did not read the focused element";
+            EXPECT_EQ(answer.secure, std::optional<bool>(secure));
+        }
+    }
+}
+
 TEST(ATSPIAccessibilityTest, StopEndsACallToAHungApplicationAndTheAbandonedWorkEnds) {
     if (qgetenv("DISPLAY").isEmpty())
         GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";

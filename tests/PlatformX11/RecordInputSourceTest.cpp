@@ -282,7 +282,7 @@ Desktop listeningOn(const Desktop& services, InputSource& source, Clock& clock) 
 }
 
 // The recorder on the real listener; the fake desktop has no elements, so input is recorded with
-// coordinates.
+// coordinates, and keys, whose field nothing names, as secure typing.
 class RecorderOnDisplayTest : public RecordInputSourceTest {
 protected:
     FakeDesktop fake;
@@ -311,8 +311,11 @@ TEST_F(RecorderOnDisplayTest, TheUsersClicksTypingAndScrollsBecomeStepsButOurOwn
 
     RecordingAssembler expected;
     expected.add(MouseDownInput{{300, 200}, MouseButton::left, 1, std::nullopt, 0});
-    expected.add(KeyDownInput{0, "a", {}, std::nullopt, 0});
-    expected.add(KeyDownInput{11, "b", {}, std::nullopt, 0});
+    for (KeyDownInput key :
+         {KeyDownInput{0, "a", {}, std::nullopt, 0}, KeyDownInput{11, "b", {}, std::nullopt, 0}}) {
+        key.focusUnknown = true;
+        expected.add(key);
+    }
     expected.add(ScrollInput{{320, 240}, {0, -1}, {0, -40}, std::nullopt, 0});
     expected.add(ScrollInput{{320, 240}, {0, -1}, {0, -40}, std::nullopt, 0});
     EXPECT_EQ(testsupport::stepTexts(steps), testsupport::stepTexts(expected.finish()));

@@ -120,18 +120,19 @@ TEST_F(RecordingKeysX11Test, NoApplicationGetsF5OrF6WhileARecordingRunsAndEveryO
     ASSERT_TRUE(fixture.printed("key: X"));
 
     ASSERT_TRUE(recorder.start());
+    // With two modifiers the keys are not held: they reach the fixture, and are neither a pause nor a stop.
     ASSERT_TRUE(pressKeys({"a", "F5", "Caps_Lock", "F5", "Caps_Lock", "Num_Lock", "F6", "Num_Lock",
-                           "shift+F6", "ctrl+F5", "b"}));
+                           "shift+F6", "ctrl+F5", "ctrl+shift+F6", "shift+alt+F5", "b"}));
     // Whatever of the keys before "b" reached the fixture, it printed before "b".
     ASSERT_TRUE(fixture.printed("key: B"));
     EXPECT_TRUE(eventually([&] { return pauses == 3 && stops == 2; }))
         << pauses << " pauses, " << stops << " stops";
     const std::vector<Activity> steps = recorder.stop();
-    EXPECT_EQ(keysPrinted(fixture), (std::vector<std::string>{"X", "A", "B"}));
+    EXPECT_EQ(keysPrinted(fixture), (std::vector<std::string>{"X", "A", "F6", "F5", "B"}));
 
     ASSERT_TRUE(pressKeys({"F5", "F6", "c"}));
     ASSERT_TRUE(fixture.printed("key: C"));
-    EXPECT_EQ(keysPrinted(fixture), (std::vector<std::string>{"X", "A", "B", "F5", "F6", "C"}));
+    EXPECT_EQ(keysPrinted(fixture), (std::vector<std::string>{"X", "A", "F6", "F5", "B", "F5", "F6", "C"}));
     EXPECT_EQ(pauses, 3);
     EXPECT_EQ(stops, 2);
 }
