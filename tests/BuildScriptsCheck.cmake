@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
-# Builds a two-source project with the build's own scripts (the compiler cache, the unity batches) in a
-# source root whose path holds characters that patterns treat as operators, and checks that the sources
-# are batched and that the compiler cache is run without settings of the user's cache. Run by ctest:
+# Builds a two-source project with the build's own scripts (the glob patterns, the compiler cache, the
+# unity batches) in a source root whose path holds characters that patterns treat as operators, and checks
+# that its sources are found there and batched and that the compiler cache is run without settings of the
+# user's cache; then configures this tree itself, and checks its layers, from such a root. Run by ctest:
 #   cmake -DSOURCE_DIR=<this tree> -DWORK_DIR=<a scratch folder> -DGENERATOR=<generator>
 #         -DMAKE_PROGRAM=<its program> -DCXX_COMPILER=<compiler> -P tests/BuildScriptsCheck.cmake
 foreach(variable IN ITEMS SOURCE_DIR WORK_DIR GENERATOR MAKE_PROGRAM CXX_COMPILER)
@@ -16,12 +17,17 @@ file(MAKE_DIRECTORY "${root}")
 file(WRITE "${root}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(Probe LANGUAGES CXX)
 include([==[${SOURCE_DIR}/scripts/CompilerCache.cmake]==])
-add_library(probe STATIC one.cpp two.cpp)
+include([==[${SOURCE_DIR}/scripts/GlobPattern.cmake]==])
+vantrel_glob_literal(here \${CMAKE_CURRENT_SOURCE_DIR})
+file(GLOB sources CONFIGURE_DEPENDS \${here}/Sources/*.cpp)
+add_library(probe STATIC \${sources})
 include([==[${SOURCE_DIR}/scripts/UnityBatches.cmake]==])
 vantrel_unity_batches()
 ")
-file(WRITE "${root}/one.cpp" "int one() { return 1; }\n")
-file(WRITE "${root}/two.cpp" "int two() { return 2; }\n")
+file(WRITE "${root}/Sources/one.cpp" "int one() { return 1; }\n")
+file(WRITE "${root}/Sources/two.cpp" "int two() { return 2; }\n")
+# The folder that the root's brackets name as a pattern: a glob that reads them so finds this source.
+file(WRITE "${WORK_DIR}/a (b) c/c++/src/Sources/neighbour.cpp" "#error the neighbouring folder was globbed\n")
 # Stands in for ccache: notes the cache settings it is run with, then compiles.
 set(seen "${WORK_DIR}/ccache-settings.txt")
 file(WRITE "${WORK_DIR}/ccache" "#!/bin/sh\nenv | grep '^CCACHE_' >> '${seen}'\nexec \"$@\"\n")
@@ -42,7 +48,7 @@ if(NOT EXISTS "${batch}")
   list(APPEND failures "no unity batch was written under ${root}/build (${batch})")
 else()
   file(READ "${batch}" text)
-  foreach(source IN ITEMS one.cpp two.cpp)
+  foreach(source IN ITEMS Sources/one.cpp Sources/two.cpp)
     if(NOT text MATCHES "#include \"[./]*/${source}\"")
       list(APPEND failures "the batch does not include ${source}:\n${text}")
     endif()
@@ -71,6 +77,23 @@ else()
       list(APPEND failures "the compiler cache is run without ${expected} (it saw: ${settings})")
     endif()
   endforeach()
+endif()
+
+# This tree from such a root, reached through a link: every folder's glob finds its sources (a target
+# without any fails the configure) and the layer check reads every file.
+set(tree "${WORK_DIR}/a (b) [c]/c++/tree")
+file(CREATE_LINK "${SOURCE_DIR}" "${tree}" SYMBOLIC)
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${WORK_DIR}/tree-build" -G "${GENERATOR}"
+          "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" -DVANTREL_CCACHE=OFF
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  list(APPEND failures "this tree does not configure from ${tree}:\n${output}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -P "${tree}/scripts/check-layers.cmake"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  list(APPEND failures "the layer check fails from ${tree}:\n${output}")
 endif()
 
 if(failures)

@@ -513,7 +513,29 @@ AtspiAccessible* deepestAt(AtspiAccessible* object, Point point) {
     return current;
 }
 
+namespace {
+
+// The state that tells a search an element is on the screen below `window`. Toolkits mark what is on
+// the screen as showing; GTK 4 (4.8) marks only its windows so, but lists no hidden widget and marks
+// every listed one visible: below a window whose children are visible and none showing, visible stands
+// in for showing.
+[[nodiscard]] AtspiStateType shownStateBelow(AtspiAccessible* window) {
+    bool visible = false;
+    bool showing = false;
+    for (AtspiAccessible* child : childrenOf(window)) {
+        if (const auto states = statesOf(child)) {
+            visible = visible || atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE);
+            showing = showing || atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING);
+        }
+        g_object_unref(child);
+    }
+    return visible && !showing ? ATSPI_STATE_VISIBLE : ATSPI_STATE_SHOWING;
+}
+
+} // namespace
+
 AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
+    const AtspiStateType shown = shownStateBelow(object);
     std::deque<AtspiAccessible*> queue{static_cast<AtspiAccessible*>(g_object_ref(object))};
     AtspiAccessible* found = nullptr;
     for (int read = 0; !queue.empty() && read < limit && found == nullptr && !ATSPIWorker::abandoned();
@@ -528,8 +550,7 @@ AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
         // Collapsed menus and hidden pages cannot hold the focus; children beyond the limit would
         // never be read.
         const int room = limit - read - 1 - static_cast<int>(queue.size());
-        if (room > 0 &&
-            (!states || atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) || current == object)) {
+        if (room > 0 && (!states || atspi_state_set_contains(states.get(), shown) || current == object)) {
             for (AtspiAccessible* child : childrenOf(current, room))
                 queue.push_back(child);
         }

@@ -16,6 +16,7 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -31,13 +32,21 @@ namespace vantrel {
 namespace {
 
 constexpr int kDialogWidth = 460;
-constexpr int kDialogHeight = 640;
 constexpr int kPadding = 24;
 constexpr int kSwatch = 18;
+// What a window manager's title bar and borders take, until a window of this program has shown its own.
+constexpr int kFrameGuess = 48;
+// The least of the form shown above the buttons on the smallest screen: its title and a row or two.
+constexpr int kLeastForm = 120;
 
 // Space below a row, on top of the column's 6 between children.
 void addGap(QVBoxLayout& column, int points) {
     column.addSpacing(points);
+}
+
+// The height a widget asks for at `width`, its wrapping labels wrapped there.
+int heightAt(const QWidget& widget, int width) {
+    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
 }
 
 } // namespace
@@ -102,24 +111,28 @@ SettingsDialog::SettingsDialog(AppModel& model, DesktopServices& desktop, ViewCo
     const HoverHelp& help = context.hoverHelp();
     setWindowTitle(QStringLiteral("Settings"));
     setWindowModality(Qt::WindowModal);
-    setFixedSize(kDialogWidth, kDialogHeight);
     // The sheet sits on the surface colour, the scrolling area included.
     QPalette colors = platformPalette(palette);
     colors.setColor(QPalette::Window, palette.surface);
     setPalette(colors);
     setAutoFillBackground(true);
 
+    // Only the form scrolls: Save and Cancel stay below it, in view whatever the screen's height.
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_footer = new QWidget(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->setSpacing(0);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(m_footer);
 
     auto* content = new QWidget(scroll);
+    m_form = content;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(kPadding, kPadding, kPadding, 0);
     column->setSpacing(6);
     const auto label = [&](const char* text) {
         column->addWidget(new MutedText(QString::fromUtf8(text), palette, 12, content));
@@ -216,12 +229,17 @@ SettingsDialog::SettingsDialog(AppModel& model, DesktopServices& desktop, ViewCo
     note->setWordWrap(true);
     column->addWidget(note);
     addGap(*column, 14);
+    column->addStretch(1);
+    scroll->setWidget(content);
 
-    m_error = styledLabel(QString(), 12, QFont::Normal, TextRole::danger, palette, content);
+    auto* footer = new QVBoxLayout(m_footer);
+    footer->setContentsMargins(kPadding, 10, kPadding, kPadding);
+    footer->setSpacing(6);
+    m_error = styledLabel(QString(), 12, QFont::Normal, TextRole::danger, palette, m_footer);
     m_error->setWordWrap(true);
     m_error->hide();
-    column->addWidget(m_error);
-    auto* buttons = new QWidget(content);
+    footer->addWidget(m_error);
+    auto* buttons = new QWidget(m_footer);
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(7);
@@ -232,14 +250,12 @@ SettingsDialog::SettingsDialog(AppModel& model, DesktopServices& desktop, ViewCo
     buttonRow->addWidget(m_save);
     buttonRow->addWidget(m_cancel);
     buttonRow->addStretch(1);
-    column->addWidget(buttons);
-    column->addSpacing(8);
-    column->addWidget(new MutedText(
+    footer->addWidget(buttons);
+    footer->addSpacing(8);
+    footer->addWidget(new MutedText(
         QStringLiteral(
             "Text recognition uses Tesseract with its English data; no separate module is needed."),
-        palette, 12, content));
-    column->addStretch(1);
-    scroll->setWidget(content);
+        palette, 12, m_footer));
 
     connect(m_editor, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (row >= 0) m_drafts.editor = m_editor->itemData(row).toString().toStdString();
@@ -307,6 +323,32 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event); // Esc cancels
+}
+
+void SettingsDialog::setVisible(bool visible) {
+    // Sized before QDialog places it, so that it is placed whole inside the work area.
+    if (visible) fitScreen();
+    QDialog::setVisible(visible);
+}
+
+void SettingsDialog::fitScreen() {
+    // The frame of a window already shown tells what the window manager adds; the parent's is the best
+    // guess for a dialog not yet shown.
+    int frame = kFrameGuess;
+    const QWidget* const candidates[] = {this, parentWidget()};
+    for (const QWidget* shown : candidates) {
+        if (shown == nullptr || !shown->window()->isVisible()) continue;
+        const QWidget& window = *shown->window();
+        if (const int extra = window.frameGeometry().height() - window.height(); extra > 0) {
+            frame = extra;
+            break;
+        }
+    }
+    const int footer = heightAt(*m_footer, kDialogWidth);
+    const int height =
+        settingsDialogHeight(heightAt(*m_form, kDialogWidth) + footer, screen()->availableGeometry().height(),
+                             frame, footer + kLeastForm);
+    setFixedSize(kDialogWidth, height);
 }
 
 void SettingsDialog::showEvent(QShowEvent* event) {

@@ -47,7 +47,9 @@ private:
     bool m_selected = false;
 };
 
-/// The settings dialog: a fixed 460 × 640, window-modal, on the surface colour, its content scrolling.
+/// The settings dialog: window-modal, on the surface colour, 460 wide and as high as
+/// settingsDialogHeight gives for its screen, set each time it is shown; its form scrolls above Save and
+/// Cancel.
 /// The drafts are loaded from the stored settings when it is made; Save (the default, Return) checks
 /// them, stores all five and closes, or shows why not and stays open; Cancel (Esc) closes and stores
 /// nothing. The permission buttons act at once. GUI thread.
@@ -77,6 +79,8 @@ public:
     [[nodiscard]] VantrelButton* cancelButton() const { return m_cancel; }
     [[nodiscard]] QLabel* versionLabel() const { return m_version; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -84,11 +88,14 @@ protected:
 
 private:
     void showDrafts();
+    void fitScreen();
     void refreshScreenRecording();
 
     DesktopServices& m_desktop;
     ViewContext& m_context;
     SettingsDrafts m_drafts;
+    QWidget* m_form;
+    QWidget* m_footer;
     QComboBox* m_editor;
     VantrelTextField* m_gap;
     VantrelTextField* m_depth;

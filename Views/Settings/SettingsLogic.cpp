@@ -73,6 +73,11 @@ int themeGridColumns(int width) {
     return std::max(1, (width + kSpacing) / (kColumn + kSpacing));
 }
 
+int settingsDialogHeight(int content, int workArea, int frame, int minimum) {
+    constexpr int kHeight = 640;
+    return std::max(minimum, std::min(std::max(kHeight, content), workArea - frame));
+}
+
 std::string applicationVersionLine() {
     return versionLine(VANTREL_VERSION, VANTREL_BUILD_NUMBER);
 }

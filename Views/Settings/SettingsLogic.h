@@ -69,6 +69,12 @@ void storeSettings(Settings& settings, const ValidatedSettings& values);
 /// The theme grid's columns in `width`: as many of at least 130 with 8 between them as fit, at least one.
 [[nodiscard]] int themeGridColumns(int width);
 
+/// The settings dialog's height on a screen whose work area is `workArea` high, below a window frame
+/// `frame` high: 640, or the height of its content (the form and the buttons under it) when that is
+/// more, but no more than the work area leaves below the frame, so that Save and Cancel show without
+/// scrolling (the form scrolls instead); never less than `minimum`.
+[[nodiscard]] int settingsDialogHeight(int content, int workArea, int frame, int minimum);
+
 /// The version line of this program, from the version and build number compiled in.
 [[nodiscard]] std::string applicationVersionLine();
 

@@ -314,6 +314,22 @@ TEST_P(X11DesktopTest, FocusedElementFollowsTheFocus) {
     EXPECT_EQ(inspector().focusedApplicationPid(), fixture->pid());
 }
 
+// A desktop made after the focus moved has heard no focus event and searches the active window: GTK 4
+// marks none of its widgets showing, so the search cannot go by that state there.
+TEST_P(X11DesktopTest, FocusedElementIsFoundWithoutAFocusEvent) {
+    MacDriver driver(desktop->desktop());
+    focusNameField(driver);
+    testsupport::X11TestDesktop later;
+    std::optional<ElementSnapshot> focused;
+    EXPECT_TRUE(eventually([&] {
+        focused = AXInspector(later.desktop()).focusedElement();
+        return focused && focused->title == "Name";
+    })) << testing::PrintToString(focused ? focused->title : std::nullopt);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->role, "AXTextField");
+    EXPECT_EQ(focused->pid, fixture->pid());
+}
+
 TEST_P(X11DesktopTest, TypesEveryCharacterIncludingOnesNotOnTheKeymap) {
     MacDriver driver(desktop->desktop());
     ASSERT_NO_FATAL_FAILURE(focusNameField(driver));

@@ -187,7 +187,12 @@ TEST_F(MainWindowX11Test, SettingsDialogOpensAndCancels) {
     SettingsDialog* dialog = window().settingsDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    EXPECT_EQ(dialog->size(), QSize(460, 640));
+    // As high as its form and buttons where the work area has room, Save and Cancel in view.
+    EXPECT_EQ(dialog->width(), 460);
+    EXPECT_LE(dialog->height(), dialog->screen()->availableGeometry().height());
+    for (QWidget* button :
+         {static_cast<QWidget*>(dialog->saveButton()), static_cast<QWidget*>(dialog->cancelButton())})
+        EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()));
     keepScreenshot(screenOf(*dialog), "shell-settings");
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return window().settingsDialog() == nullptr; }));

@@ -1,6 +1,6 @@
 // Tests of the settings dialog offscreen: drafts loaded from the stored values, Save's refusals and
-// what it stores, Cancel, Return and Esc, the theme tiles, the zero-gap warning, the permission rows
-// and reopening after a failed Save.
+// what it stores, Cancel, Return and Esc, the theme tiles, the zero-gap warning, the permission rows,
+// reopening after a failed Save, and Save and Cancel in view on a 1280 × 800 screen and a smaller one.
 #include "Views/Settings/SettingsDialog.h"
 
 #include "App/AppModel.h"
@@ -15,12 +15,14 @@
 #include "Widgets/Theme/ThemeLogic.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,6 +53,19 @@ protected:
 
     ViewTestKit kit;
 };
+
+// The offscreen screen of that name (tests/TestSupport/offscreen-screens.json).
+QScreen* screenNamed(const QString& name) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == name) return screen;
+    }
+    return nullptr;
+}
+
+// Whether the whole widget shows: nothing of it clipped by the scrolling form or the dialog's edge.
+bool wholeInView(QWidget& widget) {
+    return widget.isVisible() && widget.visibleRegion() == QRegion(widget.rect());
+}
 
 TEST_F(SettingsDialogTest, DraftsStartFromTheStoredSettings) {
     Settings& settings = kit.settings();
@@ -237,6 +252,42 @@ TEST_F(SettingsDialogTest, LinuxTextsReplaceThePlatformOnes) {
         "Text recognition uses Tesseract with its English data; no separate module is needed.")));
     for (const QString& text : texts)
         EXPECT_FALSE(text.contains(QStringLiteral("macOS"))) << text.toStdString();
+}
+
+// Over a window that fills the screen's work area, as the main window may: the dialog fits the work
+// area, and Save and Cancel show without scrolling, on 1280 × 800 and on the smaller 800 × 600, where
+// the form scrolls above them.
+TEST_F(SettingsDialogTest, SaveAndCancelShowWithoutScrolling) {
+    for (const char* name : {"1280x800", "offscreen"}) {
+        SCOPED_TRACE(name);
+        QScreen* screen = screenNamed(QString::fromUtf8(name));
+        ASSERT_NE(screen, nullptr) << "the view tests' offscreen screens lack it";
+        QWidget window;
+        window.setScreen(screen);
+        window.setGeometry(screen->availableGeometry());
+        window.show();
+        SettingsDialog dialog(kit.model(), kit.desktop(), kit.context(), &window);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.screen(), screen);
+        EXPECT_LE(dialog.frameGeometry().height(), screen->availableGeometry().height());
+        EXPECT_EQ(dialog.width(), 460);
+        EXPECT_TRUE(wholeInView(*dialog.saveButton()));
+        EXPECT_TRUE(wholeInView(*dialog.cancelButton()));
+        if (screen->availableGeometry().height() < 640) {
+            auto* scroll = dialog.findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the form scrolls";
+        }
+        // A failed Save's message shows above the buttons without pushing them out of view.
+        type(*dialog.gapField(), QStringLiteral("x"));
+        dialog.saveButton()->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(wholeInView(*dialog.errorLabel()));
+        EXPECT_TRUE(wholeInView(*dialog.saveButton()));
+        testsupport::grabScreen(dialog, std::string("settings-dialog-") + name);
+        dialog.reject();
+    }
 }
 
 } // namespace

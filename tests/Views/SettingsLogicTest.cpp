@@ -126,6 +126,24 @@ TEST(SettingsLogicTest, ThemeGridColumnsAreAtLeast130Wide) {
     EXPECT_EQ(themeGridColumns(0), 1);
 }
 
+TEST(SettingsLogicTest, DialogHeightFitsTheWorkAreaBelowTheFrame) {
+    struct Case {
+        const char* name;
+        int content, workArea, frame, minimum, height;
+    };
+    const Case cases[] = {
+        {"ShortContentKeeps640", 500, 1080, 30, 300, 640},
+        {"TallContentShownWhole", 720, 1080, 30, 300, 720},
+        {"TallContentCutToTheWorkArea", 900, 800, 30, 300, 770},
+        {"640CutToASmallScreen", 500, 600, 40, 300, 560},
+        {"NeverBelowTheMinimum", 900, 300, 40, 320, 320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(settingsDialogHeight(c.content, c.workArea, c.frame, c.minimum), c.height);
+    }
+}
+
 TEST(SettingsLogicTest, VersionLine) {
     EXPECT_EQ(versionLine("1.4.2", "57"), "Orvo Vantrel 1.4.2 (57) \u00B7 Local workspace");
     EXPECT_EQ(versionLine("", ""), "Orvo Vantrel 0.1.0 (1) \u00B7 Local workspace");

@@ -29,6 +29,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -262,7 +263,9 @@ TEST_F(ShellWidgetsTest, SettingsDialogFollowsShowSettings) {
     SettingsDialog* dialog = shell.settingsDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(dialog->size(), QSize(460, 640));
+    // Fixed, 460 wide, and no higher than the screen's work area (800 × 600 here) leaves it.
+    EXPECT_EQ(dialog->width(), 460);
+    EXPECT_LE(dialog->frameGeometry().height(), dialog->screen()->availableGeometry().height());
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(dialog, &escape);
