@@ -2,6 +2,7 @@
 // the desktop libraries keep until the process ends (tests/TestSupport/lsan-desktop.supp). Our code runs
 // inside those libraries' frames (Qt's slots, GLib's callbacks), so the check is that a leak of ours made
 // there is still reported, and that a plain Qt application on the display reports nothing of theirs.
+#include "TestSupport/LeakChecked.h"
 #include "TestSupport/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,6 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_LEAK_CHECKED 1
-#endif
-#endif
 
 namespace vantrel {
 namespace {
@@ -39,9 +32,8 @@ struct LeakCase {
 };
 
 TEST(LeakCheckX11Test, OurLeaksInsideTheDesktopLibrariesAreReportedAndTheirsAreNot) {
-#ifndef VANTREL_LEAK_CHECKED
-    GTEST_SKIP() << "the leak checker runs in the sanitizer build (the asan preset) only";
-#else
+    if (!testsupport::kLeakChecked)
+        GTEST_SKIP() << "the leak checker runs in the sanitizer build (the asan preset) only";
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
     const LeakCase cases[] = {
@@ -70,7 +62,6 @@ TEST(LeakCheckX11Test, OurLeaksInsideTheDesktopLibrariesAreReportedAndTheirsAreN
         EXPECT_NE(report.find("Direct leak of " + std::string(leak.size)), std::string::npos) << report;
         EXPECT_NE(report.find(leak.leaker), std::string::npos) << report;
     }
-#endif
 }
 
 } // namespace
