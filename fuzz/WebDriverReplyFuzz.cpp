@@ -1,6 +1,7 @@
 // fuzz/WebDriverReplyFuzz.cpp: the browser driver's HTTP replies as the session reads them. A reply is
-// either a value or a failure carrying the driver's one-line message (the status where that line is
-// blank, so that a failure always says something); nothing else escapes the reader,
+// either a value or a failure carrying the driver's one-line message whole, its control characters
+// (a NUL among them) as spaces (the status where that line shows nothing, so that a failure always
+// says something); nothing else escapes the reader,
 // the value writes and reads back unchanged, and the element references read from it, written as the
 // driver writes them, read back as the same references.
 #include "VantrelCore/Runner/WorkflowRunner.h"
@@ -9,6 +10,7 @@
 
 #include "FuzzCheck.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -29,6 +31,12 @@ std::optional<std::string> driverMessage(std::string_view body) {
     } catch (const JSONParseError&) {
     }
     return std::nullopt;
+}
+
+// A byte no reader of a one-line message may meet: the C0 controls but the tab, and DEL.
+bool isControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t') || byte == 0x7F;
 }
 
 void checkValue(const JSONValue& value) {
@@ -78,20 +86,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkValue(value);
         if (const JSONValue* member = value["value"]) checkValue(*member);
     } catch (const StepFailure& failure) {
-        const std::string message = failure.message();
+        const std::string& message = failure.message();
         fuzz::check(status > 399, "only an error status fails", "", message);
         fuzz::check(isValidUTF8(message), "the failure's message is valid UTF-8", "", message);
-        fuzz::check(message.find('\n') == std::string::npos, "the failure's message is one line", "",
-                    message);
-        fuzz::check(message.find_first_not_of(" \t\r\f\v") != std::string::npos,
-                    "a failure always says something", std::string(body), message);
-        const std::optional<std::string> expected = driverMessage(body);
-        const bool driverSaysSomething =
-            expected &&
-            expected->substr(0, expected->find('\n')).find_first_not_of(" \t\r\f\v") != std::string::npos;
-        if (driverSaysSomething) {
-            fuzz::check(expected->starts_with(message), "the failure's message is the driver's first line",
-                        *expected, message);
+        fuzz::check(std::none_of(message.begin(), message.end(), isControl),
+                    "the failure's message is one line with no control character (no NUL)", "", message);
+        fuzz::check(!isBlank(message), "a failure always says something", std::string(body), message);
+        std::optional<std::string> line = driverMessage(body);
+        if (line) line->resize(std::min(line->size(), line->find('\n')));
+        std::string words = line.value_or("");
+        std::erase_if(words, isControl);
+        if (!isBlank(words)) {
+            // Whole, not cut short at a NUL: each of the line's characters in its place, a control
+            // character as a space.
+            bool same = message.size() == line->size();
+            for (std::size_t at = 0; same && at < message.size(); ++at)
+                same = message[at] == (*line)[at] || (isControl((*line)[at]) && message[at] == ' ');
+            fuzz::check(same, "the failure's message is the driver's first line", *line, message);
         } else {
             fuzz::check(message == "WebDriver error " + std::to_string(status),
                         "where the driver says nothing the failure names the status", "", message);

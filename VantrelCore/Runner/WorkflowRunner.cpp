@@ -139,6 +139,7 @@ std::string WorkflowRunner::displayName(const Activity& step) {
 
 std::string WorkflowRunner::describe(const std::exception& error) {
     if (const auto* failure = dynamic_cast<const StepRunFailure*>(&error)) return failure->message;
+    if (const auto* failure = dynamic_cast<const StepFailure*>(&error)) return failure->message();
     return error.what();
 }
 

@@ -38,8 +38,15 @@ bool isLoopbackBase(std::string_view base) {
     return base.substr(prefix.size()).find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-std::string firstLine(std::string text) {
+// The driver's message as a failure states it: its first line, with every other control character (a
+// NUL among them) made a space, so that no reader of C strings cuts the sentence short and it stays one
+// line wherever it is shown.
+std::string statedLine(std::string text) {
     if (const std::size_t lineFeed = text.find('\n'); lineFeed != std::string::npos) text.resize(lineFeed);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7F) c = ' ';
+    }
     return text;
 }
 
@@ -248,11 +255,10 @@ JSONValue WebDriverSession::readReply(int status, std::string_view body) {
         std::string message;
         if (const JSONValue* value = reply["value"]) {
             if (const JSONValue* text = (*value)["message"])
-                message = firstLine(text->stringValue().value_or(""));
+                message = statedLine(text->stringValue().value_or(""));
         }
         // A failed step always says something: a driver that gives no words has its status told.
-        if (message.find_first_not_of(" \t\r\f\v") == std::string::npos)
-            message = "WebDriver error " + std::to_string(status);
+        if (isBlank(message)) message = "WebDriver error " + std::to_string(status);
         throw StepFailure(message);
     }
     return reply;

@@ -123,8 +123,9 @@ public:
 
     /// The driver's reply of the given HTTP status read as `request` reads it: the body parsed as JSON
     /// (ill-formed UTF-8 replaced first), JSON null when it does not parse. Throws StepFailure with the
-    /// first line of the reply's "value"."message" (or "WebDriver error <status>" without one, or when
-    /// that line is blank) for a status of 400 or above, and nothing else.
+    /// first line of the reply's "value"."message", its other control characters (NUL too) made spaces
+    /// (or "WebDriver error <status>" without one, or when that line is blank) for a status of 400 or
+    /// above, and nothing else.
     [[nodiscard]] static JSONValue readReply(int status, std::string_view body);
 
     /// Ends the session and the driver: DELETE of the session (bounded at 5 s, not stopped by a stopped

@@ -3,6 +3,7 @@
 // announcement of the change has reached this program, not yet handled, when the read begins.
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/ATSPIWorker.h"
+#include "TestSupport/LeakChecked.h"
 
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
@@ -14,17 +15,6 @@
 #include <map>
 #include <string>
 #include <thread>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_RENAME_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_RENAME_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef VANTREL_RENAME_LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace vantrel {
 namespace {
@@ -203,9 +193,8 @@ AtspiAccessible* renamedElement(const std::string& busName) {
 }
 
 TEST(ATSPIRenamedElementTest, ATextChangedWhileItIsReadIsReadWithoutLosingMemory) {
-#ifndef VANTREL_RENAME_LEAK_CHECKED
-    GTEST_SKIP() << "the leak checker runs in the sanitizer build (the asan preset) only";
-#else
+    if (!testsupport::kLeakChecked)
+        GTEST_SKIP() << "the leak checker runs in the sanitizer build (the asan preset) only";
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs the accessibility bus of tests/TestSupport/desktop-session.sh";
     struct Case {
@@ -250,8 +239,7 @@ TEST(ATSPIRenamedElementTest, ATextChangedWhileItIsReadIsReadWithoutLosingMemory
     // The announcements are handled on the accessibility thread; the check runs once that thread has
     // gone back to waiting, with nothing of them left on its stack.
     ASSERT_TRUE(worker->call([] { return true; }, 5s));
-    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory was lost; the report above says which";
-#endif
+    EXPECT_EQ(testsupport::recoverableLeakCheck(), 0) << "memory was lost; the report above says which";
 }
 
 } // namespace

@@ -136,8 +136,12 @@ TEST_P(SignInRecordingX11Test, NoCharacterOfThePasswordReachesAStep) {
         // application had not yet answered for the keys before it, and the focus moved meanwhile)
         // loses its text, but never puts it where it did not go.
         if (const JSONValue* text = step.property("text"); text != nullptr && step.enabled()) {
-            EXPECT_NE(move.nameField.find(*text->asString()), std::string::npos) << texts[at];
-            EXPECT_EQ(text->asString()->find_first_of(kPassword), std::string::npos) << texts[at];
+            const std::string* typed = text->asString();
+            EXPECT_NE(typed, nullptr) << "a text that is no string: " << texts[at];
+            if (typed != nullptr) {
+                EXPECT_NE(move.nameField.find(*typed), std::string::npos) << texts[at];
+                EXPECT_EQ(typed->find_first_of(kPassword), std::string::npos) << texts[at];
+            }
         }
         if (step.property("sensitive") != nullptr) {
             secure = true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <system_error>
 
 namespace vantrel {
@@ -22,6 +23,11 @@ TEST(RunEventTest, LogLevelFromExactText) {
 
 TEST(RunEventTest, DescribeUsesTheUserFacingText) {
     EXPECT_EQ(WorkflowRunner::describe(StepFailure("Boom")), "Boom");
+    // A sentence quoting text from elsewhere is told whole, past a NUL it holds.
+    using namespace std::string_literals;
+    const std::string quoting = "File 'a\0b' was not found."s;
+    EXPECT_EQ(WorkflowRunner::describe(StepFailure(quoting)), quoting);
+    EXPECT_EQ(WorkflowRunner::describe(std::make_exception_ptr(StepFailure(quoting))), quoting);
     const WorkflowRunner::StepRunFailure wrapped("s1", "Step", "A",
                                                  std::make_exception_ptr(StepFailure("B")));
     EXPECT_EQ(WorkflowRunner::describe(wrapped), "A");

@@ -72,7 +72,7 @@ logs=$build/soak
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Quoted: the sanitizers' options end a value at a space or a colon, which a clone's path may hold.
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=\'$PWD/tests/TestSupport/lsan-desktop.supp\':print_suppressions=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=\'$PWD/tests/TestSupport/lsan-desktop.supp\':print_suppressions=0:fast_unwind_on_malloc=0:malloc_context_size=7}
 mkdir -p "$logs"
 echo "soak: $runs runs of the x11 tests on cores $cores$( ((burn)) && echo " beside stress-ng --cpu $workers")"
 started=$SECONDS
