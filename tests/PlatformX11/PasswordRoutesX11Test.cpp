@@ -98,9 +98,10 @@ protected:
         FAIL() << "the field hides its text but does not read as a password field";
     }
 
-    // The sign-in form moves the focus from Name to Password 90 ms after Name first got text: the
-    // characters typed are typed running, then those typed stopped while the application is stopped.
-    void typeWhileTheFocusMoves(std::string_view typedRunning, std::string_view typedStopped);
+    // The sign-in form moves the focus from Name to Password `moveAfterMs` after Name first got text:
+    // the characters typed are typed running, then those typed stopped while the application is stopped.
+    void typeWhileTheFocusMoves(int moveAfterMs, std::string_view typedRunning,
+                                std::string_view typedStopped);
     // In `--masking`, "plain" typed into the field, the field made a password field by the key or a
     // click on the box, then the secret typed.
     void typeAfterMasking(const std::optional<std::string>& key);
@@ -109,9 +110,9 @@ protected:
     std::unique_ptr<RecordingDesktop> desktop;
 };
 
-void PasswordRoutesX11Test::typeWhileTheFocusMoves(std::string_view typedRunning,
+void PasswordRoutesX11Test::typeWhileTheFocusMoves(int moveAfterMs, std::string_view typedRunning,
                                                    std::string_view typedStopped) {
-    start({"--sign-in", "--move-focus-after", "90"}, "Name");
+    start({"--sign-in", "--move-focus-after", std::to_string(moveAfterMs)}, "Name");
     const auto name = frameOf("AXTextField", "Name");
     ASSERT_TRUE(name);
     clickOn(*name);
@@ -122,7 +123,8 @@ void PasswordRoutesX11Test::typeWhileTheFocusMoves(std::string_view typedRunning
     ASSERT_TRUE(recorder.start());
     type(typedRunning, 40);
     if (!typedStopped.empty()) {
-        // Once Name has text the form's timer runs; it comes due while the application is stopped.
+        // Once Name has text the form's timer runs; it comes due while the application is stopped, and
+        // when it runs again the move of the focus and the keys that came meanwhile are taken in together.
         ASSERT_TRUE(fixture->printed("text: " + std::string(typedRunning.substr(0, 1))))
             << testing::PrintToString(fixture->lines());
         const Pause pause(fixture->pid(), std::chrono::milliseconds(1200));
@@ -151,11 +153,11 @@ void PasswordRoutesX11Test::typeWhileTheFocusMoves(std::string_view typedRunning
 }
 
 TEST_P(PasswordRoutesX11Test, TheApplicationMovesTheFocusWhileKeysArrive) {
-    typeWhileTheFocusMoves(kTyped, "");
+    typeWhileTheFocusMoves(90, kTyped, "");
 }
 
 TEST_P(PasswordRoutesX11Test, TheApplicationMovesTheFocusWhileStoppedAsKeysArrive) {
-    typeWhileTheFocusMoves(kTyped.substr(0, 1), kTyped.substr(1));
+    typeWhileTheFocusMoves(300, kTyped.substr(0, 1), kTyped.substr(1));
 }
 
 void PasswordRoutesX11Test::typeAfterMasking(const std::optional<std::string>& key) {
