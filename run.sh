@@ -10,14 +10,12 @@ fi
 
 ./scripts/install-deps.sh --app
 
-# The folder ./test.sh uses. A folder made here leaves the tests and benchmarks out (their packages
-# are not installed for the application alone); ./test.sh asks for them again.
-build_dir=build
-if [[ ! -f $build_dir/CMakeCache.txt ]]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_TESTS=OFF \
-    -DVANTREL_BUILD_BENCHMARKS=OFF
-fi
-cmake --build "$build_dir" --parallel "$(nproc)" --target orvo-vantrel
+# The application and vantrel-run, optimised, into build/ (the app preset: no tests or benchmarks, whose
+# packages are not installed for the application alone). A warning of a compiler never stops this build;
+# ./test.sh builds the same with warnings as errors. Configured each time, so that a tree made by an
+# earlier version of this script takes today's settings.
+cmake --preset app >/dev/null
+cmake --build --preset app --parallel "$(nproc)"
 
 # The automation works on X11 only; under Wayland the application runs on XWayland.
 if [[ -z ${DISPLAY-} ]]; then
@@ -25,4 +23,4 @@ if [[ -z ${DISPLAY-} ]]; then
   exit 1
 fi
 export QT_QPA_PLATFORM=xcb
-exec "$build_dir/orvo-vantrel" "$@"
+exec build/orvo-vantrel "$@"

@@ -15,6 +15,11 @@ cd "$(dirname "$0")"
 cmake --preset asan
 cmake --build --preset asan --parallel "$(nproc)"
 
+# The application and vantrel-run as ./run.sh builds them (optimised, no sanitizers), with warnings as
+# errors: some warnings come only from the optimiser, and a user's first build is this one.
+cmake --preset app-check >/dev/null
+cmake --build --preset app-check --parallel "$(nproc)"
+
 # The core never depends on the application's toolkit, and no layer of it includes a layer above it
 # (VantrelCore/Layers.cmake), headers that no source compiles included.
 cmake -P scripts/check-layers.cmake

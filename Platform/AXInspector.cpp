@@ -19,8 +19,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kSecureTextFieldSubrole = "AXSecureTextField";
-
 // A collator of the user's locale that ignores case but not accents, made once per thread (making one
 // loads locale data) and again only when the default locale changes.
 [[nodiscard]] icu::RuleBasedCollator* caseBlindCollator() {
@@ -192,7 +190,7 @@ AXInspector::Described AXInspector::describe(const AXElement& element) const {
     snapshot.identifier = string(element, kAXIdentifier);
     snapshot.descriptionText = string(element, kAXDescription);
     snapshot.frame = frame(element);
-    snapshot.isSecure = snapshot.subrole == kSecureTextFieldSubrole;
+    snapshot.isSecure = snapshot.subrole == kAXSecureTextFieldSubrole;
     described.secureUnknown = subrole.failed;
     return described;
 }

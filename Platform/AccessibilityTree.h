@@ -66,6 +66,8 @@ using AXAttributeValue = std::variant<std::string, double, bool, Point, Size, AX
 // Attribute names, as every platform Part reads and writes them.
 inline constexpr std::string_view kAXRole = "AXRole";
 inline constexpr std::string_view kAXSubrole = "AXSubrole";
+/// The subrole of a password field, whose text is never read or recorded.
+inline constexpr std::string_view kAXSecureTextFieldSubrole = "AXSecureTextField";
 inline constexpr std::string_view kAXTitle = "AXTitle";
 inline constexpr std::string_view kAXIdentifier = "AXIdentifier";
 inline constexpr std::string_view kAXDescription = "AXDescription";
@@ -122,6 +124,10 @@ struct FocusAnswer {
     std::optional<std::string> identity;
     /// The moves of the focus announced up to the answer (`focusMark`).
     std::uint64_t announcements = 0;
+    /// Whether the element named by `identity` was a password field as the application answered, in
+    /// the very answer: true or false only when the request asked that element and no move of the focus
+    /// was announced while it was answered; absent when the answer does not tell.
+    std::optional<bool> secure;
     bool operator==(const FocusAnswer&) const = default;
 };
 
@@ -218,10 +224,10 @@ public:
     /// `focusMark` once the application with the keyboard focus has answered a request asked now, and
     /// what it announced before answering has been taken in: the focus it had when it took in the
     /// input that came before the request. Not answered when it did not answer in time. The default
-    /// asks nothing.
+    /// asks nothing, and so tells nothing of the focused element's protection.
     [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() {
         FocusMark mark = focusMark();
-        return {true, std::move(mark.identity), mark.announcements};
+        return {true, std::move(mark.identity), mark.announcements, std::nullopt};
     }
     /// A walk below the start elements, in one queue, breadth first (the start elements at depth 0,
     /// children in order at depth + 1), that examines at most `elementLimit` elements and none deeper

@@ -16,7 +16,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::string_view kSecureTextFieldSubrole = "AXSecureTextField";
 constexpr std::string_view kStaticTextRole = "AXStaticText";
 // Controls whose items only exist while their menu or list is open.
 constexpr std::string_view kOpenedFirstRoles[] = {"AXPopUpButton", "AXComboBox", "AXMenuButton"};
@@ -52,7 +51,7 @@ std::optional<ElementInfo> MacDriver::elementInfo(const ElementSnapshot& element
     const AXElement& live = found->element;
     ElementInfo info;
     info.subrole = m_inspector.string(live, kAXSubrole);
-    info.isSecure = info.subrole == kSecureTextFieldSubrole;
+    info.isSecure = info.subrole == kAXSecureTextFieldSubrole;
     if (!info.isSecure) {
         if (const auto value = m_inspector.attribute(live, kAXValue)) {
             if (const auto* text = std::get_if<std::string>(&*value)) {

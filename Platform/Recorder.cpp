@@ -35,6 +35,14 @@ constexpr std::chrono::milliseconds kPressedRetry{10};
 // Fields remembered by their focus names, the latest ones.
 constexpr std::size_t kKnownFields = 16;
 
+// The recording keys are held for the program alone or with one modifier (as `reserveKeys` takes them):
+// with more, the key reaches the application, and is its input, not a pause or a stop.
+[[nodiscard]] bool isRecordingKeyPress(const ObservedInput& input) {
+    if (input.keyCode != kF5KeyCode && input.keyCode != kF6KeyCode) return false;
+    const InputModifiers& held = input.modifiers;
+    return int{held.control} + int{held.alt} + int{held.shift} <= 1;
+}
+
 [[nodiscard]] KeyModifiers modifiersOf(const InputModifiers& modifiers) {
     std::uint32_t raw = 0;
     if (modifiers.control) raw |= KeyModifiers::controlRaw;
@@ -130,9 +138,12 @@ bool Recorder::start() {
     {
         const std::lock_guard lock(m_settleMutex);
         m_answers.clear();
+        m_answerCount = 0;
         m_lastMark.reset();
         m_doubtThrough = 0;
+        m_protected.clear();
     }
+    m_hurried = false;
     m_fields.clear();
     m_settler = std::jthread([this](std::stop_token stop) { settleInput(stop); });
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
@@ -170,9 +181,12 @@ void Recorder::insert(Activity step) {
 }
 
 std::vector<Activity> Recorder::stop() {
-    // Joins the listening thread, then takes in every input it handed over.
+    // Joins the listening thread, then takes in every input it handed over: as the applications answer
+    // for a while, then without asking them, so that an application that stopped answering cannot hold
+    // the window.
     m_tap.reset();
     m_recordingKeys.reset();
+    if (m_lookups.joinable() && !awaitLookups(kStopBound)) hurry();
     endLookups(true);
     const std::lock_guard lock(m_mutex);
     return m_assembler.finish();
@@ -190,6 +204,24 @@ void Recorder::awaitInputTaken() {
     std::unique_lock lock(m_settleMutex);
     m_settleChanged.wait(
         lock, [&] { return m_taken >= events || m_doubtThrough >= sequence || !m_settler.joinable(); });
+}
+
+bool Recorder::awaitLookups(std::chrono::milliseconds bound) {
+    std::unique_lock lock(m_queueMutex);
+    // The thread reads nothing more for itself once draining: it ends when the queue is empty.
+    m_draining = true;
+    m_queueChanged.notify_all();
+    return m_queueChanged.wait_for(lock, bound, [&] { return m_queue.empty() && !m_takingIn; });
+}
+
+void Recorder::hurry() {
+    m_hurried = true;
+    // Every request of these threads ends as failed from now on, and every wait of theirs ends.
+    m_lookups.request_stop();
+    m_settler.request_stop();
+    m_pointerWatch.request_stop();
+    { const std::lock_guard lock(m_settleMutex); }
+    m_settleChanged.notify_all();
 }
 
 void Recorder::queue(std::function<void(Recorder&)> call) {
@@ -241,11 +273,6 @@ void Recorder::handle(const ObservedInput& input) {
     const double time = input.time
                             ? *input.time
                             : std::chrono::duration<double>(m_desktop.clock.now().time_since_epoch()).count();
-    // What the application has taken in is read before the focus: an answer that comes in between
-    // then makes the key look held, never the focus look older than the answer. Keys and clicks that
-    // are not recorded (the recording keys, input while paused) are counted all the same: the
-    // application may take them in too, and any of them may move its focus.
-    const std::uint64_t taken = m_taken;
     std::optional<ElementLookup> pressed;
     if (input.kind == ObservedInput::Kind::mouseDown) {
         // The element looked up while the pointer rested here, unless an input came since.
@@ -253,24 +280,31 @@ void Recorder::handle(const ObservedInput& input) {
         if (m_hover && m_hover->at == input.location && m_hover->sequence == m_sequence)
             pressed = m_hover->element;
     }
+    // Keys and clicks that are not recorded (the recording keys, input while paused) are counted all the
+    // same: the application may take them in too, and any of them may move its focus.
     const std::uint64_t sequence = input.kind == ObservedInput::Kind::scrollWheel ? 0 : ++m_sequence;
-    const std::uint64_t eventsBefore = m_displayEvents.fetch_add(displayEventsOf(input));
-    // Under the lock, so that the settling thread cannot miss it between its check and its wait.
-    { const std::lock_guard lock(m_settleMutex); }
+    const std::uint64_t events = displayEventsOf(input);
+    const std::uint64_t eventsBefore = m_displayEvents.fetch_add(events);
+    // The answers heard so far are counted before the focus is read: an answer that comes in between is
+    // then among those the key is checked against, never one the focus read misses.
+    std::uint64_t lastAnswer = 0;
+    {
+        // Under the lock, so that the settling thread cannot miss the input between its check and its wait.
+        const std::lock_guard lock(m_settleMutex);
+        lastAnswer = m_answerCount;
+    }
     m_settleChanged.notify_all();
-    if (input.kind == ObservedInput::Kind::keyDown) {
+    if (input.kind == ObservedInput::Kind::keyDown && isRecordingKeyPress(input)) {
         if (input.keyCode == kF6KeyCode) {
             queue([](Recorder& recorder) {
                 if (recorder.onStopKey) recorder.onStopKey();
             });
-            return;
-        }
-        if (input.keyCode == kF5KeyCode) {
+        } else {
             queue([](Recorder& recorder) {
                 if (recorder.onPauseKey) recorder.onPauseKey();
             });
-            return;
         }
+        return;
     }
     {
         const std::lock_guard lock(m_mutex);
@@ -282,8 +316,9 @@ void Recorder::handle(const ObservedInput& input) {
     arrival.time = time;
     if (sequence != 0) {
         arrival.sequence = sequence;
-        arrival.answeredBefore = taken >= eventsBefore;
+        arrival.lastAnswer = lastAnswer;
         arrival.eventsBefore = eventsBefore;
+        arrival.eventsThrough = eventsBefore + events;
         arrival.focus = m_desktop.accessibility.focusMark();
     }
     push(std::move(arrival));
@@ -308,8 +343,9 @@ void Recorder::lookUp(const std::stop_token& stop) {
                 take(std::move(std::get<Activity>(item)));
             }
         } catch (const Cancelled&) {
-            // A wait of the lookups saw the stop: the recording is being dropped.
-            cancelled = true;
+            // A wait of the lookups saw the stop: the recording is being dropped, unless the stop is
+            // taking in what is left without asking (the input in hand is then not described).
+            cancelled = !m_hurried;
         }
         lock.lock();
         // With nothing more to take in, the field the application last named is read, for the keys
@@ -343,23 +379,36 @@ void Recorder::take(Activity step) {
 
 void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
-    const bool known = !key || fieldKnown(arrival, stop);
+    const KeyField field = key ? keyField(arrival, stop) : KeyField::plain;
+    const bool known = field != KeyField::unknown;
     std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
                                       ? pressInput(arrival, stop)
                                       : rawInput(arrival.input, arrival.time, arrival.focus.identity, known);
     if (!raw) return;
     if (auto* typed = std::get_if<KeyDownInput>(&*raw); typed && known) {
+        // A known field has a name (the rule asks for one).
+        const std::string& identity = *arrival.focus.identity;
         // While the application is too busy to describe the field, it is the one last read under the
-        // key's focus name, if any.
-        if (const auto& identity = arrival.focus.identity) {
-            if (typed->focused && !typed->focusUnknown) {
-                remember(*identity, *typed->focused);
-            } else if (const ElementSnapshot* field = knownField(*identity)) {
-                typed->focused = *field;
-                typed->focusUnknown = false;
+        // key's focus name, if any; that description never decides whether the text is kept.
+        if (typed->focused && !typed->focusUnknown) {
+            remember(identity, *typed->focused);
+        } else if (const ElementSnapshot* described = knownField(identity)) {
+            typed->focused = *described;
+            typed->focusUnknown = false;
+        }
+        if (typed->focused && typed->focused->isSecure) protect(identity);
+        bool named = true;
+        if (field == KeyField::secure || isProtected(identity)) {
+            if (typed->focused) {
+                typed->focused->isSecure = true;
+            } else {
+                // Not named either: a key with no field that is named like the typing under way would
+                // join it in the clear.
+                typed->focusUnknown = true;
+                named = false;
             }
         }
-        typed->focusIdentity = arrival.focus.identity;
+        if (named) typed->focusIdentity = identity;
     }
     std::size_t count = 0;
     {
@@ -372,21 +421,33 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     });
 }
 
-bool Recorder::fieldKnown(const Arrival& key, const std::stop_token& stop) {
-    if (key.answeredBefore) return true;
+Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token& stop) {
     std::unique_lock lock(m_settleMutex);
-    // Held until the application has taken in every display event before the key, or the settling
-    // thread gave up on an input before it.
-    m_settleChanged.wait(lock, stop,
-                         [&] { return m_taken >= key.eventsBefore || m_doubtThrough + 1 >= key.sequence; });
-    // Answers before the key's predecessors were taken in tell nothing about it, nor about later keys.
-    while (!m_answers.empty() && m_answers.front().taken < key.eventsBefore)
+    // Held until the application has answered for the key itself, gave no answer for the whole bound,
+    // or the recording is stopping.
+    m_settleChanged.wait(lock, stop, [&] {
+        return m_taken >= key.eventsThrough || m_doubtThrough >= key.sequence || m_hurried;
+    });
+    // Answers heard before the last one the key found tell nothing of it, nor of later keys.
+    while (!m_answers.empty() && m_answers.front().serial < key.lastAnswer)
         m_answers.pop_front();
-    // It did not answer for them in time.
-    if (m_answers.empty()) return false;
-    // The earliest answer after which the application has taken in those events: a later one may
-    // already follow the person's next click.
-    return m_answers.front().mark == key.focus;
+    if (!key.focus.identity) return KeyField::unknown;
+    // Any answer that shows the key's mark, from the one heard last when it came to the first one for
+    // the key itself, that read the element as a password field makes it one. An answer during which the
+    // focus moved says nothing of it.
+    bool readSecure = false;
+    for (const Answered& answer : m_answers) {
+        readSecure = readSecure || (answer.mark == key.focus && answer.secure == true);
+        if (answer.taken < key.eventsThrough) continue;
+        // The first answer given after the application took the key in: the focus must not have moved,
+        // and the answer itself must have read the element as an unprotected field.
+        if (answer.mark != key.focus) return KeyField::unknown;
+        if (readSecure || answer.secure != false || m_protected.contains(*key.focus.identity))
+            return KeyField::secure;
+        return KeyField::plain;
+    }
+    // It did not answer for the key in time.
+    return KeyField::unknown;
 }
 
 void Recorder::settleInput(const std::stop_token& stop) {
@@ -398,8 +459,29 @@ void Recorder::settleInput(const std::stop_token& stop) {
     std::uint64_t readWhenAsked = 0;
     // The display events the application has read, as far as its latest answered ping tells.
     std::uint64_t read = 0;
-    // When the application first failed to answer since it last did.
-    std::optional<Clock::TimePoint> failingSince;
+    // Since when the application has failed to answer, while it does.
+    bool failing = false;
+    Clock::TimePoint failingSince{};
+    // Answers alone take the count no further than the events read when the last one was asked for;
+    // the ping goes out only once they have come that far, so that the answers keep coming while the
+    // person types on. A window that cannot be pinged leaves the answers alone to stand for what was
+    // sent before them (a toolkit reads all that its display sent whenever it turns its loop); one left
+    // unanswered for the whole bound is an application that stopped.
+    const auto ask = [&](Clock::TimePoint began) {
+        if (const std::uint64_t events = m_displayEvents; read < events && m_taken + 1 >= readWhenAsked) {
+            if (!m_desktop.input.awaitTaken(kFocusSettleBound, stop) &&
+                m_desktop.clock.now() - began >= kFocusSettleBound)
+                return false;
+            read = events;
+        }
+        const std::uint64_t readNow = read;
+        FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
+        if (!answer.answered || stop.stop_requested()) return false;
+        takeAnswer(std::min(readWhenAsked, m_taken + 1),
+                   FocusMark{answer.announcements, std::move(answer.identity)}, answer.secure);
+        readWhenAsked = readNow;
+        return true;
+    };
     try {
         for (;;) {
             {
@@ -409,41 +491,23 @@ void Recorder::settleInput(const std::stop_token& stop) {
                     return;
             }
             const Clock::TimePoint began = m_desktop.clock.now();
-            // Answers alone take the count no further than the events read when the last one was asked
-            // for; the ping goes out only once they have come that far, so that the answers keep coming
-            // while the person types on. A window that cannot be pinged leaves the answers alone to stand
-            // for what was sent before them (a toolkit reads all that its display sent whenever it turns
-            // its loop); one left unanswered for the whole bound is an application that stopped.
-            const bool answered = [&] {
-                if (const std::uint64_t events = m_displayEvents;
-                    read < events && m_taken + 1 >= readWhenAsked) {
-                    if (!m_desktop.input.awaitTaken(kFocusSettleBound, stop) &&
-                        m_desktop.clock.now() - began >= kFocusSettleBound)
-                        return false;
-                    read = events;
-                }
-                const std::uint64_t readNow = read;
-                const FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
-                if (!answer.answered || stop.stop_requested()) return false;
-                takeAnswer(std::min(readWhenAsked, m_taken + 1),
-                           FocusMark{answer.announcements, answer.identity});
-                readWhenAsked = readNow;
-                return true;
-            }();
-            if (answered) {
-                failingSince.reset();
+            if (ask(began)) {
+                failing = false;
                 continue;
             }
             if (stop.stop_requested()) return;
             // An application busy for a moment answers a later request all the same; one that has not
             // answered for the whole bound leaves every input seen by then in doubt, and is asked again
             // only once more input comes.
-            if (!failingSince) failingSince = began;
-            if (m_desktop.clock.now() - *failingSince < kFocusSettleBound) {
+            if (!failing) {
+                failing = true;
+                failingSince = began;
+            }
+            if (m_desktop.clock.now() - failingSince < kFocusSettleBound) {
                 m_desktop.clock.sleep(kSettleRetry, stop);
                 continue;
             }
-            failingSince.reset();
+            failing = false;
             {
                 const std::lock_guard lock(m_settleMutex);
                 m_doubtThrough = m_sequence;
@@ -455,18 +519,26 @@ void Recorder::settleInput(const std::stop_token& stop) {
     }
 }
 
-void Recorder::takeAnswer(std::uint64_t taken, FocusMark mark) {
+void Recorder::takeAnswer(std::uint64_t taken, FocusMark mark, std::optional<bool> secure) {
     {
         const std::lock_guard lock(m_settleMutex);
-        // Only the first answer at a count can decide a key.
-        if (taken > m_taken || m_answers.empty()) {
-            m_taken = std::max<std::uint64_t>(m_taken, taken);
-            m_answers.push_back(Answered{m_taken, mark});
-            if (m_answers.size() > kKeptAnswers) m_answers.pop_front();
-        }
+        m_taken = std::max<std::uint64_t>(m_taken, taken);
+        m_answers.push_back(Answered{++m_answerCount, m_taken, mark, secure});
+        if (m_answers.size() > kKeptAnswers) m_answers.pop_front();
+        if (secure == true && mark.identity) m_protected.insert(*mark.identity);
         m_lastMark = std::move(mark);
     }
     m_settleChanged.notify_all();
+}
+
+void Recorder::protect(const std::string& identity) {
+    const std::lock_guard lock(m_settleMutex);
+    m_protected.insert(identity);
+}
+
+bool Recorder::isProtected(const std::string& identity) {
+    const std::lock_guard lock(m_settleMutex);
+    return m_protected.contains(identity);
 }
 
 void Recorder::rememberSettledField() {
@@ -477,8 +549,10 @@ void Recorder::rememberSettledField() {
     }
     if (!identity || knownField(*identity) != nullptr) return;
     const FocusLookup focus = m_inspector.lookUpFocusedElement();
-    if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == identity)
+    if (!focus.failed && focus.element && m_desktop.accessibility.focusIdentity() == identity) {
         remember(*identity, *focus.element);
+        if (focus.element->isSecure) protect(*identity);
+    }
 }
 
 void Recorder::watchPointer(const std::stop_token& stop) {

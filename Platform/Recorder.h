@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,37 +34,42 @@ class MainQueue;
 /// Records a task: listens to mouse presses, key presses and scrolls of other applications, describes
 /// the element involved through the inspector, and feeds each input to a `RecordingAssembler`. F5 and
 /// F6 are the recording keys (pause and stop); they are never recorded and work while paused. While a
-/// recording runs they are held for the program (`InputSource::reserveKeys`), so that no application
-/// also takes them; when another program holds them already, the recording goes on and says so once on
-/// standard error.
+/// recording runs they are held for the program (`InputSource::reserveKeys`), alone or with one of
+/// Shift, Control and Alt, so that no application also takes them; with more modifiers they reach the
+/// application, and are then recorded as any key is, never also a pause or a stop. When another program
+/// holds them already, the recording goes on and says so once on standard error.
 ///
-/// What a key went into is decided by one rule, so that no interleaving of keys, focus moves and
-/// answers can put a password's characters into a step in the clear. Every key and every click may
-/// move the focus (Tab, Shift+Tab, Return, Escape, a mnemonic, a button that opens a dialog, and even
-/// a printable character, in a field that moves on by itself once it is full), also one that is not
-/// recorded (a recording key, input while paused); and an application names its new focus only once
-/// it has taken that input in, which a busy or stopped one does late. So a key's field is known only
-/// in one of two ways:
-/// - the application had taken in every key and click before it when the key came (as its answers,
-///   below, tell): the focus heard of then is the one the key met;
-/// - otherwise the key is held until the application has taken in every input before it, and its
-///   field is the focus heard of when it came only if nothing moved the focus in between: the
-///   `FocusMark` read when it came equals the one read at the earliest answer that stands for every
-///   input before it (the same focused element, and no focus event announced between the two).
-/// In every other case (the marks differ, or the application does not answer in time) the key counts
-/// as typed into a secure field: no text, no element, a disabled step.
+/// What a key went into is decided by one rule, so that nothing the application or the person does (a
+/// key or click that moves the focus, a focus the application moves by itself, a field shown or hidden
+/// in place, an application that stalls) can put a password's characters into a step in the clear. A
+/// key's text is kept only when it is proven that the field which took that very key was an unprotected
+/// field when it took it:
+/// - the focus heard of when the key came (its `FocusMark`) names an element;
+/// - the application's first answer that stands for the key itself (given after it had taken the key
+///   in, as the count below tells) shows the same mark: the same focused element, and no move of the
+///   focus announced between the two; a move the application made before it took the key in, by
+///   itself or for an input before it, is announced before that answer, and so makes the marks differ;
+/// - that answer read the element as an unprotected field, in the answer itself (never a view
+///   remembered from earlier), and none from the one heard last when the key came to it read it as a
+///   password field;
+/// - and that element was never read as a password field during the recording: a field shown in place
+///   while its password is typed stays a password field.
+/// Any other key (no name for the focus, the marks differ, a protection not read, no answer in time,
+/// a recording stopped before its answer came) counts as typed into a secure field: no text, a
+/// disabled step. One thing the rule takes as given: what an application sends after it took a key in
+/// reaches the recorder after the display server told it of the key.
 ///
 /// The application is settled on a thread of its own, never behind the lookups of the inputs, which may
 /// be slow, as long as it has not taken in every input seen: it is asked over the accessibility bus, one
 /// request after the other, and pinged through the display (it answers once it has read everything sent
-/// before) whenever the answers have come as far as its last ping let them. A toolkit takes in one
-/// queued display event per turn of its loop at least, and answers one request per turn; so each answer
-/// stands for one more of the events read when the answer before it was asked for, and the focus read
-/// after it (a `FocusMark`) is the focus once those were taken in. The answers keep coming while the
-/// person types, so the keys of a person's pace find everything before them answered for, and a key held
-/// is decided before the person's next click can move the focus. One thing the rule takes as given: the
-/// recorder hears of a key from the display server before the accessibility thread hears of a focus move
-/// that the key itself caused, which travels through the application and the accessibility bus.
+/// before) whenever the answers have come as far as its last ping let them. A toolkit takes in one queued
+/// display event per turn of its loop at least, and answers one request per turn; so each answer stands for
+/// one more of the events read when the answer before it was asked for, and the focus read after it (a
+/// `FocusMark`) is the focus once those were taken in. The answers keep coming while the person types, so the
+/// keys of a person's pace are decided as they come.
+///
+/// Stopping waits at most `kStopBound` for the inputs still on their way: what is left then is taken
+/// without asking the applications, its keys as typed into a secure field.
 ///
 /// The lookups of the inputs run in order on a thread of the recorder's own, as long as the
 /// applications take; a key looked up late is still described by the field its rule named, read once
@@ -115,6 +121,9 @@ public:
     /// answered for all of them or stopped answering.
     void awaitInputTaken();
 
+    /// How long `stop` waits for the inputs still on their way before it takes them without asking the
+    /// applications: the GUI thread waits that long at most, however the applications answer.
+    static constexpr std::chrono::milliseconds kStopBound{450};
     /// How long the application may leave the settling thread unanswered while the focus waits to be known
     /// after a key or click: an application stopped for longer leaves the keys typed meanwhile secure.
     static constexpr std::chrono::milliseconds kFocusSettleBound{3000};
@@ -152,20 +161,25 @@ private:
         std::uint64_t sequence = 0;
         /// Keys and clicks: the focus heard of when it came.
         FocusMark focus;
-        /// Keys: the application had answered for every input before it when it came.
-        bool answeredBefore = false;
+        /// Keys: the serial of the application's answer heard last when it came (0: none yet).
+        std::uint64_t lastAnswer = 0;
         /// `m_displayEvents` when it came: the display events of the inputs before it.
         std::uint64_t eventsBefore = 0;
+        /// The display events of the inputs before it and of itself.
+        std::uint64_t eventsThrough = 0;
     };
-    /// An answer of the application that took the count of display events it has taken in further: a
-    /// key is decided by the first one after its predecessors' events, not by a later one that may
-    /// already follow the person's next click.
+    /// One answer of the application, in the order they came.
     struct Answered {
-        /// The display events taken in by then.
+        std::uint64_t serial = 0;
+        /// The display events taken in by then, at least.
         std::uint64_t taken = 0;
         /// The focus after the answer.
         FocusMark mark;
+        /// The focused element was a password field, as the answer itself said; absent: it did not say.
+        std::optional<bool> secure;
     };
+    /// What the rule made of a key's field (see the class comment).
+    enum class KeyField { plain, secure, unknown };
     using Queued = std::variant<Arrival, Activity>;
 
     void handle(const ObservedInput& input);
@@ -180,13 +194,15 @@ private:
     void lookUp(const std::stop_token& stop);
     void take(Arrival arrival, const std::stop_token& stop);
     void take(Activity step);
-    /// Whether the key's field is the focus heard of when it came (see the class comment).
-    [[nodiscard]] bool fieldKnown(const Arrival& key, const std::stop_token& stop);
+    /// The field the key went into, by the rule of the class comment.
+    [[nodiscard]] KeyField keyField(const Arrival& key, const std::stop_token& stop);
     /// The settling thread: asks the application while it has not taken in every input seen, and again
     /// after a failure until it has not answered for `kFocusSettleBound`.
     void settleInput(const std::stop_token& stop);
     /// Keeps an answer after which the application had taken in `taken` display events.
-    void takeAnswer(std::uint64_t taken, FocusMark mark);
+    void takeAnswer(std::uint64_t taken, FocusMark mark, std::optional<bool> secure);
+    /// Takes in what is left of the recording without asking the applications.
+    void hurry();
     /// Reads the field the application last named, unless one is kept for its focus name.
     void rememberSettledField();
     void push(Queued item);
@@ -195,11 +211,16 @@ private:
     [[nodiscard]] const ElementSnapshot* knownField(const std::string& identity) const;
     /// Ends the lookup thread; with `drain`, after every queued input has been taken in.
     void endLookups(bool drain);
+    /// Waits until every queued input has been taken in, or the bound has passed; false then.
+    [[nodiscard]] bool awaitLookups(std::chrono::milliseconds bound);
     /// `focusIdentity` names a key's field; `fieldKnown` false records the key as typed into a field
     /// that cannot be known.
     [[nodiscard]] std::optional<RawInput> rawInput(const ObservedInput& input, double time,
                                                    const std::optional<std::string>& focusIdentity,
                                                    bool fieldKnown);
+    /// The element was read as a password field: it stays one for the rest of the recording.
+    void protect(const std::string& identity);
+    [[nodiscard]] bool isProtected(const std::string& identity);
     /// Queues the call on the main queue; it is skipped when the recorder is gone by then.
     void queue(std::function<void(Recorder&)> call);
 
@@ -242,11 +263,18 @@ private:
     std::condition_variable_any m_settleChanged; // an answer came, or an input
     // Guarded by m_settleMutex: the answers that may still decide a key, the earliest first.
     std::deque<Answered> m_answers;
+    // Guarded by m_settleMutex: the answers heard since the recording began.
+    std::uint64_t m_answerCount = 0;
     // Guarded by m_settleMutex: the focus after the latest answer.
     std::optional<FocusMark> m_lastMark;
     // Guarded by m_settleMutex: the keys and clicks the application stopped answering for, the last
     // one's sequence; their keys are decided by an answer only if one comes after all.
     std::uint64_t m_doubtThrough = 0;
+    // Guarded by m_settleMutex: the elements read as password fields during the recording, by their
+    // focus names.
+    std::set<std::string, std::less<>> m_protected;
+    // Set once `stop` has waited its bound: nothing more is asked of the applications.
+    std::atomic<bool> m_hurried = false;
     std::jthread m_settler;
     // The lookup thread's alone: fields read while the focus name was theirs, by name.
     std::vector<std::pair<std::string, ElementSnapshot>> m_fields;

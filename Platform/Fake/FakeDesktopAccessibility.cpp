@@ -75,7 +75,15 @@ std::optional<std::string> FakeDesktop::focusIdentity() {
 
 FocusAnswer FakeDesktop::answeredFocusIdentity() {
     if (!answers(nullptr, activeApplication(), kApplicationRequestTimeout)) return {};
-    return {true, focusIdentity(), m_focusAnnouncements};
+    // The application answers for its focused element as it is at the answer.
+    std::optional<bool> secure;
+    if (const FakeApplication* active = activeApplication();
+        active != nullptr && active->m_focused != nullptr && active->m_focused->isPresent()) {
+        const auto subrole = active->m_focused->current(kAXSubrole);
+        const auto* text = subrole ? std::get_if<std::string>(&*subrole) : nullptr;
+        secure = text != nullptr && *text == kAXSecureTextFieldSubrole;
+    }
+    return {true, focusIdentity(), m_focusAnnouncements, secure};
 }
 
 AXRead FakeDesktop::read(const FakeElement& element, std::string_view name) {

@@ -471,23 +471,35 @@ namespace {
 } // namespace
 
 FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
-    const auto unasked = [&]() -> FocusAnswer { return {true, std::nullopt, focusMark().announcements}; };
+    const auto unasked = [&]() -> FocusAnswer {
+        return {true, std::nullopt, focusMark().announcements, std::nullopt};
+    };
     if (m_windows == nullptr) return unasked();
     const auto active = m_windows->keyboardWindow();
     const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
     if (!window || !window->pid || *window->pid == m_ownPid) return unasked();
-    const auto answers = [&, pid = *window->pid] {
-        if (m_focusBus) return m_focusBus->applicationAnswers(pid, kCallBound, boundStop());
-        // On the accessibility thread, libatspi passes on the events it received before later work.
-        const auto answered = m_worker->call(
-            [state = m_state, pid] { return applicationAnswers(*state, pid); }, kCallBound, boundStop());
-        return answered.value_or(false) &&
-               m_worker->call([] { return true; }, kCallBound, boundStop(), ATSPIWorker::Order::afterEvents);
-    };
-    if (!answers()) return {};
-    // Every focus event that the application sent before it answered has been heard by now.
+    const std::int32_t pid = *window->pid;
+    std::optional<bool> secure;
+    if (m_focusBus) {
+        const ATSPIFocusBus::Answer answer = m_focusBus->applicationAnswer(pid, kCallBound, boundStop());
+        if (!answer.answered) return {};
+        // Every focus event that the application sent before it answered has been heard by now: the role
+        // is the focused element's at the answer only when none came between the request and the answer.
+        FocusMark mark = focusMark();
+        if (answer.focusedRole && mark.announcements == answer.askedAt && mark.identity)
+            secure = *answer.focusedRole == ATSPI_ROLE_PASSWORD_TEXT;
+        return {true, std::move(mark.identity), mark.announcements, secure};
+    }
+    // On the accessibility thread, libatspi passes on the events it received before later work. Its
+    // cached roles cannot tell what the focused element is at the answer, so this answer says nothing
+    // of its protection.
+    const auto answered = m_worker->call([state = m_state, pid] { return applicationAnswers(*state, pid); },
+                                         kCallBound, boundStop());
+    if (!answered.value_or(false) ||
+        !m_worker->call([] { return true; }, kCallBound, boundStop(), ATSPIWorker::Order::afterEvents))
+        return {};
     FocusMark mark = focusMark();
-    return {true, std::move(mark.identity), mark.announcements};
+    return {true, std::move(mark.identity), mark.announcements, std::nullopt};
 }
 
 std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view identity) {

@@ -154,23 +154,55 @@ ATSPIFocusBus::Listed ATSPIFocusBus::rootOf(std::int32_t pid) {
     return {true, found};
 }
 
-bool ATSPIFocusBus::applicationAnswers(std::int32_t pid, std::chrono::milliseconds bound,
-                                       const std::stop_token& stop) {
+ATSPIFocusBus::Answer ATSPIFocusBus::applicationAnswer(std::int32_t pid, std::chrono::milliseconds bound,
+                                                       const std::stop_token& stop) {
+    Answer answer;
+    std::string focusedBus;
+    std::string focusedPath;
+    {
+        const std::lock_guard lock(m_heard->mutex);
+        answer.askedAt = m_heard->count;
+        focusedBus = m_heard->busName;
+        if (!focusedBus.empty() && m_heard->name.size() > focusedBus.size())
+            focusedPath = m_heard->name.substr(focusedBus.size());
+    }
+    if (stop.stop_requested()) return answer;
+    const StopCancellable cancellable(stop);
+    // The role is never taken from a cache on this connection: the application itself answers, and it
+    // says what its focused element is at that turn of its loop (a field shown or hidden in place
+    // changes its role between a plain and a password text).
+    if (!focusedPath.empty() && processOf(focusedBus) == pid) {
+        if (const Variant reply =
+                call(m_connection.get(), focusedBus.c_str(), focusedPath.c_str(), kAccessibleInterface,
+                     "GetRole", nullptr, G_VARIANT_TYPE("(u)"), bound, cancellable.get())) {
+            guint32 role = 0;
+            g_variant_get(reply.get(), "(u)", &role);
+            answer.answered = true;
+            answer.focusedRole = role;
+            return answer;
+        }
+        // The element may have gone; the application's root still tells whether it answers.
+        if (stop.stop_requested()) return answer;
+    }
     // Not known to have answered when the desktop could not be asked which application is its.
     const Listed listed = rootOf(pid);
-    if (!listed.read) return false;
-    if (!listed.root) return true;
-    if (stop.stop_requested()) return false;
-    const StopCancellable cancellable(stop);
-    // Object attributes are among the values no cache keeps: the application itself answers. A busy
-    // one may take long over one answer; nothing else waits on this connection meanwhile.
+    if (!listed.read) return answer;
+    if (!listed.root) {
+        answer.answered = true;
+        return answer;
+    }
+    if (stop.stop_requested()) return answer;
+    // Object attributes are among the values no cache keeps. A busy application may take long over one
+    // answer; nothing else waits on this connection meanwhile.
     if (call(m_connection.get(), listed.root->busName.c_str(), listed.root->path.c_str(),
-             kAccessibleInterface, "GetAttributes", nullptr, nullptr, bound, cancellable.get()))
-        return true;
+             kAccessibleInterface, "GetAttributes", nullptr, nullptr, bound, cancellable.get())) {
+        answer.answered = true;
+        return answer;
+    }
     // Its name may have gone with it: the desktop is asked again next time.
     const std::lock_guard lock(m_mutex);
     m_roots.erase(pid);
-    return false;
+    return answer;
 }
 
 } // namespace vantrel

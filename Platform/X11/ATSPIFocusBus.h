@@ -45,12 +45,22 @@ public:
 
     /// The focus events heard so far; the element's process is asked of the bus once per application.
     [[nodiscard]] Announced announced();
-    /// Whether the process's application answers, within the bound, a request that no cache serves (its
-    /// object attributes): one more turn of its event loop. False when it fails, times out or the token
-    /// is stopped, or when the desktop could not say which application is the process's; true when the
-    /// desktop lists none for the process: it has nothing to answer.
-    [[nodiscard]] bool applicationAnswers(std::int32_t pid, std::chrono::milliseconds bound,
-                                          const std::stop_token& stop);
+    /// An application's answer to one request, and what it said of its focused element.
+    struct Answer {
+        /// It answered in time, or the desktop lists no application for the process (nothing to answer).
+        bool answered = false;
+        /// The focus events counted when the request went out (`Announced::count`).
+        std::uint64_t askedAt = 0;
+        /// The role (an `AtspiRole`) of the element the focus events named when the request went out,
+        /// as the application answered it; absent when that element was not the application's.
+        std::optional<std::uint32_t> focusedRole;
+    };
+    /// Whether the process's application answers, within the bound, a request that no cache serves: one
+    /// more turn of its event loop. The request asks the role of the element the focus events name, when
+    /// it is the application's, else its root's object attributes. Not answered when it fails, times out
+    /// or the token is stopped, or when the desktop could not say which application is the process's.
+    [[nodiscard]] Answer applicationAnswer(std::int32_t pid, std::chrono::milliseconds bound,
+                                           const std::stop_token& stop);
 
     /// What the connection's filter has heard, shared with it: it may run once more after removal.
     struct Heard;

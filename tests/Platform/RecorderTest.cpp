@@ -164,7 +164,10 @@ TEST_F(RecorderTest, InputWhereNoElementIsFoundIsRecordedWithCoordinates) {
     user(userKey(kKeyH, "h"));
     RecordingAssembler expected;
     expected.add(MouseDownInput{{1500, 900}, MouseButton::right, 1, std::nullopt, now()});
-    expected.add(KeyDownInput{kKeyH, "h", {}, std::nullopt, now()});
+    // No element has the focus: nothing names the field the key went into, which may be a password's.
+    KeyDownInput key{kKeyH, "h", {}, std::nullopt, now()};
+    key.focusUnknown = true;
+    expected.add(key);
     EXPECT_EQ(stepTexts(recorder->stop()), stepTexts(expected.finish()));
 }
 
@@ -261,11 +264,12 @@ class Gate {
 public:
     explicit Gate(bool open)
         : m_open(open) {}
-    void pass() {
+    /// Held until the test opens the gate or the recorder stops the thread.
+    void pass(const std::stop_token& stop = {}) {
         std::unique_lock lock(m_mutex);
         m_entered = true;
         m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_open; });
+        m_changed.wait(lock, stop, [&] { return m_open; });
         m_entered = false;
     }
     void close() {
@@ -285,7 +289,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable_any m_changed;
     bool m_entered = false;
     bool m_open;
 };
@@ -301,7 +305,8 @@ public:
     PostResult post(const InputEvent& event) override { return m_sink.post(event); }
     void releaseAll() override { m_sink.releaseAll(); }
     bool awaitTaken(std::chrono::milliseconds bound, const std::stop_token& stop) override {
-        m_gate.pass();
+        m_gate.pass(stop);
+        if (stop.stop_requested()) return false;
         return m_sink.awaitTaken(bound, stop);
     }
     void close() { m_gate.close(); }
@@ -449,6 +454,114 @@ TEST_F(BusyApplicationTest, AKeyAfterAnAnsweredMoveGoesToTheFieldNamedThen) {
     EXPECT_EQ(steps[2].name(), kSecureTypeName);
     EXPECT_EQ(*steps[2].property("windowTitle")->asString(), "Doc");
     EXPECT_FALSE(holdsAPasswordCharacter(steps));
+}
+
+// The application moves its focus by itself (a timer, a check that finished) after the key came but
+// before it took the key in: the focus heard of when the key came is no proof of where it went.
+TEST_F(BusyApplicationTest, AFocusTheApplicationMovesByItselfBeforeTakingAKeyInLeavesTheKeyUnknown) {
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    // Everything before it answered for: the key comes to a settled application.
+    whileBusy(userKey(12, "Q"));
+    fake.focus(password);
+    gate.open();
+    user(userKey(6, "Z"));
+    const auto steps = busy->stop();
+    EXPECT_FALSE(holdsAPasswordCharacter(steps)) << testing::PrintToString(stepTexts(steps));
+    // The key in doubt may have gone into the name field too: the typing under way is secure with it.
+    ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(stepTexts(steps));
+    EXPECT_EQ(steps[0].name(), kSecureTypeName);
+}
+
+// What a field is, is read in the application's answers for each key, never remembered: a field made a
+// password field in place (a Return, a "show password" switch turned off) keeps what is typed next, and
+// one that was a password field at any moment stays one (shown while the password is typed). Keys with
+// no element named by the focus are never in the clear either.
+TEST_F(RecorderTest, ATextIsKeptOnlyWhileItsFieldIsReadAsPlainAndWasNeverAPasswordField) {
+    const auto hide = [&] { name.subrole("AXSecureTextField"); };
+    const auto show = [&] { name.remove(kAXSubrole); };
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // before the first key
+        std::function<void()> between; // after the first key
+        std::string typed;
+        std::string secret; // no character of it may be in any step
+    };
+    const Case cases[] = {
+        {"made a password field in place", [&] { fake.focus(name); }, hide, "bQZ", "QZ"},
+        {"shown before the typing, after a click found it hidden",
+         [&] {
+             fake.focus(name);
+             hide();
+             user(userClick({150, 215}));
+             show();
+         },
+         [] {}, "QZJ", "QZJ"},
+        {"shown while it is typed into",
+         [&] {
+             fake.focus(name);
+             hide();
+         },
+         show, "QZJ", "QZJ"},
+        {"no element has the focus", [&] { fake.makeActive(std::nullopt); }, [] {}, "QZJ", "QZJ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show();
+        fake.focus(ok);
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        ASSERT_TRUE(recorder->start());
+        c.before();
+        user(userKey(11, c.typed.substr(0, 1)));
+        c.between();
+        for (const char character : c.typed.substr(1))
+            user(userKey(12, std::string(1, character)));
+        const auto steps = recorder->stop();
+        const auto texts = stepTexts(steps);
+        for (const Activity& step : steps) {
+            const JSONValue* text = step.property("text");
+            for (const std::string& shown : {step.name(), text && text->asString() ? *text->asString() : ""})
+                EXPECT_EQ(shown.find_first_of(c.secret), std::string::npos) << testing::PrintToString(texts);
+        }
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.back().name(), kSecureTypeName) << testing::PrintToString(texts);
+        EXPECT_FALSE(steps.back().enabled());
+    }
+}
+
+// An application that stops answering cannot hold the window when the recording stops: what is still
+// in doubt then is taken without asking, its keys as secure typing.
+TEST_F(BusyApplicationTest, StoppingDoesNotWaitForAnApplicationThatStoppedAnswering) {
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    whileBusy(userKey(12, "Q"));
+    fake.userInput(userKey(6, "Z"));
+    // The gate stays closed: without the stop's own bound this would wait for it for ever.
+    const auto steps = busy->stop();
+    gate.open();
+    std::vector<std::string> names;
+    for (const Activity& step : steps)
+        names.push_back(step.name());
+    EXPECT_EQ(names, std::vector<std::string>{kSecureTypeName}) << testing::PrintToString(stepTexts(steps));
+    EXPECT_FALSE(holdsAPasswordCharacter(steps));
+}
+
+// The recording keys are the recorder's as far as it holds them (alone or with one modifier); with more
+// modifiers they reach the application, which may act on them, and are recorded as its input.
+TEST_F(RecorderTest, ARecordingKeyWithMoreModifiersThanTheHoldIsTheApplicationsInput) {
+    ASSERT_TRUE(recorder->start());
+    fake.focus(name);
+    user(userKey(kF6, std::nullopt, {.control = true}));
+    user(userKey(kF5, std::nullopt, {.shift = true}));
+    user(userKey(kF6, std::nullopt, {.control = true, .shift = true}));
+    user(userKey(kF5, std::nullopt, {.alt = true, .shift = true}));
+    const auto steps = recorder->stop();
+    mainQueue.runAll();
+    EXPECT_EQ(stopKeys, 1);
+    EXPECT_EQ(pauseKeys, 1);
+    EXPECT_EQ(steps.size(), 2u) << testing::PrintToString(stepTexts(steps));
 }
 
 TEST_F(RecorderTest, AKeysTextIsCutToEightUTF16Units) {
