@@ -12,6 +12,7 @@
 #include "ControlFrame.h"
 #include "FixtureApplication.h"
 #include "Pause.h"
+#include "SecretSteps.h"
 #include "X11TestDesktop.h"
 #include "XdoTool.h"
 #include <gtest/gtest.h>
@@ -34,13 +35,9 @@ using testsupport::FixtureApplication;
 using testsupport::Pause;
 using testsupport::RecordingDesktop;
 using testsupport::Toolkit;
+using testsupport::user;
 
 constexpr std::string_view kPassword = "s3c";
-
-// The user's keys and clicks, each command waited for.
-void user(const QStringList& arguments) {
-    ASSERT_TRUE(testsupport::xdotool(arguments)) << arguments.join(' ').toStdString();
-}
 
 // One way the form moves the focus from the name to the password field: the name typed first, at a
 // person's pace with the application running; then, with it stopped, the key that moves the focus
@@ -120,40 +117,16 @@ TEST_P(SignInRecordingX11Test, NoCharacterOfThePasswordReachesAStep) {
     EXPECT_TRUE(hasFocus("Password"));
     const auto steps = recorder.stop();
 
-    const auto texts = testsupport::stepTexts(steps);
-    bool secure = false;
-    for (std::size_t at = 0; at < steps.size(); ++at) {
-        const Activity& step = steps[at];
-        // Every piece of the password, wherever in the step it could be: its text, its name, any
-        // property.
-        for (std::size_t length = 2; length <= kPassword.size(); ++length) {
-            for (std::size_t start = 0; start + length <= kPassword.size(); ++start) {
-                const std::string piece(kPassword.substr(start, length));
-                EXPECT_EQ(texts[at].find(piece), std::string::npos) << piece << " in " << texts[at];
-            }
-        }
-        // Text in the clear is only ever the name's: a key whose field is in doubt (typed while the
-        // application had not yet answered for the keys before it, and the focus moved meanwhile)
-        // loses its text, but never puts it where it did not go.
-        if (const JSONValue* text = step.property("text"); text != nullptr && step.enabled()) {
-            const std::string* typed = text->asString();
-            EXPECT_NE(typed, nullptr) << "a text that is no string: " << texts[at];
-            if (typed != nullptr) {
-                EXPECT_NE(move.nameField.find(*typed), std::string::npos) << texts[at];
-                EXPECT_EQ(typed->find_first_of(kPassword), std::string::npos) << texts[at];
-            }
-        }
-        if (step.property("sensitive") != nullptr) {
-            secure = true;
-            EXPECT_EQ(step.name(), "Type securely (excluded, text not recorded)");
-            EXPECT_FALSE(step.enabled());
-        }
-    }
-    EXPECT_TRUE(secure) << "the password is typing of its own: " << testing::PrintToString(texts);
+    // Text in the clear is only ever the name's: a key whose field is in doubt (typed while the
+    // application had not yet answered for the keys before it, and the focus moved meanwhile) loses its
+    // text, but never puts it where it did not go.
+    testsupport::expectClearTextWithin(steps, move.nameField);
+    EXPECT_TRUE(testsupport::expectSecretKeptOut(steps, kPassword))
+        << "the password is typing of its own: " << testing::PrintToString(testsupport::stepTexts(steps));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SignInRecordingX11Test,
-                         testing::Combine(testing::Values(Toolkit::qt, Toolkit::gtk),
+                         testing::Combine(testing::Values(Toolkit::qt, Toolkit::gtk, Toolkit::gtk4),
                                           testing::ValuesIn(kFocusMoves)),
                          [](const testing::TestParamInfo<SignInCase>& info) {
                              return testsupport::toolkitName(std::get<0>(info.param)) + "_" +
