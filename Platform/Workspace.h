@@ -42,7 +42,8 @@ public:
     [[nodiscard]] virtual std::optional<RunningApplication> application(std::int32_t pid) = 0;
     /// The process of this program.
     [[nodiscard]] virtual std::int32_t ownProcessId() = 0;
-    /// The process owning the top-level window under the screen point; absent when none is there.
+    /// The process owning the top-level window under the screen point, an open menu's included; absent
+    /// when none is there.
     [[nodiscard]] virtual std::optional<std::int32_t> processAt(Point point) = 0;
     /// The process owning the window that has the keyboard focus; absent when none has it.
     [[nodiscard]] virtual std::optional<std::int32_t> focusedProcess() = 0;
