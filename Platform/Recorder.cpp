@@ -139,7 +139,10 @@ bool Recorder::start() {
     {
         const std::lock_guard lock(m_hoverMutex);
         m_hover.reset();
+        m_pressLookup.reset();
+        m_pointerWake = std::stop_source();
     }
+    m_inputs = 0;
     // A desktop that cannot tell where the pointer is has every press looked up in its turn.
     if (m_desktop.workspace.pointerLocation())
         m_pointerWatch = std::jthread([this](std::stop_token stop) { watchPointer(stop); });
@@ -246,11 +249,14 @@ void Recorder::handle(const ObservedInput& input) {
     // are not recorded (the recording keys, input while paused) are counted all the same: the
     // application may take them in too, and any of them may move its focus.
     const std::uint64_t taken = m_taken;
+    // Any input may change what is under the pointer: a key may open a menu there, a turn of the wheel
+    // scrolls a list under it.
+    const std::uint64_t inputsBefore = m_inputs++;
     std::optional<ElementLookup> pressed;
     if (input.kind == ObservedInput::Kind::mouseDown) {
         // The element looked up while the pointer rested here, unless an input came since.
         const std::lock_guard lock(m_hoverMutex);
-        if (m_hover && m_hover->at == input.location && m_hover->sequence == m_sequence)
+        if (m_hover && m_hover->at == input.location && m_hover->inputs == inputsBefore)
             pressed = m_hover->element;
     }
     const std::uint64_t sequence = input.kind == ObservedInput::Kind::scrollWheel ? 0 : ++m_sequence;
@@ -275,6 +281,18 @@ void Recorder::handle(const ObservedInput& input) {
     {
         const std::lock_guard lock(m_mutex);
         if (m_paused) return;
+    }
+    if (input.kind == ObservedInput::Kind::mouseDown && !pressed && m_pointerWatch.joinable()) {
+        // Looked up at once, as it is at the press: in its turn among the lookups it would be what the
+        // press did. The next press here with no input between takes it too.
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_pressLookup) m_pressLookup->found.set_value(std::nullopt);
+        PressLookup request{input.location, {}};
+        ElementLookup lookup = request.found.get_future().share();
+        m_hover = Hover{input.location, inputsBefore + 1, std::nullopt, lookup};
+        m_pressLookup = std::move(request);
+        m_pointerWake.request_stop();
+        pressed = std::move(lookup);
     }
     Arrival arrival;
     arrival.input = input;
@@ -487,9 +505,10 @@ void Recorder::watchPointer(const std::stop_token& stop) {
     std::optional<Point> previous;
     try {
         for (;;) {
-            m_desktop.clock.sleep(kPointerPoll, stop);
+            pointerPause(stop);
+            lookUpPressed(stop);
             const auto at = m_desktop.workspace.pointerLocation();
-            const std::uint64_t sequence = m_sequence;
+            const std::uint64_t inputs = m_inputs;
             const bool rests = at && at == previous;
             previous = at;
             {
@@ -507,7 +526,7 @@ void Recorder::watchPointer(const std::stop_token& stop) {
             std::promise<std::optional<ElementSnapshot>> found;
             {
                 const std::lock_guard lock(m_hoverMutex);
-                m_hover = Hover{*at, sequence, process, found.get_future().share()};
+                m_hover = Hover{*at, inputs, process, found.get_future().share()};
             }
             std::optional<ElementSnapshot> element;
             try {
@@ -520,6 +539,47 @@ void Recorder::watchPointer(const std::stop_token& stop) {
     } catch (const Cancelled&) {
         // The recording ends.
     }
+    // A press asked for last is looked up in its turn.
+    const std::lock_guard lock(m_hoverMutex);
+    if (m_pressLookup) m_pressLookup->found.set_value(std::nullopt);
+    m_pressLookup.reset();
+}
+
+void Recorder::pointerPause(const std::stop_token& stop) {
+    std::stop_source wake;
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_pressLookup) return;
+        m_pointerWake = wake;
+    }
+    const std::stop_callback forward(stop, [&wake] { wake.request_stop(); });
+    try {
+        m_desktop.clock.sleep(kPointerPoll, wake.get_token());
+    } catch (const Cancelled&) {
+        if (stop.stop_requested()) throw;
+    }
+}
+
+void Recorder::lookUpPressed(const std::stop_token& stop) {
+    std::optional<PressLookup> press;
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        press = std::exchange(m_pressLookup, std::nullopt);
+    }
+    if (!press) return;
+    // The point counts as looked up for the process there, as a resting pointer's does.
+    const auto process = m_desktop.workspace.processAt(press->at);
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_hover && m_hover->at == press->at && !m_hover->process) m_hover->process = process;
+    }
+    std::optional<ElementSnapshot> element;
+    try {
+        element = hoverElement(press->at, stop);
+    } catch (...) {
+        // The press is looked up in its turn.
+    }
+    press->found.set_value(std::move(element));
 }
 
 std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_token& stop) {
