@@ -1,9 +1,11 @@
 // Platform/Workspace.h: the running applications of the desktop and the window system's view of them.
 #pragma once
 
+#include "Platform/RepaintWatch.h"
 #include "VantrelCore/Recording/Geometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +52,9 @@ public:
     /// Where the user's pointer is now, asked of the window system (never of an application); absent
     /// when it cannot tell.
     [[nodiscard]] virtual std::optional<Point> pointerLocation() { return std::nullopt; }
+    /// Watches the drawing on the screen while the object lives; nothing when the window system cannot
+    /// tell.
+    [[nodiscard]] virtual std::unique_ptr<RepaintWatch> watchRepaints() { return nullptr; }
 
     /// Asks the application to come to the front; false when the request could not be made. The
     /// application may become active later, or not at all.

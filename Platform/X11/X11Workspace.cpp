@@ -3,6 +3,7 @@
 
 #include "Platform/X11/DefaultHandler.h"
 #include "Platform/X11/ProcessControl.h"
+#include "Platform/X11/X11RepaintWatch.h"
 #include "Platform/X11/X11Windows.h"
 
 #include <algorithm>
@@ -168,6 +169,11 @@ std::optional<std::int32_t> X11Workspace::processAt(Point point) {
 std::optional<Point> X11Workspace::pointerLocation() {
     if (m_windows == nullptr) return std::nullopt;
     return m_windows->pointer();
+}
+
+std::unique_ptr<RepaintWatch> X11Workspace::watchRepaints() {
+    if (m_windows == nullptr) return nullptr;
+    return X11RepaintWatch::connect();
 }
 
 std::optional<std::int32_t> X11Workspace::focusedProcess() {
