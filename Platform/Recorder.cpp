@@ -254,9 +254,11 @@ void Recorder::handle(const ObservedInput& input) {
     const std::uint64_t inputsBefore = m_inputs++;
     std::optional<ElementLookup> pressed;
     if (input.kind == ObservedInput::Kind::mouseDown) {
-        // The element looked up while the pointer rested here, unless an input came since.
+        // The element looked up while the pointer rested here, unless an input came since or anything
+        // was drawn there before the press.
         const std::lock_guard lock(m_hoverMutex);
-        if (m_hover && m_hover->at == input.location && m_hover->inputs == inputsBefore)
+        if (m_hover && m_hover->at == input.location && m_hover->inputs == inputsBefore &&
+            (m_repaints == nullptr || m_hover->repainted == m_repaints->markAt(input.location, input.time)))
             pressed = m_hover->element;
     }
     const std::uint64_t sequence = input.kind == ObservedInput::Kind::scrollWheel ? 0 : ++m_sequence;
@@ -284,12 +286,14 @@ void Recorder::handle(const ObservedInput& input) {
     }
     if (input.kind == ObservedInput::Kind::mouseDown && !pressed && m_pointerWatch.joinable()) {
         // Looked up at once, as it is at the press: in its turn among the lookups it would be what the
-        // press did. The next press here with no input between takes it too.
+        // press did.
         const std::lock_guard lock(m_hoverMutex);
         if (m_pressLookup) m_pressLookup->found.set_value(std::nullopt);
         PressLookup request{input.location, {}};
         ElementLookup lookup = request.found.get_future().share();
-        m_hover = Hover{input.location, inputsBefore + 1, std::nullopt, lookup};
+        // Counted as made before the press: the press itself may change what is there, and is left to
+        // the next press, never looked up again while the pointer rests.
+        m_hover = Hover{input.location, inputsBefore, std::nullopt, std::nullopt, lookup};
         m_pressLookup = std::move(request);
         m_pointerWake.request_stop();
         pressed = std::move(lookup);
@@ -502,7 +506,13 @@ void Recorder::rememberSettledField() {
 void Recorder::watchPointer(const std::stop_token& stop) {
     // Every accessibility request of the pointer thread ends as failed once it is told to stop.
     const StopBinding binding(stop);
+    const std::unique_ptr<RepaintWatch> repaints = m_desktop.workspace.watchRepaints();
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        m_repaints = repaints.get();
+    }
     std::optional<Point> previous;
+    std::optional<std::uint64_t> previousDrawing;
     try {
         for (;;) {
             pointerPause(stop);
@@ -511,6 +521,11 @@ void Recorder::watchPointer(const std::stop_token& stop) {
             const std::uint64_t inputs = m_inputs;
             const bool rests = at && at == previous;
             previous = at;
+            // Read every poll, also while paused, so that the reports do not pile up.
+            std::optional<std::uint64_t> drawing;
+            if (repaints && at) drawing = repaints->markAt(*at);
+            const bool drawingRests = drawing == previousDrawing;
+            previousDrawing = drawing;
             {
                 const std::lock_guard lock(m_mutex);
                 if (m_paused || !rests) continue;
@@ -519,14 +534,17 @@ void Recorder::watchPointer(const std::stop_token& stop) {
             const auto process = m_desktop.workspace.processAt(*at);
             {
                 // Not again after input under a still pointer: the lookups of that input would wait
-                // behind it, and those of keys must not.
+                // behind it, and those of keys must not; the press looks up what input changed. Again
+                // once what the application drew there by itself has come to rest.
                 const std::lock_guard lock(m_hoverMutex);
-                if (m_hover && m_hover->at == *at && m_hover->process == process) continue;
+                if (m_hover && m_hover->at == *at && m_hover->process == process &&
+                    (m_hover->inputs != inputs || m_hover->repainted == drawing || !drawingRests))
+                    continue;
             }
             std::promise<std::optional<ElementSnapshot>> found;
             {
                 const std::lock_guard lock(m_hoverMutex);
-                m_hover = Hover{*at, inputs, process, found.get_future().share()};
+                m_hover = Hover{*at, inputs, process, drawing, found.get_future().share()};
             }
             std::optional<ElementSnapshot> element;
             try {
@@ -543,6 +561,7 @@ void Recorder::watchPointer(const std::stop_token& stop) {
     const std::lock_guard lock(m_hoverMutex);
     if (m_pressLookup) m_pressLookup->found.set_value(std::nullopt);
     m_pressLookup.reset();
+    m_repaints = nullptr;
 }
 
 void Recorder::pointerPause(const std::stop_token& stop) {

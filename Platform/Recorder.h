@@ -75,9 +75,15 @@ class MainQueue;
 /// its own, not behind the lookups of earlier input, and again when the window system puts another
 /// process's window there (an application's open menu included). A press on that point with no input
 /// at all between the lookup and the press (a turn of the wheel counts: it scrolls what is under the
-/// pointer) takes that element, asking nothing at the press: a window that closes on the press may be
-/// gone by then. Any other press has the element under it looked up at once by the same thread, as it
-/// is at the press, never behind the lookups of earlier input, which would find what the press did.
+/// pointer) and nothing drawn there in between, as the window system tells (`RepaintWatch`), takes that
+/// element, asking nothing at the press: a window that closes on the press may be gone by then. Any
+/// other press has the element under it looked up at once by the same thread, as it is at the press,
+/// never behind the lookups of earlier input, which would find what the press did. What an application
+/// changes by itself under the resting pointer (a list refilled, a popup opened) is looked up again once
+/// its drawing there rests; what input changed is left to the press, so that those lookups never hold up
+/// the lookups of the keys typed meanwhile. Drawing is the sign, not the accessibility tree's events: it
+/// costs a report from the window system per rectangle drawn, read every poll, where asking toolkits for
+/// their tree's changes has every application send them all, and no toolkit tells of every change.
 ///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
 /// on the main queue (never while a lock is held). The input arrives on the tap's listening thread
@@ -142,6 +148,8 @@ private:
         /// The process whose window was under the pointer then: a window of another may open under
         /// the still pointer.
         std::optional<std::int32_t> process;
+        /// The mark of the drawing at the point then (`RepaintWatch`), when it is watched.
+        std::optional<std::uint64_t> repainted;
         ElementLookup element;
     };
     /// One input on its way from the listening thread to the lookups, with what was known when it came.
@@ -239,6 +247,7 @@ private:
     std::optional<Hover> m_hover;             // guarded by m_hoverMutex
     std::optional<PressLookup> m_pressLookup; // guarded by m_hoverMutex
     std::stop_source m_pointerWake;           // guarded by m_hoverMutex: ends the pointer thread's pause
+    RepaintWatch* m_repaints = nullptr;       // guarded by m_hoverMutex: the pointer thread's, while it runs
     std::jthread m_pointerWatch;
     // Every input seen, turns of the wheel too (the listening thread writes it, the pointer thread
     // reads it): any of them may change what is under the pointer.

@@ -287,5 +287,39 @@ TEST_F(ClickRecordingX11Test, AClickAfterTheWheelNamesTheRowScrolledUnderThePoin
     }
 }
 
+// The application scrolls its list by itself under the still pointer, with no input at all; a person
+// clicks after it: the click names the row now under the pointer.
+TEST_F(ClickRecordingX11Test, AClickAfterTheApplicationScrolledUnderTheStillPointerNamesTheNewRow) {
+    struct Case {
+        Toolkit toolkit;
+        std::string listRole;
+    };
+    for (const Case& test : {Case{Toolkit::qt, "AXList"}, Case{Toolkit::gtk, "AXTable"}}) {
+        SCOPED_TRACE(testsupport::toolkitName(test.toolkit));
+        FixtureApplication fixture(test.toolkit, {"--scroll-list", "--scroll-later"});
+        ASSERT_TRUE(fixture.started());
+        const auto list = frameOf(fixture.pid(), fixture.title(), test.listRole, "Items");
+        ASSERT_TRUE(list);
+        const Rect point{std::round(list->midX()) - 1, std::round(list->y + 30) - 1, 2, 2};
+        const auto before = inspector().snapshot(Point{point.midX(), point.midY()});
+        ASSERT_TRUE(before && before->title) << "no row under the point";
+        std::string selected;
+        const auto clicked = recordClick([&] { return std::optional<Rect>(point); },
+                                         [&] {
+                                             EXPECT_TRUE(eventually([&] {
+                                                 for (const std::string& line : fixture.lines()) {
+                                                     if (line.starts_with("list: "))
+                                                         selected = line.substr(6);
+                                                 }
+                                                 return !selected.empty();
+                                             })) << "the click selected nothing";
+                                         },
+                                         -1, [&] { EXPECT_TRUE(fixture.printed("scrolled")); });
+        ASSERT_TRUE(clicked);
+        EXPECT_NE(selected, *before->title) << "the list did not scroll";
+        EXPECT_EQ(clicked->title, selected);
+    }
+}
+
 } // namespace
 } // namespace vantrel
