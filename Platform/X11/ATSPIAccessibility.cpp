@@ -271,6 +271,25 @@ std::optional<AXAttributeValue> ATSPIAccessibility::objectPosition(const AXEleme
             state->windowRelative.insert_or_assign(busName, relative);
         });
     }
+    // An item of an open menu, where extents are relative to their window, is placed relative to the
+    // menu's popup window: the application's one of the menu's size. Asked only while the application
+    // shows one.
+    if (placement.offset != Point{}) {
+        std::vector<PopupWindow> popups = m_windows->popups();
+        std::erase_if(popups, [&](const PopupWindow& popup) { return popup.pid != placed->pid; });
+        const auto menu =
+            popups.empty()
+                ? std::nullopt
+                : m_worker->call([keep = element] { return atspi::menuAround(dataOf(keep).object); },
+                                 kCallBound, boundStop());
+        if (menu && *menu) {
+            for (const PopupWindow& popup : popups) {
+                if (std::abs(popup.frame.width - (*menu)->width) <= 2 &&
+                    std::abs(popup.frame.height - (*menu)->height) <= 2)
+                    return Point{origin->x + popup.frame.x, origin->y + popup.frame.y};
+            }
+        }
+    }
     return Point{origin->x + placement.offset.x, origin->y + placement.offset.y};
 }
 

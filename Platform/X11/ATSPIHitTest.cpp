@@ -215,6 +215,17 @@ AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rec
     return nullptr;
 }
 
+std::optional<Rect> menuAround(AtspiAccessible* object) {
+    Owned current(parentOf(object));
+    for (int level = 0; level < kAncestorLimit && current && !ATSPIWorker::abandoned(); ++level) {
+        const auto role = roleOf(current.get());
+        if (!role || *role == ATSPI_ROLE_APPLICATION || *role == ATSPI_ROLE_FRAME) return std::nullopt;
+        if (*role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU) return extentsOf(current.get());
+        current.reset(parentOf(current.get()));
+    }
+    return std::nullopt;
+}
+
 AtspiAccessible* searchAt(AtspiAccessible* window, Point point, Point offset, const SearchLimits& limits) {
     SubtreeSearch search(point, offset, limits);
     search.visit(window, 0);

@@ -241,14 +241,15 @@ std::optional<ClientWindow> X11Windows::clientAt(Point point) {
     return std::nullopt;
 }
 
-std::optional<PopupWindow> X11Windows::popupAt(Point point) {
+std::vector<X11Windows::Stacked> X11Windows::stack() {
     xcb_connection_t* c = m_connection->connection;
+    std::vector<Stacked> stacked;
     const XCBReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c, xcb_query_tree(c, m_connection->root), nullptr));
-    if (!tree) return std::nullopt;
+    if (!tree) return stacked;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const std::vector<xcb_window_t> ids(children, children + xcb_query_tree_children_length(tree.get()));
-    // Every request first, then the replies from the top of the stack down: one round trip.
+    // Every request first, then the replies: one round trip.
     std::vector<xcb_get_window_attributes_cookie_t> attributes;
     std::vector<xcb_get_geometry_cookie_t> geometries;
     attributes.reserve(ids.size());
@@ -257,34 +258,30 @@ std::optional<PopupWindow> X11Windows::popupAt(Point point) {
         attributes.push_back(xcb_get_window_attributes(c, id));
         geometries.push_back(xcb_get_geometry(c, id));
     }
-    std::optional<std::size_t> top;
-    Rect frame;
-    bool overrideRedirect = false;
     for (std::size_t index = ids.size(); index-- > 0;) {
         const XCBReply<xcb_get_window_attributes_reply_t> attribute(
             xcb_get_window_attributes_reply(c, attributes[index], nullptr));
         const XCBReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(c, geometries[index], nullptr));
-        if (top || !attribute || !geometry || attribute->map_state != XCB_MAP_STATE_VIEWABLE ||
+        if (!attribute || !geometry || attribute->map_state != XCB_MAP_STATE_VIEWABLE ||
             attribute->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
             continue;
-        const Rect area{double(geometry->x), double(geometry->y), double(geometry->width),
-                        double(geometry->height)};
-        if (!area.contains(point)) continue;
-        top = index;
-        frame = area;
-        overrideRedirect = attribute->override_redirect != 0;
+        stacked.push_back(Stacked{
+            ids[index],
+            Rect{double(geometry->x), double(geometry->y), double(geometry->width), double(geometry->height)},
+            attribute->override_redirect != 0});
     }
-    if (!top || !overrideRedirect) return std::nullopt;
-    PopupWindow popup;
-    popup.id = ids[*top];
-    popup.frame = frame;
+    return stacked;
+}
+
+std::optional<std::int32_t> X11Windows::processOf(std::uint32_t window) {
+    xcb_connection_t* c = m_connection->connection;
     xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
-    const auto pidCookie = xcb_ewmh_get_wm_pid(ewmh, popup.id);
-    const auto machineCookie = xcb_icccm_get_wm_client_machine(c, popup.id);
+    const auto pidCookie = xcb_ewmh_get_wm_pid(ewmh, window);
+    const auto machineCookie = xcb_icccm_get_wm_client_machine(c, window);
     std::optional<xcb_res_query_client_ids_cookie_t> clientIds;
     if (m_connection->hasResourceExtension) {
-        xcb_res_client_id_spec_t spec{popup.id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         clientIds = xcb_res_query_client_ids(c, 1, &spec);
     }
     std::optional<std::int32_t> candidate;
@@ -310,8 +307,25 @@ std::optional<PopupWindow> X11Windows::popupAt(Point point) {
         machine.emplace(machineText.name, machineText.name_len);
         xcb_icccm_get_text_property_reply_wipe(&machineText);
     }
-    popup.pid = localProcess(candidate, machine);
-    return popup;
+    return localProcess(candidate, machine);
+}
+
+std::optional<PopupWindow> X11Windows::popupAt(Point point) {
+    for (const Stacked& window : stack()) {
+        if (!window.frame.contains(point)) continue;
+        if (!window.overrideRedirect) return std::nullopt;
+        return PopupWindow{window.id, processOf(window.id), window.frame};
+    }
+    return std::nullopt;
+}
+
+std::vector<PopupWindow> X11Windows::popups() {
+    std::vector<PopupWindow> found;
+    for (const Stacked& window : stack()) {
+        if (window.overrideRedirect)
+            found.push_back(PopupWindow{window.id, processOf(window.id), window.frame});
+    }
+    return found;
 }
 
 std::optional<std::uint32_t> X11Windows::activeWindow() {

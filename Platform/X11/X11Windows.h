@@ -65,6 +65,8 @@ public:
     /// The override-redirect window on top at the point, when the topmost viewable window there is one:
     /// an application's open menu lies over its own and other windows, and is in no client list.
     [[nodiscard]] std::optional<PopupWindow> popupAt(Point point);
+    /// Every viewable override-redirect window, topmost first.
+    [[nodiscard]] std::vector<PopupWindow> popups();
     /// `_NET_ACTIVE_WINDOW`; absent when none is active.
     [[nodiscard]] std::optional<std::uint32_t> activeWindow();
     /// The managed client that holds the X input focus (the focus window is it or one of its
@@ -94,6 +96,16 @@ public:
 
 private:
     struct Connection;
+    /// A viewable window of the root's, as the server stacks them.
+    struct Stacked {
+        std::uint32_t id = 0;
+        Rect frame;
+        bool overrideRedirect = false;
+    };
+    /// The root's viewable windows, topmost first.
+    [[nodiscard]] std::vector<Stacked> stack();
+    /// `ClientWindow::pid` of any window.
+    [[nodiscard]] std::optional<std::int32_t> processOf(std::uint32_t window);
     explicit X11Windows(std::unique_ptr<Connection> connection);
 
     std::unique_ptr<Connection> m_connection;

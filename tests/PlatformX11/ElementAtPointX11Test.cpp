@@ -201,6 +201,12 @@ TEST_F(ElementAtPointX11Test, TheElementAtAPointOnAnOpenMenuIsTheMenusItem) {
         ASSERT_TRUE(found) << "no point of the open menu names its item";
         EXPECT_EQ(item->role, "AXMenuItem");
         EXPECT_EQ(item->pid, fixture.pid());
+        // Its frame is where it shows, as a replay clicks it: the element at the frame's centre is the
+        // item again.
+        ASSERT_TRUE(item->frame);
+        const auto atCentre =
+            inspector().snapshot(Point{std::round(item->frame->midX()), std::round(item->frame->midY())});
+        EXPECT_TRUE(atCentre && atCentre->title == "Say Hello") << "the item's frame is elsewhere";
         ASSERT_TRUE(testsupport::xdotool({"key", "Escape"}));
     }
 }
