@@ -150,7 +150,10 @@ bool Recorder::start() {
     {
         const std::lock_guard lock(m_hoverMutex);
         m_hover.reset();
+        m_pressLookup.reset();
+        m_pointerWake = std::stop_source();
     }
+    m_inputs = 0;
     // A desktop that cannot tell where the pointer is has every press looked up in its turn.
     if (m_desktop.workspace.pointerLocation())
         m_pointerWatch = std::jthread([this](std::stop_token stop) { watchPointer(stop); });
@@ -273,11 +276,16 @@ void Recorder::handle(const ObservedInput& input) {
     const double time = input.time
                             ? *input.time
                             : std::chrono::duration<double>(m_desktop.clock.now().time_since_epoch()).count();
+    // Any input may change what is under the pointer: a key may open a menu there, a turn of the wheel
+    // scrolls a list under it.
+    const std::uint64_t inputsBefore = m_inputs++;
     std::optional<ElementLookup> pressed;
     if (input.kind == ObservedInput::Kind::mouseDown) {
-        // The element looked up while the pointer rested here, unless an input came since.
+        // The element looked up while the pointer rested here, unless an input came since or anything
+        // was drawn there before the press.
         const std::lock_guard lock(m_hoverMutex);
-        if (m_hover && m_hover->at == input.location && m_hover->sequence == m_sequence)
+        if (m_hover && m_hover->at == input.location && m_hover->inputs == inputsBefore &&
+            (m_repaints == nullptr || m_hover->repainted == m_repaints->markAt(input.location, input.time)))
             pressed = m_hover->element;
     }
     // Keys and clicks that are not recorded (the recording keys, input while paused) are counted all the
@@ -309,6 +317,20 @@ void Recorder::handle(const ObservedInput& input) {
     {
         const std::lock_guard lock(m_mutex);
         if (m_paused) return;
+    }
+    if (input.kind == ObservedInput::Kind::mouseDown && !pressed && m_pointerWatch.joinable()) {
+        // Looked up at once, as it is at the press: in its turn among the lookups it would be what the
+        // press did.
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_pressLookup) m_pressLookup->found.set_value(std::nullopt);
+        PressLookup request{input.location, {}};
+        ElementLookup lookup = request.found.get_future().share();
+        // Counted as made before the press: the press itself may change what is there, and is left to
+        // the next press, never looked up again while the pointer rests.
+        m_hover = Hover{input.location, inputsBefore, std::nullopt, std::nullopt, lookup};
+        m_pressLookup = std::move(request);
+        m_pointerWake.request_stop();
+        pressed = std::move(lookup);
     }
     Arrival arrival;
     arrival.input = input;
@@ -558,14 +580,26 @@ void Recorder::rememberSettledField() {
 void Recorder::watchPointer(const std::stop_token& stop) {
     // Every accessibility request of the pointer thread ends as failed once it is told to stop.
     const StopBinding binding(stop);
+    const std::unique_ptr<RepaintWatch> repaints = m_desktop.workspace.watchRepaints();
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        m_repaints = repaints.get();
+    }
     std::optional<Point> previous;
+    std::optional<std::uint64_t> previousDrawing;
     try {
         for (;;) {
-            m_desktop.clock.sleep(kPointerPoll, stop);
+            pointerPause(stop);
+            lookUpPressed(stop);
             const auto at = m_desktop.workspace.pointerLocation();
-            const std::uint64_t sequence = m_sequence;
+            const std::uint64_t inputs = m_inputs;
             const bool rests = at && at == previous;
             previous = at;
+            // Read every poll, also while paused, so that the reports do not pile up.
+            std::optional<std::uint64_t> drawing;
+            if (repaints && at) drawing = repaints->markAt(*at);
+            const bool drawingRests = drawing == previousDrawing;
+            previousDrawing = drawing;
             {
                 const std::lock_guard lock(m_mutex);
                 if (m_paused || !rests) continue;
@@ -574,14 +608,17 @@ void Recorder::watchPointer(const std::stop_token& stop) {
             const auto process = m_desktop.workspace.processAt(*at);
             {
                 // Not again after input under a still pointer: the lookups of that input would wait
-                // behind it, and those of keys must not.
+                // behind it, and those of keys must not; the press looks up what input changed. Again
+                // once what the application drew there by itself has come to rest.
                 const std::lock_guard lock(m_hoverMutex);
-                if (m_hover && m_hover->at == *at && m_hover->process == process) continue;
+                if (m_hover && m_hover->at == *at && m_hover->process == process &&
+                    (m_hover->inputs != inputs || m_hover->repainted == drawing || !drawingRests))
+                    continue;
             }
             std::promise<std::optional<ElementSnapshot>> found;
             {
                 const std::lock_guard lock(m_hoverMutex);
-                m_hover = Hover{*at, sequence, process, found.get_future().share()};
+                m_hover = Hover{*at, inputs, process, drawing, found.get_future().share()};
             }
             std::optional<ElementSnapshot> element;
             try {
@@ -594,6 +631,48 @@ void Recorder::watchPointer(const std::stop_token& stop) {
     } catch (const Cancelled&) {
         // The recording ends.
     }
+    // A press asked for last is looked up in its turn.
+    const std::lock_guard lock(m_hoverMutex);
+    if (m_pressLookup) m_pressLookup->found.set_value(std::nullopt);
+    m_pressLookup.reset();
+    m_repaints = nullptr;
+}
+
+void Recorder::pointerPause(const std::stop_token& stop) {
+    std::stop_source wake;
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_pressLookup) return;
+        m_pointerWake = wake;
+    }
+    const std::stop_callback forward(stop, [&wake] { wake.request_stop(); });
+    try {
+        m_desktop.clock.sleep(kPointerPoll, wake.get_token());
+    } catch (const Cancelled&) {
+        if (stop.stop_requested()) throw;
+    }
+}
+
+void Recorder::lookUpPressed(const std::stop_token& stop) {
+    std::optional<PressLookup> press;
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        press = std::exchange(m_pressLookup, std::nullopt);
+    }
+    if (!press) return;
+    // The point counts as looked up for the process there, as a resting pointer's does.
+    const auto process = m_desktop.workspace.processAt(press->at);
+    {
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_hover && m_hover->at == press->at && !m_hover->process) m_hover->process = process;
+    }
+    std::optional<ElementSnapshot> element;
+    try {
+        element = hoverElement(press->at, stop);
+    } catch (...) {
+        // The press is looked up in its turn.
+    }
+    press->found.set_value(std::move(element));
 }
 
 std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_token& stop) {

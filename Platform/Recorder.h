@@ -79,9 +79,17 @@ class MainQueue;
 /// after the press (closed, moved, repainted): while the recording runs the pointer is read every
 /// `kPointerPoll`, and once it rests on a point the element there is looked up at once, on a thread of
 /// its own, not behind the lookups of earlier input, and again when the window system puts another
-/// process's window there. A press on that point with no input between the lookup and the press takes
-/// that element (asking nothing at the press: a window that closes on the press may be gone by then);
-/// any other press is looked up in its turn.
+/// process's window there (an application's open menu included). A press on that point with no input
+/// at all between the lookup and the press (a turn of the wheel counts: it scrolls what is under the
+/// pointer) and nothing drawn there in between, as the window system tells (`RepaintWatch`), takes that
+/// element, asking nothing at the press: a window that closes on the press may be gone by then. Any
+/// other press has the element under it looked up at once by the same thread, as it is at the press,
+/// never behind the lookups of earlier input, which would find what the press did. What an application
+/// changes by itself under the resting pointer (a list refilled, a popup opened) is looked up again once
+/// its drawing there rests; what input changed is left to the press, so that those lookups never hold up
+/// the lookups of the keys typed meanwhile. Drawing is the sign, not the accessibility tree's events: it
+/// costs a report from the window system per rectangle drawn, read every poll, where asking toolkits for
+/// their tree's changes has every application send them all, and no toolkit tells of every change.
 ///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
 /// on the main queue (never while a lock is held). The input arrives on the tap's listening thread
@@ -144,17 +152,20 @@ private:
     /// The element under the resting pointer, looked up (or being looked up) before any press there.
     struct Hover {
         Point at;
-        /// The keys and clicks seen when the lookup began: a later input may have changed what is there.
-        std::uint64_t sequence = 0;
+        /// The inputs seen (`m_inputs`) when the lookup began: a later one may have changed what is there.
+        std::uint64_t inputs = 0;
         /// The process whose window was under the pointer then: a window of another may open under
         /// the still pointer.
         std::optional<std::int32_t> process;
+        /// The mark of the drawing at the point then (`RepaintWatch`), when it is watched.
+        std::optional<std::uint64_t> repainted;
         ElementLookup element;
     };
     /// One input on its way from the listening thread to the lookups, with what was known when it came.
     struct Arrival {
         ObservedInput input;
-        /// Presses: the element under the pointer looked up before the press, when it is on that point.
+        /// Presses: the element under the pointer looked up before the press with no input between, else
+        /// the one looked up at the press by the pointer thread; none when that thread does not run.
         std::optional<ElementLookup> pressed;
         double time = 0;
         /// Keys and clicks: the keys and clicks seen up to and with this one. Scrolls: 0.
@@ -185,6 +196,11 @@ private:
     void handle(const ObservedInput& input);
     /// The pointer thread: looks up the element under the pointer whenever it comes to rest.
     void watchPointer(const std::stop_token& stop);
+    /// Waits `kPointerPoll`, or less when a press asks for a lookup.
+    void pointerPause(const std::stop_token& stop);
+    /// Looks up the element under a press that found no lookup of its point made since the input before
+    /// it, when one was asked for.
+    void lookUpPressed(const std::stop_token& stop);
     /// The element at the point, given up after `kHoverBound` or at the stop.
     [[nodiscard]] std::optional<ElementSnapshot> hoverElement(Point at, const std::stop_token& stop);
     /// A press with its element: the one looked up before it, else the one there now; nothing for a
@@ -243,9 +259,20 @@ private:
     bool m_draining = false;    // guarded by m_queueMutex: the thread ends once the queue is empty
     std::jthread m_lookups;
 
+    /// A press whose element the pointer thread is to look up at once.
+    struct PressLookup {
+        Point at;
+        std::promise<std::optional<ElementSnapshot>> found;
+    };
     std::mutex m_hoverMutex;
-    std::optional<Hover> m_hover; // guarded by m_hoverMutex
+    std::optional<Hover> m_hover;             // guarded by m_hoverMutex
+    std::optional<PressLookup> m_pressLookup; // guarded by m_hoverMutex
+    std::stop_source m_pointerWake;           // guarded by m_hoverMutex: ends the pointer thread's pause
+    RepaintWatch* m_repaints = nullptr;       // guarded by m_hoverMutex: the pointer thread's, while it runs
     std::jthread m_pointerWatch;
+    // Every input seen, turns of the wheel too (the listening thread writes it, the pointer thread
+    // reads it): any of them may change what is under the pointer.
+    std::atomic<std::uint64_t> m_inputs = 0;
 
     // The keys and clicks seen (the listening thread writes it, the settling, lookup and pointer
     // threads read it).

@@ -1,9 +1,11 @@
 // Platform/Workspace.h: the running applications of the desktop and the window system's view of them.
 #pragma once
 
+#include "Platform/RepaintWatch.h"
 #include "VantrelCore/Recording/Geometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,13 +44,17 @@ public:
     [[nodiscard]] virtual std::optional<RunningApplication> application(std::int32_t pid) = 0;
     /// The process of this program.
     [[nodiscard]] virtual std::int32_t ownProcessId() = 0;
-    /// The process owning the top-level window under the screen point; absent when none is there.
+    /// The process owning the top-level window under the screen point, an open menu's included; absent
+    /// when none is there.
     [[nodiscard]] virtual std::optional<std::int32_t> processAt(Point point) = 0;
     /// The process owning the window that has the keyboard focus; absent when none has it.
     [[nodiscard]] virtual std::optional<std::int32_t> focusedProcess() = 0;
     /// Where the user's pointer is now, asked of the window system (never of an application); absent
     /// when it cannot tell.
     [[nodiscard]] virtual std::optional<Point> pointerLocation() { return std::nullopt; }
+    /// Watches the drawing on the screen while the object lives; nothing when the window system cannot
+    /// tell.
+    [[nodiscard]] virtual std::unique_ptr<RepaintWatch> watchRepaints() { return nullptr; }
 
     /// Asks the application to come to the front; false when the request could not be made. The
     /// application may become active later, or not at all.

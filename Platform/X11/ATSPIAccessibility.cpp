@@ -271,6 +271,25 @@ std::optional<AXAttributeValue> ATSPIAccessibility::objectPosition(const AXEleme
             state->windowRelative.insert_or_assign(busName, relative);
         });
     }
+    // An item of an open menu, where extents are relative to their window, is placed relative to the
+    // menu's popup window: the application's one of the menu's size. Asked only while the application
+    // shows one.
+    if (placement.offset != Point{}) {
+        std::vector<PopupWindow> popups = m_windows->popups();
+        std::erase_if(popups, [&](const PopupWindow& popup) { return popup.pid != placed->pid; });
+        const auto menu =
+            popups.empty()
+                ? std::nullopt
+                : m_worker->call([keep = element] { return atspi::menuAround(dataOf(keep).object); },
+                                 kCallBound, boundStop());
+        if (menu && *menu) {
+            for (const PopupWindow& popup : popups) {
+                if (std::abs(popup.frame.width - (*menu)->width) <= 2 &&
+                    std::abs(popup.frame.height - (*menu)->height) <= 2)
+                    return Point{origin->x + popup.frame.x, origin->y + popup.frame.y};
+            }
+        }
+    }
     return Point{origin->x + placement.offset.x, origin->y + placement.offset.y};
 }
 
@@ -342,6 +361,24 @@ bool ATSPIAccessibility::performAction(const AXElement& element, std::string_vie
 
 std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
     if (m_windows == nullptr || !std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
+    // An open menu lies over the managed windows, in none of them: its item under the point is found
+    // among the application's open menus. A popup that is none of them (a tooltip) leaves the answer
+    // to the window below.
+    if (const auto popup = m_windows->popupAt(point); popup && popup->pid) {
+        if (*popup->pid == m_ownPid) return std::nullopt;
+        auto item = m_worker->call(
+            [worker = m_worker, state = m_state, pid = *popup->pid, frame = popup->frame,
+             point]() -> std::optional<AXElement> {
+                AtspiAccessible* application = atspi::applicationOf(*state, pid);
+                if (application == nullptr) return std::nullopt;
+                AtspiAccessible* found = atspi::menuItemAt(application, point, frame, SearchLimits{});
+                g_object_unref(application);
+                if (found == nullptr) return std::nullopt;
+                return atspi::adopt(worker, found);
+            },
+            kCallBound, boundStop());
+        if (item && *item) return std::move(*item);
+    }
     const auto window = m_windows->clientAt(point);
     if (!window || !window->pid || *window->pid == m_ownPid) return std::nullopt;
     auto found = m_worker->call(

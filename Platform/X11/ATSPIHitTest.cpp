@@ -7,7 +7,9 @@
 #include <atspi/atspi.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vantrel::atspi {
@@ -136,6 +138,93 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+[[nodiscard]] std::optional<AtspiRole> roleOf(AtspiAccessible* object) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(object, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return role;
+}
+
+// Elements that list many children and never hold a menu: the search for an open menu passes them by.
+[[nodiscard]] bool holdsNoMenu(AtspiRole role) {
+    switch (role) {
+    case ATSPI_ROLE_LIST:
+    case ATSPI_ROLE_LIST_BOX:
+    case ATSPI_ROLE_TABLE:
+    case ATSPI_ROLE_TREE:
+    case ATSPI_ROLE_TREE_TABLE:
+    case ATSPI_ROLE_TERMINAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the extents, placed on the screen, lie in the popup window (a pixel of rounding allowed).
+[[nodiscard]] bool liesIn(const Rect& extents, Point offset, const Rect& popup) {
+    constexpr double slack = 2;
+    const double x = extents.x + offset.x;
+    const double y = extents.y + offset.y;
+    return x >= popup.x - slack && y >= popup.y - slack && x + extents.width <= popup.maxX() + slack &&
+           y + extents.height <= popup.maxY() + slack;
+}
+
+// Elements of one menu's search: a menu holds a few dozen items.
+constexpr int kMenuElements = 400;
+
+} // namespace
+
+AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rect& popup,
+                            const SearchLimits& limits) {
+    std::deque<std::pair<Owned, int>> queue;
+    for (AtspiAccessible* window : childrenOf(application, limits.elements))
+        queue.emplace_back(Owned(window), 0);
+    int examined = 0;
+    while (!queue.empty() && examined < limits.elements && !ATSPIWorker::abandoned()) {
+        auto [node, depth] = std::move(queue.front());
+        queue.pop_front();
+        ++examined;
+        // A closed menu is not shown, nor anything in it.
+        if (!isShown(node.get())) continue;
+        const auto role = roleOf(node.get());
+        if (!role) continue;
+        if (*role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU) {
+            // On the screen first; else relative to the popup.
+            for (const Point offset : {Point{}, Point{popup.x, popup.y}}) {
+                Owned found(searchAt(node.get(), point, offset, SearchLimits{kMenuElements, limits.depth}));
+                if (ATSPIWorker::abandoned()) return nullptr;
+                // A menu's own extents may be those of the item that opened it: only what it holds counts,
+                // and only when it lies in the popup (a menu open beside it holds the point no less).
+                const auto extents = extentsOf(found.get());
+                if (found.get() != node.get() && extents && liesIn(*extents, offset, popup))
+                    return found.release();
+            }
+        }
+        if (depth + 1 >= limits.depth || holdsNoMenu(*role)) continue;
+        const int room = limits.elements - examined - static_cast<int>(queue.size());
+        if (room <= 0) continue;
+        for (AtspiAccessible* child : childrenOf(node.get(), room))
+            queue.emplace_back(Owned(child), depth + 1);
+    }
+    return nullptr;
+}
+
+std::optional<Rect> menuAround(AtspiAccessible* object) {
+    Owned current(parentOf(object));
+    for (int level = 0; level < kAncestorLimit && current && !ATSPIWorker::abandoned(); ++level) {
+        const auto role = roleOf(current.get());
+        if (!role || *role == ATSPI_ROLE_APPLICATION || *role == ATSPI_ROLE_FRAME) return std::nullopt;
+        if (*role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU) return extentsOf(current.get());
+        current.reset(parentOf(current.get()));
+    }
+    return std::nullopt;
+}
 
 AtspiAccessible* searchAt(AtspiAccessible* window, Point point, Point offset, const SearchLimits& limits) {
     SubtreeSearch search(point, offset, limits);

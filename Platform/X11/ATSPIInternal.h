@@ -149,6 +149,16 @@ struct ApplicationListing {
 /// container itself, else `controlAround`. A reference of its own.
 [[nodiscard]] AtspiAccessible* deepestBelow(AtspiAccessible* hit, AtspiAccessible* window, Point point,
                                             Point offset, const SearchLimits& limits);
+/// The item under the point of an open menu of the application, shown in the popup window at `popup`
+/// (screen coordinates); null when no open menu holds the point there. A menu hangs below what opened it
+/// (a menu bar's item, a button), not below the application, and its items' extents are on the screen
+/// (GTK 3, Qt) or relative to the popup (GTK 4). A reference of its own.
+[[nodiscard]] AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rect& popup,
+                                          const SearchLimits& limits);
+/// The extents of the nearest menu (a role of menu or popup menu) that holds the object, the object
+/// itself excluded; none when no menu does. A toolkit whose extents are relative to their window gives
+/// those of a menu's items relative to the menu's own popup window, whose size is the menu's.
+[[nodiscard]] std::optional<Rect> menuAround(AtspiAccessible* object);
 /// Ancestors walked at most to find an object's window.
 constexpr int kAncestorLimit = 64;
 /// The object's window: its ancestor (or itself) whose parent is the application; a reference of its

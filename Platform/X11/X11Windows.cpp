@@ -241,6 +241,93 @@ std::optional<ClientWindow> X11Windows::clientAt(Point point) {
     return std::nullopt;
 }
 
+std::vector<X11Windows::Stacked> X11Windows::stack() {
+    xcb_connection_t* c = m_connection->connection;
+    std::vector<Stacked> stacked;
+    const XCBReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, m_connection->root), nullptr));
+    if (!tree) return stacked;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const std::vector<xcb_window_t> ids(children, children + xcb_query_tree_children_length(tree.get()));
+    // Every request first, then the replies: one round trip.
+    std::vector<xcb_get_window_attributes_cookie_t> attributes;
+    std::vector<xcb_get_geometry_cookie_t> geometries;
+    attributes.reserve(ids.size());
+    geometries.reserve(ids.size());
+    for (const xcb_window_t id : ids) {
+        attributes.push_back(xcb_get_window_attributes(c, id));
+        geometries.push_back(xcb_get_geometry(c, id));
+    }
+    for (std::size_t index = ids.size(); index-- > 0;) {
+        const XCBReply<xcb_get_window_attributes_reply_t> attribute(
+            xcb_get_window_attributes_reply(c, attributes[index], nullptr));
+        const XCBReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, geometries[index], nullptr));
+        if (!attribute || !geometry || attribute->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attribute->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+            continue;
+        stacked.push_back(Stacked{
+            ids[index],
+            Rect{double(geometry->x), double(geometry->y), double(geometry->width), double(geometry->height)},
+            attribute->override_redirect != 0});
+    }
+    return stacked;
+}
+
+std::optional<std::int32_t> X11Windows::processOf(std::uint32_t window) {
+    xcb_connection_t* c = m_connection->connection;
+    xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
+    const auto pidCookie = xcb_ewmh_get_wm_pid(ewmh, window);
+    const auto machineCookie = xcb_icccm_get_wm_client_machine(c, window);
+    std::optional<xcb_res_query_client_ids_cookie_t> clientIds;
+    if (m_connection->hasResourceExtension) {
+        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        clientIds = xcb_res_query_client_ids(c, 1, &spec);
+    }
+    std::optional<std::int32_t> candidate;
+    std::uint32_t wmPid = 0;
+    if (xcb_ewmh_get_wm_pid_reply(ewmh, pidCookie, &wmPid, nullptr) && wmPid > 0)
+        candidate = static_cast<std::int32_t>(wmPid);
+    if (clientIds) {
+        const XCBReply<xcb_res_query_client_ids_reply_t> reply(
+            xcb_res_query_client_ids_reply(c, *clientIds, nullptr));
+        if (reply) {
+            for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
+                 xcb_res_client_id_value_next(&it)) {
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+                    xcb_res_client_id_value_value_length(it.data) >= 1) {
+                    candidate = static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
+                }
+            }
+        }
+    }
+    std::optional<std::string> machine;
+    xcb_icccm_get_text_property_reply_t machineText{};
+    if (xcb_icccm_get_wm_client_machine_reply(c, machineCookie, &machineText, nullptr)) {
+        machine.emplace(machineText.name, machineText.name_len);
+        xcb_icccm_get_text_property_reply_wipe(&machineText);
+    }
+    return localProcess(candidate, machine);
+}
+
+std::optional<PopupWindow> X11Windows::popupAt(Point point) {
+    for (const Stacked& window : stack()) {
+        if (!window.frame.contains(point)) continue;
+        if (!window.overrideRedirect) return std::nullopt;
+        return PopupWindow{window.id, processOf(window.id), window.frame};
+    }
+    return std::nullopt;
+}
+
+std::vector<PopupWindow> X11Windows::popups() {
+    std::vector<PopupWindow> found;
+    for (const Stacked& window : stack()) {
+        if (window.overrideRedirect)
+            found.push_back(PopupWindow{window.id, processOf(window.id), window.frame});
+    }
+    return found;
+}
+
 std::optional<std::uint32_t> X11Windows::activeWindow() {
     xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
     xcb_window_t window = XCB_WINDOW_NONE;

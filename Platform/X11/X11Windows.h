@@ -31,6 +31,16 @@ struct ClientWindow {
     bool operator==(const ClientWindow&) const = default;
 };
 
+/// A window that the window manager does not manage (override-redirect: a menu, a list of a combo box, a
+/// tooltip) shown on top of the others at a point.
+struct PopupWindow {
+    std::uint32_t id = 0;
+    /// As `ClientWindow::pid`.
+    std::optional<std::int32_t> pid;
+    Rect frame; // in root (global) coordinates
+    bool operator==(const PopupWindow&) const = default;
+};
+
 /// The process that may be acted on for a window: the candidate (from XRes, else `_NET_WM_PID`) when the
 /// window's client machine is this host and the process belongs to our user; nothing otherwise, so a
 /// window of a remote client never names an unrelated local process.
@@ -52,6 +62,11 @@ public:
     [[nodiscard]] std::vector<ClientWindow> clients();
     /// The client at the point: the topmost viewable, not minimised one whose decorated frame holds it.
     [[nodiscard]] std::optional<ClientWindow> clientAt(Point point);
+    /// The override-redirect window on top at the point, when the topmost viewable window there is one:
+    /// an application's open menu lies over its own and other windows, and is in no client list.
+    [[nodiscard]] std::optional<PopupWindow> popupAt(Point point);
+    /// Every viewable override-redirect window, topmost first.
+    [[nodiscard]] std::vector<PopupWindow> popups();
     /// `_NET_ACTIVE_WINDOW`; absent when none is active.
     [[nodiscard]] std::optional<std::uint32_t> activeWindow();
     /// The managed client that holds the X input focus (the focus window is it or one of its
@@ -81,6 +96,16 @@ public:
 
 private:
     struct Connection;
+    /// A viewable window of the root's, as the server stacks them.
+    struct Stacked {
+        std::uint32_t id = 0;
+        Rect frame;
+        bool overrideRedirect = false;
+    };
+    /// The root's viewable windows, topmost first.
+    [[nodiscard]] std::vector<Stacked> stack();
+    /// `ClientWindow::pid` of any window.
+    [[nodiscard]] std::optional<std::int32_t> processOf(std::uint32_t window);
     explicit X11Windows(std::unique_ptr<Connection> connection);
 
     std::unique_ptr<Connection> m_connection;

@@ -3,6 +3,7 @@
 
 #include "Platform/X11/DefaultHandler.h"
 #include "Platform/X11/ProcessControl.h"
+#include "Platform/X11/X11RepaintWatch.h"
 #include "Platform/X11/X11Windows.h"
 
 #include <algorithm>
@@ -157,6 +158,9 @@ std::optional<RunningApplication> X11Workspace::application(std::int32_t pid) {
 
 std::optional<std::int32_t> X11Workspace::processAt(Point point) {
     if (m_windows == nullptr) return std::nullopt;
+    // An open menu lies over the windows below it, its own application's and others'. One of no
+    // process known here (the window manager's own) leaves the answer to the managed windows.
+    if (const auto popup = m_windows->popupAt(point); popup && popup->pid) return popup->pid;
     const auto window = m_windows->clientAt(point);
     if (!window) return std::nullopt;
     return window->pid;
@@ -165,6 +169,11 @@ std::optional<std::int32_t> X11Workspace::processAt(Point point) {
 std::optional<Point> X11Workspace::pointerLocation() {
     if (m_windows == nullptr) return std::nullopt;
     return m_windows->pointer();
+}
+
+std::unique_ptr<RepaintWatch> X11Workspace::watchRepaints() {
+    if (m_windows == nullptr) return nullptr;
+    return X11RepaintWatch::connect();
 }
 
 std::optional<std::int32_t> X11Workspace::focusedProcess() {

@@ -37,6 +37,7 @@ public:
     [[nodiscard]] std::int32_t ownProcessId() override { return m_ownPid; }
     [[nodiscard]] std::optional<std::int32_t> processAt(Point point) override;
     [[nodiscard]] std::optional<Point> pointerLocation() override;
+    [[nodiscard]] std::unique_ptr<RepaintWatch> watchRepaints() override;
     [[nodiscard]] std::optional<std::int32_t> focusedProcess() override;
     bool activate(std::int32_t pid) override;
     void unhide(std::int32_t pid) override;

@@ -1,7 +1,8 @@
 // tests/PlatformX11/ClickRecordingX11Test.cpp: a recorded click names the element that was under the
 // pointer when the button went down, at a person's pace (the pointer brought there, a pause, a click):
 // a button that closes its window on the press or on the release (zenity's OK and Cancel, Mousepad's
-// Save As "Save", a fixture's), and the control or text itself where the toolkit answers a container.
+// Save As "Save", a fixture's), the control or text itself where the toolkit answers a container, and the
+// row that the wheel brought under a still pointer.
 #include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
 #include "Platform/Recorder.h"
@@ -83,9 +84,11 @@ protected:
     // Records `before`, which gives the frame to click, then a click on its centre as a person makes it:
     // the pointer brought there, a pause, the click; then `after` (waiting for what the click did). Gives
     // what the click step names. With `busy`, that process is stopped for a while from just before the
-    // click, as a busy application takes a click late.
+    // click, as a busy application takes a click late. `resting` is done after the pause, with the
+    // pointer still, and is followed by another pause.
     std::optional<Clicked> recordClick(const std::function<std::optional<Rect>()>& before,
-                                       const std::function<void()>& after, pid_t busy = -1) {
+                                       const std::function<void()>& after, pid_t busy = -1,
+                                       const std::function<void()>& resting = {}) {
         GuiLink mainQueue;
         Recorder recorder(services(), mainQueue);
         EXPECT_TRUE(recorder.start());
@@ -98,6 +101,10 @@ protected:
                         static_cast<int>(std::lround(frame->midY())));
         EXPECT_TRUE(testsupport::movePointer(at));
         std::this_thread::sleep_for(500ms);
+        if (resting) {
+            resting();
+            std::this_thread::sleep_for(500ms);
+        }
         {
             std::optional<testsupport::Pause> pause;
             if (busy > 0) pause.emplace(busy, 1500ms);
@@ -231,6 +238,86 @@ TEST_F(ClickRecordingX11Test, AClickNamesTheControlOrTextNotItsContainer) {
         const auto clicked = recordClick([&] { return frame; }, [] { std::this_thread::sleep_for(300ms); });
         ASSERT_TRUE(clicked);
         EXPECT_EQ(clicked->role, "AXTextArea");
+    }
+}
+
+// A person turns the wheel over a list and clicks without moving the mouse: the click names the row the
+// list scrolled under the pointer (the one the list selects), not the one that was there when the
+// pointer came to rest.
+TEST_F(ClickRecordingX11Test, AClickAfterTheWheelNamesTheRowScrolledUnderThePointer) {
+    struct Case {
+        Toolkit toolkit;
+        std::string listRole;
+    };
+    for (const Case& test :
+         {Case{Toolkit::qt, "AXList"}, Case{Toolkit::gtk, "AXTable"}, Case{Toolkit::gtk4, "AXList"}}) {
+        SCOPED_TRACE(testsupport::toolkitName(test.toolkit));
+        FixtureApplication fixture(test.toolkit, {"--scroll-list"});
+        ASSERT_TRUE(fixture.started());
+        const auto list = frameOf(fixture.pid(), fixture.title(), test.listRole, "Items");
+        ASSERT_TRUE(list);
+        // On the second row or so, clear of the list's edge.
+        const Rect point{std::round(list->midX()) - 1, std::round(list->y + 30) - 1, 2, 2};
+        const auto before = inspector().snapshot(Point{point.midX(), point.midY()});
+        ASSERT_TRUE(before && before->title) << "no row under the point";
+        std::string selected;
+        // A list may select its first row when it shows: only what the click selected counts.
+        std::size_t printedBefore = 0;
+        const auto clicked = recordClick(
+            [&] {
+                printedBefore = fixture.lines().size();
+                return std::optional<Rect>(point);
+            },
+            [&] {
+                EXPECT_TRUE(eventually([&] {
+                    const auto lines = fixture.lines();
+                    for (std::size_t index = printedBefore; index < lines.size(); ++index) {
+                        if (lines[index].starts_with("list: ")) selected = lines[index].substr(6);
+                    }
+                    return !selected.empty();
+                })) << "the click selected nothing";
+            },
+            -1,
+            [] {
+                EXPECT_TRUE(xdotool({"click", "--repeat", "6", "--delay", "120", "5"}));
+            });
+        ASSERT_TRUE(clicked);
+        EXPECT_NE(selected, *before->title) << "the wheel did not scroll the list";
+        EXPECT_EQ(clicked->title, selected);
+    }
+}
+
+// The application scrolls its list by itself under the still pointer, with no input at all; a person
+// clicks after it: the click names the row now under the pointer.
+TEST_F(ClickRecordingX11Test, AClickAfterTheApplicationScrolledUnderTheStillPointerNamesTheNewRow) {
+    struct Case {
+        Toolkit toolkit;
+        std::string listRole;
+    };
+    for (const Case& test : {Case{Toolkit::qt, "AXList"}, Case{Toolkit::gtk, "AXTable"}}) {
+        SCOPED_TRACE(testsupport::toolkitName(test.toolkit));
+        FixtureApplication fixture(test.toolkit, {"--scroll-list", "--scroll-later"});
+        ASSERT_TRUE(fixture.started());
+        const auto list = frameOf(fixture.pid(), fixture.title(), test.listRole, "Items");
+        ASSERT_TRUE(list);
+        const Rect point{std::round(list->midX()) - 1, std::round(list->y + 30) - 1, 2, 2};
+        const auto before = inspector().snapshot(Point{point.midX(), point.midY()});
+        ASSERT_TRUE(before && before->title) << "no row under the point";
+        std::string selected;
+        const auto clicked = recordClick([&] { return std::optional<Rect>(point); },
+                                         [&] {
+                                             EXPECT_TRUE(eventually([&] {
+                                                 for (const std::string& line : fixture.lines()) {
+                                                     if (line.starts_with("list: "))
+                                                         selected = line.substr(6);
+                                                 }
+                                                 return !selected.empty();
+                                             })) << "the click selected nothing";
+                                         },
+                                         -1, [&] { EXPECT_TRUE(fixture.printed("scrolled")); });
+        ASSERT_TRUE(clicked);
+        EXPECT_NE(selected, *before->title) << "the list did not scroll";
+        EXPECT_EQ(clicked->title, selected);
     }
 }
 

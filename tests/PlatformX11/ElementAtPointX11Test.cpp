@@ -1,7 +1,8 @@
 // tests/PlatformX11/ElementAtPointX11Test.cpp: the element at a point is the deepest one there on every
-// toolkit, also where the toolkit's own answer is a container (GTK 3's notebook, Qt's viewport of a text),
-// in the fixtures and in applications no one here wrote; and the search by extents that goes on below
-// such an answer ends when its caller gives up, reading no more of a hung application.
+// toolkit, also where the toolkit's own answer is a container (GTK 3's notebook, Qt's viewport of a text)
+// or nothing (GTK 4), in the fixtures and in applications no one here wrote; on an open menu it is the
+// menu's item, not what lies beneath; and the search by extents that goes on below such an answer ends
+// when its caller gives up, reading no more of a hung application.
 #include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
 #include "Platform/Qt/TargetPicker.h"
@@ -100,9 +101,10 @@ TEST_F(ElementAtPointX11Test, TheElementAtAPointIsTheDeepestOnEveryToolkit) {
         std::string name;
         std::function<std::optional<ElementSnapshot>(ElementAtPointX11Test&)> target;
     };
-    const auto inFixture = [](Toolkit toolkit, std::string option, std::string role, std::string title) {
+    const auto inFixture = [](Toolkit toolkit, std::vector<std::string> options, std::string role,
+                              std::string title) {
         return [=](ElementAtPointX11Test& test) -> std::optional<ElementSnapshot> {
-            auto fixture = std::make_shared<FixtureApplication>(toolkit, std::vector<std::string>{option});
+            auto fixture = std::make_shared<FixtureApplication>(toolkit, options);
             if (!fixture->started()) return std::nullopt;
             std::optional<FoundElement> found;
             if (!eventually([&] {
@@ -133,9 +135,12 @@ TEST_F(ElementAtPointX11Test, TheElementAtAPointIsTheDeepestOnEveryToolkit) {
         };
     };
     const std::vector<Case> cases = {
-        {"GTK 3 button in a notebook", inFixture(Toolkit::gtk, "--notebook", "AXButton", "Inside")},
-        {"GTK 3 text in a notebook", inFixture(Toolkit::gtk, "--notebook", "AXTextArea", "Notes")},
-        {"Qt text behind its viewport", inFixture(Toolkit::qt, "--editor", "AXTextArea", "Notes")},
+        {"GTK 3 button in a notebook", inFixture(Toolkit::gtk, {"--notebook"}, "AXButton", "Inside")},
+        {"GTK 3 text in a notebook", inFixture(Toolkit::gtk, {"--notebook"}, "AXTextArea", "Notes")},
+        {"Qt text behind its viewport", inFixture(Toolkit::qt, {"--editor"}, "AXTextArea", "Notes")},
+        // GTK 4 answers no point: the button is found by extents, not its own label inside it.
+        {"GTK 4 button over its label", inFixture(Toolkit::gtk4, {}, "AXButton", "Press Me")},
+        {"GTK 4 check box over its label", inFixture(Toolkit::gtk4, {}, "AXCheckBox", "Check Me")},
         {"Mousepad's text", inProgram({"/usr/bin/mousepad", "--disable-server"}, "AXTextArea")},
         {"SpeedCrunch's input", inProgram({"/usr/bin/speedcrunch"}, "AXTextArea")},
     };
@@ -151,6 +156,58 @@ TEST_F(ElementAtPointX11Test, TheElementAtAPointIsTheDeepestOnEveryToolkit) {
         EXPECT_EQ(hit->frame, expected->frame);
         keep.reset();
         keepProgram.reset();
+    }
+}
+
+// A menu open over the window is a window of its own that the window manager does not manage; its item
+// under the pointer is the element there, on every toolkit, not the window's control beneath. Each
+// toolkit places the menu's items a little differently, so the points below the menu's title are tried
+// until one is on its first item.
+TEST_F(ElementAtPointX11Test, TheElementAtAPointOnAnOpenMenuIsTheMenusItem) {
+    struct Case {
+        Toolkit toolkit;
+        std::string fileRole;
+    };
+    for (const Case& test :
+         {Case{Toolkit::qt, "AXMenuItem"}, Case{Toolkit::gtk, "AXMenu"}, Case{Toolkit::gtk4, "AXMenuItem"}}) {
+        SCOPED_TRACE(testsupport::toolkitName(test.toolkit));
+        FixtureApplication fixture(test.toolkit);
+        ASSERT_TRUE(fixture.started());
+        std::optional<FoundElement> file;
+        ASSERT_TRUE(eventually([&] {
+            return (file = control(fixture.pid(), fixture.title(), test.fileRole, "File")).has_value();
+        }));
+        const auto below = [&](double right, double down) {
+            return Point{std::round(file->frame.midX() + right), std::round(file->frame.maxY() + down)};
+        };
+        // Closed, no point below the menu's title is on its item.
+        for (double down = 4; down <= 60; down += 8) {
+            const auto closed = inspector().snapshot(below(0, down));
+            EXPECT_FALSE(closed && closed->title == "Say Hello") << down;
+        }
+        ASSERT_TRUE(testsupport::movePointer(QPoint(static_cast<int>(std::lround(file->frame.midX())),
+                                                    static_cast<int>(std::lround(file->frame.midY())))));
+        ASSERT_TRUE(testsupport::xdotool({"click", "1"}));
+        std::optional<ElementSnapshot> item;
+        const bool found = eventually([&] {
+            for (double right = 0; right <= 40; right += 20) {
+                for (double down = 2; down <= 60; down += 4) {
+                    item = inspector().snapshot(below(right, down));
+                    if (item && item->title == "Say Hello") return true;
+                }
+            }
+            return false;
+        });
+        ASSERT_TRUE(found) << "no point of the open menu names its item";
+        EXPECT_EQ(item->role, "AXMenuItem");
+        EXPECT_EQ(item->pid, fixture.pid());
+        // Its frame is where it shows, as a replay clicks it: the element at the frame's centre is the
+        // item again.
+        ASSERT_TRUE(item->frame);
+        const auto atCentre =
+            inspector().snapshot(Point{std::round(item->frame->midX()), std::round(item->frame->midY())});
+        EXPECT_TRUE(atCentre && atCentre->title == "Say Hello") << "the item's frame is elsewhere";
+        ASSERT_TRUE(testsupport::xdotool({"key", "Escape"}));
     }
 }
 

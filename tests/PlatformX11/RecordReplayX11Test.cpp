@@ -15,6 +15,7 @@
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
+#include "ControlFrame.h"
 #include "FixtureApplication.h"
 #include "StartedProgram.h"
 #include "X11TestDesktop.h"
@@ -292,6 +293,80 @@ TEST_F(RecordReplayX11Test, ASaveAsRecordedInAGtkEditorSavesTheFileOnReplay) {
             << "nothing saved: " << testing::PrintToString(texts) << "\n"
             << result.output;
     }
+}
+
+// A person opens Mousepad's File menu and chooses Save As…, each click after the pointer came to rest.
+// The click on the menu's item names that item, not the text area beneath the open menu; so the replay,
+// into an editor whose window stands elsewhere, opens the Save As dialog.
+TEST_F(RecordReplayX11Test, AMenuItemChosenInMousepadIsRecordedAsItselfAndReplaysIntoTheMovedWindow) {
+    // A person's pause, while this program goes on handling its events.
+    const auto personPause = [] { (void)eventually([] { return false; }, std::chrono::milliseconds(500)); };
+    const auto menuFrame = [&](pid_t pid, const std::string& role, const std::string& title) {
+        std::optional<Rect> frame;
+        // A closed menu's items are listed all the same, far off the screen.
+        EXPECT_TRUE(eventually([&] {
+            frame = testsupport::controlFrame(services(), pid, "", role, title);
+            return frame && frame->x >= 0 && frame->y >= 0;
+        })) << title
+            << " never showed";
+        return frame;
+    };
+    const auto clickOn = [&](const Rect& frame) {
+        EXPECT_TRUE(testsupport::movePointer(QPoint(static_cast<int>(std::lround(frame.midX())),
+                                                    static_cast<int>(std::lround(frame.midY())))));
+        personPause();
+        EXPECT_TRUE(xdotool({"click", "1"}));
+    };
+    const auto saveAsOpen = [&](pid_t pid) {
+        return eventually([&] {
+            const AXInspector reader = inspector();
+            const auto focused = reader.focusedElement();
+            return reader.focusedApplicationPid() == pid && focused && focused->windowTitle == "Save As";
+        });
+    };
+    std::vector<Activity> steps;
+    {
+        StartedProgram editor({"/usr/bin/mousepad", "--disable-server"}, folder.path());
+        ASSERT_TRUE(focusedIn(editor.pid(), "AXTextArea")) << "Mousepad's text never had the focus";
+        steps = record([&] {
+            const auto file = menuFrame(editor.pid(), "AXMenu", "File");
+            if (!file) return;
+            clickOn(*file);
+            const auto saveAs = menuFrame(editor.pid(), "AXMenuItem", "Save As...");
+            if (!saveAs) return;
+            clickOn(*saveAs);
+            EXPECT_TRUE(saveAsOpen(editor.pid())) << "the Save As dialog never came";
+        });
+    }
+    std::vector<ElementSnapshot> clicked;
+    for (const Activity& step : steps) {
+        if (step.type() != "click") continue;
+        const auto element = ElementSnapshot::from(step);
+        ASSERT_TRUE(element) << testing::PrintToString(testsupport::stepTexts(steps));
+        clicked.push_back(*element);
+    }
+    ASSERT_EQ(clicked.size(), 2u) << testing::PrintToString(testsupport::stepTexts(steps));
+    EXPECT_EQ(clicked[0].title, "File");
+    EXPECT_EQ(clicked[1].role, "AXMenuItem");
+    EXPECT_EQ(clicked[1].title, "Save As...");
+    ASSERT_TRUE(clicked[0].frame);
+
+    // A fresh editor whose window stands elsewhere: the recorded points would miss the menu.
+    StartedProgram editor({"/usr/bin/mousepad", "--disable-server"}, folder.path());
+    ASSERT_TRUE(focusedIn(editor.pid(), "AXTextArea"));
+    const Rect recorded = *clicked[0].frame;
+    const int x = static_cast<int>(recorded.x < 700 ? recorded.x + 400 : recorded.x - 400);
+    ASSERT_TRUE(xdotool(
+        {"search", "--onlyvisible", "--name", " - Mousepad$", "windowmove", QString::number(x), "400"}));
+    ASSERT_TRUE(eventually([&] {
+        const auto moved = testsupport::controlFrame(services(), editor.pid(), "", "AXMenu", "File");
+        return moved && std::abs(moved->x - recorded.x) > 300;
+    })) << "the window did not move";
+    const auto result = replay(steps);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(saveAsOpen(editor.pid())) << "the replay opened no Save As dialog\n"
+                                          << testing::PrintToString(testsupport::stepTexts(steps)) << "\n"
+                                          << result.output;
 }
 
 } // namespace
