@@ -57,7 +57,9 @@ inline void expectClearTextWithin(const std::vector<Activity>& steps, std::strin
         if (text == nullptr || !step.enabled()) continue;
         const std::string* typed = text->asString();
         EXPECT_NE(typed, nullptr) << "a text that is no string: " << stepText(step);
-        if (typed != nullptr) EXPECT_NE(plain.find(*typed), std::string_view::npos) << stepText(step);
+        if (typed != nullptr) {
+            EXPECT_NE(plain.find(*typed), std::string_view::npos) << stepText(step);
+        }
     }
 }
 
