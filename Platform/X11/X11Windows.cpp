@@ -56,6 +56,58 @@ struct X11Windows::Connection {
     }
 };
 
+namespace {
+
+// The requests that tell a window's process, sent together with whatever else is asked of the window.
+struct ProcessRequests {
+    xcb_get_property_cookie_t pid;
+    xcb_get_property_cookie_t machine;
+    std::optional<xcb_res_query_client_ids_cookie_t> clientIds;
+};
+
+[[nodiscard]] ProcessRequests askProcess(xcb_connection_t* c, xcb_ewmh_connection_t* ewmh, bool resources,
+                                         xcb_window_t window) {
+    ProcessRequests requests{xcb_ewmh_get_wm_pid(ewmh, window), xcb_icccm_get_wm_client_machine(c, window),
+                             std::nullopt};
+    if (resources) {
+        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        requests.clientIds = xcb_res_query_client_ids(c, 1, &spec);
+    }
+    return requests;
+}
+
+// The window's process on this machine: the X server's own word on the client (the resource
+// extension) over the process the window claims.
+[[nodiscard]] std::optional<std::int32_t> processOfReplies(xcb_connection_t* c, xcb_ewmh_connection_t* ewmh,
+                                                           const ProcessRequests& requests) {
+    std::optional<std::int32_t> candidate;
+    std::uint32_t wmPid = 0;
+    if (xcb_ewmh_get_wm_pid_reply(ewmh, requests.pid, &wmPid, nullptr) && wmPid > 0)
+        candidate = static_cast<std::int32_t>(wmPid);
+    if (requests.clientIds) {
+        const XCBReply<xcb_res_query_client_ids_reply_t> reply(
+            xcb_res_query_client_ids_reply(c, *requests.clientIds, nullptr));
+        if (reply) {
+            for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
+                 xcb_res_client_id_value_next(&it)) {
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+                    xcb_res_client_id_value_value_length(it.data) >= 1) {
+                    candidate = static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
+                }
+            }
+        }
+    }
+    std::optional<std::string> machine;
+    xcb_icccm_get_text_property_reply_t machineText{};
+    if (xcb_icccm_get_wm_client_machine_reply(c, requests.machine, &machineText, nullptr)) {
+        machine.emplace(machineText.name, machineText.name_len);
+        xcb_icccm_get_text_property_reply_wipe(&machineText);
+    }
+    return localProcess(candidate, machine);
+}
+
+} // namespace
+
 X11Windows::X11Windows(std::unique_ptr<Connection> connection)
     : m_connection(std::move(connection)) {}
 
@@ -103,12 +155,11 @@ std::vector<ClientWindow> X11Windows::clients() {
 
     // Every request first, then every reply: one round trip for the whole list.
     struct Pending {
-        xcb_get_property_cookie_t name, legacyName, pid, machine, wmClass, type, state, wmState, extents,
-            shadow;
+        xcb_get_property_cookie_t name, legacyName, wmClass, type, state, wmState, extents, shadow;
+        ProcessRequests process;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
         xcb_get_window_attributes_cookie_t attributes;
-        std::optional<xcb_res_query_client_ids_cookie_t> clientIds;
     };
     std::vector<Pending> pending;
     pending.reserve(ids.size());
@@ -116,8 +167,7 @@ std::vector<ClientWindow> X11Windows::clients() {
         Pending p{};
         p.name = xcb_ewmh_get_wm_name(ewmh, id);
         p.legacyName = xcb_icccm_get_wm_name(c, id);
-        p.pid = xcb_ewmh_get_wm_pid(ewmh, id);
-        p.machine = xcb_icccm_get_wm_client_machine(c, id);
+        p.process = askProcess(c, ewmh, m_connection->hasResourceExtension, id);
         p.wmClass = xcb_icccm_get_wm_class(c, id);
         p.type = xcb_ewmh_get_wm_window_type(ewmh, id);
         p.state = xcb_ewmh_get_wm_state(ewmh, id);
@@ -127,10 +177,6 @@ std::vector<ClientWindow> X11Windows::clients() {
         p.geometry = xcb_get_geometry(c, id);
         p.origin = xcb_translate_coordinates(c, id, m_connection->root, 0, 0);
         p.attributes = xcb_get_window_attributes(c, id);
-        if (m_connection->hasResourceExtension) {
-            xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            p.clientIds = xcb_res_query_client_ids(c, 1, &spec);
-        }
         pending.push_back(p);
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -150,30 +196,7 @@ std::vector<ClientWindow> X11Windows::clients() {
             xcb_icccm_get_text_property_reply_wipe(&legacy);
         }
 
-        std::optional<std::int32_t> candidate;
-        std::uint32_t wmPid = 0;
-        if (xcb_ewmh_get_wm_pid_reply(ewmh, p.pid, &wmPid, nullptr) && wmPid > 0)
-            candidate = static_cast<std::int32_t>(wmPid);
-        if (p.clientIds) {
-            const XCBReply<xcb_res_query_client_ids_reply_t> reply(
-                xcb_res_query_client_ids_reply(c, *p.clientIds, nullptr));
-            if (reply) {
-                for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
-                     xcb_res_client_id_value_next(&it)) {
-                    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
-                        xcb_res_client_id_value_value_length(it.data) >= 1) {
-                        candidate = static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
-                    }
-                }
-            }
-        }
-        std::optional<std::string> machine;
-        xcb_icccm_get_text_property_reply_t machineText{};
-        if (xcb_icccm_get_wm_client_machine_reply(c, p.machine, &machineText, nullptr)) {
-            machine.emplace(machineText.name, machineText.name_len);
-            xcb_icccm_get_text_property_reply_wipe(&machineText);
-        }
-        window.pid = localProcess(candidate, machine);
+        window.pid = processOfReplies(c, ewmh, p.process);
 
         xcb_icccm_get_wm_class_reply_t wmClass{};
         if (xcb_icccm_get_wm_class_reply(c, p.wmClass, &wmClass, nullptr)) {
@@ -277,37 +300,7 @@ std::vector<X11Windows::Stacked> X11Windows::stack() {
 std::optional<std::int32_t> X11Windows::processOf(std::uint32_t window) {
     xcb_connection_t* c = m_connection->connection;
     xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
-    const auto pidCookie = xcb_ewmh_get_wm_pid(ewmh, window);
-    const auto machineCookie = xcb_icccm_get_wm_client_machine(c, window);
-    std::optional<xcb_res_query_client_ids_cookie_t> clientIds;
-    if (m_connection->hasResourceExtension) {
-        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        clientIds = xcb_res_query_client_ids(c, 1, &spec);
-    }
-    std::optional<std::int32_t> candidate;
-    std::uint32_t wmPid = 0;
-    if (xcb_ewmh_get_wm_pid_reply(ewmh, pidCookie, &wmPid, nullptr) && wmPid > 0)
-        candidate = static_cast<std::int32_t>(wmPid);
-    if (clientIds) {
-        const XCBReply<xcb_res_query_client_ids_reply_t> reply(
-            xcb_res_query_client_ids_reply(c, *clientIds, nullptr));
-        if (reply) {
-            for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
-                 xcb_res_client_id_value_next(&it)) {
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
-                    xcb_res_client_id_value_value_length(it.data) >= 1) {
-                    candidate = static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
-                }
-            }
-        }
-    }
-    std::optional<std::string> machine;
-    xcb_icccm_get_text_property_reply_t machineText{};
-    if (xcb_icccm_get_wm_client_machine_reply(c, machineCookie, &machineText, nullptr)) {
-        machine.emplace(machineText.name, machineText.name_len);
-        xcb_icccm_get_text_property_reply_wipe(&machineText);
-    }
-    return localProcess(candidate, machine);
+    return processOfReplies(c, ewmh, askProcess(c, ewmh, m_connection->hasResourceExtension, window));
 }
 
 std::optional<PopupWindow> X11Windows::popupAt(Point point) {
