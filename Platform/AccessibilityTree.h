@@ -125,8 +125,8 @@ struct FocusAnswer {
     /// The moves of the focus announced up to the answer (`focusMark`).
     std::uint64_t announcements = 0;
     /// Whether the element named by `identity` was a password field as the application answered, in
-    /// the very answer: true or false only when the request asked that element and no move of the focus
-    /// was announced while it was answered; absent when the answer does not tell.
+    /// the very answer: true or false only when the request asked that very element; absent when the
+    /// answer does not tell.
     std::optional<bool> secure;
     bool operator==(const FocusAnswer&) const = default;
 };

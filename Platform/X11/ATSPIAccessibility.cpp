@@ -521,9 +521,9 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
         const ATSPIFocusBus::Answer answer = m_focusBus->applicationAnswer(pid, kCallBound, boundStop());
         if (!answer.answered) return {};
         // Every focus event that the application sent before it answered has been heard by now: the role
-        // is the focused element's at the answer only when none came between the request and the answer.
+        // is the focused element's at the answer when the element asked is the one named after it.
         FocusMark mark = focusMark();
-        if (answer.focusedRole && mark.announcements == answer.askedAt && mark.identity)
+        if (answer.focusedRole && mark.identity && mark.identity->ends_with(" " + answer.asked))
             secure = *answer.focusedRole == ATSPI_ROLE_PASSWORD_TEXT;
         return {true, std::move(mark.identity), mark.announcements, secure};
     }

@@ -53,6 +53,8 @@ GDBusMessage* onMessage(GDBusConnection* /*connection*/, GDBusMessage* message, 
     auto& heard = **static_cast<std::shared_ptr<ATSPIFocusBus::Heard>*>(data);
     const std::lock_guard lock(heard.mutex);
     if (event->gained) {
+        // A toolkit may announce again the element that has the focus already: no move.
+        if (heard.name == event->name) return message;
         heard.name = event->name;
         heard.busName = event->busName;
         ++heard.count;
@@ -162,6 +164,7 @@ ATSPIFocusBus::Answer ATSPIFocusBus::applicationAnswer(std::int32_t pid, std::ch
     {
         const std::lock_guard lock(m_heard->mutex);
         answer.askedAt = m_heard->count;
+        answer.asked = m_heard->name;
         focusedBus = m_heard->busName;
         if (!focusedBus.empty() && m_heard->name.size() > focusedBus.size())
             focusedPath = m_heard->name.substr(focusedBus.size());

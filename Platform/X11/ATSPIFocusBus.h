@@ -51,6 +51,8 @@ public:
         bool answered = false;
         /// The focus events counted when the request went out (`Announced::count`).
         std::uint64_t askedAt = 0;
+        /// The element the focus events named then (`Announced::name`).
+        std::string asked;
         /// The role (an `AtspiRole`) of the element the focus events named when the request went out,
         /// as the application answered it; absent when that element was not the application's.
         std::optional<std::uint32_t> focusedRole;

@@ -247,6 +247,10 @@ TEST_P(RecorderEndToEndTest, KeysAfterATabIntoAStoppedApplicationWaitForItsFocus
     ASSERT_TRUE(hasFocus("Name"));
     runXdotool("type --delay 100 ab");
     EXPECT_TRUE(fixture->printed("text: ab")) << testing::PrintToString(fixture->lines());
+    // The name's keys are kept in the clear only once the application has answered for them; one that
+    // stalls before it does, and then takes the Tab in, leaves them in doubt (secure typing). The stall
+    // under test begins after those answers.
+    recorder.awaitInputTaken();
     {
         // Long enough that every key below comes while it is stopped.
         const Pause pause(fixture->pid(), std::chrono::milliseconds(600));
