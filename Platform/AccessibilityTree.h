@@ -128,6 +128,9 @@ struct FocusAnswer {
     /// the very answer: true or false only when the request asked that very element; absent when the
     /// answer does not tell.
     std::optional<bool> secure;
+    /// A name of the window that holds the focused element, for as long as it is open; absent when the
+    /// desktop cannot tell.
+    std::optional<std::string> window;
     bool operator==(const FocusAnswer&) const = default;
 };
 
@@ -227,7 +230,7 @@ public:
     /// asks nothing, and so tells nothing of the focused element's protection.
     [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() {
         FocusMark mark = focusMark();
-        return {true, std::move(mark.identity), mark.announcements, std::nullopt};
+        return {true, std::move(mark.identity), mark.announcements, std::nullopt, std::nullopt};
     }
     /// A walk below the start elements, in one queue, breadth first (the start elements at depth 0,
     /// children in order at depth + 1), that examines at most `elementLimit` elements and none deeper

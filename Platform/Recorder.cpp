@@ -142,6 +142,7 @@ bool Recorder::start() {
         m_lastMark.reset();
         m_doubtThrough = 0;
         m_protected.clear();
+        m_showingWindows.clear();
     }
     m_hurried = false;
     m_fields.clear();
@@ -464,7 +465,8 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
         // The first answer given after the application took the key in: the focus must not have moved,
         // and the answer itself must have read the element as an unprotected field.
         if (answer.mark != key.focus) return KeyField::unknown;
-        if (readSecure || answer.secure != false || m_protected.contains(*key.focus.identity))
+        if (readSecure || answer.secure != false || m_protected.contains(*key.focus.identity) ||
+            (answer.window && m_showingWindows.contains(*answer.window)))
             return KeyField::secure;
         return KeyField::plain;
     }
@@ -499,8 +501,7 @@ void Recorder::settleInput(const std::stop_token& stop) {
         const std::uint64_t readNow = read;
         FocusAnswer answer = m_desktop.accessibility.answeredFocusIdentity();
         if (!answer.answered || stop.stop_requested()) return false;
-        takeAnswer(std::min(readWhenAsked, m_taken + 1),
-                   FocusMark{answer.announcements, std::move(answer.identity)}, answer.secure);
+        takeAnswer(std::min(readWhenAsked, m_taken + 1), std::move(answer));
         readWhenAsked = readNow;
         return true;
     };
@@ -541,13 +542,17 @@ void Recorder::settleInput(const std::stop_token& stop) {
     }
 }
 
-void Recorder::takeAnswer(std::uint64_t taken, FocusMark mark, std::optional<bool> secure) {
+void Recorder::takeAnswer(std::uint64_t taken, FocusAnswer answer) {
+    FocusMark mark{answer.announcements, std::move(answer.identity)};
     {
         const std::lock_guard lock(m_settleMutex);
         m_taken = std::max<std::uint64_t>(m_taken, taken);
-        m_answers.push_back(Answered{++m_answerCount, m_taken, mark, secure});
+        if (mark.identity && answer.secure == true) m_protected.insert(*mark.identity);
+        if (mark.identity && answer.secure == false && answer.window && m_protected.contains(*mark.identity))
+            m_showingWindows.insert(*answer.window);
+        m_answers.push_back(
+            Answered{++m_answerCount, m_taken, mark, answer.secure, std::move(answer.window)});
         if (m_answers.size() > kKeptAnswers) m_answers.pop_front();
-        if (secure == true && mark.identity) m_protected.insert(*mark.identity);
         m_lastMark = std::move(mark);
     }
     m_settleChanged.notify_all();

@@ -53,7 +53,9 @@ class MainQueue;
 ///   remembered from earlier), and none from the one heard last when the key came to it read it as a
 ///   password field;
 /// - and that element was never read as a password field during the recording: a field shown in place
-///   while its password is typed stays a password field.
+///   while its password is typed stays a password field; nor was a password field read shown in its
+///   window (a switch that shows one password field may show the window's others, such as a
+///   confirmation, before they were ever read).
 /// Any other key (no name for the focus, the marks differ, a protection not read, no answer in time,
 /// a recording stopped before its answer came) counts as typed into a secure field: no text, a
 /// disabled step. One thing the rule takes as given: what an application sends after it took a key in
@@ -188,6 +190,8 @@ private:
         FocusMark mark;
         /// The focused element was a password field, as the answer itself said; absent: it did not say.
         std::optional<bool> secure;
+        /// The window that holds the focused element, when the desktop can tell.
+        std::optional<std::string> window;
     };
     /// What the rule made of a key's field (see the class comment).
     enum class KeyField { plain, secure, unknown };
@@ -216,7 +220,7 @@ private:
     /// after a failure until it has not answered for `kFocusSettleBound`.
     void settleInput(const std::stop_token& stop);
     /// Keeps an answer after which the application had taken in `taken` display events.
-    void takeAnswer(std::uint64_t taken, FocusMark mark, std::optional<bool> secure);
+    void takeAnswer(std::uint64_t taken, FocusAnswer answer);
     /// Takes in what is left of the recording without asking the applications.
     void hurry();
     /// Reads the field the application last named, unless one is kept for its focus name.
@@ -300,6 +304,9 @@ private:
     // Guarded by m_settleMutex: the elements read as password fields during the recording, by their
     // focus names.
     std::set<std::string, std::less<>> m_protected;
+    // Guarded by m_settleMutex: the windows in which a password field was read shown: its switch may
+    // show the window's other password fields too, before they were ever read hidden.
+    std::set<std::string, std::less<>> m_showingWindows;
     // Set once `stop` has waited its bound: nothing more is asked of the applications.
     std::atomic<bool> m_hurried = false;
     std::jthread m_settler;

@@ -75,15 +75,20 @@ std::optional<std::string> FakeDesktop::focusIdentity() {
 
 FocusAnswer FakeDesktop::answeredFocusIdentity() {
     if (!answers(nullptr, activeApplication(), kApplicationRequestTimeout)) return {};
+    FocusAnswer answer{true, focusIdentity(), m_focusAnnouncements, std::nullopt, std::nullopt};
     // The application answers for its focused element as it is at the answer.
-    std::optional<bool> secure;
-    if (const FakeApplication* active = activeApplication();
-        active != nullptr && active->m_focused != nullptr && active->m_focused->isPresent()) {
-        const auto subrole = active->m_focused->current(kAXSubrole);
-        const auto* text = subrole ? std::get_if<std::string>(&*subrole) : nullptr;
-        secure = text != nullptr && *text == kAXSecureTextFieldSubrole;
-    }
-    return {true, focusIdentity(), m_focusAnnouncements, secure};
+    const FakeApplication* active = activeApplication();
+    if (active == nullptr || active->m_focused == nullptr || !active->m_focused->isPresent()) return answer;
+    const auto subrole = active->m_focused->current(kAXSubrole);
+    const auto* text = subrole ? std::get_if<std::string>(&*subrole) : nullptr;
+    answer.secure = text != nullptr && *text == kAXSecureTextFieldSubrole;
+    // Its window: its ancestor just below the application's element.
+    const FakeElement* window = active->m_focused;
+    while (window->parent() != nullptr && window->parent()->parent() != nullptr)
+        window = window->parent();
+    answer.window =
+        std::to_string(active->pid()) + "/" + std::to_string(reinterpret_cast<std::uintptr_t>(window));
+    return answer;
 }
 
 AXRead FakeDesktop::read(const FakeElement& element, std::string_view name) {

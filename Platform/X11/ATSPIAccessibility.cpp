@@ -509,7 +509,7 @@ namespace {
 
 FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     const auto unasked = [&]() -> FocusAnswer {
-        return {true, std::nullopt, focusMark().announcements, std::nullopt};
+        return {true, std::nullopt, focusMark().announcements, std::nullopt, std::nullopt};
     };
     if (m_windows == nullptr) return unasked();
     const auto active = m_windows->keyboardWindow();
@@ -525,7 +525,7 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
         FocusMark mark = focusMark();
         if (answer.focusedRole && mark.identity && mark.identity->ends_with(" " + answer.asked))
             secure = *answer.focusedRole == ATSPI_ROLE_PASSWORD_TEXT;
-        return {true, std::move(mark.identity), mark.announcements, secure};
+        return {true, std::move(mark.identity), mark.announcements, secure, std::to_string(*active)};
     }
     // On the accessibility thread, libatspi passes on the events it received before later work. Its
     // cached roles cannot tell what the focused element is at the answer, so this answer says nothing
@@ -536,7 +536,7 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
         !m_worker->call([] { return true; }, kCallBound, boundStop(), ATSPIWorker::Order::afterEvents))
         return {};
     FocusMark mark = focusMark();
-    return {true, std::move(mark.identity), mark.announcements, std::nullopt};
+    return {true, std::move(mark.identity), mark.announcements, std::nullopt, std::to_string(*active)};
 }
 
 std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view identity) {

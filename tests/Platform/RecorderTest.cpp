@@ -505,10 +505,24 @@ TEST_F(RecorderTest, ATextIsKeptOnlyWhileItsFieldIsReadAsPlainAndWasNeverAPasswo
          },
          show, "QZJ", "QZJ"},
         {"no element has the focus", [&] { fake.makeActive(std::nullopt); }, [] {}, "QZJ", "QZJ"},
+        // The switch that shows a password field shows the window's other one too, a confirmation never
+        // read hidden.
+        {"a confirmation shown with the password",
+         [&] {
+             fake.focus(password);
+             user(userClick({150, 265}));
+             password.remove(kAXSubrole);
+         },
+         [&] {
+             fake.focus(name);
+             user(userClick({150, 215}));
+         },
+         "QZJ", "QZJ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         show();
+        password.subrole("AXSecureTextField");
         fake.focus(ok);
         recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
         ASSERT_TRUE(recorder->start());
