@@ -1,9 +1,8 @@
-// A password manager nobody here wrote (KeePassXC, Qt 5) unlocked at a person's pace while the program
-// records: the master password is typed with its field shown through the field's own switch, or after
-// the switch went on and off again. The field was a password field when it was clicked, so the typing
-// must be a secure step; and the password must be nowhere in the data folder, neither in the project
-// nor in the run history's workflow copies once decoded, nor in any other file there. A run of the
-// recording must not unlock the database either.
+// A password manager nobody here wrote (KeePassXC, Qt 5) used at a person's pace while the program
+// records: a database unlocked with its master password typed in the field shown through the field's own
+// switch, or after the switch went on and off again. The typing must be a secure step, and the password
+// nowhere in the data folder: neither in the project nor in the run history's workflow copies once
+// decoded, nor in any other file there. A run of the recording must not unlock the database either.
 #include "App/RunHistoryStore.h"
 #include "App/RunRecord.h"
 #include "Entry/PlatformDesktopServices.h"
@@ -94,7 +93,7 @@ const Variant kVariants[] = {
      {Move::clickField, Move::show, Move::hide, Move::typePassword, Move::clickUnlock}},
 };
 
-class KeePassXCRecordingX11Test : public entrytest::ProgramTest, public testing::WithParamInterface<Variant> {
+class KeePassXCProgramTest : public entrytest::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
@@ -105,7 +104,6 @@ protected:
         for (const char* folder : {"keepassxc/home", "keepassxc/config", "keepassxc/cache", "keepassxc/data"})
             std::filesystem::create_directories(folder_ / folder);
         testsupport::writeBytes(folder_ / "keepassxc/keepassxc.ini", kSettings);
-        ASSERT_TRUE(createDatabase()) << "keepassxc-cli made no database";
         services = std::make_unique<PlatformDesktopServices>();
     }
 
@@ -115,18 +113,43 @@ protected:
                 "XDG_DATA_HOME=" + folder_ / "keepassxc/data", "QT_QPA_PLATFORM=xcb"};
     }
 
-    /// The database, made by keepassxc-cli, which reads the password twice from its standard input.
-    bool createDatabase() {
-        std::string command;
+    /// Runs keepassxc-cli with the arguments, the password on its standard input as many times as
+    /// it asks for it; whether it succeeded.
+    bool keePassXCCLI(const std::vector<std::string>& arguments, int passwords) {
+        std::string command = "env";
         for (const std::string& variable : keePassXCEnvironment())
-            command += quoted(variable) + " ";
-        command = "env " + command + "keepassxc-cli db-create --quiet --set-password --decryption-time 100 " +
-                  quoted(database) + " >/dev/null 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "w");
+            command += " " + quoted(variable);
+        command += " keepassxc-cli";
+        for (const std::string& argument : arguments)
+            command += " " + quoted(argument);
+        FILE* pipe = ::popen((command + " >/dev/null 2>&1").c_str(), "w");
         if (pipe == nullptr) return false;
-        const std::string answers = std::string(kPassword) + "\n" + std::string(kPassword) + "\n";
-        std::fwrite(answers.data(), 1, answers.size(), pipe);
-        return ::pclose(pipe) == 0 && std::filesystem::exists(database);
+        for (int count = 0; count < passwords; ++count)
+            std::fputs((std::string(kPassword) + "\n").c_str(), pipe);
+        return ::pclose(pipe) == 0;
+    }
+
+    /// KeePassXC started on its own settings, with the files it opens.
+    std::unique_ptr<Program> startKeePassXC(std::vector<std::string> files = {}) {
+        std::vector<std::string> arguments{"--config", folder_ / "keepassxc/keepassxc.ini", "--localconfig",
+                                           folder_ / "keepassxc/keepassxc-local.ini"};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        return std::make_unique<Program>("/usr/bin/keepassxc", keePassXCEnvironment(), arguments);
+    }
+
+    /// A new project in the started program, which the recording goes to; its path.
+    std::string newProject(const std::string& window) {
+        const std::vector<std::string> before = projectFiles();
+        press(window, "ctrl+n");
+        std::string project;
+        EXPECT_TRUE(eventually([&] {
+            for (const std::string& name : projectFiles())
+                if (name.ends_with(".vantrel.json") &&
+                    std::find(before.begin(), before.end(), name) == before.end())
+                    project = tasksFolder() + "/" + name;
+            return !project.empty();
+        })) << "no new project";
+        return project;
     }
 
     static std::string quoted(const std::string& text) {
@@ -143,11 +166,12 @@ protected:
         return focused;
     }
 
-    /// The frame of KeePassXC's control with the role and title in the locked database's window.
-    std::optional<Rect> controlFrame(const std::string& role, const std::string& title) {
+    /// The frame of KeePassXC's control with the role and title in its window with the title.
+    std::optional<Rect> controlFrame(std::string_view window, const std::string& role,
+                                     const std::string& title) {
         ElementSnapshot control;
         control.appName = "KeePassXC";
-        control.windowTitle = std::string(kLocked);
+        control.windowTitle = std::string(window);
         control.role = role;
         control.title = title;
         return services->find(control, std::stop_token());
@@ -158,13 +182,16 @@ protected:
                       std::to_string(std::lround(frame.midY())), "click", "1"});
     }
 
-    /// Waits until the master-password field has the focus, shown as plain text or hidden as asked.
-    bool fieldFocused(bool hidden) {
+    /// Waits until the field with the frame has the focus, shown as plain text or hidden as asked.
+    bool focusOn(const Rect& frame, bool hidden) {
         return eventually([&] {
             const auto focused = keePassXCFocus();
-            return focused && focused->frame == field && focused->isSecure == hidden;
+            return focused && focused->frame == frame && focused->isSecure == hidden;
         });
     }
+
+    /// A person's look at the window after a click or before typing.
+    static void look() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
 
     /// The run history's file, parsed; an empty array while there is none.
     [[nodiscard]] JSONValue history() const {
@@ -178,6 +205,7 @@ protected:
     void checkSteps(const std::string& bytes, const std::string& where) {
         const Workflow workflow = Workflow::decode(bytes);
         const std::vector<std::string> texts = testsupport::stepTexts(workflow.activities);
+        SCOPED_TRACE(where + ", every step: " + testing::PrintToString(texts));
         bool secure = false;
         for (std::size_t at = 0; at < workflow.activities.size(); ++at) {
             const Activity& step = workflow.activities[at];
@@ -225,30 +253,47 @@ protected:
         }
     }
 
+    /// Every file the program keeps, as bytes and, for JSON, every string with any Base64 document in
+    /// one decoded.
+    void checkEveryFile() {
+        std::size_t files = 0;
+        for (const std::string& folder : {folder_ / "data", folder_ / "config", folder_ / "home"}) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+                if (!entry.is_regular_file()) continue;
+                ++files;
+                const std::string path = entry.path().string();
+                const std::string bytes = testsupport::readBytes(path);
+                EXPECT_EQ(passwordPiece(bytes, 6), "") << path;
+                try {
+                    checkStrings(JSONValue::parse(bytes), path);
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        EXPECT_GE(files, 2u);
+    }
+
     std::unique_ptr<PlatformDesktopServices> services;
+};
+
+class KeePassXCRecordingX11Test : public KeePassXCProgramTest, public testing::WithParamInterface<Variant> {
+protected:
     std::string database = folder_ / "keepassxc/vault.kdbx";
-    Rect field;
 };
 
 TEST_P(KeePassXCRecordingX11Test, TheMasterPasswordTypedWithItsFieldShownIsASecureStepAndNowhereInTheData) {
+    ASSERT_TRUE(
+        keePassXCCLI({"db-create", "--quiet", "--set-password", "--decryption-time", "100", database}, 2))
+        << "keepassxc-cli made no database";
     Program program(testsupport::kProgram, environment());
     const std::string window = waitForWindow(program);
     ASSERT_FALSE(window.empty());
-    const std::vector<std::string> before = projectFiles();
-    press(window, "ctrl+n");
-    std::string project;
-    ASSERT_TRUE(eventually([&] {
-        for (const std::string& name : projectFiles())
-            if (name.ends_with(".vantrel.json") &&
-                std::find(before.begin(), before.end(), name) == before.end())
-                project = tasksFolder() + "/" + name;
-        return !project.empty();
-    }));
+    const std::string project = newProject(window);
+    ASSERT_FALSE(project.empty());
     const std::string created = testsupport::readBytes(project);
 
-    Program keePassXC("/usr/bin/keepassxc", keePassXCEnvironment(),
-                      {"--config", folder_ / "keepassxc/keepassxc.ini", "--localconfig",
-                       folder_ / "keepassxc/keepassxc-local.ini", database});
+    const auto started = startKeePassXC({database});
+    Program& keePassXC = *started;
     const std::string vault = waitForWindow(keePassXC, literalPattern(kLocked));
     ASSERT_FALSE(vault.empty());
     // The unlock dialog opens with the master-password field focused, hidden.
@@ -256,9 +301,9 @@ TEST_P(KeePassXCRecordingX11Test, TheMasterPasswordTypedWithItsFieldShownIsASecu
     ASSERT_TRUE(eventually([&] {
         return (focused = keePassXCFocus()) && focused->isSecure && focused->frame;
     })) << "KeePassXC's master-password field never had the focus";
-    field = *focused->frame;
-    const auto toggle = controlFrame("AXCheckBox", std::string(kToggle));
-    const auto unlock = controlFrame("AXButton", "Unlock");
+    const Rect field = *focused->frame;
+    const auto toggle = controlFrame(kLocked, "AXCheckBox", std::string(kToggle));
+    const auto unlock = controlFrame(kLocked, "AXButton", "Unlock");
     ASSERT_TRUE(toggle && unlock) << "KeePassXC's password switch or Unlock button is not in its window";
     // The switch found is the master-password field's own (the key file's field has one too).
     ASSERT_TRUE(field.contains({toggle->midX(), toggle->midY()}));
@@ -267,21 +312,20 @@ TEST_P(KeePassXCRecordingX11Test, TheMasterPasswordTypedWithItsFieldShownIsASecu
     ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty(); }))
         << "the recording did not start (the window stayed)";
     // A person's pace: a look at the dialog after each click, the keys 100 ms apart.
-    const auto look = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
     look();
     for (const Move move : GetParam().moves) {
         switch (move) {
         case Move::clickField:
             click({field.x + 40, field.y, 40, field.height});
-            ASSERT_TRUE(fieldFocused(true)) << "the click did not focus the hidden field";
+            ASSERT_TRUE(focusOn(field, true)) << "the click did not focus the hidden field";
             break;
         case Move::show:
             click(*toggle);
-            ASSERT_TRUE(fieldFocused(false)) << "the switch did not show the password";
+            ASSERT_TRUE(focusOn(field, false)) << "the switch did not show the password";
             break;
         case Move::hide:
             click(*toggle);
-            ASSERT_TRUE(fieldFocused(true)) << "the switch did not hide the password";
+            ASSERT_TRUE(focusOn(field, true)) << "the switch did not hide the password";
             break;
         case Move::typePassword:
             (void)output({"xdotool", "type", "--delay", "100", std::string(kPassword)});
@@ -324,23 +368,7 @@ TEST_P(KeePassXCRecordingX11Test, TheMasterPasswordTypedWithItsFieldShownIsASecu
     ASSERT_TRUE(records && records->size() == 1);
     checkSteps(records->front().workflow.bytes(), "the history's copy");
 
-    // Every file the program keeps, as bytes and, for JSON, every string with any Base64 document in
-    // one decoded.
-    std::size_t files = 0;
-    for (const std::string& folder : {folder_ / "data", folder_ / "config", folder_ / "home"}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-            if (!entry.is_regular_file()) continue;
-            ++files;
-            const std::string path = entry.path().string();
-            const std::string bytes = testsupport::readBytes(path);
-            EXPECT_EQ(passwordPiece(bytes, 6), "") << path;
-            try {
-                checkStrings(JSONValue::parse(bytes), path);
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    EXPECT_GE(files, 2u);
+    checkEveryFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Unlock, KeePassXCRecordingX11Test, testing::ValuesIn(kVariants),
