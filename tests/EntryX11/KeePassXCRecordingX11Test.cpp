@@ -177,9 +177,12 @@ protected:
         return services->find(control, std::stop_token());
     }
 
+    /// A person's click in the middle of the frame: the pointer comes to rest there before the press.
     static void click(const Rect& frame) {
         (void)output({"xdotool", "mousemove", "--sync", std::to_string(std::lround(frame.midX())),
-                      std::to_string(std::lround(frame.midY())), "click", "1"});
+                      std::to_string(std::lround(frame.midY()))});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)output({"xdotool", "click", "1"});
     }
 
     /// Waits until the field with the frame has the focus, shown as plain text or hidden as asked.
