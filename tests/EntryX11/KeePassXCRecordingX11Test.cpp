@@ -1,8 +1,9 @@
 // A password manager nobody here wrote (KeePassXC, Qt 5) used at a person's pace while the program
 // records: a database unlocked with its master password typed in the field shown through the field's own
-// switch, or after the switch went on and off again. The typing must be a secure step, and the password
-// nowhere in the data folder: neither in the project nor in the run history's workflow copies once
-// decoded, nor in any other file there. A run of the recording must not unlock the database either.
+// switch, or after the switch went on and off again; and a new database's password and its confirmation
+// typed with the switch on. The typing must be secure steps, and the password nowhere in the data
+// folder: neither in the project nor in the run history's workflow copies once decoded, nor in any other
+// file there. A run of the unlock must not unlock the database either.
 #include "App/RunHistoryStore.h"
 #include "App/RunRecord.h"
 #include "Entry/PlatformDesktopServices.h"
@@ -44,6 +45,8 @@ constexpr std::string_view kPassword = "kX4qT9wzR2";
 constexpr std::string_view kLocked = "vault.kdbx [Locked] - KeePassXC";
 constexpr std::string_view kUnlocked = "vault.kdbx - KeePassXC";
 constexpr std::string_view kRefused = "Unlock failed and no password given";
+constexpr std::string_view kWizard = "Create a new KeePassXC database…";
+constexpr std::string_view kSaveAs = "Save database as";
 constexpr std::string_view kToggle = "Toggle Password (Ctrl+H)";
 
 // Its own settings: one instance per test (none handed a database another session opened), no update
@@ -371,6 +374,82 @@ TEST_P(KeePassXCRecordingX11Test, TheMasterPasswordTypedWithItsFieldShownIsASecu
     ASSERT_TRUE(records && records->size() == 1);
     checkSteps(records->front().workflow.bytes(), "the history's copy");
 
+    checkEveryFile();
+}
+
+using KeePassXCWizardRecordingX11Test = KeePassXCProgramTest;
+
+// A new database's password and its confirmation typed with the switch on, which shows both fields: the
+// confirmation field was never seen hidden while recording, but it took the password all the same.
+TEST_F(KeePassXCWizardRecordingX11Test,
+       BothPasswordFieldsTypedWithTheSwitchOnAreSecureStepsAndNowhereInTheData) {
+    Program program(testsupport::kProgram, environment());
+    const std::string window = waitForWindow(program);
+    ASSERT_FALSE(window.empty());
+    const std::string project = newProject(window);
+    ASSERT_FALSE(project.empty());
+    const std::string created = testsupport::readBytes(project);
+
+    const auto keePassXC = startKeePassXC();
+    const std::string welcome = waitForWindow(*keePassXC, "KeePassXC");
+    ASSERT_FALSE(welcome.empty());
+    press(welcome, "ctrl+shift+n");
+    const std::string wizard = waitForWindow(*keePassXC, literalPattern(kWizard));
+    ASSERT_FALSE(wizard.empty());
+    // The name and the encryption pages as they come; the credentials page focuses its password field.
+    press(wizard, "Return");
+    press(wizard, "Return");
+    std::optional<ElementSnapshot> focused;
+    ASSERT_TRUE(eventually([&] {
+        return (focused = keePassXCFocus()) && focused->isSecure && focused->frame;
+    })) << "the wizard's password field never had the focus";
+    const Rect field = *focused->frame;
+    const auto toggle = controlFrame(kWizard, "AXCheckBox", std::string(kToggle));
+    const auto done = controlFrame(kWizard, "AXButton", "Done");
+    ASSERT_TRUE(toggle && done) << "the wizard's password switch or Done button is not in its window";
+    ASSERT_TRUE(field.contains({toggle->midX(), toggle->midY()}));
+
+    press(window, "ctrl+shift+r");
+    ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty(); }))
+        << "the recording did not start (the window stayed)";
+    look();
+    click({field.x + 40, field.y, 40, field.height});
+    ASSERT_TRUE(focusOn(field, true)) << "the click did not focus the hidden field";
+    look();
+    click(*toggle);
+    ASSERT_TRUE(focusOn(field, false)) << "the switch did not show the password";
+    look();
+    (void)output({"xdotool", "type", "--delay", "100", std::string(kPassword)});
+    look();
+    // The confirmation field lies under the password's, shown as well.
+    click({field.x + 40, field.maxY() + 10, 40, field.height});
+    ASSERT_TRUE(eventually([&] {
+        const auto now = keePassXCFocus();
+        return now && now->frame && !now->isSecure && now->frame->y > field.maxY();
+    })) << "the click did not focus the shown confirmation field";
+    look();
+    (void)output({"xdotool", "type", "--delay", "100", std::string(kPassword)});
+    look();
+    click(*done);
+    const std::string saveAs = waitForWindow(*keePassXC, literalPattern(kSaveAs));
+    ASSERT_FALSE(saveAs.empty()) << "the wizard did not take the password";
+    (void)output({"xdotool", "key", "F6"});
+    ASSERT_TRUE(eventually([&] { return !visibleWindow(program.pid()).empty(); }))
+        << "the window did not come back after the recording";
+    ASSERT_TRUE(eventually([&] { return testsupport::readBytes(project) != created; }))
+        << "the recording was not saved";
+
+    // Saved under the name it offers, the new database opens with the password: both fields had it.
+    press(saveAs, "Return");
+    const std::string saved = folder_ / "keepassxc/home/Passwords.kdbx";
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(saved); })) << "KeePassXC saved no database";
+    EXPECT_TRUE(eventually([&] {
+        return keePassXCCLI({"ls", "--quiet", saved}, 1);
+    })) << "the database KeePassXC made does not open with the password";
+
+    checkSteps(testsupport::readBytes(project), "the project");
+    press(visibleWindow(program.pid()), "ctrl+q");
+    EXPECT_EQ(program.waitForExit(), 0);
     checkEveryFile();
 }
 
