@@ -13,7 +13,8 @@ struct StepFailure : std::runtime_error {
     explicit StepFailure(const std::string& message)
         : std::runtime_error(message)
         , m_message(std::make_shared<const std::string>(message)) {}
-    explicit StepFailure(const char* message) : StepFailure(std::string(message)) {}
+    explicit StepFailure(const char* message)
+        : StepFailure(std::string(message)) {}
 
     /// The sentence whole. `what()` is a C string for generic code: it ends at the first NUL, and a
     /// sentence quoting text from elsewhere (a file, a peer's reply) may hold one.
@@ -30,4 +31,4 @@ struct LoopSignal {
     bool isContinue = false;
 };
 
-}  // namespace vantrel
+} // namespace vantrel
