@@ -113,6 +113,7 @@ protected:
 void PasswordRoutesX11Test::typeWhileTheFocusMoves(int moveAfterMs, std::string_view typedRunning,
                                                    std::string_view typedStopped) {
     start({"--sign-in", "--move-focus-after", std::to_string(moveAfterMs)}, "Name");
+    if (HasFatalFailure()) return;
     const auto name = frameOf("AXTextField", "Name");
     ASSERT_TRUE(name);
     clickOn(*name);
@@ -162,6 +163,7 @@ TEST_P(PasswordRoutesX11Test, TheApplicationMovesTheFocusWhileStoppedAsKeysArriv
 
 void PasswordRoutesX11Test::typeAfterMasking(const std::optional<std::string>& key) {
     start({"--masking"}, "Secret");
+    if (HasFatalFailure()) return;
     const auto field = frameOf("AXTextField", "Secret");
     const auto show = frameOf("AXCheckBox", "Show");
     ASSERT_TRUE(field && show);
@@ -204,6 +206,7 @@ TEST_P(PasswordRoutesX11Test, UncheckingShowMakesThePlainFieldAPasswordField) {
 // is read as a plain field, but it was a password field before and is one after.
 TEST_P(PasswordRoutesX11Test, APasswordFieldShownForTheTypingAndHiddenAfter) {
     start({"--masking"}, "Secret");
+    if (HasFatalFailure()) return;
     const auto field = frameOf("AXTextField", "Secret");
     const auto show = frameOf("AXCheckBox", "Show");
     ASSERT_TRUE(field && show);
