@@ -84,6 +84,24 @@ protected:
                                          std::move(title));
     }
     bool hasFocus(const std::string& title) { return testsupport::focusReaches(services(), title); }
+    // The masking form with the focus clicked into its field; the frame of its "Show" box, nothing when
+    // the form could not be got there.
+    std::optional<Rect> focusMaskedField() {
+        start({"--masking"}, "Secret");
+        if (HasFatalFailure()) return std::nullopt;
+        const auto field = frameOf("AXTextField", "Secret");
+        const auto show = frameOf("AXCheckBox", "Show");
+        if (!field || !show) {
+            ADD_FAILURE() << "the masking form's field or box is not in the accessibility tree";
+            return std::nullopt;
+        }
+        clickOn(*field);
+        if (!hasFocus("Secret")) {
+            ADD_FAILURE() << "the field never had the focus";
+            return std::nullopt;
+        }
+        return show;
+    }
     // Waits until the focused field reads as a password field, and skips the test where the toolkit
     // never says so: GTK 4.8 gives the password role to its password entry alone, and an entry that
     // hides its text still reads as plain text, so nothing tells a recorder that its keys are secret.
@@ -162,13 +180,8 @@ TEST_P(PasswordRoutesX11Test, TheApplicationMovesTheFocusWhileStoppedAsKeysArriv
 }
 
 void PasswordRoutesX11Test::typeAfterMasking(const std::optional<std::string>& key) {
-    start({"--masking"}, "Secret");
-    if (HasFatalFailure()) return;
-    const auto field = frameOf("AXTextField", "Secret");
-    const auto show = frameOf("AXCheckBox", "Show");
-    ASSERT_TRUE(field && show);
-    clickOn(*field);
-    ASSERT_TRUE(hasFocus("Secret"));
+    const auto show = focusMaskedField();
+    ASSERT_TRUE(show);
 
     GuiLink mainQueue;
     Recorder recorder(services(), mainQueue);
@@ -205,13 +218,8 @@ TEST_P(PasswordRoutesX11Test, UncheckingShowMakesThePlainFieldAPasswordField) {
 // A password field that shows its text while the secret is typed and hides it again after: shown, it
 // is read as a plain field, but it was a password field before and is one after.
 TEST_P(PasswordRoutesX11Test, APasswordFieldShownForTheTypingAndHiddenAfter) {
-    start({"--masking"}, "Secret");
-    if (HasFatalFailure()) return;
-    const auto field = frameOf("AXTextField", "Secret");
-    const auto show = frameOf("AXCheckBox", "Show");
-    ASSERT_TRUE(field && show);
-    clickOn(*field);
-    ASSERT_TRUE(hasFocus("Secret"));
+    const auto show = focusMaskedField();
+    ASSERT_TRUE(show);
 
     GuiLink mainQueue;
     Recorder recorder(services(), mainQueue);
