@@ -402,15 +402,15 @@ void Recorder::take(Activity step) {
 
 void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
-    const KeyField field = key ? keyField(arrival, stop) : KeyField::plain;
-    const bool known = field != KeyField::unknown;
+    const KeyField field = key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt};
+    const bool known = field.kind != KeyField::Kind::unknown;
     std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
                                       ? pressInput(arrival, stop)
-                                      : rawInput(arrival.input, arrival.time, arrival.focus.identity, known);
+                                      : rawInput(arrival.input, arrival.time, field.identity, known);
     if (!raw) return;
     if (auto* typed = std::get_if<KeyDownInput>(&*raw); typed && known) {
         // A known field has a name (the rule asks for one).
-        const std::string& identity = *arrival.focus.identity;
+        const std::string& identity = *field.identity;
         // While the application is too busy to describe the field, it is the one last read under the
         // key's focus name, if any; that description never decides whether the text is kept.
         if (typed->focused && !typed->focusUnknown) {
@@ -421,7 +421,7 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
         }
         if (typed->focused && typed->focused->isSecure) protect(identity);
         bool named = true;
-        if (field == KeyField::secure || isProtected(identity)) {
+        if (field.kind == KeyField::Kind::secure || isProtected(identity)) {
             if (typed->focused) {
                 typed->focused->isSecure = true;
             } else {
@@ -445,6 +445,7 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
 }
 
 Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token& stop) {
+    using Kind = KeyField::Kind;
     std::unique_lock lock(m_settleMutex);
     // Held until the application has answered for the key itself, gave no answer for the whole bound,
     // or the recording is stopping.
@@ -454,24 +455,28 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     // Answers heard before the last one the key found tell nothing of it, nor of later keys.
     while (!m_answers.empty() && m_answers.front().serial < key.lastAnswer)
         m_answers.pop_front();
-    if (!key.focus.identity) return KeyField::unknown;
-    // Any answer that shows the key's mark, from the one heard last when it came to the first one for
-    // the key itself, that read the element as a password field makes it one. An answer during which the
-    // focus moved says nothing of it.
-    bool readSecure = false;
-    for (const Answered& answer : m_answers) {
-        readSecure = readSecure || (answer.mark == key.focus && answer.secure == true);
-        if (answer.taken < key.eventsThrough) continue;
-        // The first answer given after the application took the key in: the focus must not have moved,
-        // and the answer itself must have read the element as an unprotected field.
-        if (answer.mark != key.focus) return KeyField::unknown;
-        if (readSecure || answer.secure != false || m_protected.contains(*key.focus.identity) ||
-            (answer.window && m_showingWindows.contains(*answer.window)))
-            return KeyField::secure;
-        return KeyField::plain;
-    }
+    // The first answer given after the application took the key in.
+    const auto after = std::find_if(m_answers.begin(), m_answers.end(), [&](const Answered& answer) {
+        return answer.taken >= key.eventsThrough;
+    });
     // It did not answer for the key in time.
-    return KeyField::unknown;
+    if (after == m_answers.end()) return {};
+    // The focus must not have moved between the key and that answer, but for the one announcement of a
+    // window made active before the key was taken in.
+    const bool sameFocus = after->mark == key.focus && key.focus.identity;
+    const bool activated = !key.focus.identity && after->mark.identity &&
+                           after->mark.announcements == key.focus.announcements + 1;
+    if (!sameFocus && !activated) return {};
+    const FocusMark& focus = after->mark;
+    // That answer must have read the element as an unprotected field, and none since the one heard last
+    // when the key came may have read it as a password field (an answer during which the focus moved
+    // says nothing of it).
+    const bool readSecure = std::any_of(m_answers.begin(), std::next(after), [&](const Answered& answer) {
+        return answer.mark == focus && answer.secure == true;
+    });
+    const bool secure = readSecure || after->secure != false || m_protected.contains(*focus.identity) ||
+                        (after->window && m_showingWindows.contains(*after->window));
+    return {secure ? Kind::secure : Kind::plain, focus.identity};
 }
 
 void Recorder::settleInput(const std::stop_token& stop) {

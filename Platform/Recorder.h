@@ -44,7 +44,10 @@ class MainQueue;
 /// in place, an application that stalls) can put a password's characters into a step in the clear. A
 /// key's text is kept only when it is proven that the field which took that very key was an unprotected
 /// field when it took it:
-/// - the focus heard of when the key came (its `FocusMark`) names an element;
+/// - the focus heard of when the key came (its `FocusMark`) names an element, or names none and the one
+///   move of the focus announced before the answer below names one: a window made active with no input
+///   (a dialog that opens by itself) announces its focused element as its application takes that in,
+///   before any key sent there, since the display server tells of the focus before the keys;
 /// - the application's first answer that stands for the key itself (given after it had taken the key
 ///   in, as the count below tells) shows the same mark: the same focused element, and no move of the
 ///   focus announced between the two; a move the application made before it took the key in, by
@@ -193,8 +196,12 @@ private:
         /// The window that holds the focused element, when the desktop can tell.
         std::optional<std::string> window;
     };
-    /// What the rule made of a key's field (see the class comment).
-    enum class KeyField { plain, secure, unknown };
+    /// What the rule made of a key's field (see the class comment), and the field's focus name.
+    struct KeyField {
+        enum class Kind { plain, secure, unknown };
+        Kind kind = Kind::unknown;
+        std::optional<std::string> identity;
+    };
     using Queued = std::variant<Arrival, Activity>;
 
     void handle(const ObservedInput& input);

@@ -474,6 +474,29 @@ TEST_F(BusyApplicationTest, AFocusTheApplicationMovesByItselfBeforeTakingAKeyInL
     EXPECT_EQ(steps[0].name(), kSecureTypeName);
 }
 
+// A window made active with no input (a dialog that opens, a window raised by the window manager)
+// announces its focused element as its application takes that in, before any key sent there: the first
+// keys, which came before that announcement was heard, are the field's. Two moves between leave them in
+// doubt.
+class ActivatedWindowTest : public BusyApplicationTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ActivatedWindowTest, KeysThatCameBeforeItsFocusWasHeardAreItsFieldsAfterOneMoveOnly) {
+    const bool twoMoves = GetParam();
+    ASSERT_TRUE(busy->start());
+    fake.makeActive(std::nullopt);
+    whileBusy(userKey(11, "b"));
+    if (twoMoves) fake.focus(password);
+    fake.focus(name);
+    gate.open();
+    user(userKey(12, "c"));
+    const auto steps = busy->stop();
+    ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(stepTexts(steps));
+    EXPECT_EQ(steps[0].name(), twoMoves ? std::string(kSecureTypeName) : "Type \u201Cbc\u201D");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ActivatedWindowTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Two" : "One"; });
+
 // What a field is, is read in the application's answers for each key, never remembered: a field made a
 // password field in place (a Return, a "show password" switch turned off) keeps what is typed next, and
 // one that was a password field at any moment stays one (shown while the password is typed). Keys with
