@@ -211,11 +211,22 @@ void Recorder::awaitInputTaken() {
 }
 
 bool Recorder::awaitLookups(std::chrono::milliseconds bound) {
+    const auto answers = [this] {
+        const std::lock_guard lock(m_settleMutex);
+        return m_answerCount;
+    };
     std::unique_lock lock(m_queueMutex);
     // The thread reads nothing more for itself once draining: it ends when the queue is empty.
     m_draining = true;
     m_queueChanged.notify_all();
-    return m_queueChanged.wait_for(lock, bound, [&] { return m_queue.empty() && !m_takingIn; });
+    // An application that answers, however slowly, has its last keys decided; one that gave no answer for
+    // the bound holds the window no longer, nor does any for longer than the settling's own bound.
+    const auto giveUp = std::chrono::steady_clock::now() + kFocusSettleBound;
+    for (;;) {
+        const std::uint64_t heard = answers();
+        if (m_queueChanged.wait_for(lock, bound, [&] { return m_queue.empty() && !m_takingIn; })) return true;
+        if (answers() == heard || std::chrono::steady_clock::now() >= giveUp) return false;
+    }
 }
 
 void Recorder::hurry() {

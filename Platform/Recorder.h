@@ -73,8 +73,9 @@ class MainQueue;
 /// `FocusMark`) is the focus once those were taken in. The answers keep coming while the person types, so the
 /// keys of a person's pace are decided as they come.
 ///
-/// Stopping waits at most `kStopBound` for the inputs still on their way: what is left then is taken
-/// without asking the applications, its keys as typed into a secure field.
+/// Stopping waits for the inputs still on their way while the application answers, but at most
+/// `kStopBound` without an answer: what is left then is taken without asking the applications, its keys
+/// as typed into a secure field.
 ///
 /// The lookups of the inputs run in order on a thread of the recorder's own, as long as the
 /// applications take; a key looked up late is still described by the field its rule named, read once
@@ -134,8 +135,10 @@ public:
     /// answered for all of them or stopped answering.
     void awaitInputTaken();
 
-    /// How long `stop` waits for the inputs still on their way before it takes them without asking the
-    /// applications: the GUI thread waits that long at most, however the applications answer.
+    /// How long `stop` waits for the inputs still on their way, with no answer of the application,
+    /// before it takes them without asking: an application that stopped answering holds the GUI thread
+    /// that long at most. One that keeps answering has its last keys decided, within
+    /// `kFocusSettleBound`.
     static constexpr std::chrono::milliseconds kStopBound{450};
     /// How long the application may leave the settling thread unanswered while the focus waits to be known
     /// after a key or click: an application stopped for longer leaves the keys typed meanwhile secure.
@@ -238,7 +241,8 @@ private:
     [[nodiscard]] const ElementSnapshot* knownField(const std::string& identity) const;
     /// Ends the lookup thread; with `drain`, after every queued input has been taken in.
     void endLookups(bool drain);
-    /// Waits until every queued input has been taken in, or the bound has passed; false then.
+    /// Waits until every queued input has been taken in; false once the bound passed with no answer of
+    /// the application, or `kFocusSettleBound` in all.
     [[nodiscard]] bool awaitLookups(std::chrono::milliseconds bound);
     /// `focusIdentity` names a key's field; `fieldKnown` false records the key as typed into a field
     /// that cannot be known.
