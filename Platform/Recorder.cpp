@@ -351,7 +351,6 @@ void Recorder::handle(const ObservedInput& input) {
     if (sequence != 0) {
         arrival.sequence = sequence;
         arrival.lastAnswer = lastAnswer;
-        arrival.eventsBefore = eventsBefore;
         arrival.eventsThrough = eventsBefore + events;
         arrival.focus = m_desktop.accessibility.focusMark();
     }

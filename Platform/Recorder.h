@@ -182,9 +182,7 @@ private:
         FocusMark focus;
         /// Keys: the serial of the application's answer heard last when it came (0: none yet).
         std::uint64_t lastAnswer = 0;
-        /// `m_displayEvents` when it came: the display events of the inputs before it.
-        std::uint64_t eventsBefore = 0;
-        /// The display events of the inputs before it and of itself.
+        /// The display events of the inputs before it and of itself (`m_displayEvents` once it came).
         std::uint64_t eventsThrough = 0;
     };
     /// One answer of the application, in the order they came.
