@@ -3,14 +3,15 @@
 # loaded machine runs them, and stops at the first run that fails, printing which test failed and what
 # it printed. A tool for finding what only load shows; ./test.sh does not run it.
 #
-# Usage: tests/TestSupport/soak.sh [-n RUNS] [-c CORES] [-b BUILD] [-R REGEX] [-B]
+# Usage: tests/TestSupport/soak.sh [-n RUNS] [-c CORES] [-b BUILD] [-R REGEX] [-l LOGS] [-B]
 #   -n RUNS   how many runs (default 20)
 #   -c CORES  the cores the tests and the burner share, as taskset takes them (default 0,1)
 #   -b BUILD  the build folder (default $VANTREL_BUILD_DIR, else build-asan: ./test.sh's, else build-dev)
 #   -R REGEX  only the tests whose names match, as ctest -R takes it (default every x11 test)
+#   -l LOGS   where the runs' output goes (default BUILD/soak), so two soaks can share one build
 #   -B        no burner: the same runs on a quiet machine, to compare
 # Each run is one private desktop session (tests/TestSupport/desktop-session.sh) running the tests one
-# after the other, as ./test.sh does. The whole output of every run is kept in BUILD/soak/run-N.log.
+# after the other, as ./test.sh does. The whole output of every run is kept in LOGS/run-N.log.
 # Exit status: 0 when every run passed, 1 at the first failing run, 2 for a usage error.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,16 +21,18 @@ cores=0,1
 build=${VANTREL_BUILD_DIR:-build-asan}
 if [[ -z ${VANTREL_BUILD_DIR-} && ! -d $build && -d build-dev ]]; then build=build-dev; fi
 filter=()
+logs=""
 burn=1
-while getopts "n:c:b:R:B" option; do
+while getopts "n:c:b:R:l:B" option; do
   case $option in
     n) runs=$OPTARG ;;
     c) cores=$OPTARG ;;
     b) build=$OPTARG ;;
     R) filter=(-R "$OPTARG") ;;
+    l) logs=$OPTARG ;;
     B) burn=0 ;;
     *)
-      sed -n '6,11p' "$0" >&2
+      sed -n '6,12p' "$0" >&2
       exit 2
       ;;
   esac
@@ -67,7 +70,7 @@ if ((burn)); then
   burner=$!
 fi
 
-logs=$build/soak
+logs=${logs:-$build/soak}
 # The sanitizers' settings of the x11 test preset (CMakePresets.json), for a sanitizer build.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
