@@ -106,24 +106,29 @@ struct AXRead {
     bool failed = false;
 };
 
-/// Where the keyboard focus is as the desktop has heard it, and how many moves of the focus it had
-/// heard of by then: two marks that are equal saw no move of the focus between them.
+/// Where the keyboard focus is as the desktop has heard it, and how many changes of the focus it had
+/// heard of by then: two marks that are equal saw no change of the focus between them.
 struct FocusMark {
-    /// The moves of the focus announced so far (`AccessibilityTree::focusAnnouncements`).
+    /// The changes of the focus announced so far (`FocusTally::announcements`).
     std::uint64_t announcements = 0;
+    /// The gains of the focus by another element announced so far (`FocusTally::moves`).
+    std::uint64_t moves = 0;
     /// `AccessibilityTree::focusIdentity`.
     std::optional<std::string> identity;
     bool operator==(const FocusMark&) const = default;
+    /// Both name the same element, and no other element gained the focus between them: the focus stayed
+    /// on it, or left it for none (its window lost the keyboard to a grab) and came back to it.
+    [[nodiscard]] bool keptFocus(const FocusMark& later) const {
+        return identity && identity == later.identity && moves == later.moves;
+    }
 };
 
 /// Where the keyboard focus is, asked once the focused application has answered.
 struct FocusAnswer {
     /// The application answered in time (or there is none to ask).
     bool answered = false;
-    /// `AccessibilityTree::focusIdentity` after the answer.
-    std::optional<std::string> identity;
-    /// The moves of the focus announced up to the answer (`focusMark`).
-    std::uint64_t announcements = 0;
+    /// `focusMark` after the answer.
+    FocusMark mark;
     /// Whether the element named by `identity` was a password field as the application answered, in
     /// the very answer: true or false only when the request asked that very element; absent when the
     /// answer does not tell.
@@ -220,17 +225,16 @@ public:
     /// the application, so that it is there also while the application is too busy to answer. Absent
     /// when the desktop cannot tell (the default).
     [[nodiscard]] virtual std::optional<std::string> focusIdentity() { return std::nullopt; }
-    /// `focusIdentity` read together with the number of moves of the focus the desktop has announced
-    /// so far (any application's, each gain or loss of the focus counted), known without asking any
-    /// application. The default counts nothing.
-    [[nodiscard]] virtual FocusMark focusMark() { return {0, focusIdentity()}; }
+    /// `focusIdentity` read together with the changes of the focus the desktop has announced so far (any
+    /// application's, as `FocusTally` counts them), known without asking any application. The default
+    /// counts nothing.
+    [[nodiscard]] virtual FocusMark focusMark() { return {0, 0, focusIdentity()}; }
     /// `focusMark` once the application with the keyboard focus has answered a request asked now, and
     /// what it announced before answering has been taken in: the focus it had when it took in the
     /// input that came before the request. Not answered when it did not answer in time. The default
     /// asks nothing, and so tells nothing of the focused element's protection.
     [[nodiscard]] virtual FocusAnswer answeredFocusIdentity() {
-        FocusMark mark = focusMark();
-        return {true, std::move(mark.identity), mark.announcements, std::nullopt, std::nullopt};
+        return {true, focusMark(), std::nullopt, std::nullopt};
     }
     /// A walk below the start elements, in one queue, breadth first (the start elements at depth 0,
     /// children in order at depth + 1), that examines at most `elementLimit` elements and none deeper

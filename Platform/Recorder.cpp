@@ -471,18 +471,21 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     });
     // It did not answer for the key in time.
     if (after == m_answers.end()) return {};
-    // The focus must not have moved between the key and that answer, but for the one announcement of a
-    // window made active before the key was taken in.
-    const bool sameFocus = after->mark == key.focus && key.focus.identity;
+    // The focus must not have gone to another element between the key and that answer, but for the one
+    // announcement of a window made active before the key was taken in. It may have left the element for
+    // none and come back: a recording key held by this program takes the keyboard from the application
+    // that had it, which then announces a loss and a regain, often before it answered for the keys typed
+    // just before the stop.
+    const bool sameFocus = key.focus.keptFocus(after->mark);
     const bool activated = !key.focus.identity && after->mark.identity &&
                            after->mark.announcements == key.focus.announcements + 1;
     if (!sameFocus && !activated) return {};
     const FocusMark& focus = after->mark;
     // That answer must have read the element as an unprotected field, and none since the one heard last
-    // when the key came may have read it as a password field (an answer during which the focus moved
-    // says nothing of it).
+    // when the key came may have read it as a password field (an answer during which another element had
+    // the focus says nothing of it).
     const bool readSecure = std::any_of(m_answers.begin(), std::next(after), [&](const Answered& answer) {
-        return answer.mark == focus && answer.secure == true;
+        return focus.keptFocus(answer.mark) && answer.secure == true;
     });
     const bool secure = readSecure || after->secure != false || m_protected.contains(*focus.identity) ||
                         (after->window && m_showingWindows.contains(*after->window));
@@ -558,7 +561,7 @@ void Recorder::settleInput(const std::stop_token& stop) {
 }
 
 void Recorder::takeAnswer(std::uint64_t taken, FocusAnswer answer) {
-    FocusMark mark{answer.announcements, std::move(answer.identity)};
+    FocusMark mark = std::move(answer.mark);
     {
         const std::lock_guard lock(m_settleMutex);
         m_taken = std::max<std::uint64_t>(m_taken, taken);

@@ -49,9 +49,11 @@ class MainQueue;
 ///   (a dialog that opens by itself) announces its focused element as its application takes that in,
 ///   before any key sent there, since the display server tells of the focus before the keys;
 /// - the application's first answer that stands for the key itself (given after it had taken the key
-///   in, as the count below tells) shows the same mark: the same focused element, and no move of the
-///   focus announced between the two; a move the application made before it took the key in, by
-///   itself or for an input before it, is announced before that answer, and so makes the marks differ;
+///   in, as the count below tells) shows the same focused element, and no other element's gain of the
+///   focus announced between the two (`FocusMark::keptFocus`); a move the application made before it
+///   took the key in, by itself or for an input before it, is announced before that answer. The element
+///   may have lost the focus for none and regained it meanwhile: taking the key in came before, as the
+///   display server sends a window the keys it had before the loss;
 /// - that answer read the element as an unprotected field, in the answer itself (never a view
 ///   remembered from earlier), and none from the one heard last when the key came to it read it as a
 ///   password field;

@@ -103,7 +103,8 @@ public:
     }
     FocusMark focusMark() override {
         const std::lock_guard held(m_desktop.m_serviceMutex);
-        return {m_desktop.m_focusAnnouncements, m_desktop.focusIdentity()};
+        std::optional<std::string> identity = m_desktop.focusIdentity();
+        return {m_desktop.m_focusEvents.announcements, m_desktop.m_focusEvents.moves, std::move(identity)};
     }
     FocusAnswer answeredFocusIdentity() override {
         const std::lock_guard held(m_desktop.m_serviceMutex);
@@ -440,7 +441,7 @@ FakeApplication& FakeApplication::hang(Duration from, Duration until) {
 FakeApplication& FakeApplication::focus(FakeElement& element) {
     assert(element.application() == this && "an application focuses its own elements");
     m_focused = &element;
-    ++m_desktop.m_focusAnnouncements;
+    m_desktop.m_focusEvents.gain(FakeDesktop::focusName(element));
     return *this;
 }
 
@@ -551,6 +552,14 @@ void FakeDesktop::focus(FakeElement& element) {
     assert(element.application() != nullptr && "the system-wide element cannot take the focus");
     element.application()->focus(element);
     m_activePid = element.application()->pid();
+}
+
+void FakeDesktop::loseFocus() {
+    const std::lock_guard held(m_serviceMutex);
+    FakeApplication* active = activeApplication();
+    if (active == nullptr || active->m_focused == nullptr) return;
+    m_focusEvents.lose(focusName(*active->m_focused));
+    active->m_focused = nullptr;
 }
 
 void FakeDesktop::makeActive(std::optional<std::int32_t> pid) {

@@ -6,6 +6,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Fake/FakeElement.h"
+#include "Platform/FocusTally.h"
 #include "Platform/InputSink.h"
 #include "Platform/InputSource.h"
 #include "Platform/PermissionChecks.h"
@@ -135,6 +136,9 @@ public:
     [[nodiscard]] std::int32_t ownProcessId() const { return m_ownPid; }
     /// Makes the element's application the active one and the element its focused element.
     void focus(FakeElement& element);
+    /// The active application's focused element loses the focus, as it does while another program holds
+    /// the keyboard (a grab); `focus` on it again is its regain.
+    void loseFocus();
     /// Makes the application active (or none).
     void makeActive(std::optional<std::int32_t> pid);
     /// The system-wide element.
@@ -233,6 +237,8 @@ private:
     /// The active application's focused element, named without asking it (as the focus events that
     /// a real desktop announces), so also while it hangs.
     [[nodiscard]] std::optional<std::string> focusIdentity();
+    /// The name the focus events give the element.
+    [[nodiscard]] static std::string focusName(const FakeElement& element);
     /// `focusIdentity` once the active application answers a request (costing its time-out while it
     /// hangs).
     [[nodiscard]] FocusAnswer answeredFocusIdentity();
@@ -268,7 +274,7 @@ private:
     std::shared_ptr<FakeElement> m_nowhere; // what an unknown process's application element refers to
     std::vector<FakeElement*> m_stacking;   // windows, front first
     std::optional<std::int32_t> m_activePid;
-    std::uint64_t m_focusAnnouncements = 0; // every focus an application was given, as focus events count
+    FocusTally m_focusEvents; // every focus an application was given or lost, as focus events count
     std::size_t m_requests = 0;
 
     bool m_displayLost = false;

@@ -68,14 +68,23 @@ std::optional<std::string> FakeDesktop::focusIdentity() {
     const FakeApplication* active = activeApplication();
     if (active == nullptr || active->m_focused == nullptr || !active->m_focused->isPresent())
         return std::nullopt;
+    return focusName(*active->m_focused);
+}
+
+std::string FakeDesktop::focusName(const FakeElement& element) {
     // The element's address names it for as long as it lives, as a bus name and path do.
-    return std::to_string(active->pid()) + "/" +
-           std::to_string(reinterpret_cast<std::uintptr_t>(active->m_focused));
+    const FakeApplication* application = element.application();
+    return std::to_string(application != nullptr ? application->pid() : 0) + "/" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(&element));
 }
 
 FocusAnswer FakeDesktop::answeredFocusIdentity() {
     if (!answers(nullptr, activeApplication(), kApplicationRequestTimeout)) return {};
-    FocusAnswer answer{true, focusIdentity(), m_focusAnnouncements, std::nullopt, std::nullopt};
+    std::optional<std::string> identity = focusIdentity();
+    FocusAnswer answer{true,
+                       {m_focusEvents.announcements, m_focusEvents.moves, std::move(identity)},
+                       std::nullopt,
+                       std::nullopt};
     // The application answers for its focused element as it is at the answer.
     const FakeApplication* active = activeApplication();
     if (active == nullptr || active->m_focused == nullptr || !active->m_focused->isPresent()) return answer;

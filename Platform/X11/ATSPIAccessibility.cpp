@@ -463,22 +463,26 @@ namespace {
 [[nodiscard]] ATSPIFocusBus::Announced announcedFocus(ATSPIFocusBus* bus, AnnouncedFocus& announced) {
     if (bus != nullptr) return bus->announced();
     const std::lock_guard lock(announced.mutex);
-    return {announced.name, announced.pid, announced.count};
+    return {announced.focus, announced.pid};
 }
 
 } // namespace
 
 FocusMark ATSPIAccessibility::focusMark() {
     const auto heardFocus = [&] { return announcedFocus(m_focusBus.get(), m_state->announced); };
-    if (m_windows == nullptr) return {heardFocus().count, std::nullopt};
+    if (m_windows == nullptr) {
+        const FocusTally heard = heardFocus().focus;
+        return {heard.announcements, heard.moves, std::nullopt};
+    }
     const auto active = m_windows->keyboardWindow();
     const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
     // Read without the worker: it may be waiting for the very application that is typed into.
     const ATSPIFocusBus::Announced heard = heardFocus();
-    if (!window || !window->pid || *window->pid == m_ownPid || heard.name.empty() ||
+    const FocusTally& focus = heard.focus;
+    if (!window || !window->pid || *window->pid == m_ownPid || focus.name.empty() ||
         heard.pid != *window->pid)
-        return {heard.count, std::nullopt};
-    return {heard.count, std::to_string(*active) + " " + heard.name};
+        return {focus.announcements, focus.moves, std::nullopt};
+    return {focus.announcements, focus.moves, std::to_string(*active) + " " + focus.name};
 }
 
 namespace {
@@ -509,7 +513,9 @@ namespace {
 
 FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     const auto unasked = [&]() -> FocusAnswer {
-        return {true, std::nullopt, focusMark().announcements, std::nullopt, std::nullopt};
+        FocusMark mark = focusMark();
+        mark.identity.reset();
+        return {true, std::move(mark), std::nullopt, std::nullopt};
     };
     if (m_windows == nullptr) return unasked();
     const auto active = m_windows->keyboardWindow();
@@ -525,7 +531,7 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
         FocusMark mark = focusMark();
         if (answer.focusedRole && mark.identity && mark.identity->ends_with(" " + answer.asked))
             secure = *answer.focusedRole == ATSPI_ROLE_PASSWORD_TEXT;
-        return {true, std::move(mark.identity), mark.announcements, secure, std::to_string(*active)};
+        return {true, std::move(mark), secure, std::to_string(*active)};
     }
     // On the accessibility thread, libatspi passes on the events it received before later work. Its
     // cached roles cannot tell what the focused element is at the answer, so this answer says nothing
@@ -535,8 +541,7 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     if (!answered.value_or(false) ||
         !m_worker->call([] { return true; }, kCallBound, boundStop(), ATSPIWorker::Order::afterEvents))
         return {};
-    FocusMark mark = focusMark();
-    return {true, std::move(mark.identity), mark.announcements, std::nullopt, std::to_string(*active)};
+    return {true, focusMark(), std::nullopt, std::to_string(*active)};
 }
 
 std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view identity) {

@@ -37,9 +37,8 @@ constexpr std::size_t kKnownApplications = 512;
 
 struct ATSPIFocusBus::Heard {
     std::mutex mutex;
-    std::string name;    // guarded by mutex
-    std::string busName; // guarded by mutex
-    std::uint64_t count = 0;
+    FocusTally focus;    // guarded by mutex
+    std::string busName; // guarded by mutex: the focused element's, empty when none has the focus
 };
 
 namespace {
@@ -53,16 +52,9 @@ GDBusMessage* onMessage(GDBusConnection* /*connection*/, GDBusMessage* message, 
     auto& heard = **static_cast<std::shared_ptr<ATSPIFocusBus::Heard>*>(data);
     const std::lock_guard lock(heard.mutex);
     if (event->gained) {
-        // A toolkit may announce again the element that has the focus already: no move.
-        if (heard.name == event->name) return message;
-        heard.name = event->name;
-        heard.busName = event->busName;
-        ++heard.count;
-    } else if (heard.name == event->name) {
-        // Only the loss of the element last focused: another's loss may come after the gain it led to.
-        heard.name.clear();
+        if (heard.focus.gain(event->name)) heard.busName = event->busName;
+    } else if (heard.focus.lose(event->name)) {
         heard.busName.clear();
-        ++heard.count;
     }
     return message;
 }
@@ -107,8 +99,7 @@ ATSPIFocusBus::Announced ATSPIFocusBus::announced() {
     std::string busName;
     {
         const std::lock_guard lock(m_heard->mutex);
-        announced.name = m_heard->name;
-        announced.count = m_heard->count;
+        announced.focus = m_heard->focus;
         busName = m_heard->busName;
     }
     if (!busName.empty()) announced.pid = processOf(busName);
@@ -163,11 +154,10 @@ ATSPIFocusBus::Answer ATSPIFocusBus::applicationAnswer(std::int32_t pid, std::ch
     std::string focusedPath;
     {
         const std::lock_guard lock(m_heard->mutex);
-        answer.askedAt = m_heard->count;
-        answer.asked = m_heard->name;
+        answer.asked = m_heard->focus.name;
         focusedBus = m_heard->busName;
-        if (!focusedBus.empty() && m_heard->name.size() > focusedBus.size())
-            focusedPath = m_heard->name.substr(focusedBus.size());
+        if (!focusedBus.empty() && answer.asked.size() > focusedBus.size())
+            focusedPath = answer.asked.substr(focusedBus.size());
     }
     if (stop.stop_requested()) return answer;
     const StopCancellable cancellable(stop);

@@ -2,6 +2,7 @@
 // program's own to the accessibility bus, beside the accessibility thread's.
 #pragma once
 
+#include "Platform/FocusTally.h"
 #include "Platform/X11/GDBusSupport.h"
 
 #include <chrono>
@@ -28,12 +29,11 @@ class ATSPIFocusBus {
 public:
     /// What the focus events said last, read at one moment.
     struct Announced {
-        /// The focused element's bus name and object path, as libatspi names the object; empty: none.
-        std::string name;
+        /// The focused element by its bus name and object path, as libatspi names the object, and the
+        /// changes of the focus counted since the connection was made.
+        FocusTally focus;
         /// Its process; 0 when the bus could not tell.
         std::int32_t pid = 0;
-        /// The focus events that changed `name`, counted since the connection was made.
-        std::uint64_t count = 0;
     };
 
     /// A connection to the session's accessibility bus that hears the focus events; null when there is
@@ -49,9 +49,7 @@ public:
     struct Answer {
         /// It answered in time, or the desktop lists no application for the process (nothing to answer).
         bool answered = false;
-        /// The focus events counted when the request went out (`Announced::count`).
-        std::uint64_t askedAt = 0;
-        /// The element the focus events named then (`Announced::name`).
+        /// The element the focus events named when the request went out.
         std::string asked;
         /// The role (an `AtspiRole`) of the element the focus events named when the request went out,
         /// as the application answered it; absent when that element was not the application's.

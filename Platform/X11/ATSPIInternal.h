@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/AccessibilityTree.h"
+#include "Platform/FocusTally.h"
 #include "Platform/X11/ATSPIAccessibility.h"
 #include "Platform/X11/ATSPIWorker.h"
 
@@ -58,10 +59,9 @@ private:
 /// `mutex`.
 struct AnnouncedFocus {
     std::mutex mutex;
-    std::string name; // empty: none
+    /// Counted since the focus was first watched.
+    FocusTally focus;
     std::int32_t pid = 0;
-    /// The focus events that changed `name`, counted since the focus was first watched.
-    std::uint64_t count = 0;
 };
 
 /// The worker's own state: the focused element from the focus events, and process ids by bus name.

@@ -578,17 +578,13 @@ void onFocusEvent(AtspiEvent* event, void* data) {
         // The process is asked of the bus, once per application, never of the application itself.
         const std::int32_t pid = name.empty() ? 0 : processOf(*state, state->focused);
         const std::lock_guard lock(state->announced.mutex);
-        // A toolkit may announce again the element that has the focus already: no move.
-        if (state->announced.name != name) ++state->announced.count;
-        state->announced.name = std::move(name);
-        state->announced.pid = pid;
+        if (state->announced.focus.gain(name)) state->announced.pid = pid;
     } else if (state->focused == event->source) {
         g_object_unref(state->focused);
         state->focused = nullptr;
         const std::lock_guard lock(state->announced.mutex);
-        state->announced.name.clear();
+        state->announced.focus.lose(state->announced.focus.name);
         state->announced.pid = 0;
-        ++state->announced.count;
     }
 }
 

@@ -474,6 +474,31 @@ TEST_F(BusyApplicationTest, AFocusTheApplicationMovesByItselfBeforeTakingAKeyInL
     EXPECT_EQ(steps[0].name(), kSecureTypeName);
 }
 
+// A recording key takes the keyboard from the application for as long as it is held, and the focused
+// field announces a loss and a regain, often before the application answered for the keys typed just
+// before: those keys stay the field's. With another element focused between, they are in doubt.
+class RegainedFocusTest : public BusyApplicationTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RegainedFocusTest, KeysBeforeTheFieldLostAndRegainedTheFocusAreItsUnlessAnotherHadItBetween) {
+    const bool another = GetParam();
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    whileBusy(userKey(8, "c"));
+    fake.loseFocus();
+    if (another) fake.focus(password);
+    fake.focus(name);
+    gate.open();
+    const auto steps = busy->stop();
+    ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(stepTexts(steps));
+    EXPECT_EQ(steps[0].name(), another ? std::string(kSecureTypeName) : "Type \u201Cbc\u201D");
+}
+
+INSTANTIATE_TEST_SUITE_P(Between, RegainedFocusTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Another" : "None";
+                         });
+
 // A window made active with no input (a dialog that opens, a window raised by the window manager)
 // announces its focused element as its application takes that in, before any key sent there: the first
 // keys, which came before that announcement was heard, are the field's. Two moves between leave them in

@@ -209,7 +209,7 @@ TEST(ATSPIAccessibilityTest, TheFocusAndTheApplicationsAnswersDoNotWaitForTheAcc
         ASSERT_TRUE(testsupport::focusReaches(desktop.desktop(), "Name"));
         AccessibilityTree& tree = desktop.desktop().accessibility;
         const FocusAnswer before = tree.answeredFocusIdentity();
-        ASSERT_TRUE(before.answered && before.identity);
+        ASSERT_TRUE(before.answered && before.mark.identity);
 
         // The accessibility thread is kept busy until the end of the case.
         auto release = std::make_shared<std::promise<void>>();
@@ -230,10 +230,10 @@ TEST(ATSPIAccessibilityTest, TheFocusAndTheApplicationsAnswersDoNotWaitForTheAcc
         FocusAnswer after;
         EXPECT_TRUE(eventually([&] {
             after = tree.answeredFocusIdentity();
-            return after.answered && after.identity != before.identity;
+            return after.answered && after.mark.identity != before.mark.identity;
         })) << "the focus that moved to the next control was not heard of";
-        EXPECT_GT(after.announcements, before.announcements);
-        EXPECT_EQ(tree.focusMark(), (FocusMark{after.announcements, after.identity}));
+        EXPECT_GT(after.mark.announcements, before.mark.announcements);
+        EXPECT_EQ(tree.focusMark(), after.mark);
         for (int round = 0; round < 3; ++round)
             EXPECT_TRUE(tree.answeredFocusIdentity().answered);
         EXPECT_TRUE(*held) << "the accessibility thread was let go early: the case proves nothing";
@@ -267,7 +267,7 @@ TEST(ATSPIAccessibilityTest, TheApplicationsAnswerTellsWhetherItsFocusedElementI
             FocusAnswer answer;
             EXPECT_TRUE(eventually([&] {
                 answer = tree.answeredFocusIdentity();
-                return answer.answered && answer.identity && answer.secure.has_value();
+                return answer.answered && answer.mark.identity && answer.secure.has_value();
             })) << "the answer did not read the focused element";
             EXPECT_EQ(answer.secure, std::optional<bool>(secure));
         }

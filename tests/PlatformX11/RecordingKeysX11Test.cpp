@@ -7,9 +7,12 @@
 #include "Platform/Recorder.h"
 #include "TestSupport/FileBytes.h"
 #include "TestSupport/FixtureKeys.h"
+#include "TestSupport/StepText.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include "ControlFrame.h"
 #include "FixtureApplication.h"
+#include "Pause.h"
 #include "X11TestDesktop.h"
 #include "XdoTool.h"
 #include <QtCore/QProcess>
@@ -20,6 +23,8 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -135,6 +140,42 @@ TEST_F(RecordingKeysX11Test, NoApplicationGetsF5OrF6WhileARecordingRunsAndEveryO
     EXPECT_EQ(keysPrinted(fixture), (std::vector<std::string>{"X", "A", "F6", "F5", "B", "F5", "F6", "C"}));
     EXPECT_EQ(pauses, 3);
     EXPECT_EQ(stops, 2);
+}
+
+// Pressing a recording key takes the keyboard from the application for that moment, and a toolkit may
+// announce that its field lost the focus and got it back. The application is stopped while the person
+// types and presses F6, as a busy one is: it answers for the keys only after it took in the loss and the
+// regain, and the keys are still one Type step in the clear.
+TEST_F(RecordingKeysX11Test, KeysTypedJustBeforeARecordingKeyStayOneTypeStep) {
+    for (const Toolkit toolkit : {Toolkit::qt, Toolkit::gtk, Toolkit::gtk4}) {
+        SCOPED_TRACE(testsupport::toolkitName(toolkit));
+        FixtureApplication fixture(toolkit, {"--masking"});
+        ASSERT_TRUE(fixture.started());
+        const Desktop services = desktop.real.desktop();
+        std::optional<Rect> field;
+        ASSERT_TRUE(eventually([&] {
+            field =
+                testsupport::controlFrame(services, fixture.pid(), fixture.title(), "AXTextField", "Secret");
+            return field.has_value();
+        })) << "the field never showed in the accessibility tree";
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(std::lround(field->midX())),
+                             QString::number(std::lround(field->midY())), "click", "1"}));
+        ASSERT_TRUE(testsupport::focusReaches(services, "Secret"));
+
+        stops = 0;
+        ASSERT_TRUE(recorder.start());
+        {
+            const testsupport::Pause busy(fixture.pid(), std::chrono::milliseconds(1500));
+            ASSERT_TRUE(xdotool({"type", "--delay", "100", "abc"}));
+            ASSERT_TRUE(pressKeys({"F6"}));
+        }
+        EXPECT_TRUE(fixture.printed("secret: abc")) << testing::PrintToString(fixture.lines());
+        EXPECT_TRUE(eventually([&] { return stops == 1; })) << stops << " stops";
+        const std::vector<Activity> steps = recorder.stop();
+        ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(testsupport::stepTexts(steps));
+        EXPECT_EQ(steps[0].name(), "Type \u201Cabc\u201D");
+        EXPECT_TRUE(steps[0].enabled());
+    }
 }
 
 TEST_F(RecordingKeysX11Test, AGrabAnotherProgramHoldsLeavesTheKeysWorkingAndIsSaidOnce) {

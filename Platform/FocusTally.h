@@ -1,0 +1,45 @@
+// Platform/FocusTally.h: the focus as its events tell it, and how often it moved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+/// The element that the focus events named last, and the changes they told of, as every listener to
+/// the events counts them. Thread: one at a time.
+struct FocusTally {
+    /// The element with the focus, by the name the events give it; empty: none.
+    std::string name;
+    /// Every change the events told of: a gain by an element other than `name`, a loss of `name`.
+    std::uint64_t announcements = 0;
+    /// The gains by an element other than the one that gained the focus last. A loss and a regain of one
+    /// element leave it (a window that lost the keyboard to a grab and got it back): no other element
+    /// had the focus between them.
+    std::uint64_t moves = 0;
+    /// The element that gained the focus last, whether it still has it or not.
+    std::string gainedLast;
+
+    /// The element gained the focus; false when it had it already (a toolkit may announce it again).
+    bool gain(std::string_view gained) {
+        if (gained == name) return false;
+        name = gained;
+        ++announcements;
+        if (gained != gainedLast) {
+            gainedLast = gained;
+            ++moves;
+        }
+        return true;
+    }
+    /// The element lost the focus; false when it was not the one that had it (another's loss may come
+    /// after the gain it led to).
+    bool lose(std::string_view lost) {
+        if (name.empty() || lost != name) return false;
+        name.clear();
+        ++announcements;
+        return true;
+    }
+};
+
+} // namespace vantrel
