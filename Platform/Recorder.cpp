@@ -456,19 +456,27 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
 
 Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token& stop) {
     using Kind = KeyField::Kind;
+    // An answer given after the application took the key in tells where the key went, unless the focus
+    // had left the key's element for none then, with no other element's gain since: a recording key held
+    // by this program takes the keyboard from the application for a moment, and the element announces a
+    // loss and a regain, with the application's answers coming between them.
+    const auto tells = [&](const Answered& answer) {
+        const bool leftForNone =
+            key.focus.identity && !answer.mark.identity && answer.mark.moves == key.focus.moves;
+        return answer.taken >= key.eventsThrough && !leftForNone;
+    };
     std::unique_lock lock(m_settleMutex);
-    // Held until the application has answered for the key itself, gave no answer for the whole bound,
-    // or the recording is stopping.
+    // Held until the application has answered for the key itself (or took in all it was sent without
+    // telling), gave no answer for the whole bound, or the recording is stopping.
     m_settleChanged.wait(lock, stop, [&] {
-        return m_taken >= key.eventsThrough || m_doubtThrough >= key.sequence || m_hurried;
+        if (m_doubtThrough >= key.sequence || m_hurried) return true;
+        if (m_taken < key.eventsThrough) return false;
+        return m_taken >= m_displayEvents || std::any_of(m_answers.begin(), m_answers.end(), tells);
     });
     // Answers heard before the last one the key found tell nothing of it, nor of later keys.
     while (!m_answers.empty() && m_answers.front().serial < key.lastAnswer)
         m_answers.pop_front();
-    // The first answer given after the application took the key in.
-    const auto after = std::find_if(m_answers.begin(), m_answers.end(), [&](const Answered& answer) {
-        return answer.taken >= key.eventsThrough;
-    });
+    const auto after = std::find_if(m_answers.begin(), m_answers.end(), tells);
     // It did not answer for the key in time.
     if (after == m_answers.end()) return {};
     // The focus must not have gone to another element between the key and that answer, but for the one

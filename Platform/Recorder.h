@@ -52,8 +52,9 @@ class MainQueue;
 ///   in, as the count below tells) shows the same focused element, and no other element's gain of the
 ///   focus announced between the two (`FocusMark::keptFocus`); a move the application made before it
 ///   took the key in, by itself or for an input before it, is announced before that answer. The element
-///   may have lost the focus for none and regained it meanwhile: taking the key in came before, as the
-///   display server sends a window the keys it had before the loss;
+///   may have lost the focus for none and regained it meanwhile (a recording key takes the keyboard for
+///   a moment): the display server sends a window the keys it had before the loss, and an answer given
+///   while the element had no focus stands for none of them, the first after the regain does;
 /// - that answer read the element as an unprotected field, in the answer itself (never a view
 ///   remembered from earlier), and none from the one heard last when the key came to it read it as a
 ///   password field;

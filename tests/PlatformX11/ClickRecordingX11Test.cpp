@@ -283,7 +283,7 @@ TEST_F(ClickRecordingX11Test, AClickAfterTheWheelNamesTheRowScrolledUnderThePoin
             });
         ASSERT_TRUE(clicked);
         EXPECT_NE(selected, *before->title) << "the wheel did not scroll the list";
-        EXPECT_EQ(clicked->title, selected);
+        EXPECT_EQ(clicked->title, selected) << testing::PrintToString(fixture.lines());
     }
 }
 
