@@ -2,6 +2,7 @@
 // at its keyboard and pointer (xdotool), for the tests of the orvo-vantrel program.
 #pragma once
 
+#include "TestSupport/FileBytes.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <fcntl.h>
@@ -161,6 +162,39 @@ protected:
     static void press(const std::string& window, const std::string& keys) {
         (void)output({"xdotool", "windowactivate", "--sync", window});
         (void)output({"xdotool", "key", "--clearmodifiers", keys});
+    }
+
+    /// A new project in the started program, which a recording goes to; its path, empty (and a failure)
+    /// when none came.
+    std::string newProject(const std::string& window) {
+        const std::vector<std::string> before = projectFiles();
+        press(window, "ctrl+n");
+        std::string project;
+        EXPECT_TRUE(eventually([&] {
+            for (const std::string& name : projectFiles())
+                if (name.ends_with(".vantrel.json") &&
+                    std::find(before.begin(), before.end(), name) == before.end())
+                    project = tasksFolder() + "/" + name;
+            return !project.empty();
+        })) << "no new project";
+        return project;
+    }
+
+    /// Starts a recording with its shortcut in the program's window, which goes away while it runs.
+    static void startRecording(const Program& program, const std::string& window) {
+        press(window, "ctrl+shift+r");
+        ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty(); }))
+            << "the recording did not start (the window stayed)";
+    }
+
+    /// Stops the recording with F6, as a person does: the window comes back and the project, `before`
+    /// until then, is saved with the steps.
+    static void stopRecording(const Program& program, const std::string& project, const std::string& before) {
+        (void)output({"xdotool", "key", "F6"});
+        ASSERT_TRUE(eventually([&] { return !visibleWindow(program.pid()).empty(); }))
+            << "the window did not come back after the recording";
+        ASSERT_TRUE(eventually([&] { return testsupport::readBytes(project) != before; }))
+            << "the recording was not saved";
     }
 
     testsupport::TemporaryFolder folder_{"vantrel-app-"};

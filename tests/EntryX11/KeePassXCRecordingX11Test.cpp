@@ -140,21 +140,6 @@ protected:
         return std::make_unique<Program>("/usr/bin/keepassxc", keePassXCEnvironment(), arguments);
     }
 
-    /// A new project in the started program, which the recording goes to; its path.
-    std::string newProject(const std::string& window) {
-        const std::vector<std::string> before = projectFiles();
-        press(window, "ctrl+n");
-        std::string project;
-        EXPECT_TRUE(eventually([&] {
-            for (const std::string& name : projectFiles())
-                if (name.ends_with(".vantrel.json") &&
-                    std::find(before.begin(), before.end(), name) == before.end())
-                    project = tasksFolder() + "/" + name;
-            return !project.empty();
-        })) << "no new project";
-        return project;
-    }
-
     static std::string quoted(const std::string& text) {
         std::string result = "'";
         for (char c : text)
@@ -181,6 +166,27 @@ protected:
     }
 
     /// A person's click in the middle of the frame: the pointer comes to rest there before the press.
+    /// Where a dialog's password field is, with its show switch and the button that ends the dialog.
+    struct PasswordDialog {
+        Rect field;
+        Rect toggle;
+        Rect button;
+    };
+    /// The dialog in the window opens with its password field focused and hidden; the switch found is
+    /// that field's own (a key file's field has one too).
+    void findPasswordDialog(std::string_view window, const std::string& button, PasswordDialog& found) {
+        std::optional<ElementSnapshot> focused;
+        ASSERT_TRUE(eventually([&] {
+            return (focused = keePassXCFocus()) && focused->isSecure && focused->frame;
+        })) << "the password field of "
+            << window << " never had the focus";
+        const auto toggle = controlFrame(window, "AXCheckBox", std::string(kToggle));
+        const auto ending = controlFrame(window, "AXButton", button);
+        ASSERT_TRUE(toggle && ending) << "the password switch or " << button << " is not in " << window;
+        ASSERT_TRUE(focused->frame->contains({toggle->midX(), toggle->midY()}));
+        found = {*focused->frame, *toggle, *ending};
+    }
+
     static void click(const Rect& frame) {
         (void)output({"xdotool", "mousemove", "--sync", std::to_string(std::lround(frame.midX())),
                       std::to_string(std::lround(frame.midY()))});
@@ -302,21 +308,11 @@ TEST_P(KeePassXCRecordingX11Test, TheMasterPasswordTypedWithItsFieldShownIsASecu
     Program& keePassXC = *started;
     const std::string vault = waitForWindow(keePassXC, literalPattern(kLocked));
     ASSERT_FALSE(vault.empty());
-    // The unlock dialog opens with the master-password field focused, hidden.
-    std::optional<ElementSnapshot> focused;
-    ASSERT_TRUE(eventually([&] {
-        return (focused = keePassXCFocus()) && focused->isSecure && focused->frame;
-    })) << "KeePassXC's master-password field never had the focus";
-    const Rect field = *focused->frame;
-    const auto toggle = controlFrame(kLocked, "AXCheckBox", std::string(kToggle));
-    const auto unlock = controlFrame(kLocked, "AXButton", "Unlock");
-    ASSERT_TRUE(toggle && unlock) << "KeePassXC's password switch or Unlock button is not in its window";
-    // The switch found is the master-password field's own (the key file's field has one too).
-    ASSERT_TRUE(field.contains({toggle->midX(), toggle->midY()}));
+    PasswordDialog dialog;
+    ASSERT_NO_FATAL_FAILURE(findPasswordDialog(kLocked, "Unlock", dialog));
+    const Rect& field = dialog.field;
 
-    press(window, "ctrl+shift+r");
-    ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty(); }))
-        << "the recording did not start (the window stayed)";
+    ASSERT_NO_FATAL_FAILURE(startRecording(program, window));
     // A person's pace: a look at the dialog after each click, the keys 100 ms apart.
     look();
     for (const Move move : GetParam().moves) {
@@ -326,29 +322,25 @@ TEST_P(KeePassXCRecordingX11Test, TheMasterPasswordTypedWithItsFieldShownIsASecu
             ASSERT_TRUE(focusOn(field, true)) << "the click did not focus the hidden field";
             break;
         case Move::show:
-            click(*toggle);
+            click(dialog.toggle);
             ASSERT_TRUE(focusOn(field, false)) << "the switch did not show the password";
             break;
         case Move::hide:
-            click(*toggle);
+            click(dialog.toggle);
             ASSERT_TRUE(focusOn(field, true)) << "the switch did not hide the password";
             break;
         case Move::typePassword:
             (void)output({"xdotool", "type", "--delay", "100", std::string(kPassword)});
             break;
         case Move::clickUnlock:
-            click(*unlock);
+            click(dialog.button);
             break;
         }
         look();
     }
     // KeePassXC's own word that the password it was given is the database's.
     EXPECT_FALSE(waitForWindow(keePassXC, literalPattern(kUnlocked)).empty()) << "KeePassXC did not unlock";
-    (void)output({"xdotool", "key", "F6"});
-    ASSERT_TRUE(eventually([&] { return !visibleWindow(program.pid()).empty(); }))
-        << "the window did not come back after the recording";
-    ASSERT_TRUE(eventually([&] { return testsupport::readBytes(project) != created; }))
-        << "the recording was not saved";
+    ASSERT_NO_FATAL_FAILURE(stopRecording(program, project, created));
     checkSteps(testsupport::readBytes(project), "the project");
 
     // Locked again and the recording run: with no password to type, the run cannot unlock it; the
@@ -399,24 +391,16 @@ TEST_F(KeePassXCWizardRecordingX11Test,
     // The name and the encryption pages as they come; the credentials page focuses its password field.
     press(wizard, "Return");
     press(wizard, "Return");
-    std::optional<ElementSnapshot> focused;
-    ASSERT_TRUE(eventually([&] {
-        return (focused = keePassXCFocus()) && focused->isSecure && focused->frame;
-    })) << "the wizard's password field never had the focus";
-    const Rect field = *focused->frame;
-    const auto toggle = controlFrame(kWizard, "AXCheckBox", std::string(kToggle));
-    const auto done = controlFrame(kWizard, "AXButton", "Done");
-    ASSERT_TRUE(toggle && done) << "the wizard's password switch or Done button is not in its window";
-    ASSERT_TRUE(field.contains({toggle->midX(), toggle->midY()}));
+    PasswordDialog dialog;
+    ASSERT_NO_FATAL_FAILURE(findPasswordDialog(kWizard, "Done", dialog));
+    const Rect& field = dialog.field;
 
-    press(window, "ctrl+shift+r");
-    ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty(); }))
-        << "the recording did not start (the window stayed)";
+    ASSERT_NO_FATAL_FAILURE(startRecording(program, window));
     look();
     click({field.x + 40, field.y, 40, field.height});
     ASSERT_TRUE(focusOn(field, true)) << "the click did not focus the hidden field";
     look();
-    click(*toggle);
+    click(dialog.toggle);
     ASSERT_TRUE(focusOn(field, false)) << "the switch did not show the password";
     look();
     (void)output({"xdotool", "type", "--delay", "100", std::string(kPassword)});
@@ -430,14 +414,10 @@ TEST_F(KeePassXCWizardRecordingX11Test,
     look();
     (void)output({"xdotool", "type", "--delay", "100", std::string(kPassword)});
     look();
-    click(*done);
+    click(dialog.button);
     const std::string saveAs = waitForWindow(*keePassXC, literalPattern(kSaveAs));
     ASSERT_FALSE(saveAs.empty()) << "the wizard did not take the password";
-    (void)output({"xdotool", "key", "F6"});
-    ASSERT_TRUE(eventually([&] { return !visibleWindow(program.pid()).empty(); }))
-        << "the window did not come back after the recording";
-    ASSERT_TRUE(eventually([&] { return testsupport::readBytes(project) != created; }))
-        << "the recording was not saved";
+    ASSERT_NO_FATAL_FAILURE(stopRecording(program, project, created));
 
     // Saved under the name it offers, the new database opens with the password: both fields had it.
     press(saveAs, "Return");

@@ -3,11 +3,11 @@
 // replays it into a fresh dialog, which prints what it was given. And a workflow that moves the focus
 // between two dialogs types into the one it focused.
 #include "TestSupport/FileBytes.h"
+#include "TestSupport/TestPaths.h"
 #include "VantrelCore/Document/Workflow.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
 #include "DesktopProgram.h"
-#include "TestSupport/TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,28 +56,14 @@ TEST_F(RealApplicationsX11Test, TypingIntoZenityIsOneStepThatReplays) {
     Program program(testsupport::kProgram, environment());
     const std::string window = waitForWindow(program);
     ASSERT_FALSE(window.empty());
-    const std::vector<std::string> before = projectFiles();
-    press(window, "ctrl+n");
-    std::string project;
-    ASSERT_TRUE(eventually([&] {
-        for (const std::string& name : projectFiles())
-            if (name.ends_with(".vantrel.json") &&
-                std::find(before.begin(), before.end(), name) == before.end())
-                project = tasksFolder() + "/" + name;
-        return !project.empty();
-    }));
+    const std::string project = newProject(window);
+    ASSERT_FALSE(project.empty());
     const std::string created = testsupport::readBytes(project);
 
-    press(window, "ctrl+shift+r");
-    ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty(); }))
-        << "the recording did not start (the window stayed)";
+    ASSERT_NO_FATAL_FAILURE(startRecording(program, window));
     (void)output({"xdotool", "windowactivate", "--sync", visibleWindow(dialog->pid(), title)});
     (void)output({"xdotool", "type", "--delay", "100", typed});
-    (void)output({"xdotool", "key", "F6"});
-    ASSERT_TRUE(eventually([&] { return !visibleWindow(program.pid()).empty(); }))
-        << "the window did not come back after the recording";
-    ASSERT_TRUE(eventually([&] { return testsupport::readBytes(project) != created; }))
-        << "the recording was not saved";
+    ASSERT_NO_FATAL_FAILURE(stopRecording(program, project, created));
     press(visibleWindow(program.pid()), "ctrl+q");
     EXPECT_EQ(program.waitForExit(), 0);
     EXPECT_EQ(accept(*dialog, title, folder_ / "recorded.txt"), typed) << "the typing did not reach zenity";

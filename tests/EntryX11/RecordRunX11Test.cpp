@@ -96,9 +96,7 @@ TEST_F(RecordRunX11Test, RecordedClickAndTypingRunAgain) {
     const std::string project = tasksFolder() + "/" + newProjects().front();
 
     // Recording puts the window away and shows the recording bar.
-    press(window, "ctrl+shift+r");
-    ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty(); }))
-        << "the recording did not start (the window stayed)";
+    ASSERT_NO_FATAL_FAILURE(startRecording(program, window));
     clickFixture("button");
     ASSERT_TRUE(eventually([&] { return count("button: pressed") == 1; }));
     clickFixture("name");

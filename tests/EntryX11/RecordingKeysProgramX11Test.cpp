@@ -49,9 +49,7 @@ TEST_F(RecordingKeysProgramX11Test, F5NeverReachesTheRecordedApplicationAndAKill
     const std::vector<std::string> before = projectFiles();
     press(window, "ctrl+n");
     ASSERT_TRUE(eventually([&] { return projectFiles().size() == before.size() + 1; }));
-    press(window, "ctrl+shift+r");
-    ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty(); }))
-        << "the recording did not start (the window stayed)";
+    ASSERT_NO_FATAL_FAILURE(startRecording(program, window));
 
     (void)output({"xdotool", "windowactivate", "--sync", fixtureWindow});
     (void)output({"xdotool", "key", "--delay", "100", "a", "F5", "F5", "b"});
