@@ -108,7 +108,9 @@ protected:
         {
             std::optional<testsupport::Pause> pause;
             if (busy > 0) pause.emplace(busy, 1500ms);
-            EXPECT_TRUE(xdotool({"click", "1"}));
+            // A person's click holds the button for a moment. GTK 4 may drop a press and release made
+            // at once when it takes them in late: a busy list then selects nothing.
+            EXPECT_TRUE(xdotool({"mousedown", "1", "sleep", "0.1", "mouseup", "1"}));
         }
         after();
         const std::vector<Activity> steps = recorder.stop();
