@@ -459,11 +459,15 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     // An answer given after the application took the key in tells where the key went, unless the focus
     // had left the key's element for none then, with no other element's gain since: a recording key held
     // by this program takes the keyboard from the application for a moment, and the element announces a
-    // loss and a regain, with the application's answers coming between them.
+    // loss and a regain, with the application's answers coming between them. The first answer after the
+    // regain may have been asked while the element had no focus, and so says nothing of its protection:
+    // a later one does.
     const auto tells = [&](const Answered& answer) {
-        const bool leftForNone =
-            key.focus.identity && !answer.mark.identity && answer.mark.moves == key.focus.moves;
-        return answer.taken >= key.eventsThrough && !leftForNone;
+        const bool noOtherElement = key.focus.identity && answer.mark.moves == key.focus.moves;
+        const bool leftForNone = noOtherElement && !answer.mark.identity;
+        const bool backUnread = noOtherElement && answer.mark.identity == key.focus.identity &&
+                                answer.mark.announcements != key.focus.announcements && !answer.secure;
+        return answer.taken >= key.eventsThrough && !leftForNone && !backUnread;
     };
     std::unique_lock lock(m_settleMutex);
     // Held until the application has answered for the key itself (or took in all it was sent without

@@ -54,7 +54,8 @@ class MainQueue;
 ///   took the key in, by itself or for an input before it, is announced before that answer. The element
 ///   may have lost the focus for none and regained it meanwhile (a recording key takes the keyboard for
 ///   a moment): the display server sends a window the keys it had before the loss, and an answer given
-///   while the element had no focus stands for none of them, the first after the regain does;
+///   while the element had no focus stands for none of them; the first after the regain that read the
+///   element's protection does;
 /// - that answer read the element as an unprotected field, in the answer itself (never a view
 ///   remembered from earlier), and none from the one heard last when the key came to it read it as a
 ///   password field;
