@@ -346,11 +346,14 @@ TEST_P(KeePassXCRecordingX11Test, TheMasterPasswordTypedWithItsFieldShownIsASecu
     // Locked again and the recording run: with no password to type, the run cannot unlock it; the
     // run keeps a copy of the workflow in the history.
     press(vault, "ctrl+l");
-    ASSERT_FALSE(waitForWindow(keePassXC, literalPattern(kLocked)).empty()) << "KeePassXC did not lock";
+    ASSERT_FALSE(waitForWindow(keePassXC, literalPattern(kLocked)).empty())
+        << "KeePassXC did not lock; the windows shown:\n"
+        << windowsShown();
     press(visibleWindow(program.pid()), "ctrl+r");
     ASSERT_TRUE(eventually([&] { return history().isArray() && history().asArray()->size() == 1; },
                            std::chrono::minutes(3)))
-        << "no run record";
+        << "no run record; the windows shown:\n"
+        << windowsShown();
     // KeePassXC's own answer to the Unlock the run clicked with the field left empty.
     EXPECT_FALSE(waitForWindow(keePassXC, literalPattern(kRefused)).empty())
         << "the run's Unlock had no answer";
