@@ -151,15 +151,7 @@ protected:
 
     /// The titles of the windows on the screen, one per line, for a failure to show where things stood.
     [[nodiscard]] static std::string windowsShown() {
-        std::string titles;
-        std::string windows = output({"xdotool", "search", "--onlyvisible", "--name", ""});
-        for (std::size_t start = 0; start < windows.size();) {
-            const std::size_t end = std::min(windows.find('\n', start), windows.size());
-            if (end > start)
-                titles += output({"xdotool", "getwindowname", windows.substr(start, end - start)});
-            start = end + 1;
-        }
-        return titles;
+        return output({"xdotool", "search", "--onlyvisible", "--name", "", "getwindowname", "%@"});
     }
 
     /// Waits for the program's window with the title (its main window by default) to show; empty (and a
