@@ -280,34 +280,56 @@ BENCHMARK_CAPTURE(BM_FindRecordedElement, MousepadTextArea, std::vector<std::str
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
-// A Stop while a request waits for an application that hangs (SIGSTOP): from the stop to the caller's
-// return, the answer dropped. Every request waits: the one in flight for the application, the later
-// ones for the worker.
-void BM_StopDuringAHungRequest(benchmark::State& state) {
+// The crowd fixture's list, which makes each item only when asked for it; none, with the benchmark
+// skipped, when there is no display or the list was not found.
+std::optional<AXElement> crowdList(benchmark::State& state, const Session& session) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
-        return;
+        return std::nullopt;
     }
-    const Session session(Toolkit::crowd);
     if (!session.ready()) {
         state.SkipWithError("the fixture did not show in the accessibility tree");
-        return;
+        return std::nullopt;
     }
     ElementSnapshot crowd;
     crowd.bundleId = session.application.bundleId;
     crowd.role = "AXList";
     crowd.title = "Crowd";
-    const auto found = session.inspector().find(crowd);
+    auto found = session.inspector().find(crowd);
     if (!found) {
         state.SkipWithError("the crowd list was not found");
-        return;
+        return std::nullopt;
     }
+    return std::move(found->element);
+}
+
+// The children of a list that states more than it holds: the first `kChildLimit`, each made by the
+// application when asked, as a spreadsheet's table makes its cells.
+void BM_ChildrenOfALargeList(benchmark::State& state) {
+    const Session session(Toolkit::crowd);
+    const auto list = crowdList(state, session);
+    if (!list) return;
+    for (auto _ : state) {
+        const auto children = session.inspector().children(*list);
+        if (children.size() != std::size_t(ATSPIAccessibility::kChildLimit))
+            state.SkipWithError("the list's children were not all read");
+    }
+}
+BENCHMARK(BM_ChildrenOfALargeList)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A Stop while a request waits for an application that hangs (SIGSTOP): from the stop to the caller's
+// return, the answer dropped. Every request waits: the one in flight for the application, the later
+// ones for the worker.
+void BM_StopDuringAHungRequest(benchmark::State& state) {
+    const Session session(Toolkit::crowd);
+    const auto list = crowdList(state, session);
+    if (!list) return;
     ::kill(session.fixture->pid(), SIGSTOP);
     for (auto _ : state) {
         std::stop_source stop;
         auto value = std::async(std::launch::async, [&] {
             const StopBinding bound(stop.get_token());
-            return session.accessibility->attribute(found->element, kAXValue);
+            return session.accessibility->attribute(*list, kAXValue);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const auto stopped = std::chrono::steady_clock::now();

@@ -23,10 +23,10 @@ typedef struct DBusMessageIter DBusMessageIter;
 typedef struct DBusPendingCall DBusPendingCall;
 
 // libatspi reads children one request each (`GetChildAtIndex`), and waits for each answer before the
-// next request. The walk sends its own requests on libatspi's connections, several before it waits,
-// and turns each reference of a `GetChildren` answer into libatspi's object as libatspi does for one
-// child, by this function: exported by libatspi, though not in its headers. A focus event heard on the
-// program's own connection names its object the same way.
+// next request. The reads of children and the walk send their own requests on libatspi's connections,
+// several before they wait, and turn each reference answered into libatspi's object as libatspi does
+// for one child, by this function: exported by libatspi, though not in its headers. A focus event heard
+// on the program's own connection names its object the same way.
 extern "C" {
 AtspiAccessible* _atspi_dbus_consume_accessible(DBusMessageIter* iter);
 }
@@ -87,6 +87,8 @@ namespace atspi {
 inline constexpr int kChildLimit = ATSPIAccessibility::kChildLimit;
 inline constexpr int kActionLimit = ATSPIAccessibility::kActionLimit;
 inline constexpr int kTextLimit = ATSPIAccessibility::kTextLimit;
+/// Requests for children (`childrenOf`) in flight at once at most.
+inline constexpr int kChildrenAskedAhead = 32;
 
 /// An element reference for an object: takes over the caller's reference.
 [[nodiscard]] AXElement adopt(const std::shared_ptr<ATSPIWorker>& worker, AtspiAccessible* owned);

@@ -123,22 +123,60 @@ bool ATSPIElement::isSameElement(const AXElementData& other) const {
 
 namespace atspi {
 
-DBusPendingCall* ask(AtspiAccessible* object, const char* method, const char* property) {
+namespace {
+
+constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
+
+// A request to the object's application, its arguments still to be added; null when the object names
+// no application.
+DBusMessage* requestTo(AtspiAccessible* object, const char* interface, const char* method) {
     const AtspiObject& base = object->parent;
     if (base.app == nullptr || base.app->bus == nullptr || base.app->bus_name == nullptr ||
         base.path == nullptr)
         return nullptr;
-    const char* interface = "org.a11y.atspi.Accessible";
-    DBusMessage* message = dbus_message_new_method_call(
-        base.app->bus_name, base.path, property != nullptr ? DBUS_INTERFACE_PROPERTIES : interface, method);
-    if (message == nullptr) return nullptr;
+    return dbus_message_new_method_call(base.app->bus_name, base.path, interface, method);
+}
+
+// Sends the request (when `built`) on libatspi's connection to the object's application and releases it.
+DBusPendingCall* sendRequest(AtspiAccessible* object, DBusMessage* message, bool built) {
     DBusPendingCall* pending = nullptr;
-    if ((property == nullptr || dbus_message_append_args(message, DBUS_TYPE_STRING, &interface,
-                                                         DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID)) &&
-        !dbus_connection_send_with_reply(base.app->bus, message, &pending, ATSPIWorker::kRequestTimeoutMs))
+    if (built && !dbus_connection_send_with_reply(object->parent.app->bus, message, &pending,
+                                                  ATSPIWorker::kRequestTimeoutMs))
         pending = nullptr;
     dbus_message_unref(message);
     return pending;
+}
+
+// Asks for the child at the index.
+DBusPendingCall* askChildAt(AtspiAccessible* object, dbus_int32_t index) {
+    DBusMessage* message = requestTo(object, kAccessibleInterface, "GetChildAtIndex");
+    if (message == nullptr) return nullptr;
+    return sendRequest(object, message,
+                       dbus_message_append_args(message, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID));
+}
+
+// The child an answer to `askChildAt` names, a reference of its own; null when it names none.
+AtspiAccessible* childAnswered(DBusMessage* reply) {
+    AtspiAccessible* child = nullptr;
+    DBusMessageIter iter;
+    if (reply != nullptr && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        g_strcmp0(dbus_message_get_signature(reply), "(so)") == 0 && dbus_message_iter_init(reply, &iter))
+        child = _atspi_dbus_consume_accessible(&iter);
+    if (reply != nullptr) dbus_message_unref(reply);
+    return child;
+}
+
+} // namespace
+
+DBusPendingCall* ask(AtspiAccessible* object, const char* method, const char* property) {
+    const char* interface = kAccessibleInterface;
+    DBusMessage* message =
+        requestTo(object, property != nullptr ? DBUS_INTERFACE_PROPERTIES : interface, method);
+    if (message == nullptr) return nullptr;
+    return sendRequest(object, message,
+                       property == nullptr ||
+                           dbus_message_append_args(message, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING,
+                                                    &property, DBUS_TYPE_INVALID));
 }
 
 DBusMessage* answer(DBusPendingCall* pending) {
@@ -209,15 +247,40 @@ std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit, boo
     if (error.failed() || count < 0) return children;
     const gint read = std::min({count, std::max(limit, 0), kChildLimit});
     children.reserve(static_cast<std::size_t>(read));
-    for (gint i = 0; i < read && !ATSPIWorker::abandoned(); ++i) {
-        ErrorSlot childError;
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &childError);
-        if (child == nullptr) continue;
-        if (childError.failed()) {
-            g_object_unref(child);
-            continue;
+    if (_atspi_accessible_test_cache(object, ATSPI_CACHE_CHILDREN)) {
+        // libatspi holds them: no request is made.
+        for (gint i = 0; i < read && !ATSPIWorker::abandoned(); ++i) {
+            ErrorSlot childError;
+            AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &childError);
+            if (child == nullptr) continue;
+            if (childError.failed()) {
+                g_object_unref(child);
+                continue;
+            }
+            children.push_back(child);
         }
-        children.push_back(child);
+    } else {
+        // A few requests in flight at once, so that the application answers one while the next is on its
+        // way instead of each waiting for a round trip; few, so that a read given up leaves the
+        // application few requests to answer before the next caller's.
+        std::deque<DBusPendingCall*> asked;
+        gint next = 0;
+        while (next < read || !asked.empty()) {
+            while (next < read && static_cast<int>(asked.size()) < kChildrenAskedAhead &&
+                   !ATSPIWorker::abandoned())
+                asked.push_back(askChildAt(object, next++));
+            if (asked.empty()) break;
+            DBusPendingCall* pending = asked.front();
+            asked.pop_front();
+            if (ATSPIWorker::abandoned()) {
+                if (pending != nullptr) {
+                    dbus_pending_call_cancel(pending);
+                    dbus_pending_call_unref(pending);
+                }
+                continue;
+            }
+            if (AtspiAccessible* child = childAnswered(answer(pending))) children.push_back(child);
+        }
     }
     if (whole != nullptr) *whole = count <= read && children.size() == static_cast<std::size_t>(count);
     return children;

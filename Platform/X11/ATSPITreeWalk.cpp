@@ -26,8 +26,8 @@ constexpr int kWalkStepElements = 256;
 // Elements whose role and children are asked for at once, ahead of their turn: the application answers
 // the requests one after the other, and the walk waits for it once rather than once per request.
 constexpr int kWalkAskedAhead = 64;
-// Children asked in one request (`GetChildren`) at most; more are read one request each, up to the
-// limit of children read.
+// Children asked in one request (`GetChildren`) at most; more are read one request each (a few in
+// flight at once), up to the limit of children read.
 constexpr int kWalkChildrenAtOnce = 500;
 
 // One element waiting in the walk's queue: a reference of its own (null for a window without a frame),

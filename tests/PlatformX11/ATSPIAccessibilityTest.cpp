@@ -308,11 +308,11 @@ TEST(ATSPIAccessibilityTest, StopEndsACallToAHungApplicationAndTheAbandonedWorkE
     EXPECT_TRUE(pressed.get());
     ASSERT_TRUE(fixture.printed("action: 0"));
     const std::vector<int> items = itemsBefore(fixture.lines(), "action: 0");
-    // Item 100 was in flight when the stop came; the next one is asked for only if AT-SPI's 1 s
-    // time-out for that request ran out before the stop.
+    // Item 100 and the few asked ahead of their turn were in flight when the stop came; one more is
+    // asked for only if AT-SPI's 1 s time-out for item 100 ran out before the stop.
     ASSERT_FALSE(items.empty());
     EXPECT_GE(items.back(), 100);
-    EXPECT_LE(items.back(), 101);
+    EXPECT_LE(items.back(), 100 + atspi::kChildrenAskedAhead);
 }
 
 TEST(ATSPIAccessibilityTest, NoExceptionLeavesTheWorkerAndAbandonedWorkLearnsOfIt) {
