@@ -76,9 +76,13 @@ if [[ -z $display ]]; then
   exit 1
 fi
 
+# The session's own caches start empty, but Mesa's compiled shaders stay where the user's desktop keeps
+# them: on this display's software GL, the first GTK 4 window of a session would otherwise compile them
+# all again, seconds of work on a loaded machine, which a person's desktop does once.
+shaders=${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mesa_shader_cache}
 set +e
 env DISPLAY=":$display" XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data" \
-  XDG_CONFIG_HOME="$runtime/config" XDG_CACHE_HOME="$runtime/cache" \
+  XDG_CONFIG_HOME="$runtime/config" XDG_CACHE_HOME="$runtime/cache" MESA_SHADER_CACHE_DIR="$shaders" \
   dbus-run-session -- "$0" --inside-bus "$@"
 status=$?
 set -e
