@@ -149,6 +149,12 @@ protected:
         return windows.substr(0, windows.find('\n'));
     }
 
+    /// The active window, as `visibleWindow` names it; empty when there is none.
+    [[nodiscard]] static std::string activeWindow() {
+        const std::string window = output({"xdotool", "getactivewindow"});
+        return window.substr(0, window.find('\n'));
+    }
+
     /// The titles of the windows on the screen, one per line, for a failure to show where things stood.
     [[nodiscard]] static std::string windowsShown() {
         return output({"xdotool", "search", "--onlyvisible", "--name", "", "getwindowname", "%@"});
@@ -198,6 +204,10 @@ protected:
         (void)output({"xdotool", "key", "F6"});
         ASSERT_TRUE(eventually([&] { return !visibleWindow(program.pid()).empty(); }))
             << "the window did not come back after the recording";
+        // It asks to be the active window only once it has handled its own mapping, which a loaded
+        // machine delays: until then, keys pressed into another window may yet go to it.
+        ASSERT_TRUE(eventually([&] { return activeWindow() == visibleWindow(program.pid()); }))
+            << "the window came back but was not made the active one";
         ASSERT_TRUE(eventually([&] { return testsupport::readBytes(project) != before; }))
             << "the recording was not saved";
     }
