@@ -350,10 +350,14 @@ TEST_P(KeePassXCRecordingX11Test, TheMasterPasswordTypedWithItsFieldShownIsASecu
         << "KeePassXC did not lock; the windows shown:\n"
         << windowsShown();
     press(visibleWindow(program.pid()), "ctrl+r");
-    ASSERT_TRUE(eventually([&] { return history().isArray() && history().asArray()->size() == 1; },
-                           std::chrono::minutes(3)))
-        << "no run record; the windows shown:\n"
+    const auto recorded = [&] { return history().isArray() && history().asArray()->size() == 1; };
+    // The window goes away while the run runs: a key that did not start it is told from a run that
+    // did not end.
+    ASSERT_TRUE(eventually([&] { return visibleWindow(program.pid()).empty() || recorded(); }))
+        << "the run did not start; the windows shown:\n"
         << windowsShown();
+    ASSERT_TRUE(eventually(recorded, std::chrono::minutes(3))) << "no run record; the windows shown:\n"
+                                                               << windowsShown();
     // KeePassXC's own answer to the Unlock the run clicked with the field left empty.
     EXPECT_FALSE(waitForWindow(keePassXC, literalPattern(kRefused)).empty())
         << "the run's Unlock had no answer";
