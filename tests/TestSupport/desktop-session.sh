@@ -79,7 +79,7 @@ fi
 # The session's own caches start empty, but Mesa's compiled shaders stay where the user's desktop keeps
 # them: on this display's software GL, the first GTK 4 window of a session would otherwise compile them
 # all again, seconds of work on a loaded machine, which a person's desktop does once.
-shaders=${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mesa_shader_cache}
+shaders=${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-$runtime}/.cache}/mesa_shader_cache}
 set +e
 env DISPLAY=":$display" XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data" \
   XDG_CONFIG_HOME="$runtime/config" XDG_CACHE_HOME="$runtime/cache" MESA_SHADER_CACHE_DIR="$shaders" \
