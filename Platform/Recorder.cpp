@@ -353,6 +353,10 @@ void Recorder::handle(const ObservedInput& input) {
         arrival.lastAnswer = lastAnswer;
         arrival.eventsThrough = eventsBefore + events;
         arrival.focus = m_desktop.accessibility.focusMark();
+        // Which window took the key is known only now: by the time it is looked up, the person may have
+        // gone to the program's own window (to stop the recording) while the application was busy.
+        if (input.kind == ObservedInput::Kind::keyDown)
+            arrival.intoOwnWindow = m_desktop.workspace.focusedProcess() == m_ownPid;
     }
     push(std::move(arrival));
 }
@@ -412,6 +416,8 @@ void Recorder::take(Activity step) {
 
 void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
+    // Typing into the program's own windows (its entry form) is not recorded.
+    if (key && arrival.intoOwnWindow) return;
     const KeyField field = key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt};
     const bool known = field.kind != KeyField::Kind::unknown;
     std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
@@ -767,8 +773,6 @@ std::optional<RawInput> Recorder::rawInput(const ObservedInput& input, double ti
     case ObservedInput::Kind::mouseDown:
         break;
     case ObservedInput::Kind::keyDown: {
-        // Typing into the program's own windows (its entry form) is not recorded.
-        if (m_inspector.focusedApplicationPid() == m_ownPid) return std::nullopt;
         std::optional<std::string> characters;
         if (input.characters && !input.characters->empty())
             characters = firstUnits(*input.characters, kKeyTextUnits);

@@ -188,6 +188,8 @@ private:
         std::uint64_t lastAnswer = 0;
         /// The display events of the inputs before it and of itself (`m_displayEvents` once it came).
         std::uint64_t eventsThrough = 0;
+        /// Keys: the program's own window had the keyboard when it came.
+        bool intoOwnWindow = false;
     };
     /// One answer of the application, in the order they came.
     struct Answered {
@@ -247,7 +249,7 @@ private:
     /// the application, or `kFocusSettleBound` in all.
     [[nodiscard]] bool awaitLookups(std::chrono::milliseconds bound);
     /// `focusIdentity` names a key's field; `fieldKnown` false records the key as typed into a field
-    /// that cannot be known.
+    /// that cannot be known. A key typed into the program's own window is taken out earlier, in `take`.
     [[nodiscard]] std::optional<RawInput> rawInput(const ObservedInput& input, double time,
                                                    const std::optional<std::string>& focusIdentity,
                                                    bool fieldKnown);

@@ -10,6 +10,7 @@
 #include "ManualMainQueue.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -419,6 +420,50 @@ TEST_F(BusyApplicationTest, AFocusThatWentAwayAndCameBackLeavesTheKeysUnknown) {
     gate.open();
     const auto steps = busy->stop();
     EXPECT_FALSE(holdsAPasswordCharacter(steps)) << testing::PrintToString(stepTexts(steps));
+}
+
+// The person types while the application is busy, then goes to the program's own window (to press
+// Stop) before the application has answered for those keys: they went to the application all the same,
+// and each of them ends in a step, in the clear or secure, never dropped as typing into the program.
+TEST_F(BusyApplicationTest, KeysTypedBeforeTheProgramsWindowIsActivatedAllEndInSteps) {
+    FakeApplication& own = fake.addApplication(application(fake.ownProcessId(), "org.example.own", "Own"));
+    FakeElement& ownField = own.addWindow("Own", Rect{900, 40, 400, 300}).addChild("AXTextField");
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    whileBusy(userKey(2, "d"));
+    fake.userInput(userKey(kKeyH, "h"));
+    fake.focus(ownField);
+    gate.open();
+    const auto steps = busy->stop();
+    std::vector<std::string> names;
+    for (const Activity& step : steps)
+        names.push_back(step.name());
+    // "d" and "h" are in doubt (the application answered only once the program's window had the
+    // keyboard): secure, and the typing they join with them.
+    const bool kept = names == std::vector<std::string>{"Type \u201Cbdh\u201D"} ||
+                      std::count(names.begin(), names.end(), kSecureTypeName) == 1;
+    EXPECT_TRUE(kept) << testing::PrintToString(names);
+}
+
+// Typing into the program's own window is not recorded, however late the keys are looked up: the
+// application recorded in is active again by then.
+TEST_F(BusyApplicationTest, KeysTypedIntoTheProgramsWindowStayOutWhenLookedUpLate) {
+    FakeApplication& own = fake.addApplication(application(fake.ownProcessId(), "org.example.own", "Own"));
+    FakeElement& ownField = own.addWindow("Own", Rect{900, 40, 400, 300}).addChild("AXTextField");
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    whileBusy(userKey(2, "d"));
+    fake.focus(ownField);
+    fake.userInput(userKey(kKeyH, "h"));
+    fake.focus(name);
+    gate.open();
+    std::string typed;
+    for (const Activity& step : busy->stop()) {
+        if (const JSONValue* text = step.property("text")) typed += text->stringValue().value_or("");
+    }
+    EXPECT_EQ(typed.find('h'), std::string::npos) << typed;
 }
 
 // A key pressed while the recording is paused is not recorded, but the application takes it in all
