@@ -9,8 +9,9 @@
 #            the desktop applications the examples and the record-and-replay tests open (zenity,
 #            gnome-calculator, mousepad, gnome-text-editor for a GTK 4 "Text Editor" that desktops list
 #            before Mousepad, and speedcrunch for a Qt 5 application), keepassxc (a Qt 5 password manager
-#            whose database is unlocked while recording), and stress-ng, the CPU burner of
-#            tests/TestSupport/soak.sh
+#            whose database is unlocked while recording), Firefox ESR, LibreOffice Writer and Calc with
+#            their GTK 3 plug-in (a web form, a document and a sheet recorded and replayed), LXTerminal (a
+#            terminal's hidden input), and stress-ng, the CPU burner of tests/TestSupport/soak.sh
 #   browser  Chromium and its WebDriver
 #   desktop  an X server session for desktop tests: Xvfb, a window manager, the accessibility bus, D-Bus,
 #            the keyring, Tesseract's English data, a font for rendered test text, xdotool (the user's
@@ -37,7 +38,8 @@ declare -A groups=(
           zip unzip curl zsh bash python3
           python3-xlsxwriter python3-openpyxl python3-aiosmtpd
           dovecot-imapd openssl libsaxonhe-java default-jre-headless
-          zenity gnome-calculator mousepad gnome-text-editor speedcrunch keepassxc stress-ng"
+          zenity gnome-calculator mousepad gnome-text-editor speedcrunch keepassxc stress-ng
+          firefox-esr libreoffice-writer libreoffice-calc libreoffice-gtk3 lxterminal"
   [browser]="chromium chromium-driver"
   [desktop]="xvfb openbox at-spi2-core dbus dbus-x11 xauth gnome-keyring libsecret-tools
              tesseract-ocr-eng fonts-dejavu-core xdotool zenity"

@@ -1,6 +1,7 @@
 // tests/EntryX11/EntryX11TestMain.cpp: the entry point of the program tests: a Qt application on the
 // test session's display, through which the tests take screenshots of the whole screen; a widgets one,
 // for the program's own desktop services and their panels.
+#include "TestSupport/CaseProcesses.h"
 #include "VantrelCore/Support/ProcessSetup.h"
 
 #include <QtWidgets/QApplication>
@@ -9,6 +10,8 @@
 int main(int argc, char** argv) {
     vantrel::prepareProcess();
     testing::InitGoogleTest(&argc, argv);
+    // Each case runs in a program of its own: whatever it started ends with it.
+    vantrel::testsupport::endCaseProcessesWithTheProgram();
     // Without a display (test discovery outside the session) the tests skip; Qt still needs a platform.
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication application(argc, argv);

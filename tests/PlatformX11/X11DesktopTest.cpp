@@ -220,8 +220,15 @@ TEST_P(X11DesktopTest, HitTestGivesTheDeepestElementAtThePoint) {
     EXPECT_EQ(hit->title, "Press Me");
     EXPECT_EQ(hit->windowTitle, fixture->title());
     EXPECT_EQ(hit->bundleId, application().bundleId);
-    // Nothing under a point of the empty desktop.
-    EXPECT_FALSE(inspector().snapshot(Point{1900, 1060}));
+    // Nothing under a point of the empty desktop: one that no window covers now, whatever else is open.
+    std::optional<Point> empty;
+    for (double y = 1070; y > 0 && !empty; y -= 30) {
+        for (double x = 1910; x > 0 && !empty; x -= 30) {
+            if (!desktop->desktop().workspace.processAt(Point{x, y})) empty = Point{x, y};
+        }
+    }
+    ASSERT_TRUE(empty) << "windows cover the whole screen";
+    EXPECT_FALSE(inspector().snapshot(*empty)) << empty->x << "," << empty->y;
 }
 
 // GTK 4 gives its extents relative to its window and answers no element at a point: the frames and the

@@ -1,6 +1,7 @@
 // tests/PlatformX11/X11TestMain.cpp: the entry point of the tests that need the X display of the test
 // session: a Qt application on that display, so tests can show windows.
 #include "Platform/X11/TesseractRecognizer.h"
+#include "TestSupport/CaseProcesses.h"
 #include "VantrelCore/Support/ProcessSetup.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     vantrel::runWithSingleThreadedOpenMP(argv);
     vantrel::prepareProcess();
     testing::InitGoogleTest(&argc, argv);
+    // Each case runs in a program of its own: whatever it started ends with it.
+    vantrel::testsupport::endCaseProcessesWithTheProgram();
     // Without a display (test discovery outside the session) the tests skip; Qt still needs a platform.
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication application(argc, argv);

@@ -23,6 +23,13 @@ if [[ ${1-} == --inside-bus ]]; then
   trap finish EXIT
   trap 'exit 130' INT TERM
 
+  # The desktop's own menu starts nothing here: a right click on the empty desktop (a test's, or one
+  # left open by a test and clicked by the next) would otherwise start whatever the system's menu lists,
+  # an office suite or a terminal that outlives every test.
+  mkdir -p "$XDG_CONFIG_HOME/openbox"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<openbox_menu xmlns="http://openbox.org/"><menu id="root-menu" label="Desktop"/></openbox_menu>' \
+    >"$XDG_CONFIG_HOME/openbox/menu.xml"
   openbox --sm-disable >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
   started+=($!)
   # An empty password on standard input makes (or unlocks) the login collection.
@@ -60,7 +67,10 @@ trap finish EXIT
 trap 'exit 130' INT TERM
 
 # Xvfb picks a free display and writes its number to the descriptor once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 &
+# Without auto-repeat: a key that the tests' typing tool holds only because a loaded machine kept it
+# from running (longer than the repeat delay) would otherwise reach the application twice, as no
+# person's key press does.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -r 3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 200); do
   if [[ -s $runtime/display ]] && [[ $(tail -c 1 "$runtime/display" | od -An -c) == *'\n'* ]]; then break; fi
