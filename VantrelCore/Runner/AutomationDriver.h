@@ -27,8 +27,8 @@ class ElementSnapshot;
 struct ResolvedTarget {
     Rect frame;
     std::function<bool()> focus;
-    std::function<std::optional<Rect>()> show;
-    std::function<bool(Point)> isAt;
+    std::function<std::optional<Rect>()> show = {};
+    std::function<bool(Point)> isAt = {};
 };
 
 /// What the driver reports about a live element.
