@@ -453,6 +453,28 @@ std::optional<AXInspector::Scored> AXInspector::scoreBy(const Read& read, const 
     return scored;
 }
 
+std::optional<Rect> AXInspector::scrollIntoView(const AXElement& element) const {
+    (void)m_accessibility->performAction(element, kAXScrollToVisible);
+    return frame(element);
+}
+
+bool AXInspector::isAt(const AXElement& element, Point point) const {
+    if (m_workspace->processAt(point) == m_workspace->ownProcessId()) return false;
+    const auto found = m_accessibility->elementAt(point);
+    if (!found) return false;
+    std::optional<AXElement> current = found;
+    for (int examined = 0; examined < kWindowSearchLimit && current; ++examined) {
+        if (*current == element) return true;
+        current = this->element(*current, kAXParent);
+    }
+    // A window is known both as the window system's and as the frame its toolkit states, two elements
+    // that never compare equal: the one is told from the other by process and title.
+    if (string(element, kAXRole) != kAXWindowRole) return false;
+    const auto window = this->window(*found);
+    const auto title = string(element, kAXTitle);
+    return window && title && pid(*found) == pid(element) && string(*window, kAXTitle) == title;
+}
+
 bool AXInspector::focus(const AXElement& element) const {
     return m_accessibility->setAttribute(element, kAXFocused, true);
 }

@@ -129,6 +129,14 @@ public:
     [[nodiscard]] std::optional<double> matchScore(const AXElement& element,
                                                    const ElementSnapshot& snapshot) const;
 
+    /// Asks the element's toolkit to scroll it into view, and gives its frame afterwards (`frame`).
+    /// A refusal is no failure: an element already in view needs no scrolling.
+    [[nodiscard]] std::optional<Rect> scrollIntoView(const AXElement& element) const;
+    /// Whether a click at the screen point lands on the element: the element at the point is the
+    /// element or lies inside it (40 levels at most), or, for a window, is in that window. False where
+    /// nothing answers for the point and over the program's own windows, which are never asked.
+    [[nodiscard]] bool isAt(const AXElement& element, Point point) const;
+
     /// Gives the element the keyboard focus; false when refused.
     bool focus(const AXElement& element) const;
     /// Raises the window and makes it main; refusals are ignored.

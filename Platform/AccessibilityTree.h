@@ -92,6 +92,8 @@ inline constexpr std::string_view kAXFocusedWindow = "AXFocusedWindow";
 // Action names.
 inline constexpr std::string_view kAXPress = "AXPress";
 inline constexpr std::string_view kAXRaise = "AXRaise";
+/// Scrolls whatever holds the element until it is in view; refused where the toolkit cannot.
+inline constexpr std::string_view kAXScrollToVisible = "AXScrollToVisible";
 
 /// How long one request may take before it counts as failed: requests through the system-wide
 /// element (focus, element at a point) and requests to an application's elements. An application
@@ -212,7 +214,7 @@ public:
     /// Writes the attribute; false when the application refused it or did not answer.
     virtual bool setAttribute(const AXElement& element, std::string_view name,
                               const AXAttributeValue& value) = 0;
-    /// Performs the action (`AXPress`, `AXRaise`); false when refused or unanswered.
+    /// Performs the action (`AXPress`, `AXRaise`, `AXScrollToVisible`); false when refused or unanswered.
     virtual bool performAction(const AXElement& element, std::string_view action) = 0;
 
     /// The deepest element at the screen point, asked through the system-wide element; absent when

@@ -71,8 +71,9 @@ public:
 
     /// Searches until the deadline (now plus the time-out, at least 0), pausing 250 ms after each
     /// failed search; the deadline is tested only after a pause, so a miss always includes one pause.
-    /// The target's frame is where the element is now; its focus action may be called at any time
-    /// and tells whether the element took the focus.
+    /// The target's frame is where the element is now; its functions may be called at any time: focus
+    /// tells whether the element took the focus, show is the inspector's `scrollIntoView` and isAt
+    /// its `isAt`.
     std::optional<ResolvedTarget> resolve(const ElementSnapshot& element, double timeout,
                                           std::stop_token stop) override;
     /// As `resolve`, but a time-out of 0 or less (or NaN) searches once without pausing.

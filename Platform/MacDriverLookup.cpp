@@ -14,17 +14,20 @@ std::optional<ResolvedTarget> MacDriver::resolve(const ElementSnapshot& element,
     while (true) {
         throwIfStopped(stop);
         if (auto found = m_inspector.find(element)) {
-            // The focus action may outlive this call: it holds its own copy of the inspector.
-            return ResolvedTarget{found->frame,
-                                  [inspector = m_inspector, target = std::move(found->element)] {
-                                      // Giving the focus again to what holds it is not harmless everywhere:
-                                      // a GTK entry then selects its whole text, and the keys that follow
-                                      // replace it.
-                                      const auto focused = inspector.attribute(target, kAXFocused);
-                                      const auto* flag = focused ? std::get_if<bool>(&*focused) : nullptr;
-                                      if (flag != nullptr && *flag) return true;
-                                      return inspector.focus(target);
-                                  }};
+            // The target's functions may outlive this call: each holds its own copy of the inspector.
+            const AXElement target = std::move(found->element);
+            return ResolvedTarget{
+                found->frame,
+                [inspector = m_inspector, target] {
+                    // Giving the focus again to what holds it is not harmless everywhere: a GTK entry
+                    // then selects its whole text, and the keys that follow replace it.
+                    const auto focused = inspector.attribute(target, kAXFocused);
+                    const auto* flag = focused ? std::get_if<bool>(&*focused) : nullptr;
+                    if (flag != nullptr && *flag) return true;
+                    return inspector.focus(target);
+                },
+                [inspector = m_inspector, target] { return inspector.scrollIntoView(target); },
+                [inspector = m_inspector, target](Point point) { return inspector.isAt(target, point); }};
         }
         throwIfStopped(stop);
         wait(kPollInterval, stop);

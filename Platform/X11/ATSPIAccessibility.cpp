@@ -353,7 +353,14 @@ bool ATSPIAccessibility::performAction(const AXElement& element, std::string_vie
         if (action != kAXRaise || m_windows == nullptr || !windowNamed(m_windows, data.window)) return false;
         return m_windows->activate(data.window);
     }
-    if (data.kind != Kind::object || action != kAXPress) return false;
+    if (data.kind != Kind::object) return false;
+    if (action == kAXScrollToVisible) {
+        const auto done =
+            m_worker->call([keep = element] { return atspi::scrollObjectIntoView(dataOf(keep).object); },
+                           kCallBound, boundStop());
+        return done.value_or(false);
+    }
+    if (action != kAXPress) return false;
     const auto done = m_worker->call([keep = element] { return atspi::pressObject(dataOf(keep).object); },
                                      kCallBound, boundStop());
     return done.value_or(false);

@@ -135,6 +135,9 @@ struct ApplicationListing {
 [[nodiscard]] bool setObjectAttribute(AtspiAccessible* object, std::string_view name,
                                       const AXAttributeValue& value);
 [[nodiscard]] bool pressObject(AtspiAccessible* object);
+/// Asks the toolkit to scroll the object into view (the Component interface's scroll-to); false when
+/// it has no such interface or refuses.
+[[nodiscard]] bool scrollObjectIntoView(AtspiAccessible* object);
 /// The deepest object under the screen point, descending from the object.
 [[nodiscard]] AtspiAccessible* deepestAt(AtspiAccessible* object, Point point);
 /// The deepest showing object whose extents hold the point below the window object, children tried

@@ -556,6 +556,13 @@ bool pressObject(AtspiAccessible* object) {
     return atspi_action_do_action(action.get(), chosen, &error) && !error.failed();
 }
 
+bool scrollObjectIntoView(AtspiAccessible* object) {
+    GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(object));
+    if (!component) return false;
+    ErrorSlot error;
+    return atspi_component_scroll_to(component.get(), ATSPI_SCROLL_ANYWHERE, &error) && !error.failed();
+}
+
 AtspiAccessible* deepestAt(AtspiAccessible* object, Point point) {
     AtspiAccessible* current = static_cast<AtspiAccessible*>(g_object_ref(object));
     for (int level = 0; level < 64 && !ATSPIWorker::abandoned(); ++level) {

@@ -52,7 +52,7 @@ void click(WorkflowRunner& runner, const Activity& step, const RunScope& scope) 
     }
     const Point point = plainString(step, "selectorEngine") == std::optional<std::string>("ocr")
                             ? ocrPoint(runner, step, scope)
-                            : targetPoint(runner, step, true);
+                            : targetPoint(runner, step, true, TargetReach::onElement);
     // A present "button" overrides "clickType" entirely, so "left" with "double" clicks once.
     std::optional<std::string> word = plainString(step, "button");
     if (!word) word = plainString(step, "clickType");
@@ -64,7 +64,7 @@ void click(WorkflowRunner& runner, const Activity& step, const RunScope& scope) 
 }
 
 void hover(WorkflowRunner& runner, const Activity& step, const RunScope&) {
-    runner.driver().move(targetPoint(runner, step, false), runner.stopToken());
+    runner.driver().move(targetPoint(runner, step, false, TargetReach::onElement), runner.stopToken());
     const std::int64_t dwell = plainInteger(step, "duration").value_or(500);
     if (dwell >= 1) runner.sleep(std::chrono::milliseconds(std::min(dwell, kMaxDwellMs)));
 }

@@ -9,6 +9,9 @@
 #include "VantrelCore/Runner/WorkflowRunner.h"
 #include "VantrelCore/Support/StepFailure.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +20,7 @@ namespace vantrel {
 namespace {
 
 constexpr std::int64_t kDefaultTimeoutMs = 5000;
+constexpr auto kReachPoll = std::chrono::milliseconds(250);
 
 // (0, 0) is what a recorder writes when it saw no point, so it never counts as one.
 std::optional<Point> recordedPoint(const Activity& step) {
@@ -30,13 +34,37 @@ std::string place(const ElementSnapshot& element) {
     return element.appName ? " in " + *element.appName : std::string();
 }
 
+std::int64_t timeoutMs(const Activity& step) {
+    return plainInteger(step, "timeout").value_or(kDefaultTimeoutMs);
+}
+
 double timeoutSeconds(const Activity& step) {
-    return desktop::seconds(plainInteger(step, "timeout").value_or(kDefaultTimeoutMs));
+    return desktop::seconds(timeoutMs(step));
+}
+
+// The point at the same relative place inside the frame.
+Point placed(const Rect& frame, Point relative) {
+    return Point{frame.x + frame.width * relative.x, frame.y + frame.height * relative.y};
+}
+
+// The element's point once the element is shown and under it; nothing when it has gone or is still
+// not there at the deadline. A list may take a moment to scroll, and a window just brought forward
+// to be stacked over the one that hid it, so a miss is tried again until the step's time-out.
+std::optional<Point> reachedPoint(WorkflowRunner& runner, const ResolvedTarget& found, Point relative,
+                                  std::chrono::steady_clock::time_point deadline) {
+    while (true) {
+        const std::optional<Rect> shown = found.show ? found.show() : std::optional<Rect>(found.frame);
+        if (!shown) return std::nullopt;
+        const Point point = placed(*shown, relative);
+        if (!found.isAt || found.isAt(point)) return point;
+        if (!(runner.now() < deadline)) return std::nullopt;
+        runner.sleep(kReachPoll);
+    }
 }
 
 } // namespace
 
-Point targetPoint(WorkflowRunner& runner, const Activity& step, bool required) {
+Point targetPoint(WorkflowRunner& runner, const Activity& step, bool required, TargetReach reach) {
     const double offsetX = plainNumber(step, "offsetX").value_or(0);
     const double offsetY = plainNumber(step, "offsetY").value_or(0);
     const std::optional<Point> point = recordedPoint(step);
@@ -48,18 +76,20 @@ Point targetPoint(WorkflowRunner& runner, const Activity& step, bool required) {
     }
 
     activateRecordedApp(runner, step);
+    // A negative time-out is one try, as the driver counts it.
+    const auto deadline = desktop::deadlineAfter(runner.now(), std::max<std::int64_t>(timeoutMs(step), 0));
     const std::optional<ResolvedTarget> found =
         runner.driver().resolve(*element, timeoutSeconds(step), runner.stopToken());
     if (found) {
-        double relX = 0.5;
-        double relY = 0.5;
+        Point relative{0.5, 0.5};
         const std::optional<Rect>& frame = element->frame;
-        if (point && frame && frame->width > 0 && frame->height > 0 && frame->contains(*point)) {
-            relX = (point->x - frame->x) / frame->width;
-            relY = (point->y - frame->y) / frame->height;
-        }
-        const Rect& live = found->frame;
-        return Point{live.x + live.width * relX + offsetX, live.y + live.height * relY + offsetY};
+        if (point && frame && frame->width > 0 && frame->height > 0 && frame->contains(*point))
+            relative = Point{(point->x - frame->x) / frame->width, (point->y - frame->y) / frame->height};
+        // The offsets are left out of the check: they move the pointer off the element on purpose.
+        const std::optional<Point> at = reach == TargetReach::onElement
+                                            ? reachedPoint(runner, *found, relative, deadline)
+                                            : std::optional<Point>(placed(found->frame, relative));
+        if (at) return Point{at->x + offsetX, at->y + offsetY};
     }
     if (point && isTruthy(step, "allowFallbackCoordinates")) {
         runner.log("Target " + element->label() + " not found; using recorded position.", LogLevel::warning);

@@ -18,11 +18,17 @@ namespace vantrel {
 
 class ElementSnapshot;
 
-/// The live counterpart of a recorded element. `focus` may be called from any thread; it gives the
-/// element keyboard focus and tells whether that worked.
+/// The live counterpart of a recorded element. Its functions may be called from any thread, at any
+/// time after the lookup. `focus` gives the element keyboard focus and tells whether that worked.
+/// `show` brings the element into view where its toolkit can (a row scrolled into its list) and gives
+/// its frame then; absent when it has gone. `isAt` tells whether the element under the screen point is
+/// this element or lies inside it, as a click there would find it. A driver that cannot tell leaves
+/// `show` and `isAt` empty: the element then counts as shown at `frame`, every point as on it.
 struct ResolvedTarget {
     Rect frame;
     std::function<bool()> focus;
+    std::function<std::optional<Rect>()> show = {};
+    std::function<bool(Point)> isAt = {};
 };
 
 /// What the driver reports about a live element.

@@ -1,8 +1,14 @@
 // tests/DesktopActivities/TargetResolutionTest.cpp: recorded targets turned into points, applications
 // and live elements, through the steps that use them.
+#include "VantrelCore/Support/Numbers.h"
+
 #include "DesktopActivities/DesktopStepCase.h"
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantrel {
@@ -136,6 +142,107 @@ const std::vector<StepCase>& targetCases() {
 
 TEST(TargetResolutionTest, RecordedTargets) {
     for (const StepCase& c : targetCases())
+        testsupport::runStepCase(c);
+}
+
+// Found at `found`; shown at `shown` (absent: it has gone); the point is on it as `onIt` answers in
+// turn, the last answer repeated. Both are logged among the driver's calls.
+std::function<void(RunHarness&)> reachable(Rect found, std::optional<Rect> shown, std::vector<bool> onIt) {
+    return [=](RunHarness& h) {
+        auto answers = std::make_shared<std::deque<bool>>(onIt.begin(), onIt.end());
+        h.driver.resolveAnswers = {ResolvedTarget{found, [] { return true; },
+                                                  [&driver = h.driver, shown] {
+                                                      driver.appendCall("show");
+                                                      return shown;
+                                                  },
+                                                  [&driver = h.driver, answers](Point at) {
+                                                      driver.appendCall("isAt(" + numberText(at.x) + " " +
+                                                                        numberText(at.y) + ")");
+                                                      const bool answer = answers->front();
+                                                      if (answers->size() > 1) answers->pop_front();
+                                                      return answer;
+                                                  }}};
+    };
+}
+
+// A click or a hover acts on whatever is under its point: the element is brought into view and must be
+// there, or the step fails as if it were not found. A scroll and a recorded point are taken as they are.
+const std::vector<StepCase>& reachCases() {
+    const Rect below{100, 900, 200, 50};
+    const Rect inView{100, 300, 200, 50};
+    static const std::vector<StepCase> cases = {
+        {.name = "ClickWhereTheElementWasScrolledTo",
+         .type = "click",
+         .properties = R"({"x": 150, "y": 110})",
+         .recorded = true,
+         .script = reachable(below, inView, {true}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "show", "isAt(150 310)",
+                   "click(150 310, left, false)"}},
+        {.name = "HoverWhereTheElementWasScrolledTo",
+         .type = "hover",
+         .properties = R"({"duration": 0})",
+         .recorded = true,
+         .script = reachable(below, inView, {true}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "show", "isAt(200 325)",
+                   "move(200 325)"}},
+        {.name = "AnElementThatHasGoneIsNotFound",
+         .type = "click",
+         .recorded = true,
+         .script = reachable(below, std::nullopt, {true}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "show"},
+         .failure = "Could not find \u201cSave\u201d button in Editor. Is the app open and showing it?"},
+        {.name = "AnotherElementAtThePointIsNoClickUntilTheTimeOut",
+         .type = "click",
+         .properties = R"({"timeout": 500})",
+         .recorded = true,
+         .script = reachable(below, below, {false}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 0.5)", "show", "isAt(200 925)",
+                   "sleep(250)", "show", "isAt(200 925)", "sleep(250)", "show", "isAt(200 925)"},
+         .failure = "Could not find \u201cSave\u201d button in Editor. Is the app open and showing it?"},
+        {.name = "TimeOutZeroChecksOnce",
+         .type = "hover",
+         .properties = R"({"timeout": 0})",
+         .recorded = true,
+         .script = reachable(below, below, {false}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 0)", "show", "isAt(200 925)"},
+         .failure = "Could not find \u201cSave\u201d button in Editor. Is the app open and showing it?"},
+        {.name = "TheElementComesUnderThePointLater",
+         .type = "click",
+         .recorded = true,
+         .script = reachable(below, inView, {false, true}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "show", "isAt(200 325)",
+                   "sleep(250)", "show", "isAt(200 325)", "click(200 325, left, false)"}},
+        {.name = "OffsetsMoveTheClickOffTheCheckedPoint",
+         .type = "click",
+         .properties = R"({"offsetX": 300, "offsetY": -5})",
+         .recorded = true,
+         .script = reachable(below, inView, {true}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "show", "isAt(200 325)",
+                   "click(500 320, left, false)"}},
+        {.name = "UnreachedFallsBackToTheRecordedPointWhenAllowed",
+         .type = "click",
+         .properties = R"({"x": 150, "y": 110, "timeout": 0, "allowFallbackCoordinates": true})",
+         .recorded = true,
+         .script = reachable(below, below, {false}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 0)", "show", "isAt(150 910)",
+                   "click(150 110, left, false)"},
+         .events = {"log warning: Target \u201cSave\u201d button not found; using recorded position."}},
+        {.name = "ScrollTakesTheFrameAsFound",
+         .type = "scroll",
+         .recorded = true,
+         .script = reachable(below, inView, {false}),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "scroll(200 925, down, 120)"}},
+        {.name = "RecordedPointWithoutElementIsClickedAsItIs",
+         .type = "click",
+         .properties = R"({"x": 150, "y": 110})",
+         .script = reachable(below, std::nullopt, {false}),
+         .calls = {"click(150 110, left, false)"}},
+    };
+    return cases;
+}
+
+TEST(TargetResolutionTest, ClicksAndHoversReachTheElementItself) {
+    for (const StepCase& c : reachCases())
         testsupport::runStepCase(c);
 }
 

@@ -1,12 +1,21 @@
-// tests/Platform/MacDriverLookupTest.cpp: polling for a recorded element until a deadline, and the required
-// lookup.
+// tests/Platform/MacDriverLookupTest.cpp: polling for a recorded element until a deadline, the required
+// lookup, and a click that must reach the element it found.
 #include "Platform/MacDriver.h"
+#include "VantrelCore/Document/Activity.h"
+#include "VantrelCore/Document/JSONValue.h"
+#include "VantrelCore/Runner/WorkflowRunner.h"
+#include "VantrelCore/Steps/StandardSteps.h"
 
 #include "DesktopFixture.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace vantrel::platformtest {
@@ -135,6 +144,122 @@ TEST_F(MacDriverLookupTest, AStopBeforeTheLookupSearchesNothing) {
     EXPECT_THROW((void)driver.resolve(target("AXButton", "Save"), 0, stop()), Cancelled);
     EXPECT_THROW((void)driver.findElement(target("AXButton", "Save"), 0, stop()), Cancelled);
     EXPECT_EQ(searches(), 0u);
+}
+
+// An editor whose "Doc" window holds a list of nine rows, "Row 1" to "Row 9", 20 points each, of which
+// the first five show (the list spans 60 to 160); "OK" lies just below it. A row's scroll-to, unless
+// refused, scrolls the list just far enough to show the row.
+struct RowScene {
+    RowScene()
+        : editor(desktop.addApplication(application(101, "org.example.editor", "Editor")))
+        , window(editor.addWindow("Doc", Rect{0, 40, 800, 600}))
+        , list(window.addChild("AXList").title("Items").frame(Rect{10, 60, 200, 100})) {
+        for (int index = 0; index < 9; ++index) {
+            FakeElement& row = list.addChild("AXRow")
+                                   .title("Row " + std::to_string(index + 1))
+                                   .frame(Rect{10, 60.0 + 20 * index, 200, 20});
+            rows.push_back(&row);
+            row.onAction(kAXScrollToVisible, [this](FakeElement& shown) {
+                const double top = std::get<Point>(*shown.current(kAXPosition)).y;
+                const double by = top < 60 ? top - 60 : std::max(0.0, top + 20 - 160);
+                for (FakeElement* each : rows) {
+                    const auto at = std::get<Point>(*each->current(kAXPosition));
+                    each->set(kAXPosition, Point{at.x, at.y - by});
+                }
+            });
+        }
+        window.addChild("AXButton").title("OK").frame(Rect{10, 165, 200, 30});
+    }
+    [[nodiscard]] FakeElement& row(int number) const { return *rows.at(number - 1); }
+    /// The buttons pressed, as "x,y".
+    [[nodiscard]] std::vector<std::string> presses() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : desktop.logLines(FakeLogEntry::Kind::input)) {
+            if (line.starts_with("left down ")) lines.push_back(line.substr(10, line.find(" click") - 10));
+        }
+        return lines;
+    }
+
+    FakeDesktop desktop;
+    FakeApplication& editor;
+    FakeElement& window;
+    FakeElement& list;
+    std::vector<FakeElement*> rows;
+};
+
+struct ReachCase {
+    std::string name;
+    std::string properties;         // JSON object text of the click step
+    std::optional<std::string> row; // the recorded row, recorded at (10, 80, 200, 20)
+    std::function<void(RowScene&)> script;
+    std::vector<std::string> presses;
+    std::string failure;
+};
+
+// A click acts on whatever is under its point: the row is scrolled into view where the toolkit can, and
+// a row that cannot be shown there is not found, never a click on what lies where it would be.
+TEST(MacDriverReachTest, AClickReachesTheRowItselfOrFails) {
+    const std::string notFound =
+        "Could not find \u201CRow 7\u201D row in Editor. Is the app open and showing it?";
+    const std::vector<ReachCase> cases = {
+        {"ScrolledIntoView", R"({"x": 110, "y": 90, "timeout": 0})", "Row 7", nullptr, {"110,150"}, ""},
+        {"ToolkitCannotScroll",
+         R"({"x": 110, "y": 90, "timeout": 0})",
+         "Row 7",
+         [](RowScene& scene) { scene.row(7).refuseAction(kAXScrollToVisible); },
+         {},
+         notFound},
+        {"AnotherElementOverIt",
+         R"({"timeout": 0})",
+         "Row 2",
+         [](RowScene& scene) {
+             scene.window.addChild("AXGroup").frame(Rect{0, 60, 300, 60});
+         },
+         {},
+         "Could not find \u201CRow 2\u201D row in Editor. Is the app open and showing it?"},
+        {"APartOfTheRowIsTheRow",
+         R"({"timeout": 0})",
+         "Row 2",
+         [](RowScene& scene) {
+             scene.row(2).addChild("AXStaticText").frame(Rect{10, 80, 200, 20});
+         },
+         {"110,90"},
+         ""},
+        {"RecordedPointAloneIsClickedAsItIs",
+         R"({"x": 110, "y": 190})",
+         std::nullopt,
+         nullptr,
+         {"110,190"},
+         ""},
+    };
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowScene scene;
+        if (c.script) c.script(scene);
+        MacDriver local(scene.desktop.desktop());
+        WorkflowRunner runner(
+            local, [](const RunEvent&) {}, standardStepHandlers());
+        JSONObject properties = JSONValue::parseObject(c.properties, "step");
+        if (c.row) {
+            ElementSnapshot recorded;
+            recorded.bundleId = "org.example.editor";
+            recorded.appName = "Editor";
+            recorded.windowTitle = "Doc";
+            recorded.role = "AXRow";
+            recorded.title = c.row;
+            recorded.frame = Rect{10, 80, 200, 20};
+            recorded.apply(properties);
+        }
+        std::string failure;
+        try {
+            runner.execute(Activity("click", "Step", std::move(properties)),
+                           RunScope{runner.variables(), 0, {}, nullptr, {}});
+        } catch (const StepFailure& caught) {
+            failure = caught.message();
+        }
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(scene.presses(), c.presses);
+    }
 }
 
 } // namespace

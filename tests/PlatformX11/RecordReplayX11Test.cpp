@@ -1,7 +1,7 @@
 // tests/PlatformX11/RecordReplayX11Test.cpp: record and replay at a person's pace on the real desktop.
 // xdotool types at 100 ms a key while the recorder listens; each typing run must come out as one Type
 // step carrying its field, and the headless runner's replay must leave the application as the recording
-// did: the file Mousepad saved, the text the Qt fixture printed.
+// did: the file Mousepad saved, the text the Qt fixture printed, the row a fixture's list selected.
 #include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
 #include "Platform/Recorder.h"
@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -367,6 +368,78 @@ TEST_F(RecordReplayX11Test, AMenuItemChosenInMousepadIsRecordedAsItselfAndReplay
     EXPECT_TRUE(saveAsOpen(editor.pid())) << "the replay opened no Save As dialog\n"
                                           << testing::PrintToString(testsupport::stepTexts(steps)) << "\n"
                                           << result.output;
+}
+
+// A row that the wheel brought under the pointer, then clicked, is recorded as itself. Replayed alone in a
+// fresh window, where that row is out of view again, the click must select it or fail as not found: a
+// click on whatever lies where the row would be, reported as done, is the fault.
+TEST_F(RecordReplayX11Test, ARowClickedAfterTheWheelIsSelectedOnReplayOrTheRunFails) {
+    using namespace std::chrono_literals;
+    struct Case {
+        Toolkit toolkit;
+        std::string listRole;
+    };
+    for (const Case& test :
+         {Case{Toolkit::qt, "AXList"}, Case{Toolkit::gtk, "AXTable"}, Case{Toolkit::gtk4, "AXList"}}) {
+        SCOPED_TRACE(testsupport::toolkitName(test.toolkit));
+        std::string selected;
+        std::vector<Activity> clicks;
+        {
+            FixtureApplication fixture(test.toolkit, {"--scroll-list"});
+            ASSERT_TRUE(fixture.started());
+            std::optional<Rect> list;
+            ASSERT_TRUE(eventually([&] {
+                list = testsupport::controlFrame(services(), fixture.pid(), fixture.title(), test.listRole,
+                                                 "Items");
+                return list.has_value();
+            }));
+            const std::vector<Activity> steps = record([&] {
+                // On the second row or so, clear of the list's edge.
+                EXPECT_TRUE(xdotool({"mousemove", QString::number(std::lround(list->midX())),
+                                     QString::number(std::lround(list->y + 30))}));
+                std::this_thread::sleep_for(300ms);
+                EXPECT_TRUE(xdotool({"click", "--repeat", "6", "--delay", "200", "5"}));
+                std::this_thread::sleep_for(500ms);
+                // A list may select its first row when it shows: only what the click selected counts.
+                const std::size_t printedBefore = fixture.lines().size();
+                EXPECT_TRUE(xdotool({"mousedown", "1", "sleep", "0.1", "mouseup", "1"}));
+                EXPECT_TRUE(eventually([&] {
+                    const auto lines = fixture.lines();
+                    for (std::size_t index = printedBefore; index < lines.size(); ++index) {
+                        if (lines[index].starts_with("list: ")) selected = lines[index].substr(6);
+                    }
+                    return !selected.empty();
+                })) << "the click selected nothing";
+            });
+            std::copy_if(steps.begin(), steps.end(), std::back_inserter(clicks),
+                         [](const Activity& step) { return step.type() == "click"; });
+        }
+        ASSERT_EQ(clicks.size(), 1u) << testing::PrintToString(testsupport::stepTexts(clicks));
+        const auto row = ElementSnapshot::from(clicks[0]);
+        ASSERT_TRUE(row && row->title == selected) << testing::PrintToString(testsupport::stepTexts(clicks));
+
+        FixtureApplication fixture(test.toolkit, {"--scroll-list"});
+        ASSERT_TRUE(fixture.started());
+        ASSERT_TRUE(eventually([&] {
+            return testsupport::controlFrame(services(), fixture.pid(), fixture.title(), test.listRole,
+                                             "Items")
+                .has_value();
+        }));
+        const auto result = replay(clicks);
+        if (result.exitCode == 0) {
+            EXPECT_TRUE(fixture.printed("list: " + selected))
+                << "the run completed without selecting the row: " << testing::PrintToString(fixture.lines())
+                << "\n"
+                << result.output;
+        } else {
+            EXPECT_NE(result.output.find("Could not find "), std::string::npos) << result.output;
+            EXPECT_NE(result.output.find(selected), std::string::npos) << result.output;
+            EXPECT_NE(result.output.find(". Is the app open and showing it?"), std::string::npos)
+                << result.output;
+            const auto lines = fixture.lines();
+            EXPECT_EQ(std::find(lines.begin(), lines.end(), "list: " + selected), lines.end());
+        }
+    }
 }
 
 } // namespace
