@@ -38,6 +38,14 @@ struct FoundElement {
     Rect frame;
 };
 
+/// A password field found below a window, with what tells it when its object is replaced.
+struct FoundPasswordField {
+    AXElement element;
+    std::optional<Rect> frame;
+    /// By the text rule.
+    std::optional<std::string> title;
+};
+
 /// The accessibility reads of the platform code over the desktop's tree and workspace, with fixed
 /// cleaning rules. Raises nothing: every failure reads as absent (texts and elements), empty (lists),
 /// 0 (process ids) or false. Holds only references to the desktop's services and no cache, so it is
@@ -128,6 +136,11 @@ public:
     /// A snapshot without any of the three names is accepted only within 80 points of its frame.
     [[nodiscard]] std::optional<double> matchScore(const AXElement& element,
                                                    const ElementSnapshot& snapshot) const;
+
+    /// The password fields below the window, breadth first, by the backend's walk when it has one;
+    /// at most `kFindElementLimit` elements are examined, none deeper than `kFindDepthLimit`. What was
+    /// found before the applications stopped answering, or the stop, is given all the same.
+    [[nodiscard]] std::vector<FoundPasswordField> passwordFields(const AXElement& window) const;
 
     /// Gives the element the keyboard focus; false when refused.
     bool focus(const AXElement& element) const;
