@@ -148,6 +148,7 @@ bool Recorder::start() {
         m_metWindows.clear();
         m_readWindows.clear();
         m_movesSeen = 0;
+        m_readingWindow = false;
     }
     m_hurried = false;
     m_fields.clear();
@@ -214,6 +215,10 @@ void Recorder::awaitInputTaken() {
     std::unique_lock lock(m_settleMutex);
     m_settleChanged.wait(
         lock, [&] { return m_taken >= events || m_doubtThrough >= sequence || !m_settler.joinable(); });
+    // And until the password fields of the windows met by then have been read.
+    m_settleChanged.wait(lock, [&] {
+        return (m_unreadWindows.empty() && !m_readingWindow) || m_hurried || !m_passwordReader.joinable();
+    });
 }
 
 bool Recorder::awaitLookups(std::chrono::milliseconds bound) {
@@ -421,7 +426,8 @@ void Recorder::take(Activity step) {
 
 void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
-    const KeyField field = key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt, std::nullopt};
+    const KeyField field =
+        key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt, std::nullopt};
     const bool known = field.kind != KeyField::Kind::unknown;
     std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
                                       ? pressInput(arrival, stop)
@@ -516,9 +522,9 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     std::optional<std::string> window = after->window;
     if (secure || !window)
         return {secure ? Kind::secure : Kind::plain, std::move(identity), std::move(window)};
-    const bool known =
+    const bool plain =
         awaitPasswordFields(lock, *window, stop) && !m_passwordFields.holds(*window, *identity);
-    return {known ? Kind::plain : Kind::secure, std::move(identity), std::move(window)};
+    return {plain ? Kind::plain : Kind::secure, std::move(identity), std::move(window)};
 }
 
 bool Recorder::awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
@@ -566,6 +572,7 @@ void Recorder::readPasswordFields(const std::stop_token& stop) {
                 // Taken off the queue before it is read: a change met meanwhile has it read again.
                 window = std::move(m_unreadWindows.front());
                 m_unreadWindows.pop_front();
+                m_readingWindow = true;
             }
             std::vector<PasswordField> fields;
             if (const auto element = m_desktop.accessibility.windowNamed(window)) {
@@ -579,6 +586,7 @@ void Recorder::readPasswordFields(const std::stop_token& stop) {
                 for (PasswordField& field : fields)
                     m_passwordFields.add(window, std::move(field));
                 m_readWindows.insert(window);
+                m_readingWindow = false;
             }
             m_settleChanged.notify_all();
         }

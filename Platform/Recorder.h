@@ -143,8 +143,9 @@ public:
     /// Ends the recording, lets the recording keys go and gives its steps. Waits until every input seen
     /// before the stop has been looked up and taken in, so that all of them are among the steps.
     [[nodiscard]] std::vector<Activity> stop();
-    /// Waits until every input seen so far has been looked up and taken in, and the application has
-    /// answered for all of them or stopped answering.
+    /// Waits until every input seen so far has been looked up and taken in, the application has
+    /// answered for all of them or stopped answering, and the password fields of the windows met by
+    /// then have been read.
     void awaitInputTaken();
 
     /// How long `stop` waits for the inputs still on their way, with no answer of the application,
@@ -348,6 +349,7 @@ private:
     // Guarded by m_settleMutex: the windows met, and those whose password fields were read once.
     std::set<std::string, std::less<>> m_metWindows;
     std::set<std::string, std::less<>> m_readWindows;
+    bool m_readingWindow = false;
     // Guarded by m_settleMutex: the focus after the latest answer in each window met, by its moves.
     std::uint64_t m_movesSeen = 0;
     // Set once `stop` has waited its bound: nothing more is asked of the applications.
