@@ -149,6 +149,9 @@ bool Recorder::start() {
         m_readWindows.clear();
         m_movesSeen = 0;
         m_readingWindow = false;
+        // The window in front is met now, before any input: the first click may be on a switch that
+        // shows its password fields.
+        if (const auto active = m_desktop.accessibility.focusedWindow()) meetWindow(*active);
     }
     m_hurried = false;
     m_fields.clear();

@@ -577,7 +577,14 @@ std::optional<AXElement> ATSPIAccessibility::windowNamed(std::string_view window
     if (error != std::errc() || end != window.data() + window.size()) return std::nullopt;
     const auto client = clientNamed(m_windows, id);
     if (!client || !client->pid || *client->pid == m_ownPid) return std::nullopt;
-    return AXElement(std::make_shared<ATSPIElement>(m_worker, Kind::window, *client->pid, id, nullptr));
+    // The application's own list pairs the window with its frame among the accessible objects.
+    const auto windows = attribute(applicationElement(*client->pid), kAXWindows);
+    const auto* list = windows ? std::get_if<AXElementList>(&*windows) : nullptr;
+    if (list == nullptr) return std::nullopt;
+    for (const AXElement& element : *list) {
+        if (dataOf(element).window == id) return element;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ATSPIAccessibility::focusNameIn(std::string_view window,
