@@ -250,6 +250,23 @@ public:
         (void)start, (void)role, (void)reads, (void)keep, (void)elementLimit, (void)depthLimit;
         return nullptr;
     }
+    /// The window that holds the keyboard focus now, by the name `FocusAnswer::window` gives it, known
+    /// from the window system without asking any application; absent when the desktop cannot tell (the
+    /// default) or the program's own window has it.
+    [[nodiscard]] virtual std::optional<std::string> focusedWindow() { return std::nullopt; }
+    /// The element of the window that a `FocusAnswer::window` names, while it is open; absent otherwise
+    /// (the default).
+    [[nodiscard]] virtual std::optional<AXElement> windowNamed(std::string_view window) {
+        (void)window;
+        return std::nullopt;
+    }
+    /// The name `focusIdentity` gives the element while it has the focus in the window, known without
+    /// asking its application; absent when the desktop cannot tell (the default).
+    [[nodiscard]] virtual std::optional<std::string> focusNameIn(std::string_view window,
+                                                                 const AXElement& element) {
+        (void)window, (void)element;
+        return std::nullopt;
+    }
     /// The element that a name given by `focusIdentity` stands for, while the desktop still knows it
     /// (the elements that had the focus lately); absent otherwise (the default).
     [[nodiscard]] virtual std::optional<AXElement> elementNamed(std::string_view identity) {

@@ -143,10 +143,20 @@ bool Recorder::start() {
         m_doubtThrough = 0;
         m_protected.clear();
         m_showingWindows.clear();
+        m_passwordFields.clear();
+        m_unreadWindows.clear();
+        m_metWindows.clear();
+        m_readWindows.clear();
+        m_movesSeen = 0;
+        m_readingWindow = false;
+        // The window in front is met now, before any input: the first click may be on a switch that
+        // shows its password fields.
+        if (const auto active = m_desktop.accessibility.focusedWindow()) meetWindow(*active);
     }
     m_hurried = false;
     m_fields.clear();
     m_settler = std::jthread([this](std::stop_token stop) { settleInput(stop); });
+    m_passwordReader = std::jthread([this](std::stop_token stop) { readPasswordFields(stop); });
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
     {
         const std::lock_guard lock(m_hoverMutex);
@@ -208,6 +218,10 @@ void Recorder::awaitInputTaken() {
     std::unique_lock lock(m_settleMutex);
     m_settleChanged.wait(
         lock, [&] { return m_taken >= events || m_doubtThrough >= sequence || !m_settler.joinable(); });
+    // And until the password fields of the windows met by then have been read.
+    m_settleChanged.wait(lock, [&] {
+        return (m_unreadWindows.empty() && !m_readingWindow) || m_hurried || !m_passwordReader.joinable();
+    });
 }
 
 bool Recorder::awaitLookups(std::chrono::milliseconds bound) {
@@ -234,6 +248,7 @@ void Recorder::hurry() {
     // Every request of these threads ends as failed from now on, and every wait of theirs ends.
     m_lookups.request_stop();
     m_settler.request_stop();
+    m_passwordReader.request_stop();
     m_pointerWatch.request_stop();
     { const std::lock_guard lock(m_settleMutex); }
     m_settleChanged.notify_all();
@@ -258,6 +273,7 @@ void Recorder::endLookups(bool drain) {
     if (!m_lookups.joinable()) {
         m_pointerWatch = std::jthread();
         m_settler = std::jthread();
+        m_passwordReader = std::jthread();
         return;
     }
     {
@@ -275,6 +291,7 @@ void Recorder::endLookups(bool drain) {
     m_lookups.join();
     m_pointerWatch = std::jthread();
     m_settler = std::jthread();
+    m_passwordReader = std::jthread();
     const std::lock_guard lock(m_queueMutex);
     m_lookups = std::jthread();
     m_queue.clear();
@@ -418,7 +435,8 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
     // Typing into the program's own windows (its entry form) is not recorded.
     if (key && arrival.intoOwnWindow) return;
-    const KeyField field = key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt};
+    const KeyField field =
+        key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt, std::nullopt};
     const bool known = field.kind != KeyField::Kind::unknown;
     std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
                                       ? pressInput(arrival, stop)
@@ -437,7 +455,8 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
         }
         if (typed->focused && typed->focused->isSecure) protect(identity);
         bool named = true;
-        if (field.kind == KeyField::Kind::secure || isProtected(identity)) {
+        if (field.kind == KeyField::Kind::secure || isProtected(identity) ||
+            standsForPasswordField(field, typed->focused)) {
             if (typed->focused) {
                 typed->focused->isSecure = true;
             } else {
@@ -507,7 +526,82 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     });
     const bool secure = readSecure || after->secure != false || m_protected.contains(*focus.identity) ||
                         (after->window && m_showingWindows.contains(*after->window));
-    return {secure ? Kind::secure : Kind::plain, focus.identity};
+    // Copied: the answers may change while the window's password fields are awaited.
+    std::optional<std::string> identity = focus.identity;
+    std::optional<std::string> window = after->window;
+    if (secure || !window)
+        return {secure ? Kind::secure : Kind::plain, std::move(identity), std::move(window)};
+    const bool plain =
+        awaitPasswordFields(lock, *window, stop) && !m_passwordFields.holds(*window, *identity);
+    return {plain ? Kind::plain : Kind::secure, std::move(identity), std::move(window)};
+}
+
+bool Recorder::awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
+                                   const std::stop_token& stop) {
+    m_settleChanged.wait_for(lock, stop, kFocusSettleBound,
+                             [&] { return m_readWindows.contains(window) || m_hurried; });
+    return m_readWindows.contains(window);
+}
+
+bool Recorder::standsForPasswordField(const KeyField& field, const std::optional<ElementSnapshot>& focused) {
+    if (!field.window) return false;
+    const std::lock_guard lock(m_settleMutex);
+    if (focused && focused->isSecure)
+        m_passwordFields.add(*field.window, PasswordField{field.identity, focused->frame, focused->title});
+    // A field that cannot be described cannot be told from a password field of its window.
+    return focused ? m_passwordFields.takesPlace(*field.window, *focused)
+                   : m_passwordFields.any(*field.window);
+}
+
+void Recorder::meetWindow(const std::string& window) {
+    m_metWindows.insert(window);
+    if (std::find(m_unreadWindows.begin(), m_unreadWindows.end(), window) == m_unreadWindows.end())
+        m_unreadWindows.push_back(window);
+}
+
+void Recorder::readPasswordFields(const std::stop_token& stop) {
+    // Every accessibility request of the reading ends as failed once the thread is told to stop.
+    const StopBinding binding(stop);
+    try {
+        for (;;) {
+            // The window with the keyboard is met as soon as it has it, before any input there: a switch
+            // clicked first may show its password fields before any answer names the window.
+            if (const auto active = m_desktop.accessibility.focusedWindow()) {
+                const std::lock_guard lock(m_settleMutex);
+                if (!m_metWindows.contains(*active)) meetWindow(*active);
+            }
+            std::string window;
+            {
+                std::unique_lock lock(m_settleMutex);
+                if (!m_settleChanged.wait_for(lock, stop, kPointerPoll,
+                                              [&] { return !m_unreadWindows.empty(); })) {
+                    if (stop.stop_requested()) return;
+                    continue;
+                }
+                // Taken off the queue before it is read: a change met meanwhile has it read again.
+                window = std::move(m_unreadWindows.front());
+                m_unreadWindows.pop_front();
+                m_readingWindow = true;
+            }
+            std::vector<PasswordField> fields;
+            if (const auto element = m_desktop.accessibility.windowNamed(window)) {
+                for (const FoundPasswordField& found : m_inspector.passwordFields(*element))
+                    fields.push_back(PasswordField{m_desktop.accessibility.focusNameIn(window, found.element),
+                                                   found.frame, found.title});
+            }
+            if (stop.stop_requested()) return;
+            {
+                const std::lock_guard lock(m_settleMutex);
+                for (PasswordField& field : fields)
+                    m_passwordFields.add(window, std::move(field));
+                m_readWindows.insert(window);
+                m_readingWindow = false;
+            }
+            m_settleChanged.notify_all();
+        }
+    } catch (const Cancelled&) {
+        // The recording ends.
+    }
 }
 
 void Recorder::settleInput(const std::stop_token& stop) {
@@ -584,6 +678,16 @@ void Recorder::takeAnswer(std::uint64_t taken, FocusAnswer answer) {
         const std::lock_guard lock(m_settleMutex);
         m_taken = std::max<std::uint64_t>(m_taken, taken);
         if (mark.identity && answer.secure == true) m_protected.insert(*mark.identity);
+        if (answer.window) {
+            // A window met, or one whose focus moved (a page turned, a form filled in), has its password
+            // fields read: those shown later by a switch are known then.
+            if (!m_metWindows.contains(*answer.window) || (mark.identity && mark.moves != m_movesSeen))
+                meetWindow(*answer.window);
+            if (mark.identity && answer.secure == true)
+                m_passwordFields.add(*answer.window,
+                                     PasswordField{mark.identity, std::nullopt, std::nullopt});
+        }
+        m_movesSeen = mark.moves;
         if (mark.identity && answer.secure == false && answer.window && m_protected.contains(*mark.identity))
             m_showingWindows.insert(*answer.window);
         m_answers.push_back(

@@ -4,6 +4,7 @@
 #include "Platform/AXInspector.h"
 #include "Platform/Desktop.h"
 #include "Platform/EventTap.h"
+#include "Platform/PasswordFields.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
@@ -62,7 +63,14 @@ class MainQueue;
 /// - and that element was never read as a password field during the recording: a field shown in place
 ///   while its password is typed stays a password field; nor was a password field read shown in its
 ///   window (a switch that shows one password field may show the window's others, such as a
-///   confirmation, before they were ever read).
+///   confirmation, before they were ever read);
+/// - nor is it a password field of its window as read when the recording met the window (the window had
+///   the keyboard, or an answer named it) or after the focus moved in it: a field shown by a switch
+///   later is known whichever field is read first. The window's fields are read on a thread of their
+///   own, never in the way of the answers; a key waits for that reading to end, and counts as typed
+///   into a secure field when it did not end within `kFocusSettleBound`;
+/// - nor does it take the place of a password field of its window, as a field that an application
+///   made anew when it showed its text does: the same frame, or the same title.
 /// Any other key (no name for the focus, the marks differ, a protection not read, no answer in time,
 /// a recording stopped before its answer came) counts as typed into a secure field: no text, a
 /// disabled step. One thing the rule takes as given: what an application sends after it took a key in
@@ -135,8 +143,9 @@ public:
     /// Ends the recording, lets the recording keys go and gives its steps. Waits until every input seen
     /// before the stop has been looked up and taken in, so that all of them are among the steps.
     [[nodiscard]] std::vector<Activity> stop();
-    /// Waits until every input seen so far has been looked up and taken in, and the application has
-    /// answered for all of them or stopped answering.
+    /// Waits until every input seen so far has been looked up and taken in, the application has
+    /// answered for all of them or stopped answering, and the password fields of the windows met by
+    /// then have been read.
     void awaitInputTaken();
 
     /// How long `stop` waits for the inputs still on their way, with no answer of the application,
@@ -208,6 +217,8 @@ private:
         enum class Kind { plain, secure, unknown };
         Kind kind = Kind::unknown;
         std::optional<std::string> identity;
+        /// The window that holds it, when the desktop can tell.
+        std::optional<std::string> window;
     };
     using Queued = std::variant<Arrival, Activity>;
 
@@ -233,6 +244,17 @@ private:
     /// The settling thread: asks the application while it has not taken in every input seen, and again
     /// after a failure until it has not answered for `kFocusSettleBound`.
     void settleInput(const std::stop_token& stop);
+    /// The password-field thread: reads the password fields of each window the recording meets.
+    void readPasswordFields(const std::stop_token& stop);
+    /// Has the window's password fields read (again): the recording met it, or its focus moved.
+    void meetWindow(const std::string& window);
+    /// Waits until the window's password fields were read once; false when they were not in time.
+    [[nodiscard]] bool awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
+                                           const std::stop_token& stop);
+    /// The key typed into the field known by the snapshot is secret in its window: the field is, or
+    /// stands in for, a password field the window had. Takes `m_settleMutex`.
+    [[nodiscard]] bool standsForPasswordField(const KeyField& field,
+                                              const std::optional<ElementSnapshot>& focused);
     /// Keeps an answer after which the application had taken in `taken` display events.
     void takeAnswer(std::uint64_t taken, FocusAnswer answer);
     /// Takes in what is left of the recording without asking the applications.
@@ -322,9 +344,20 @@ private:
     // Guarded by m_settleMutex: the windows in which a password field was read shown: its switch may
     // show the window's other password fields too, before they were ever read hidden.
     std::set<std::string, std::less<>> m_showingWindows;
+    // Guarded by m_settleMutex: the password fields known, by window.
+    PasswordFields m_passwordFields;
+    // Guarded by m_settleMutex: the windows whose password fields are to be read, the earliest first.
+    std::deque<std::string> m_unreadWindows;
+    // Guarded by m_settleMutex: the windows met, and those whose password fields were read once.
+    std::set<std::string, std::less<>> m_metWindows;
+    std::set<std::string, std::less<>> m_readWindows;
+    bool m_readingWindow = false;
+    // Guarded by m_settleMutex: the focus after the latest answer in each window met, by its moves.
+    std::uint64_t m_movesSeen = 0;
     // Set once `stop` has waited its bound: nothing more is asked of the applications.
     std::atomic<bool> m_hurried = false;
     std::jthread m_settler;
+    std::jthread m_passwordReader;
     // The lookup thread's alone: fields read while the focus name was theirs, by name.
     std::vector<std::pair<std::string, ElementSnapshot>> m_fields;
     // The element found for the latest scroll: the lookup thread's alone.

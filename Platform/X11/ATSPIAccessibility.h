@@ -83,6 +83,10 @@ public:
     [[nodiscard]] FocusAnswer answeredFocusIdentity() override;
     /// The object that a focus event named so (its bus name and path), asked of no application.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) override;
+    [[nodiscard]] std::optional<std::string> focusedWindow() override;
+    [[nodiscard]] std::optional<AXElement> windowNamed(std::string_view window) override;
+    [[nodiscard]] std::optional<std::string> focusNameIn(std::string_view window,
+                                                         const AXElement& element) override;
     /// Below windows only (null for other start elements, and for the program's own windows): run on
     /// the accessibility thread a few hundred elements per call, so that an element costs its requests
     /// to the application and no hand-over between threads; positions shifted onto the screen as
