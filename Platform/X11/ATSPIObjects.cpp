@@ -155,15 +155,29 @@ DBusPendingCall* askChildAt(AtspiAccessible* object, dbus_int32_t index) {
                        dbus_message_append_args(message, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID));
 }
 
-// The child an answer to `askChildAt` names, a reference of its own; null when it names none.
-AtspiAccessible* childAnswered(DBusMessage* reply) {
-    AtspiAccessible* child = nullptr;
+// The object an answer naming one (`(so)`: a child, the object at a point) names, a reference of its
+// own; null when it names none or its reference is malformed. Releases the answer.
+AtspiAccessible* objectAnswered(DBusMessage* reply) {
+    AtspiAccessible* object = nullptr;
     DBusMessageIter iter;
     if (reply != nullptr && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-        g_strcmp0(dbus_message_get_signature(reply), "(so)") == 0 && dbus_message_iter_init(reply, &iter))
-        child = _atspi_dbus_consume_accessible(&iter);
+        g_strcmp0(dbus_message_get_signature(reply), "(so)") == 0 && dbus_message_iter_init(reply, &iter)) {
+        if (const auto reference = ObjectReference::read(iter)) object = objectOf(*reference);
+    }
     if (reply != nullptr) dbus_message_unref(reply);
-    return child;
+    return object;
+}
+
+// Asks for the object at the screen point below the object.
+DBusPendingCall* askObjectAt(AtspiAccessible* object, Point point) {
+    DBusMessage* message = requestTo(object, "org.a11y.atspi.Component", "GetAccessibleAtPoint");
+    if (message == nullptr) return nullptr;
+    const auto x = static_cast<dbus_int32_t>(point.x);
+    const auto y = static_cast<dbus_int32_t>(point.y);
+    const dbus_uint32_t coordinates = ATSPI_COORD_TYPE_SCREEN;
+    return sendRequest(object, message,
+                       dbus_message_append_args(message, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y,
+                                                DBUS_TYPE_UINT32, &coordinates, DBUS_TYPE_INVALID));
 }
 
 } // namespace
@@ -279,7 +293,7 @@ std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit, boo
                 }
                 continue;
             }
-            if (AtspiAccessible* child = childAnswered(answer(pending))) children.push_back(child);
+            if (AtspiAccessible* child = objectAnswered(answer(pending))) children.push_back(child);
         }
     }
     if (whole != nullptr) *whole = count <= read && children.size() == static_cast<std::size_t>(count);
@@ -561,12 +575,11 @@ AtspiAccessible* deepestAt(AtspiAccessible* object, Point point) {
     for (int level = 0; level < 64 && !ATSPIWorker::abandoned(); ++level) {
         GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(current));
         if (!component) break;
-        ErrorSlot error;
-        AtspiAccessible* child = atspi_component_get_accessible_at_point(
-            component.get(), static_cast<gint>(point.x), static_cast<gint>(point.y), ATSPI_COORD_TYPE_SCREEN,
-            &error);
+        // Asked here rather than through libatspi, which would hand the answer's reference to libdbus
+        // unchecked.
+        AtspiAccessible* child = objectAnswered(answer(askObjectAt(current, point)));
         if (child == nullptr) break;
-        if (error.failed() || child == current) {
+        if (child == current) {
             g_object_unref(child);
             break;
         }
