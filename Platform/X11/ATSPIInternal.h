@@ -177,9 +177,10 @@ constexpr int kAncestorLimit = 64;
 /// its path), the one libatspi holds when it holds one; null for a name that is not of that form. A
 /// reference of its own; asks no application.
 [[nodiscard]] AtspiAccessible* objectNamed(std::string_view name);
-/// The first object with the focused state below the object, reading at most `limit` objects and
-/// going below only those on the screen (showing; visible below a GTK 4 window, which marks none of
-/// its widgets showing).
+/// The first object with the focused state below the object, reading at most `limit` objects (the
+/// object itself among them; those read to tell what is on the screen too) and going below only those
+/// on the screen (showing; visible below a GTK 4 window, which marks none of its widgets showing).
+/// Stops early when the call it serves was abandoned.
 [[nodiscard]] AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit);
 
 /// A window that a tree walk starts from: its element (holding its accessibility frame, if joined) and

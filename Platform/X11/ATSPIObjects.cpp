@@ -591,19 +591,25 @@ AtspiAccessible* deepestAt(AtspiAccessible* object, Point point) {
 
 namespace {
 
-// The state that tells a search an element is on the screen below `window`. Toolkits mark what is on
-// the screen as showing; GTK 4 (4.8) marks only its windows so, but lists no hidden widget and marks
-// every listed one visible: below a window whose children are visible and none showing, visible stands
-// in for showing.
-[[nodiscard]] AtspiStateType shownStateBelow(AtspiAccessible* window) {
+// An object waiting for its turn in the search for the focus: a reference of its own, with its states
+// when they were read ahead of its turn.
+struct Waiting {
+    AtspiAccessible* object = nullptr;
+    bool statesRead = false;
+    GObjectPtr<AtspiStateSet> states;
+};
+
+// The state that tells a search an element is on the screen below a window, from the states of the
+// window's children. Toolkits mark what is on the screen as showing; GTK 4 (4.8) marks only its windows
+// so, but lists no hidden widget and marks every listed one visible: below a window whose children are
+// visible and none showing, visible stands in for showing.
+[[nodiscard]] AtspiStateType shownStateAmong(const std::deque<Waiting>& children) {
     bool visible = false;
     bool showing = false;
-    for (AtspiAccessible* child : childrenOf(window)) {
-        if (const auto states = statesOf(child)) {
-            visible = visible || atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE);
-            showing = showing || atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING);
-        }
-        g_object_unref(child);
+    for (const Waiting& child : children) {
+        if (!child.states) continue;
+        visible = visible || atspi_state_set_contains(child.states.get(), ATSPI_STATE_VISIBLE);
+        showing = showing || atspi_state_set_contains(child.states.get(), ATSPI_STATE_SHOWING);
     }
     return visible && !showing ? ATSPI_STATE_VISIBLE : ATSPI_STATE_SHOWING;
 }
@@ -611,29 +617,42 @@ namespace {
 } // namespace
 
 AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
-    const AtspiStateType shown = shownStateBelow(object);
-    std::deque<AtspiAccessible*> queue{static_cast<AtspiAccessible*>(g_object_ref(object))};
+    // The object counts as one object read; its own focus is not searched for, and its children always
+    // are. Their states are read first, as they tell which state marks what is on the screen; each is
+    // then counted when its turn comes, so that the states read ahead stay within the limit.
+    int read = 1;
+    std::deque<Waiting> queue;
+    if (limit > read) {
+        for (AtspiAccessible* child : childrenOf(object, limit - read))
+            queue.push_back(Waiting{child, false, nullptr});
+    }
+    for (Waiting& child : queue) {
+        if (ATSPIWorker::abandoned()) break;
+        child.states = statesOf(child.object);
+        child.statesRead = true;
+    }
+    const AtspiStateType shown = shownStateAmong(queue);
     AtspiAccessible* found = nullptr;
-    for (int read = 0; !queue.empty() && read < limit && found == nullptr && !ATSPIWorker::abandoned();
-         ++read) {
-        AtspiAccessible* current = queue.front();
+    while (!queue.empty() && read < limit && !ATSPIWorker::abandoned()) {
+        Waiting current = std::move(queue.front());
         queue.pop_front();
-        const auto states = statesOf(current);
-        if (states && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED) && current != object) {
-            found = current;
+        ++read;
+        if (!current.statesRead) current.states = statesOf(current.object);
+        if (current.states && atspi_state_set_contains(current.states.get(), ATSPI_STATE_FOCUSED)) {
+            found = current.object;
             break;
         }
         // Collapsed menus and hidden pages cannot hold the focus; children beyond the limit would
         // never be read.
-        const int room = limit - read - 1 - static_cast<int>(queue.size());
-        if (room > 0 && (!states || atspi_state_set_contains(states.get(), shown) || current == object)) {
-            for (AtspiAccessible* child : childrenOf(current, room))
-                queue.push_back(child);
+        const int room = limit - read - static_cast<int>(queue.size());
+        if (room > 0 && (!current.states || atspi_state_set_contains(current.states.get(), shown))) {
+            for (AtspiAccessible* child : childrenOf(current.object, room))
+                queue.push_back(Waiting{child, false, nullptr});
         }
-        g_object_unref(current);
+        g_object_unref(current.object);
     }
-    for (AtspiAccessible* left : queue)
-        g_object_unref(left);
+    for (Waiting& left : queue)
+        g_object_unref(left.object);
     return found;
 }
 
