@@ -5,7 +5,7 @@
 // the message states a struct of a bus name and an object path other than the null reference, with that
 // name and path, and libdbus accepts it for a request (it ends the program on a name or path it
 // refuses). What the message states is read another way: by GDBus, from the same bytes, with its own
-// checks of names and paths.
+// check of paths and the D-Bus rules for bus names written out here.
 #include "Platform/X11/ObjectReference.h"
 
 #include "FuzzCheck.h"
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace vantrel;
@@ -25,13 +26,42 @@ namespace {
 
 using References = std::vector<std::optional<ObjectReference>>;
 
-// The reference a value of the body states, as GDBus reads it.
+// A bus name by the D-Bus rules: at most 255 characters; a unique name (":1.23") or a well-known one
+// ("org.a11y.atspi.Registry") of two elements or more separated by dots, none empty, each of ASCII
+// letters, digits, "_" and "-", and no element of a well-known name beginning with a digit.
+bool isBusName(std::string_view name) {
+    if (name.empty() || name.size() > 255) return false;
+    const bool unique = name.front() == ':';
+    if (unique) name.remove_prefix(1);
+    int elements = 0;
+    while (true) {
+        const std::size_t dot = name.find('.');
+        const std::string_view element = name.substr(0, dot);
+        // The colon stands at the head of a unique name's first element, which may then be empty
+        // (":.1"), as libdbus and GDBus both read it.
+        const bool mayBeEmpty = unique && elements == 0;
+        if ((element.empty() && !mayBeEmpty) ||
+            (!unique && !element.empty() && element.front() >= '0' && element.front() <= '9'))
+            return false;
+        for (const char c : element) {
+            const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                 c == '_' || c == '-';
+            if (!allowed) return false;
+        }
+        ++elements;
+        if (dot == std::string_view::npos) break;
+        name.remove_prefix(dot + 1);
+    }
+    return elements >= 2;
+}
+
+// The reference a value of the body states, as GDBus reads it, its name checked by the rules above.
 std::optional<ObjectReference> stated(GVariant* value) {
     if (!g_variant_is_of_type(value, G_VARIANT_TYPE("(so)"))) return std::nullopt;
     const char* busName = nullptr;
     const char* path = nullptr;
     g_variant_get(value, "(&s&o)", &busName, &path);
-    if (!g_dbus_is_name(busName) || !g_variant_is_object_path(path) ||
+    if (!isBusName(busName) || !g_variant_is_object_path(path) ||
         std::strcmp(path, "/org/a11y/atspi/null") == 0)
         return std::nullopt;
     return ObjectReference{busName, path};

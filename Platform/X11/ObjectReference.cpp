@@ -2,6 +2,7 @@
 #include "Platform/X11/ObjectReference.h"
 
 #include <dbus/dbus.h>
+#include <gio/gio.h>
 
 #include <cstring>
 
@@ -19,8 +20,10 @@ std::optional<ObjectReference> ObjectReference::of(std::string_view busName, std
     if (busName.find('\0') != std::string_view::npos || path.find('\0') != std::string_view::npos)
         return std::nullopt;
     ObjectReference reference{std::string(busName), std::string(path)};
+    // libdbus takes some names the bus's rules refuse (a unique name of one element, ":1"); no
+    // application can own one, and GIO's stricter check leaves them out.
     if (reference.path == kNullPath || !dbus_validate_bus_name(reference.busName.c_str(), nullptr) ||
-        !dbus_validate_path(reference.path.c_str(), nullptr))
+        !g_dbus_is_name(reference.busName.c_str()) || !dbus_validate_path(reference.path.c_str(), nullptr))
         return std::nullopt;
     return reference;
 }

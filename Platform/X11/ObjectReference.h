@@ -20,8 +20,9 @@ struct ObjectReference {
 
     bool operator==(const ObjectReference&) const = default;
 
-    /// The reference when the name is a bus name and the path an object path as libdbus accepts them,
-    /// and the path is not AT-SPI's null reference (which names no object); nothing otherwise.
+    /// The reference when the name is a bus name and the path an object path by the bus's rules (and so
+    /// as libdbus accepts them), and the path is not AT-SPI's null reference (which names no object);
+    /// nothing otherwise.
     [[nodiscard]] static std::optional<ObjectReference> of(std::string_view busName, std::string_view path);
 
     /// The reference that the iterator stands on, a struct of a string and an object path (`(so)`),

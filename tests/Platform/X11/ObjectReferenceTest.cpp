@@ -36,6 +36,7 @@ TEST(ObjectReferenceTest, NamesAnObjectOnlyWithABusNameAndAnObjectPath) {
         {"an empty name", "", kRoot, false},
         {"not a bus name", "not a bus name", kRoot, false},
         {"a name of one element", "org", kRoot, false},
+        {"a unique name of one element", ":0023", kRoot, false},
         {"a name that begins with a digit", "1.org", kRoot, false},
         {"a name of 256 characters", "a." + std::string(254, 'b'), kRoot, false},
         {"a NUL inside the name", ":1.23\0x"s, kRoot, false},
