@@ -261,8 +261,10 @@ TEST(ATSPIAccessibilityTest, TheFocusAndTheApplicationsAnswersDoNotWaitForTheAcc
         ASSERT_TRUE(testsupport::xdotool({"key", "Tab"}));
         FocusAnswer after;
         EXPECT_TRUE(eventually([&] {
+            // The field announces its loss before the next control its gain: an answer between the two
+            // names no element yet.
             after = tree.answeredFocusIdentity();
-            return after.answered && after.mark.identity != before.mark.identity;
+            return after.answered && after.mark.identity && after.mark.identity != before.mark.identity;
         })) << "the focus that moved to the next control was not heard of";
         EXPECT_GT(after.mark.announcements, before.mark.announcements);
         EXPECT_EQ(tree.focusMark(), after.mark);
