@@ -4,6 +4,7 @@
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/ATSPIWorker.h"
 
+#include "BusApplication.h"
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
@@ -26,70 +27,24 @@ constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
 // names a malformed reference as the object at any point.
 class MisnamingApplication {
 public:
-    MisnamingApplication() {
-        DBusError error;
-        dbus_error_init(&error);
-        const std::string address = accessibilityBusAddress();
-        if (address.empty()) return;
-        m_connection = dbus_connection_open_private(address.c_str(), &error);
-        if (m_connection == nullptr || !dbus_bus_register(m_connection, &error)) {
-            dbus_error_free(&error);
-            return;
-        }
-        m_busName = dbus_bus_get_unique_name(m_connection);
-        m_thread = std::jthread([this](std::stop_token stop) { serve(stop); });
-    }
-    ~MisnamingApplication() {
-        if (m_thread.joinable()) {
-            m_thread.request_stop();
-            m_thread.join();
-        }
-        if (m_connection != nullptr) {
-            dbus_connection_close(m_connection);
-            dbus_connection_unref(m_connection);
-        }
-    }
+    MisnamingApplication() = default;
     MisnamingApplication(const MisnamingApplication&) = delete;
     MisnamingApplication& operator=(const MisnamingApplication&) = delete;
 
-    [[nodiscard]] const std::string& busName() const { return m_busName; }
+    [[nodiscard]] const std::string& busName() const { return m_bus.busName(); }
 
 private:
-    static std::string accessibilityBusAddress() {
-        DBusError error;
-        dbus_error_init(&error);
-        DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-        if (session == nullptr) {
-            dbus_error_free(&error);
-            return {};
-        }
-        std::string address;
-        DBusMessage* call =
-            dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
-        if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(session, call, 5000, &error)) {
-            const char* text = nullptr;
-            if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
-                address = text;
-            dbus_message_unref(reply);
-        }
-        dbus_error_free(&error);
-        dbus_message_unref(call);
-        dbus_connection_close(session);
-        dbus_connection_unref(session);
-        return address;
-    }
-
     // The root's children, by index: malformed references between two good ones.
     [[nodiscard]] std::pair<std::string, const char*> child(dbus_int32_t index) const {
         switch (index) {
         case 0:
-            return {m_busName, "/org/a11y/atspi/accessible/1"};
+            return {m_bus.busName(), "/org/a11y/atspi/accessible/1"};
         case 1:
             return {"", "/org/a11y/atspi/accessible/2"};
         case 2:
             return {"not a bus name", "/org/a11y/atspi/accessible/3"};
         default:
-            return {m_busName, "/org/a11y/atspi/accessible/4"};
+            return {m_bus.busName(), "/org/a11y/atspi/accessible/4"};
         }
     }
 
@@ -100,15 +55,6 @@ private:
         dbus_message_iter_append_basic(&reference, DBUS_TYPE_STRING, &name);
         dbus_message_iter_append_basic(&reference, DBUS_TYPE_OBJECT_PATH, &path);
         dbus_message_iter_close_container(at, &reference);
-    }
-
-    void serve(const std::stop_token& stop) {
-        while (!stop.stop_requested() && dbus_connection_read_write(m_connection, 20)) {
-            while (DBusMessage* message = dbus_connection_pop_message(m_connection)) {
-                if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL) answer(message);
-                dbus_message_unref(message);
-            }
-        }
     }
 
     void answer(DBusMessage* call) {
@@ -155,14 +101,13 @@ private:
             dbus_message_unref(reply);
             reply = dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, "not offered");
         }
-        dbus_connection_send(m_connection, reply, nullptr);
-        dbus_connection_flush(m_connection);
+        dbus_connection_send(m_bus.connection(), reply, nullptr);
+        dbus_connection_flush(m_bus.connection());
         dbus_message_unref(reply);
     }
 
-    DBusConnection* m_connection = nullptr;
-    std::string m_busName;
-    std::jthread m_thread;
+    // Last: its thread answers through the members above.
+    testsupport::BusApplication m_bus{[this](DBusMessage* call) { answer(call); }};
 };
 
 // The path of each object, and releases them.

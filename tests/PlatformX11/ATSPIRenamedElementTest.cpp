@@ -5,6 +5,7 @@
 #include "Platform/X11/ATSPIWorker.h"
 #include "TestSupport/LeakChecked.h"
 
+#include "BusApplication.h"
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
@@ -29,70 +30,15 @@ constexpr const char* kRenamingInterface = "test.Renaming";
 // property-change event), then answers the request, so the announcement reaches whoever asked first.
 class RenamingApplication {
 public:
-    RenamingApplication() {
-        DBusError error;
-        dbus_error_init(&error);
-        const std::string address = accessibilityBusAddress();
-        if (address.empty()) return;
-        m_connection = dbus_connection_open_private(address.c_str(), &error);
-        if (m_connection == nullptr || !dbus_bus_register(m_connection, &error)) {
-            dbus_error_free(&error);
-            return;
-        }
-        m_busName = dbus_bus_get_unique_name(m_connection);
-        m_thread = std::jthread([this](std::stop_token stop) { serve(stop); });
-    }
-    ~RenamingApplication() {
-        if (m_thread.joinable()) {
-            m_thread.request_stop();
-            m_thread.join();
-        }
-        if (m_connection != nullptr) {
-            dbus_connection_close(m_connection);
-            dbus_connection_unref(m_connection);
-        }
-    }
+    RenamingApplication() = default;
     RenamingApplication(const RenamingApplication&) = delete;
     RenamingApplication& operator=(const RenamingApplication&) = delete;
 
-    [[nodiscard]] const std::string& busName() const { return m_busName; }
+    [[nodiscard]] const std::string& busName() const { return m_bus.busName(); }
     /// How many times a text was changed and announced.
     [[nodiscard]] int changes() const { return m_changes.load(); }
 
 private:
-    static std::string accessibilityBusAddress() {
-        DBusError error;
-        dbus_error_init(&error);
-        DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-        if (session == nullptr) {
-            dbus_error_free(&error);
-            return {};
-        }
-        std::string address;
-        DBusMessage* call =
-            dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
-        if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(session, call, 5000, &error)) {
-            const char* text = nullptr;
-            if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
-                address = text;
-            dbus_message_unref(reply);
-        }
-        dbus_error_free(&error);
-        dbus_message_unref(call);
-        dbus_connection_close(session);
-        dbus_connection_unref(session);
-        return address;
-    }
-
-    void serve(const std::stop_token& stop) {
-        while (!stop.stop_requested() && dbus_connection_read_write(m_connection, 20)) {
-            while (DBusMessage* message = dbus_connection_pop_message(m_connection)) {
-                if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL) answer(message);
-                dbus_message_unref(message);
-            }
-        }
-    }
-
     void answer(DBusMessage* call) {
         DBusMessage* reply = nullptr;
         const char* first = nullptr;
@@ -126,8 +72,8 @@ private:
         } else {
             reply = dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, "not offered");
         }
-        dbus_connection_send(m_connection, reply, nullptr);
-        dbus_connection_flush(m_connection);
+        dbus_connection_send(m_bus.connection(), reply, nullptr);
+        dbus_connection_flush(m_bus.connection());
         dbus_message_unref(reply);
     }
 
@@ -142,13 +88,13 @@ private:
         dbus_message_iter_append_basic(&iter, DBUS_TYPE_INT32, &zero);
         appendVariantText(event, text, &iter);
         DBusMessageIter application;
-        const char* name = m_busName.c_str();
+        const char* name = m_bus.busName().c_str();
         const char* root = "/org/a11y/atspi/accessible/root";
         dbus_message_iter_open_container(&iter, DBUS_TYPE_STRUCT, nullptr, &application);
         dbus_message_iter_append_basic(&application, DBUS_TYPE_STRING, &name);
         dbus_message_iter_append_basic(&application, DBUS_TYPE_OBJECT_PATH, &root);
         dbus_message_iter_close_container(&iter, &application);
-        dbus_connection_send(m_connection, event, nullptr);
+        dbus_connection_send(m_bus.connection(), event, nullptr);
         dbus_message_unref(event);
     }
 
@@ -166,12 +112,11 @@ private:
         dbus_message_iter_close_container(at, &variant);
     }
 
-    DBusConnection* m_connection = nullptr;
-    std::string m_busName;
     std::atomic<int> m_changes = 0;
     std::map<std::string, std::string, std::less<>> m_texts = {{"Name", "Name 0"},
                                                                {"Description", "Description 0"}};
-    std::jthread m_thread;
+    // Last: its thread answers through the members above.
+    testsupport::BusApplication m_bus{[this](DBusMessage* call) { answer(call); }};
 };
 
 // libatspi's object for the element of the application, as a reference in an answer would give it.
