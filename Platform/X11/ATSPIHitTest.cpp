@@ -3,6 +3,7 @@
 // object belongs to, for extents that come relative to it. Run on the accessibility thread.
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/GObjectPtr.h"
+#include "Platform/X11/WindowRelativeExtents.h"
 
 #include <atspi/atspi.h>
 
@@ -195,8 +196,12 @@ AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rec
         const auto role = roleOf(node.get());
         if (!role) continue;
         if (*role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU) {
-            // On the screen first; else relative to the popup.
-            for (const Point offset : {Point{}, Point{popup.x, popup.y}}) {
+            // On the screen first; else relative to the popup, or laid over it from where the menu hangs
+            // in its parent window (a GTK 4 popover).
+            std::vector<Point> offsets{Point{}, Point{popup.x, popup.y}};
+            if (const auto menu = extentsOf(node.get()))
+                if (const auto shift = popupShift(*menu, popup)) offsets.push_back(*shift);
+            for (const Point offset : offsets) {
                 Owned found(searchAt(node.get(), point, offset, SearchLimits{kMenuElements, limits.depth}));
                 if (ATSPIWorker::abandoned()) return nullptr;
                 // A menu's own extents may be those of the item that opened it: only what it holds counts,
@@ -222,6 +227,17 @@ std::optional<Rect> menuAround(AtspiAccessible* object) {
         if (!role || *role == ATSPI_ROLE_APPLICATION || *role == ATSPI_ROLE_FRAME) return std::nullopt;
         if (*role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU) return extentsOf(current.get());
         current.reset(parentOf(current.get()));
+    }
+    return std::nullopt;
+}
+
+std::optional<Point> windowRelativeOrigin(AtspiAccessible* object, Point origin, Point offset,
+                                          const std::vector<Rect>& popups) {
+    const auto menu = menuAround(object);
+    if (!menu) return Point{origin.x + offset.x, origin.y + offset.y};
+    for (const Rect& popup : popups) {
+        if (const auto shift = popupShift(*menu, popup))
+            return Point{origin.x + shift->x, origin.y + shift->y};
     }
     return std::nullopt;
 }

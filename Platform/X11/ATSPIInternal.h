@@ -161,6 +161,12 @@ struct ApplicationListing {
 /// itself excluded; none when no menu does. A toolkit whose extents are relative to their window gives
 /// those of a menu's items relative to the menu's own popup window, whose size is the menu's.
 [[nodiscard]] std::optional<Rect> menuAround(AtspiAccessible* object);
+/// Where an object of an application that gives extents relative to its window shows, from its extents'
+/// origin: shifted by the window's `offset`, unless a menu holds it, which is laid over the application's
+/// popup window of its size (`popupShift`) among `popups` (root coordinates); none when no such popup is
+/// shown: GTK 4 lists a popover's items before the window system shows it.
+[[nodiscard]] std::optional<Point> windowRelativeOrigin(AtspiAccessible* object, Point origin, Point offset,
+                                                        const std::vector<Rect>& popups);
 /// Ancestors walked at most to find an object's window.
 constexpr int kAncestorLimit = 64;
 /// The object's window: its ancestor (or itself) whose parent is the application; a reference of its
@@ -182,6 +188,8 @@ constexpr int kAncestorLimit = 64;
 struct WalkWindow {
     AXElement element;
     std::optional<Rect> area;
+    /// The popup windows shown for the window's application, over which its open menus are laid.
+    std::vector<Rect> popups;
 };
 /// The walk of `ATSPIAccessibility::walk` below the windows, in calls to the worker bounded by the
 /// caller's bound stop token and `kCallBound`.
