@@ -364,9 +364,10 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
              point]() -> std::optional<AXElement> {
                 AtspiAccessible* application = atspi::applicationOf(*state, pid);
                 if (application == nullptr) return std::nullopt;
-                AtspiAccessible* found = atspi::menuItemAt(application, point, frame, SearchLimits{});
+                AtspiAccessible* found = atspi::menuItemAt(*state, application, point, frame, SearchLimits{});
                 g_object_unref(application);
                 if (found == nullptr) return std::nullopt;
+                atspi::rememberHit(*state, found);
                 return atspi::adopt(worker, found);
             },
             kCallBound, boundStop());
@@ -418,6 +419,7 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
                     g_object_unref(hit);
                     hit = deeper;
                 }
+                if (!ATSPIWorker::abandoned()) atspi::rememberHit(*state, hit);
                 deepest = atspi::adopt(worker, hit);
             }
             for (AtspiAccessible* frame : frames)

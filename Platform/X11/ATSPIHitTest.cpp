@@ -181,11 +181,17 @@ constexpr int kMenuElements = 400;
 
 } // namespace
 
-AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rect& popup,
-                            const SearchLimits& limits) {
+namespace {
+
+// Elements found at a point kept to search for menus below: the last few clicks.
+constexpr std::size_t kRecentHits = 4;
+
+// The item under the point of an open menu below the roots, searched level by level.
+[[nodiscard]] AtspiAccessible* menuItemBelow(std::vector<Owned> roots, Point point, const Rect& popup,
+                                             const SearchLimits& limits) {
     std::deque<std::pair<Owned, int>> queue;
-    for (AtspiAccessible* window : childrenOf(application, limits.elements))
-        queue.emplace_back(Owned(window), 0);
+    for (Owned& root : roots)
+        queue.emplace_back(std::move(root), 0);
     int examined = 0;
     while (!queue.empty() && examined < limits.elements && !ATSPIWorker::abandoned()) {
         auto [node, depth] = std::move(queue.front());
@@ -218,6 +224,40 @@ AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rec
             queue.emplace_back(Owned(child), depth + 1);
     }
     return nullptr;
+}
+
+} // namespace
+
+AtspiAccessible* menuItemAt(ATSPIState& state, AtspiAccessible* application, Point point, const Rect& popup,
+                            const SearchLimits& limits) {
+    // Below what was clicked last first: a search of a whole GTK 4 application asks it hundreds of times,
+    // and a person's click on the item comes a moment after the click that opened the menu, the menu
+    // closing a moment after that.
+    const std::string_view busName = busNameOf(application);
+    std::vector<Owned> recent;
+    for (AtspiAccessible* hit : state.recentHits) {
+        if (busNameOf(hit) == busName) recent.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(hit)));
+    }
+    if (!recent.empty()) {
+        if (AtspiAccessible* found =
+                menuItemBelow(std::move(recent), point, popup, SearchLimits{kMenuElements, limits.depth}))
+            return found;
+        if (ATSPIWorker::abandoned()) return nullptr;
+    }
+    return menuItemBelow(owned(childrenOf(application, limits.elements)), point, popup, limits);
+}
+
+void rememberHit(ATSPIState& state, AtspiAccessible* object) {
+    std::erase_if(state.recentHits, [&](AtspiAccessible* hit) {
+        if (hit != object) return false;
+        g_object_unref(hit);
+        return true;
+    });
+    state.recentHits.insert(state.recentHits.begin(), static_cast<AtspiAccessible*>(g_object_ref(object)));
+    if (state.recentHits.size() > kRecentHits) {
+        g_object_unref(state.recentHits.back());
+        state.recentHits.pop_back();
+    }
 }
 
 std::optional<Rect> menuAround(AtspiAccessible* object) {

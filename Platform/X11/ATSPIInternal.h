@@ -74,6 +74,10 @@ struct ATSPIState {
     /// By bus name, whether the application's extents are relative to its windows (GTK 4), once one of
     /// its windows told (`WindowRelativeExtents`).
     std::map<std::string, bool, std::less<>> windowRelative;
+    /// The elements found at a point last, the latest first, each a reference of its own: a menu opened by
+    /// a click hangs below what was clicked (a GTK 4 menu button, a menu bar's item), and is searched for
+    /// there first.
+    std::vector<AtspiAccessible*> recentHits;
 };
 
 /// The bounds of a search through a window's subtree: elements examined, and levels below the window.
@@ -155,8 +159,10 @@ struct ApplicationListing {
 /// (screen coordinates); null when no open menu holds the point there. A menu hangs below what opened it
 /// (a menu bar's item, a button), not below the application, and its items' extents are on the screen
 /// (GTK 3, Qt) or relative to the popup (GTK 4). A reference of its own.
-[[nodiscard]] AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rect& popup,
-                                          const SearchLimits& limits);
+[[nodiscard]] AtspiAccessible* menuItemAt(ATSPIState& state, AtspiAccessible* application, Point point,
+                                          const Rect& popup, const SearchLimits& limits);
+/// Keeps the object (a reference of its own is taken) as the latest of `ATSPIState::recentHits`.
+void rememberHit(ATSPIState& state, AtspiAccessible* object);
 /// The extents of the nearest menu (a role of menu or popup menu) that holds the object, the object
 /// itself excluded; none when no menu does. A toolkit whose extents are relative to their window gives
 /// those of a menu's items relative to the menu's own popup window, whose size is the menu's.
