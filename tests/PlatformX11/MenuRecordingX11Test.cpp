@@ -1,7 +1,6 @@
-// tests/PlatformX11/MenuRecordingX11Test.cpp: menus chosen at a person's quick pace are recorded as their
-// items and replayed by them, judged by what the application did: GNOME Text Editor's main menu (a GTK 4
-// popover) saves the file from a window that moved, and LibreOffice Writer's Format menu, whose submenu
-// opens over the toolbar, makes the text bold.
+// tests/PlatformX11/MenuRecordingX11Test.cpp: a menu's item chosen at a person's pace is recorded as the
+// item and replayed by it, judged by what the application did: GNOME Text Editor's main menu (a GTK 4
+// popover, which GTK places in its parent window's coordinates) saves the file from a window that moved.
 #include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
 #include "Platform/Recorder.h"
