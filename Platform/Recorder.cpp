@@ -355,11 +355,16 @@ void Recorder::handle(const ObservedInput& input) {
         // press did.
         const std::lock_guard lock(m_hoverMutex);
         if (m_pressLookup) m_pressLookup->found.set_value(std::nullopt);
-        PressLookup request{input.location, {}};
+        // A lookup still under way, of the resting pointer (another point, or what was drawn over since)
+        // or of an earlier press, is given up: the pointer thread would look up this press's point only
+        // after it, as the press's window (an open menu) closes. An earlier press is looked up in its turn.
+        if (m_hover) m_hover->dropped.request_stop();
+        std::stop_source dropped;
+        PressLookup request{input.location, {}, dropped.get_token()};
         ElementLookup lookup = request.found.get_future().share();
         // Counted as made before the press: the press itself may change what is there, and is left to
         // the next press, never looked up again while the pointer rests.
-        m_hover = Hover{input.location, inputsBefore, std::nullopt, std::nullopt, lookup};
+        m_hover = Hover{input.location, inputsBefore, std::nullopt, std::nullopt, lookup, dropped};
         m_pressLookup = std::move(request);
         m_pointerWake.request_stop();
         pressed = std::move(lookup);
@@ -764,13 +769,14 @@ void Recorder::watchPointer(const std::stop_token& stop) {
                     continue;
             }
             std::promise<std::optional<ElementSnapshot>> found;
+            std::stop_source dropped;
             {
                 const std::lock_guard lock(m_hoverMutex);
-                m_hover = Hover{*at, inputs, process, drawing, found.get_future().share()};
+                m_hover = Hover{*at, inputs, process, drawing, found.get_future().share(), dropped};
             }
             std::optional<ElementSnapshot> element;
             try {
-                element = hoverElement(*at, stop);
+                element = hoverElement(*at, stop, dropped.get_token());
             } catch (...) {
                 // The press there is looked up in its turn.
             }
@@ -816,16 +822,18 @@ void Recorder::lookUpPressed(const std::stop_token& stop) {
     }
     std::optional<ElementSnapshot> element;
     try {
-        element = hoverElement(press->at, stop);
+        element = hoverElement(press->at, stop, press->dropped);
     } catch (...) {
         // The press is looked up in its turn.
     }
     press->found.set_value(std::move(element));
 }
 
-std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_token& stop) {
+std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_token& stop,
+                                                      const std::stop_token& dropped) {
     std::stop_source giveUp;
     const std::stop_callback forward(stop, [&giveUp] { giveUp.request_stop(); });
+    const std::stop_callback drop(dropped, [&giveUp] { giveUp.request_stop(); });
     std::jthread timer([this, &giveUp](const std::stop_token& done) {
         try {
             m_desktop.clock.sleep(kHoverBound, done);

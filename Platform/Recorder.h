@@ -105,11 +105,13 @@ class MainQueue;
 /// pointer) and nothing drawn there in between, as the window system tells (`RepaintWatch`), takes that
 /// element, asking nothing at the press: a window that closes on the press may be gone by then. Any
 /// other press has the element under it looked up at once by the same thread, as it is at the press,
-/// never behind the lookups of earlier input, which would find what the press did. What an application
-/// changes by itself under the resting pointer (a list refilled, a popup opened) is looked up again once
-/// its drawing there rests; what input changed is left to the press, so that those lookups never hold up
-/// the lookups of the keys typed meanwhile. Drawing is the sign, not the accessibility tree's events: it
-/// costs a report from the window system per rectangle drawn, read every poll, where asking toolkits for
+/// never behind the lookups of earlier input, which would find what the press did, nor behind a lookup of
+/// that thread still under way (of the resting pointer, or of an earlier press, then looked up in its
+/// turn), which a slow application can make last past the moment an open menu closes on the release. What an
+/// application changes by itself under the resting pointer (a list refilled, a popup opened) is looked up
+/// again once its drawing there rests; what input changed is left to the press, so that those lookups never
+/// hold up the lookups of the keys typed meanwhile. Drawing is the sign, not the accessibility tree's events:
+/// it costs a report from the window system per rectangle drawn, read every poll, where asking toolkits for
 /// their tree's changes has every application send them all, and no toolkit tells of every change.
 ///
 /// Thread: the GUI thread calls every member and sets the callbacks, which run there too, each queued
@@ -187,6 +189,8 @@ private:
         /// The mark of the drawing at the point then (`RepaintWatch`), when it is watched.
         std::optional<std::uint64_t> repainted;
         ElementLookup element;
+        /// Gives the lookup up: a press that cannot take it has its own point looked up first.
+        std::stop_source dropped;
     };
     /// One input on its way from the listening thread to the lookups, with what was known when it came.
     struct Arrival {
@@ -236,8 +240,9 @@ private:
     /// Looks up the element under a press that found no lookup of its point made since the input before
     /// it, when one was asked for.
     void lookUpPressed(const std::stop_token& stop);
-    /// The element at the point, given up after `kHoverBound` or at the stop.
-    [[nodiscard]] std::optional<ElementSnapshot> hoverElement(Point at, const std::stop_token& stop);
+    /// The element at the point, given up after `kHoverBound`, at the stop or once `dropped`.
+    [[nodiscard]] std::optional<ElementSnapshot> hoverElement(Point at, const std::stop_token& stop,
+                                                              const std::stop_token& dropped = {});
     /// A press with its element: the one looked up before it, else the one there now; nothing for a
     /// press on the program's own windows.
     [[nodiscard]] std::optional<RawInput> pressInput(const Arrival& arrival, const std::stop_token& stop);
@@ -310,6 +315,8 @@ private:
     struct PressLookup {
         Point at;
         std::promise<std::optional<ElementSnapshot>> found;
+        /// Given up by the next press, which goes first; this one is then looked up in its turn.
+        std::stop_token dropped;
     };
     std::mutex m_hoverMutex;
     std::optional<Hover> m_hover;             // guarded by m_hoverMutex

@@ -257,26 +257,19 @@ std::optional<AXAttributeValue> ATSPIAccessibility::objectPosition(const AXEleme
             state->windowRelative.insert_or_assign(busName, relative);
         });
     }
-    // An item of an open menu, where extents are relative to their window, is placed relative to the
-    // menu's popup window: the application's one of the menu's size. Asked only while the application
-    // shows one.
-    if (placement.offset != Point{}) {
-        std::vector<PopupWindow> popups = m_windows->popups();
-        std::erase_if(popups, [&](const PopupWindow& popup) { return popup.pid != placed->pid; });
-        const auto menu =
-            popups.empty()
-                ? std::nullopt
-                : m_worker->call([keep = element] { return atspi::menuAround(dataOf(keep).object); },
-                                 kCallBound, boundStop());
-        if (menu && *menu) {
-            for (const PopupWindow& popup : popups) {
-                if (std::abs(popup.frame.width - (*menu)->width) <= 2 &&
-                    std::abs(popup.frame.height - (*menu)->height) <= 2)
-                    return Point{origin->x + popup.frame.x, origin->y + popup.frame.y};
-            }
-        }
+    if (placement.offset == Point{}) return std::move(placed->position);
+    // An item of an open menu is placed by the menu's popup window.
+    std::vector<Rect> popups;
+    for (const PopupWindow& popup : m_windows->popups()) {
+        if (popup.pid == placed->pid) popups.push_back(popup.frame);
     }
-    return Point{origin->x + placement.offset.x, origin->y + placement.offset.y};
+    auto shown = m_worker->call(
+        [keep = element, origin = *origin, offset = placement.offset, popups = std::move(popups)] {
+            return atspi::windowRelativeOrigin(dataOf(keep).object, origin, offset, popups);
+        },
+        kCallBound, boundStop());
+    if (!shown || !*shown) return std::nullopt;
+    return **shown;
 }
 
 std::optional<bool> ATSPIAccessibility::isSettable(const AXElement& element, std::string_view name) {
@@ -364,9 +357,10 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
              point]() -> std::optional<AXElement> {
                 AtspiAccessible* application = atspi::applicationOf(*state, pid);
                 if (application == nullptr) return std::nullopt;
-                AtspiAccessible* found = atspi::menuItemAt(application, point, frame, SearchLimits{});
+                AtspiAccessible* found = atspi::menuItemAt(*state, application, point, frame, SearchLimits{});
                 g_object_unref(application);
                 if (found == nullptr) return std::nullopt;
+                atspi::rememberHit(*state, found);
                 return atspi::adopt(worker, found);
             },
             kCallBound, boundStop());
@@ -418,6 +412,7 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
                     g_object_unref(hit);
                     hit = deeper;
                 }
+                if (!ATSPIWorker::abandoned()) atspi::rememberHit(*state, hit);
                 deepest = atspi::adopt(worker, hit);
             }
             for (AtspiAccessible* frame : frames)
@@ -632,12 +627,18 @@ std::unique_ptr<AXTreeWalk> ATSPIAccessibility::walk(const AXElementList& start,
                                                      AXTreeWalk::Reads reads, AXTreeWalk::Keep keep,
                                                      int elementLimit, int depthLimit) {
     std::vector<atspi::WalkWindow> windows;
+    const std::vector<PopupWindow> shownPopups =
+        start.empty() || m_windows == nullptr ? std::vector<PopupWindow>() : m_windows->popups();
     for (const AXElement& element : start) {
         const ATSPIElement& data = dataOf(element);
         if (data.kind != Kind::window || data.pid == m_ownPid) return nullptr;
         std::optional<Rect> area;
         if (const auto window = clientNamed(m_windows, data.window)) area = window->contentFrame;
-        windows.push_back({element, area});
+        std::vector<Rect> popups;
+        for (const PopupWindow& popup : shownPopups) {
+            if (popup.pid == data.pid) popups.push_back(popup.frame);
+        }
+        windows.push_back({element, area, std::move(popups)});
     }
     return atspi::treeWalk(m_worker, m_state, std::move(windows), std::string(role), reads, std::move(keep),
                            elementLimit, depthLimit);

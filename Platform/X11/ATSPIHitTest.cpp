@@ -3,6 +3,7 @@
 // object belongs to, for extents that come relative to it. Run on the accessibility thread.
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/GObjectPtr.h"
+#include "Platform/X11/WindowRelativeExtents.h"
 
 #include <atspi/atspi.h>
 
@@ -180,11 +181,17 @@ constexpr int kMenuElements = 400;
 
 } // namespace
 
-AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rect& popup,
-                            const SearchLimits& limits) {
+namespace {
+
+// Elements found at a point kept to search for menus below: the last few clicks.
+constexpr std::size_t kRecentHits = 4;
+
+// The item under the point of an open menu below the roots, searched level by level.
+[[nodiscard]] AtspiAccessible* menuItemBelow(std::vector<Owned> roots, Point point, const Rect& popup,
+                                             const SearchLimits& limits) {
     std::deque<std::pair<Owned, int>> queue;
-    for (AtspiAccessible* window : childrenOf(application, limits.elements))
-        queue.emplace_back(Owned(window), 0);
+    for (Owned& root : roots)
+        queue.emplace_back(std::move(root), 0);
     int examined = 0;
     while (!queue.empty() && examined < limits.elements && !ATSPIWorker::abandoned()) {
         auto [node, depth] = std::move(queue.front());
@@ -195,8 +202,12 @@ AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rec
         const auto role = roleOf(node.get());
         if (!role) continue;
         if (*role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU) {
-            // On the screen first; else relative to the popup.
-            for (const Point offset : {Point{}, Point{popup.x, popup.y}}) {
+            // On the screen first; else relative to the popup, or laid over it from where the menu hangs
+            // in its parent window (a GTK 4 popover).
+            std::vector<Point> offsets{Point{}, Point{popup.x, popup.y}};
+            if (const auto menu = extentsOf(node.get()))
+                if (const auto shift = popupShift(*menu, popup)) offsets.push_back(*shift);
+            for (const Point offset : offsets) {
                 Owned found(searchAt(node.get(), point, offset, SearchLimits{kMenuElements, limits.depth}));
                 if (ATSPIWorker::abandoned()) return nullptr;
                 // A menu's own extents may be those of the item that opened it: only what it holds counts,
@@ -215,6 +226,40 @@ AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rec
     return nullptr;
 }
 
+} // namespace
+
+AtspiAccessible* menuItemAt(ATSPIState& state, AtspiAccessible* application, Point point, const Rect& popup,
+                            const SearchLimits& limits) {
+    // Below what was clicked last first: a search of a whole GTK 4 application asks it hundreds of times,
+    // and a person's click on the item comes a moment after the click that opened the menu, the menu
+    // closing a moment after that.
+    const std::string_view busName = busNameOf(application);
+    std::vector<Owned> recent;
+    for (AtspiAccessible* hit : state.recentHits) {
+        if (busNameOf(hit) == busName) recent.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(hit)));
+    }
+    if (!recent.empty()) {
+        if (AtspiAccessible* found =
+                menuItemBelow(std::move(recent), point, popup, SearchLimits{kMenuElements, limits.depth}))
+            return found;
+        if (ATSPIWorker::abandoned()) return nullptr;
+    }
+    return menuItemBelow(owned(childrenOf(application, limits.elements)), point, popup, limits);
+}
+
+void rememberHit(ATSPIState& state, AtspiAccessible* object) {
+    std::erase_if(state.recentHits, [&](AtspiAccessible* hit) {
+        if (hit != object) return false;
+        g_object_unref(hit);
+        return true;
+    });
+    state.recentHits.insert(state.recentHits.begin(), static_cast<AtspiAccessible*>(g_object_ref(object)));
+    if (state.recentHits.size() > kRecentHits) {
+        g_object_unref(state.recentHits.back());
+        state.recentHits.pop_back();
+    }
+}
+
 std::optional<Rect> menuAround(AtspiAccessible* object) {
     Owned current(parentOf(object));
     for (int level = 0; level < kAncestorLimit && current && !ATSPIWorker::abandoned(); ++level) {
@@ -222,6 +267,17 @@ std::optional<Rect> menuAround(AtspiAccessible* object) {
         if (!role || *role == ATSPI_ROLE_APPLICATION || *role == ATSPI_ROLE_FRAME) return std::nullopt;
         if (*role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU) return extentsOf(current.get());
         current.reset(parentOf(current.get()));
+    }
+    return std::nullopt;
+}
+
+std::optional<Point> windowRelativeOrigin(AtspiAccessible* object, Point origin, Point offset,
+                                          const std::vector<Rect>& popups) {
+    const auto menu = menuAround(object);
+    if (!menu) return Point{origin.x + offset.x, origin.y + offset.y};
+    for (const Rect& popup : popups) {
+        if (const auto shift = popupShift(*menu, popup))
+            return Point{origin.x + shift->x, origin.y + shift->y};
     }
     return std::nullopt;
 }

@@ -76,6 +76,10 @@ struct ATSPIState {
     /// By bus name, whether the application's extents are relative to its windows (GTK 4), once one of
     /// its windows told (`WindowRelativeExtents`).
     std::map<std::string, bool, std::less<>> windowRelative;
+    /// The elements found at a point last, the latest first, each a reference of its own: a menu opened by
+    /// a click hangs below what was clicked (a GTK 4 menu button, a menu bar's item), and is searched for
+    /// there first.
+    std::vector<AtspiAccessible*> recentHits;
 };
 
 /// The bounds of a search through a window's subtree: elements examined, and levels below the window.
@@ -160,12 +164,20 @@ struct ApplicationListing {
 /// (screen coordinates); null when no open menu holds the point there. A menu hangs below what opened it
 /// (a menu bar's item, a button), not below the application, and its items' extents are on the screen
 /// (GTK 3, Qt) or relative to the popup (GTK 4). A reference of its own.
-[[nodiscard]] AtspiAccessible* menuItemAt(AtspiAccessible* application, Point point, const Rect& popup,
-                                          const SearchLimits& limits);
+[[nodiscard]] AtspiAccessible* menuItemAt(ATSPIState& state, AtspiAccessible* application, Point point,
+                                          const Rect& popup, const SearchLimits& limits);
+/// Keeps the object (a reference of its own is taken) as the latest of `ATSPIState::recentHits`.
+void rememberHit(ATSPIState& state, AtspiAccessible* object);
 /// The extents of the nearest menu (a role of menu or popup menu) that holds the object, the object
 /// itself excluded; none when no menu does. A toolkit whose extents are relative to their window gives
 /// those of a menu's items relative to the menu's own popup window, whose size is the menu's.
 [[nodiscard]] std::optional<Rect> menuAround(AtspiAccessible* object);
+/// Where an object of an application that gives extents relative to its window shows, from its extents'
+/// origin: shifted by the window's `offset`, unless a menu holds it, which is laid over the application's
+/// popup window of its size (`popupShift`) among `popups` (root coordinates); none when no such popup is
+/// shown: GTK 4 lists a popover's items before the window system shows it.
+[[nodiscard]] std::optional<Point> windowRelativeOrigin(AtspiAccessible* object, Point origin, Point offset,
+                                                        const std::vector<Rect>& popups);
 /// Ancestors walked at most to find an object's window.
 constexpr int kAncestorLimit = 64;
 /// The object's window: its ancestor (or itself) whose parent is the application; a reference of its
@@ -196,6 +208,8 @@ constexpr int kAncestorLimit = 64;
 struct WalkWindow {
     AXElement element;
     std::optional<Rect> area;
+    /// The popup windows shown for the window's application, over which its open menus are laid.
+    std::vector<Rect> popups;
 };
 /// The walk of `ATSPIAccessibility::walk` below the windows, in calls to the worker bounded by the
 /// caller's bound stop token and `kCallBound`.

@@ -733,6 +733,9 @@ void unwatchFocus(ATSPIState& state) {
         g_object_unref(state.focused);
         state.focused = nullptr;
     }
+    for (AtspiAccessible* hit : state.recentHits)
+        g_object_unref(hit);
+    state.recentHits.clear();
 }
 
 } // namespace atspi

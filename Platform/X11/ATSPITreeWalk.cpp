@@ -191,7 +191,10 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
         atspi::adopt(worker, static_cast<AtspiAccessible*>(g_object_ref(object))), {}, {}, {}, {}, {}, {}};
     if (const auto extents = atspi::extentsOf(object)) {
         const Point offset = walkOffset(state, origin, object);
-        found.position = Point{extents->x + offset.x, extents->y + offset.y};
+        const Point at{extents->x, extents->y};
+        found.position = offset == Point{}
+                             ? std::optional<Point>(at)
+                             : atspi::windowRelativeOrigin(object, at, offset, origin.window.popups);
         found.size = Size{extents->width, extents->height};
     }
     if (reads.title) found.title = walkRead(worker, state, object, kAXTitle);

@@ -34,6 +34,14 @@ WindowRelativeExtents WindowRelativeExtents::of(const Rect& frameExtents, const 
     return result;
 }
 
+std::optional<Point> popupShift(const Rect& menuExtents, const Rect& popup) {
+    constexpr double sizeSlack = 2;
+    if (std::abs(menuExtents.width - popup.width) > sizeSlack ||
+        std::abs(menuExtents.height - popup.height) > sizeSlack)
+        return std::nullopt;
+    return Point{popup.x - menuExtents.x, popup.y - menuExtents.y};
+}
+
 Rect drawnWindowArea(const Rect& clientArea, std::span<const std::uint32_t> shadowMargins) {
     if (shadowMargins.size() < 4) return clientArea;
     const double left = shadowMargins[0];

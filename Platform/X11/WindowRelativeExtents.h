@@ -5,6 +5,7 @@
 #include "VantrelCore/Recording/Geometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace vantrel {
@@ -26,6 +27,13 @@ struct WindowRelativeExtents {
     /// not say so).
     [[nodiscard]] static WindowRelativeExtents of(const Rect& frameExtents, const Rect& windowFrame);
 };
+
+/// The shift that puts a window-relative menu's extents, and its items', on the screen, where the menu shows
+/// in the popup window at `popup` (root coordinates): the one that lays the menu over the popup. GTK 4
+/// gives an open popover's extents with its own size but placed where it hangs from what opened it in its
+/// parent window (a menu button's origin), or at (0, 0), never where the popup stands. None when the
+/// menu's size is not the popup's (a pixel of rounding allowed): it is not the menu shown there.
+[[nodiscard]] std::optional<Point> popupShift(const Rect& menuExtents, const Rect& popup);
 
 /// The part of a window's client area that its application draws the window in: the area less the
 /// shadow margins of `_GTK_FRAME_EXTENTS` (left, right, top, bottom, as the property lists them) when the

@@ -30,14 +30,21 @@ StartedProgram::StartedProgram(std::vector<std::string> argv, const std::string&
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (::posix_spawnp(&m_pid, arguments.front(), &actions, nullptr, arguments.data(), envp.data()) != 0)
+    // A group of its own, so that what it starts goes with it (LibreOffice's launcher runs the office
+    // as its child, which may start again in its place).
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    if (::posix_spawnp(&m_pid, arguments.front(), &actions, &attributes, arguments.data(), envp.data()) != 0)
         m_pid = -1;
+    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
 }
 
 StartedProgram::~StartedProgram() {
     if (m_pid <= 0) return;
-    ::kill(m_pid, SIGKILL);
+    ::kill(-m_pid, SIGKILL);
     ::waitpid(m_pid, nullptr, 0);
 }
 

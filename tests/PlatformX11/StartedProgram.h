@@ -14,8 +14,9 @@ namespace vantrel::testsupport {
 enum class Settings { session, inMemory };
 
 /// A program started with the arguments (the first is its path, or its name on the PATH), in the folder
-/// when one is given, killed (SIGKILL) and reaped when this object goes, so that no process is left behind
-/// by a failing test. `pid()` is -1 when it did not start.
+/// when one is given, in a process group of its own; the whole group is killed (SIGKILL) and the program
+/// reaped when this object goes, so that no process it started is left behind by a failing test. `pid()`
+/// is -1 when it did not start.
 class StartedProgram {
 public:
     explicit StartedProgram(std::vector<std::string> argv, const std::string& folder = {},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vantrel {
@@ -83,6 +84,30 @@ TEST(WindowRelativeExtentsTest, TheDrawnAreaLeavesOutTheShadowTheClientStates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(drawnWindowArea(area, c.margins), c.drawn);
+    }
+}
+
+// The main menu of a GTK 4 editor, read while open: its popover hangs from the menu button at (536, 6) of
+// the window, and the X server shows it at (1037, 304); its items come in the same coordinates as the
+// popover, so the shift lays them on the popup.
+TEST(WindowRelativeExtentsTest, AMenuOfThePopupsSizeIsLaidOverThePopup) {
+    const Rect popup{1037, 304, 263, 587};
+    struct Case {
+        const char* what;
+        Rect menu;
+        std::optional<Point> shift;
+    };
+    const Case cases[] = {
+        {"hung from a menu button in its window", {536, 6, 263, 587}, Point{501, 298}},
+        {"relative to the popup itself", {0, 0, 263, 587}, Point{1037, 304}},
+        {"on the screen already", {1037, 304, 263, 587}, Point{0, 0}},
+        {"a pixel of rounding", {536, 6, 264, 586}, Point{501, 298}},
+        {"the extents of the item that opened it", {536, 6, 34, 34}, std::nullopt},
+        {"another menu, wider", {536, 6, 300, 587}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(popupShift(c.menu, popup), c.shift);
     }
 }
 

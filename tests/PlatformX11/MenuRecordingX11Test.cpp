@@ -1,0 +1,209 @@
+// tests/PlatformX11/MenuRecordingX11Test.cpp: a menu's item chosen at a person's pace is recorded as the
+// item and replayed by it, judged by what the application did: GNOME Text Editor's main menu (a GTK 4
+// popover, which GTK places in its parent window's coordinates) saves the file from a window that moved.
+#include "App/GuiLink.h"
+#include "Platform/AXInspector.h"
+#include "Platform/Recorder.h"
+#include "Platform/X11/X11Windows.h"
+#include "TestSupport/FileBytes.h"
+#include "TestSupport/StepText.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/ToolProcess.h"
+#include "VantrelCore/Document/Workflow.h"
+#include "VantrelCore/Recording/ElementSnapshot.h"
+
+#include "ControlFrame.h"
+#include "StartedProgram.h"
+#include "X11TestDesktop.h"
+#include "XdoTool.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using testsupport::eventually;
+using testsupport::RecordingDesktop;
+using testsupport::StartedProgram;
+using testsupport::xdotool;
+using namespace std::chrono_literals;
+
+// A person's pace: the pointer rests this long before the click.
+constexpr auto kPersonsPace = 500ms;
+
+// The role and title of each recorded click, in order.
+std::vector<std::pair<std::string, std::string>> clicked(const std::vector<Activity>& steps) {
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const Activity& step : steps) {
+        if (step.type() != "click") continue;
+        const auto element = ElementSnapshot::from(step);
+        named.emplace_back(element && element->role ? *element->role : "",
+                           element && element->title ? *element->title : "");
+    }
+    return named;
+}
+
+class MenuRecordingX11Test : public testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+        desktop = std::make_unique<RecordingDesktop>();
+    }
+
+    Desktop services() { return desktop->real.desktop(); }
+
+    /// The frame of the process's control, once it shows on the screen (a closed menu's items may be
+    /// listed far off it).
+    std::optional<Rect> shownFrame(pid_t pid, const std::string& role, const std::string& title) {
+        std::optional<Rect> frame;
+        const bool shown = eventually([&] {
+            frame = testsupport::controlFrame(services(), pid, "", role, title);
+            return frame && frame->x >= 0 && frame->y >= 0;
+        });
+        EXPECT_TRUE(shown) << role << " " << title << " never showed";
+        return shown ? frame : std::nullopt;
+    }
+
+    /// Waits until a menu (a window the window manager does not manage) lies over the frame's centre, as
+    /// a person waits to see it, asking the window system alone.
+    bool menuShowsOver(const Rect& frame) {
+        return eventually([&] {
+            return windows && windows->popupAt(Point{frame.midX(), frame.midY()}).has_value();
+        });
+    }
+
+    /// A person's click on the frame's centre: the pointer brought there, a moment, the button held a
+    /// moment.
+    static void clickOn(const Rect& frame) {
+        EXPECT_TRUE(testsupport::movePointer(QPoint(static_cast<int>(std::lround(frame.midX())),
+                                                    static_cast<int>(std::lround(frame.midY())))));
+        std::this_thread::sleep_for(kPersonsPace);
+        EXPECT_TRUE(xdotool({"mousedown", "1", "sleep", "0.1", "mouseup", "1"}));
+    }
+
+    /// Records what `act` does, ended by the stop key as a person ends it.
+    std::vector<Activity> record(const std::function<void()>& act) {
+        GuiLink mainQueue;
+        Recorder recorder(services(), mainQueue);
+        bool stopped = false;
+        recorder.onStopKey = [&] { stopped = true; };
+        EXPECT_TRUE(recorder.start());
+        act();
+        EXPECT_TRUE(xdotool({"key", "F6"}));
+        EXPECT_TRUE(eventually([&] { return stopped; }, std::chrono::seconds(30)))
+            << "the stop key was not seen";
+        return recorder.stop();
+    }
+
+    /// Replays the steps with the headless runner on this display.
+    testsupport::ToolProcessResult replay(const std::vector<Activity>& steps) {
+        const std::string file = folder / "replay.vantrel.json";
+        Workflow("Replay", steps).save(file);
+        testsupport::ToolProcessOptions options;
+        options.onDesktop = true;
+        options.mergeErrors = true;
+        return testsupport::runToolProcess(file, options);
+    }
+
+    /// Moves the process's window by 300 pixels, away from where the recording saw it.
+    bool moveWindow(pid_t pid, const Rect& seen) {
+        const QString window =
+            testsupport::xdotoolOutput({"search", "--onlyvisible", "--pid", QString::number(pid)})
+                .split('\n')
+                .last();
+        const int x = static_cast<int>(seen.x < 800 ? seen.x + 300 : seen.x - 300);
+        return !window.isEmpty() && xdotool({"windowmove", "--sync", window, QString::number(x), "150"});
+    }
+
+    testsupport::TemporaryFolder folder{"vantrel-menus-"};
+    std::unique_ptr<RecordingDesktop> desktop;
+    std::unique_ptr<X11Windows> windows = X11Windows::connect();
+};
+
+// GNOME Text Editor's main menu is a popover, which GTK 4 places in its parent window's coordinates: the
+// item chosen is recorded as itself, and the replay finds it, not the point, in a window that moved.
+TEST_F(MenuRecordingX11Test, SaveAsFromGnomeTextEditorsPopoverIsItsItemAndSavesFromTheMovedWindow) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/gnome-text-editor"))
+        << "GNOME Text Editor is missing: scripts/install-deps.sh test installs it";
+    const std::string note = folder / "note.txt";
+    // The dialog selects the name without its extension, and keeps the extension after what is typed.
+    const std::string typed = folder / "saved";
+    const std::string saved = typed + ".txt";
+    const auto editorWith = [&] {
+        testsupport::writeBytes(note, "menus\n");
+        return std::make_unique<StartedProgram>(
+            std::vector<std::string>{"/usr/bin/gnome-text-editor", "--standalone", note}, folder.path(),
+            testsupport::Settings::inMemory);
+    };
+    // Where the menu button and the item show, read in an editor of its own before the recording: the
+    // searches of this test would otherwise ask the editor along with the recorder. A new editor's window
+    // opens in the same place.
+    struct Places {
+        Rect menu;
+        Rect item;
+    };
+    const auto places = [&]() -> std::optional<Places> {
+        const auto editor = editorWith();
+        const auto menu = shownFrame(editor->pid(), "AXButton", "Menu");
+        if (!menu) return std::nullopt;
+        clickOn(*menu);
+        const auto item = shownFrame(editor->pid(), "AXMenuItem", "Save As…");
+        if (!item) return std::nullopt;
+        return Places{*menu, *item};
+    };
+    const auto saveAs = [&](const Places& at) {
+        clickOn(at.menu);
+        EXPECT_TRUE(menuShowsOver(at.item)) << "the menu never showed";
+        clickOn(at.item);
+    };
+    const auto savedFile = [&] {
+        return eventually([&] { return testsupport::readBytes(saved) == "menus\n"; });
+    };
+    std::vector<Activity> steps;
+    std::optional<Places> recorded;
+    {
+        recorded = places();
+        ASSERT_TRUE(recorded);
+        const auto editor = editorWith();
+        ASSERT_TRUE(shownFrame(editor->pid(), "AXButton", "Menu"));
+        steps = record([&] {
+            saveAs(*recorded);
+            // GTK 4 tells no focus inside the dialog: its window showing is the sign.
+            ASSERT_TRUE(eventually([] {
+                return !testsupport::xdotoolOutput({"search", "--onlyvisible", "--name", "^Save As$"})
+                            .isEmpty();
+            })) << "the Save As dialog never showed";
+            EXPECT_TRUE(xdotool({"type", "--delay", "100", QString::fromStdString(typed)}));
+            EXPECT_TRUE(xdotool({"key", "Return"}));
+            EXPECT_TRUE(savedFile()) << "the recording saved nothing";
+        });
+    }
+    const auto texts = testing::PrintToString(testsupport::stepTexts(steps));
+    const auto named = clicked(steps);
+    ASSERT_EQ(named.size(), 2u) << texts;
+    EXPECT_EQ(named[1], (std::pair<std::string, std::string>{"AXMenuItem", "Save As…"})) << texts;
+
+    // A fresh editor whose window stands elsewhere: the recorded points would miss the menu's item.
+    std::filesystem::remove(saved);
+    const auto editor = editorWith();
+    ASSERT_TRUE(shownFrame(editor->pid(), "AXButton", "Menu"));
+    ASSERT_TRUE(moveWindow(editor->pid(), recorded->menu));
+    const auto result = replay(steps);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(savedFile()) << "the replay saved nothing\n" << texts << "\n" << result.output;
+}
+
+} // namespace
+} // namespace vantrel
