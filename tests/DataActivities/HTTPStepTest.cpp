@@ -260,8 +260,10 @@ TEST_F(HTTPStepTest, RefusedPropertiesFailBeforeAnythingIsSent) {
 }
 
 TEST_F(HTTPStepTest, AcceptedTimeoutsAndURLForms) {
+    // Each form is a time-out long enough for a request to this machine's own server on a loaded
+    // machine: what is checked is that the form is taken, not how fast the server answers.
     for (const JSONValue& timeout :
-         {JSONValue("100"), JSONValue(300000), JSONValue("+250"), JSONValue("{{t}}")}) {
+         {JSONValue("2000"), JSONValue(300000), JSONValue("+2500"), JSONValue("{{t}}")}) {
         SCOPED_TRACE(timeout.jsonText());
         EXPECT_EQ(request({{"url", url("/text")}, {"timeoutMs", timeout}}, {variable("t", "5000")}),
                   RunOutcome::completed());
