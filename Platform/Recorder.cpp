@@ -84,6 +84,14 @@ constexpr std::size_t kKnownFields = 16;
     return 6;
 }
 
+// A key that types text, as a terminal shows it: no Return, shortcut or key without text.
+[[nodiscard]] bool isTyping(const ObservedInput& input) {
+    if (input.kind != ObservedInput::Kind::keyDown || !input.characters || input.characters->empty())
+        return false;
+    return std::none_of(input.characters->begin(), input.characters->end(),
+                        [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F; });
+}
+
 // The recording goes on with the keys still heard; the person learns why the application in front may
 // react to them as well.
 void reportKeysHeldElsewhere(const std::vector<std::uint16_t>& keyCodes) {
@@ -749,11 +757,7 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
         m_terminalLine = TerminalLine{identity, {}, false};
     TerminalLine& line = *m_terminalLine;
     const std::string characters = key.input.characters.value_or("");
-    const bool typing =
-        !characters.empty() && std::none_of(characters.begin(), characters.end(), [](char byte) {
-            return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F;
-        });
-    if (!typing) {
+    if (!isTyping(key.input)) {
         // A Return, a shortcut, an arrow: recorded as a press, never as text. What it does to the line is
         // not followed (the echo of the next key is told against the line read before it); a Return
         // begins another line, which the program may show again.
@@ -772,11 +776,26 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
     }
     // The reading before may lack the echo of the keys just before this one: a terminal shows what its
     // program writes back a moment later.
+    // And the lookups may trail the typing: the line may show the keys that came after it too.
     const std::string typed = line.shown + characters;
+    std::string typedAfter;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        for (const Queued& queued : m_queue) {
+            const auto* later = std::get_if<Arrival>(&queued);
+            if (later == nullptr || !isTyping(later->input)) break;
+            typedAfter += *later->input.characters;
+        }
+    }
     const auto shows = [&](const std::string& after) {
         if (!after.starts_with(*before->line)) return false;
         const std::string_view added = std::string_view(after).substr(before->line->size());
-        return added.size() >= characters.size() && std::string_view(typed).ends_with(added);
+        for (std::size_t own = characters.size(); own <= std::min(added.size(), typed.size()); ++own) {
+            if (std::string_view(typed).ends_with(added.substr(0, own)) &&
+                std::string_view(typedAfter).starts_with(added.substr(own)))
+                return true;
+        }
+        return false;
     };
     const Clock::TimePoint giveUp = m_desktop.clock.now() + kEchoBound;
     while (!m_hurried) {
