@@ -237,6 +237,12 @@ public:
     /// application's, as `FocusTally` counts them), known without asking any application. The default
     /// counts nothing.
     [[nodiscard]] virtual FocusMark focusMark() { return {0, 0, focusIdentity()}; }
+    /// Reads which element has the keyboard focus now, by a bounded search of the window with the
+    /// keyboard, and counts it as announced when no change of the focus was announced while it read:
+    /// an application may give its element the focus before its toolkit is heard on the bus (its bridge
+    /// still connecting while the window comes up), and then never announces the element typed into.
+    /// Gives up after `bound`. The default reads nothing.
+    virtual void noteFocus(std::chrono::milliseconds bound) { (void)bound; }
     /// `focusMark` once the application with the keyboard focus has answered a request asked now, and
     /// what it announced before answering has been taken in: the focus it had when it took in the
     /// input that came before the request. Not answered when it did not answer in time. The default

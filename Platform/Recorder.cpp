@@ -163,6 +163,9 @@ bool Recorder::start() {
         // shows its password fields.
         if (const auto active = m_desktop.accessibility.focusedWindow()) meetWindow(*active);
     }
+    // Before any input: the element typed into first may have taken the focus before its application
+    // was heard on the accessibility bus, and then no announcement ever names it.
+    m_desktop.accessibility.noteFocus(kNoteFocusBound);
     m_hurried = false;
     m_fields.clear();
     m_terminalLine.reset();

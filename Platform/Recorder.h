@@ -48,7 +48,10 @@ class MainQueue;
 /// - the focus heard of when the key came (its `FocusMark`) names an element, or names none and the one
 ///   move of the focus announced before the answer below names one: a window made active with no input
 ///   (a dialog that opens by itself) announces its focused element as its application takes that in,
-///   before any key sent there, since the display server tells of the focus before the keys;
+///   before any key sent there, since the display server tells of the focus before the keys; the
+///   element that had the focus when the recording began, which its application may have announced
+///   before the desktop could hear it, is read at the start, before any input, and counts as announced
+///   (`AccessibilityTree::noteFocus`) unless a change was announced while it was read;
 /// - the application's first answer that stands for the key itself (given after it had taken the key
 ///   in, as the count below tells) shows the same focused element, and no other element's gain of the
 ///   focus announced between the two (`FocusMark::keptFocus`); a move the application made before it
@@ -163,6 +166,9 @@ public:
     /// How long the application may leave the settling thread unanswered while the focus waits to be known
     /// after a key or click: an application stopped for longer leaves the keys typed meanwhile secure.
     static constexpr std::chrono::milliseconds kFocusSettleBound{3000};
+    /// How long the start of a recording may wait for the focused element to be read
+    /// (`AccessibilityTree::noteFocus`): an application that does not answer holds the start no longer.
+    static constexpr std::chrono::milliseconds kNoteFocusBound{1000};
     /// How often the pointer is read; it rests once two reads in a row find it on the same point.
     static constexpr std::chrono::milliseconds kPointerPoll{40};
     /// How long the lookup of the element under the resting pointer may take before it gives up: it

@@ -94,22 +94,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
         auto found = m_worker->call(
             [worker = m_worker, state = m_state, pid,
              title = window->title]() -> std::optional<AXAttributeValue> {
-                if (state->focused != nullptr && atspi::processOf(*state, state->focused) == pid &&
-                    atspi::hasState(state->focused, ATSPI_STATE_FOCUSED)) {
-                    return atspi::adopt(worker, static_cast<AtspiAccessible*>(g_object_ref(state->focused)));
-                }
-                AtspiAccessible* application = atspi::applicationOf(*state, pid);
-                if (application == nullptr) return std::nullopt;
-                std::vector<AtspiAccessible*> frames = atspi::childrenOf(application);
-                g_object_unref(application);
-                // The active window's frame first.
-                std::stable_partition(frames.begin(), frames.end(),
-                                      [&](AtspiAccessible* frame) { return atspi::nameOf(frame) == title; });
-                AtspiAccessible* focused = nullptr;
-                for (AtspiAccessible* frame : frames) {
-                    if (focused == nullptr) focused = atspi::focusedBelow(frame, kFocusSearchLimit);
-                    g_object_unref(frame);
-                }
+                AtspiAccessible* focused = atspi::focusedIn(*state, pid, title, kFocusSearchLimit);
                 if (focused == nullptr) return std::nullopt;
                 return atspi::adopt(worker, focused);
             },
@@ -519,6 +504,43 @@ namespace {
 }
 
 } // namespace
+
+void ATSPIAccessibility::noteFocus(std::chrono::milliseconds bound) {
+    if (m_windows == nullptr) return;
+    const auto active = m_windows->keyboardWindow();
+    const auto window = active ? clientNamed(m_windows, *active) : std::nullopt;
+    if (!window || !window->pid || *window->pid == m_ownPid) return;
+    const std::int32_t pid = *window->pid;
+    // Counted before the search: a change announced while it reads may have made its answer stale.
+    const std::uint64_t heardBefore =
+        announcedFocus(m_focusBus.get(), m_state->announced).focus.announcements;
+    struct Named {
+        std::string busName;
+        std::string name;
+    };
+    const auto named = m_worker->call(
+        [state = m_state, pid, title = window->title]() -> std::optional<Named> {
+            AtspiAccessible* focused = atspi::focusedIn(*state, pid, title, kFocusSearchLimit);
+            if (focused == nullptr) return std::nullopt;
+            const AtspiObject& base = focused->parent;
+            std::optional<Named> named;
+            // Named as the focus events name it.
+            if (base.app != nullptr && base.app->bus_name != nullptr && base.path != nullptr)
+                named = Named{base.app->bus_name, std::string(base.app->bus_name) + base.path};
+            g_object_unref(focused);
+            return named;
+        },
+        bound, boundStop());
+    if (!named || !*named) return;
+    if (m_focusBus) {
+        m_focusBus->note((*named)->busName, (*named)->name, heardBefore);
+        return;
+    }
+    const std::lock_guard lock(m_state->announced.mutex);
+    if (m_state->announced.focus.announcements == heardBefore &&
+        m_state->announced.focus.gain((*named)->name))
+        m_state->announced.pid = pid;
+}
 
 FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     const auto unasked = [&]() -> FocusAnswer {

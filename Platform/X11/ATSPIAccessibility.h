@@ -80,6 +80,7 @@ public:
     /// Asks the focused window's application a request that no cache serves: the bus hands over what
     /// it sent before answering first. On the focus connection when there is one; else on the
     /// accessibility thread, after which libatspi passes on the events it received before later work.
+    void noteFocus(std::chrono::milliseconds bound) override;
     [[nodiscard]] FocusAnswer answeredFocusIdentity() override;
     /// The object that a focus event named so (its bus name and path), asked of no application.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) override;

@@ -107,6 +107,11 @@ ATSPIFocusBus::Announced ATSPIFocusBus::announced() {
     return announced;
 }
 
+void ATSPIFocusBus::note(const std::string& busName, const std::string& name, std::uint64_t heardBefore) {
+    const std::lock_guard lock(m_heard->mutex);
+    if (m_heard->focus.announcements == heardBefore && m_heard->focus.gain(name)) m_heard->busName = busName;
+}
+
 std::int32_t ATSPIFocusBus::processOf(const std::string& busName) {
     {
         const std::lock_guard lock(m_mutex);

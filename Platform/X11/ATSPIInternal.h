@@ -188,6 +188,11 @@ constexpr int kAncestorLimit = 64;
 /// on the screen (showing; visible below a GTK 4 window, which marks none of its widgets showing).
 /// Stops early when the call it serves was abandoned.
 [[nodiscard]] AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit);
+/// The focused element of the process's application, a reference of its own: the one the focus events
+/// named while it still has the focus, else one found by a search of its windows (`focusedBelow`, each
+/// within the limit), the one titled `title` first; null when none is found.
+[[nodiscard]] AtspiAccessible* focusedIn(ATSPIState& state, std::int32_t pid, const std::string& title,
+                                         int limit);
 
 /// A window that a tree walk starts from: its element (holding its accessibility frame, if joined) and
 /// the area the window system shows it in, against which relative extents are placed on the screen.

@@ -663,6 +663,25 @@ AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
     return found;
 }
 
+AtspiAccessible* focusedIn(ATSPIState& state, std::int32_t pid, const std::string& title, int limit) {
+    if (state.focused != nullptr && processOf(state, state.focused) == pid &&
+        hasState(state.focused, ATSPI_STATE_FOCUSED))
+        return static_cast<AtspiAccessible*>(g_object_ref(state.focused));
+    AtspiAccessible* application = applicationOf(state, pid);
+    if (application == nullptr) return nullptr;
+    std::vector<AtspiAccessible*> frames = childrenOf(application);
+    g_object_unref(application);
+    // The active window's frame first.
+    std::stable_partition(frames.begin(), frames.end(),
+                          [&](AtspiAccessible* frame) { return nameOf(frame) == title; });
+    AtspiAccessible* focused = nullptr;
+    for (AtspiAccessible* frame : frames) {
+        if (focused == nullptr && !ATSPIWorker::abandoned()) focused = focusedBelow(frame, limit);
+        g_object_unref(frame);
+    }
+    return focused;
+}
+
 namespace {
 
 void onFocusEvent(AtspiEvent* event, void* data) {
