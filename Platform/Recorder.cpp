@@ -779,18 +779,8 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
     }
     // The reading before may lack the echo of the keys just before this one: a terminal shows what its
     // program writes back a moment later.
-    // And the lookups may trail the typing: the line may show the keys that came after it too.
     const std::string typed = line.shown + characters;
-    std::string typedAfter;
-    {
-        const std::lock_guard lock(m_queueMutex);
-        for (const Queued& queued : m_queue) {
-            const auto* later = std::get_if<Arrival>(&queued);
-            if (later == nullptr || !isTyping(later->input)) break;
-            typedAfter += *later->input.characters;
-        }
-    }
-    const auto shows = [&](const std::string& after) {
+    const auto shows = [&](const std::string& after, const std::string& typedAfter) {
         if (!after.starts_with(*before->line)) return false;
         const std::string_view added = std::string_view(after).substr(before->line->size());
         for (std::size_t own = characters.size(); own <= std::min(added.size(), typed.size()); ++own) {
@@ -802,7 +792,11 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
     };
     const Clock::TimePoint giveUp = m_desktop.clock.now() + kEchoBound;
     while (!m_hurried) {
-        if (const auto after = m_desktop.accessibility.lineBeforeCaret(identity); after && shows(*after)) {
+        const auto after = m_desktop.accessibility.lineBeforeCaret(identity);
+        // And the lookups may trail the typing: the line may show the keys that came after this one, which
+        // are asked after the line, so that every key it may show is among them.
+        const std::string typedAfter = typingQueued();
+        if (after && shows(*after, typedAfter)) {
             line.shown = typed;
             return true;
         }
@@ -816,6 +810,17 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
     }
     line.hidden = true;
     return false;
+}
+
+std::string Recorder::typingQueued() {
+    std::string typed;
+    const std::lock_guard lock(m_queueMutex);
+    for (const Queued& queued : m_queue) {
+        const auto* later = std::get_if<Arrival>(&queued);
+        if (later == nullptr || !isTyping(later->input)) break;
+        typed += *later->input.characters;
+    }
+    return typed;
 }
 
 void Recorder::protect(const std::string& identity) {

@@ -77,7 +77,9 @@ class MainQueue;
 /// - and, in a terminal, its program showed the key's text: the terminal's line read after the key
 ///   was taken in is the line read before the key came (a reading the key found when it came, so made
 ///   before the application took it in) with the key's text added, alone or after the characters
-///   typed on that line since that were shown too. A program that does not echo what is typed (a
+///   typed on that line since that were shown too, and followed by no more than the text of the typing
+///   keys that came after it (the lookups trail the typing; those keys are asked again at each reading
+///   of the line). A program that does not echo what is typed (a
 ///   password prompt) leaves the line as it was; one that redraws the line or writes anything else
 ///   meanwhile leaves it otherwise. Once a key of a line is not shown, the rest of the line until a
 ///   Return counts as unshown too.
@@ -302,6 +304,9 @@ private:
     /// secure, which keeps the rest of its line so. Follows the line typed into the terminal.
     [[nodiscard]] bool shownByTerminal(const Arrival& key, const std::string& identity, bool secret,
                                        const std::stop_token& stop);
+    /// The text of the typing keys queued for their lookup, up to the first that is not typing. Takes
+    /// `m_queueMutex`.
+    [[nodiscard]] std::string typingQueued();
     /// Keeps an answer after which the application had taken in `taken` display events.
     void takeAnswer(std::uint64_t taken, FocusAnswer answer);
     /// Takes in what is left of the recording without asking the applications.
