@@ -56,15 +56,24 @@ TEST(TerminalRecordingX11Test, APasswordReadWithoutEchoIsSecureAndTheCommandLine
     // Its own process, not a window of a terminal server another session started.
     terminal.start("lxterminal", {"--no-remote", "-e", QString::fromStdString(script)});
     AccessibilityTree& accessibility = desktop.real.desktop().accessibility;
+    // What was seen last, for a failure's message.
+    std::string seen;
     const auto lineShown = [&](std::string_view line) {
         return eventually([&] {
             const auto focused = AXInspector(desktop.real.desktop()).focusedElement();
-            if (!focused || focused->subrole != kAXTerminalSubrole) return false;
+            if (!focused || focused->subrole != kAXTerminalSubrole) {
+                seen = focused
+                           ? "focus on " + focused->role.value_or("?") + "/" + focused->subrole.value_or("")
+                           : "no focused element";
+                return false;
+            }
             const auto identity = accessibility.focusIdentity();
-            return identity && accessibility.lineBeforeCaret(*identity) == line;
+            const auto shown = identity ? accessibility.lineBeforeCaret(*identity) : std::nullopt;
+            seen = !identity ? "no focus name" : shown ? "line '" + *shown + "'" : "no line";
+            return shown == line;
         });
     };
-    ASSERT_TRUE(lineShown("Password: ")) << "the terminal never asked for the password";
+    ASSERT_TRUE(lineShown("Password: ")) << "the terminal never asked for the password: " << seen;
 
     GuiLink mainQueue;
     Recorder recorder(desktop.real.desktop(), mainQueue);
@@ -78,7 +87,7 @@ TEST(TerminalRecordingX11Test, APasswordReadWithoutEchoIsSecureAndTheCommandLine
     };
     type(kTerminalPassword);
     // As a person does, the command line is typed once its prompt shows.
-    ASSERT_TRUE(lineShown("Command: ")) << "the terminal never asked for the command";
+    ASSERT_TRUE(lineShown("Command: ")) << "the terminal never asked for the command: " << seen;
     type(kTerminalCommand);
     EXPECT_TRUE(eventually([&] { return count == 4; }, std::chrono::seconds(30))) << count << " steps";
     const auto steps = recorder.stop();
