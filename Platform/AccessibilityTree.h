@@ -68,6 +68,9 @@ inline constexpr std::string_view kAXRole = "AXRole";
 inline constexpr std::string_view kAXSubrole = "AXSubrole";
 /// The subrole of a password field, whose text is never read or recorded.
 inline constexpr std::string_view kAXSecureTextFieldSubrole = "AXSecureTextField";
+/// The subrole of a terminal: a text area that shows only what its program writes, typing included
+/// only while the program echoes it.
+inline constexpr std::string_view kAXTerminalSubrole = "AXTerminal";
 inline constexpr std::string_view kAXTitle = "AXTitle";
 inline constexpr std::string_view kAXIdentifier = "AXIdentifier";
 inline constexpr std::string_view kAXDescription = "AXDescription";
@@ -138,6 +141,9 @@ struct FocusAnswer {
     /// A name of the window that holds the focused element, for as long as it is open; absent when the
     /// desktop cannot tell.
     std::optional<std::string> window;
+    /// The element named by `identity` was a terminal, as the application answered: what is typed there
+    /// is shown only if its program echoes it.
+    bool terminal = false;
     bool operator==(const FocusAnswer&) const = default;
 };
 
@@ -271,6 +277,14 @@ public:
     [[nodiscard]] virtual std::optional<std::string> focusNameIn(std::string_view window,
                                                                  const AXElement& element) {
         (void)window, (void)element;
+        return std::nullopt;
+    }
+    /// The text of the element that a name given by `focusIdentity` stands for, from the start of the
+    /// line that holds its caret to the caret, asked of its application now; absent when the element is
+    /// gone, the request failed, or the line's start is beyond what may be read (the default: it cannot
+    /// tell).
+    [[nodiscard]] virtual std::optional<std::string> lineBeforeCaret(std::string_view identity) {
+        (void)identity;
         return std::nullopt;
     }
     /// The element that a name given by `focusIdentity` stands for, while the desktop still knows it

@@ -84,6 +84,14 @@ constexpr std::size_t kKnownFields = 16;
     return 6;
 }
 
+// A key that types text, as a terminal shows it: no Return, shortcut or key without text.
+[[nodiscard]] bool isTyping(const ObservedInput& input) {
+    if (input.kind != ObservedInput::Kind::keyDown || !input.characters || input.characters->empty())
+        return false;
+    return std::none_of(input.characters->begin(), input.characters->end(),
+                        [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F; });
+}
+
 // The recording goes on with the keys still heard; the person learns why the application in front may
 // react to them as well.
 void reportKeysHeldElsewhere(const std::vector<std::uint16_t>& keyCodes) {
@@ -149,6 +157,8 @@ bool Recorder::start() {
         m_readWindows.clear();
         m_movesSeen = 0;
         m_readingWindow = false;
+        m_terminal.reset();
+        m_terminalReading.reset();
         // The window in front is met now, before any input: the first click may be on a switch that
         // shows its password fields.
         if (const auto active = m_desktop.accessibility.focusedWindow()) meetWindow(*active);
@@ -158,6 +168,7 @@ bool Recorder::start() {
     m_desktop.accessibility.noteFocus(kNoteFocusBound);
     m_hurried = false;
     m_fields.clear();
+    m_terminalLine.reset();
     m_settler = std::jthread([this](std::stop_token stop) { settleInput(stop); });
     m_passwordReader = std::jthread([this](std::stop_token stop) { readPasswordFields(stop); });
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
@@ -221,6 +232,11 @@ void Recorder::awaitInputTaken() {
     std::unique_lock lock(m_settleMutex);
     m_settleChanged.wait(
         lock, [&] { return m_taken >= events || m_doubtThrough >= sequence || !m_settler.joinable(); });
+    // And until a terminal with the focus has had its line read after that.
+    m_settleChanged.wait(lock, [&] {
+        return !m_terminal || (m_terminalReading && m_terminalReading->answers == m_answerCount) ||
+               m_doubtThrough >= sequence || m_hurried || !m_settler.joinable();
+    });
     // And until the password fields of the windows met by then have been read.
     m_settleChanged.wait(lock, [&] {
         return (m_unreadWindows.empty() && !m_readingWindow) || m_hurried || !m_passwordReader.joinable();
@@ -328,10 +344,13 @@ void Recorder::handle(const ObservedInput& input) {
     // The answers heard so far are counted before the focus is read: an answer that comes in between is
     // then among those the key is checked against, never one the focus read misses.
     std::uint64_t lastAnswer = 0;
+    std::optional<TerminalReading> lineBefore;
     {
         // Under the lock, so that the settling thread cannot miss the input between its check and its wait.
         const std::lock_guard lock(m_settleMutex);
         lastAnswer = m_answerCount;
+        // Read before the display server told of the key, so before the application took it in.
+        if (input.kind == ObservedInput::Kind::keyDown) lineBefore = m_terminalReading;
     }
     m_settleChanged.notify_all();
     if (input.kind == ObservedInput::Kind::keyDown && isRecordingKeyPress(input)) {
@@ -377,6 +396,7 @@ void Recorder::handle(const ObservedInput& input) {
         arrival.sequence = sequence;
         arrival.lastAnswer = lastAnswer;
         arrival.eventsThrough = eventsBefore + events;
+        arrival.lineBefore = std::move(lineBefore);
         arrival.focus = m_desktop.accessibility.focusMark();
         // Which window took the key is known only now: by the time it is looked up, the person may have
         // gone to the program's own window (to stop the recording) while the application was busy.
@@ -462,9 +482,13 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
             typed->focusUnknown = false;
         }
         if (typed->focused && typed->focused->isSecure) protect(identity);
+        bool secret = field.kind == KeyField::Kind::secure || isProtected(identity) ||
+                      standsForPasswordField(field, typed->focused);
+        // The answer or the description may tell of a terminal: either is enough to want the echo.
+        if (field.terminal || (typed->focused && typed->focused->subrole == kAXTerminalSubrole))
+            secret = !shownByTerminal(arrival, identity, secret, stop);
         bool named = true;
-        if (field.kind == KeyField::Kind::secure || isProtected(identity) ||
-            standsForPasswordField(field, typed->focused)) {
+        if (secret) {
             if (typed->focused) {
                 typed->focused->isSecure = true;
             } else {
@@ -537,11 +561,12 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     // Copied: the answers may change while the window's password fields are awaited.
     std::optional<std::string> identity = focus.identity;
     std::optional<std::string> window = after->window;
+    const bool terminal = after->terminal;
     if (secure || !window)
-        return {secure ? Kind::secure : Kind::plain, std::move(identity), std::move(window)};
+        return {secure ? Kind::secure : Kind::plain, std::move(identity), std::move(window), terminal};
     const bool plain =
         awaitPasswordFields(lock, *window, stop) && !m_passwordFields.holds(*window, *identity);
-    return {plain ? Kind::plain : Kind::secure, std::move(identity), std::move(window)};
+    return {plain ? Kind::plain : Kind::secure, std::move(identity), std::move(window), terminal};
 }
 
 bool Recorder::awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
@@ -645,11 +670,29 @@ void Recorder::settleInput(const std::stop_token& stop) {
     };
     try {
         for (;;) {
+            std::optional<std::string> terminal;
+            std::uint64_t answers = 0;
             {
                 std::unique_lock lock(m_settleMutex);
-                if (!m_settleChanged.wait(
-                        lock, stop, [&] { return m_sequence > m_doubtThrough && m_taken < m_displayEvents; }))
-                    return;
+                const auto pending = [&] { return m_sequence > m_doubtThrough && m_taken < m_displayEvents; };
+                // A terminal with the focus has its line read once the application has taken in all
+                // input, and again every poll while no input comes: the reading a key finds when it
+                // comes is the line before the key, against which the key's echo is told.
+                if (!m_terminal) {
+                    if (!m_settleChanged.wait(lock, stop, pending)) return;
+                } else if (m_terminalReading && m_terminalReading->answers == m_answerCount) {
+                    m_settleChanged.wait_for(lock, stop, kPointerPoll, pending);
+                    if (stop.stop_requested()) return;
+                }
+                if (!pending()) {
+                    if (!m_terminal) continue;
+                    terminal = m_terminal;
+                    answers = m_answerCount;
+                }
+            }
+            if (terminal) {
+                readTerminalLine(*terminal, answers);
+                continue;
             }
             const Clock::TimePoint began = m_desktop.clock.now();
             if (ask(began)) {
@@ -698,12 +741,91 @@ void Recorder::takeAnswer(std::uint64_t taken, FocusAnswer answer) {
         m_movesSeen = mark.moves;
         if (mark.identity && answer.secure == false && answer.window && m_protected.contains(*mark.identity))
             m_showingWindows.insert(*answer.window);
-        m_answers.push_back(
-            Answered{++m_answerCount, m_taken, mark, answer.secure, std::move(answer.window)});
+        m_terminal = answer.terminal ? mark.identity : std::nullopt;
+        m_answers.push_back(Answered{++m_answerCount, m_taken, mark, answer.secure, std::move(answer.window),
+                                     answer.terminal});
         if (m_answers.size() > kKeptAnswers) m_answers.pop_front();
         m_lastMark = std::move(mark);
     }
     m_settleChanged.notify_all();
+}
+
+void Recorder::readTerminalLine(const std::string& identity, std::uint64_t answers) {
+    std::optional<std::string> line = m_desktop.accessibility.lineBeforeCaret(identity);
+    {
+        const std::lock_guard lock(m_settleMutex);
+        m_terminalReading = TerminalReading{identity, std::move(line), answers};
+    }
+    m_settleChanged.notify_all();
+}
+
+bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, bool secret,
+                               const std::stop_token& stop) {
+    if (!m_terminalLine || m_terminalLine->identity != identity)
+        m_terminalLine = TerminalLine{identity, {}, false};
+    TerminalLine& line = *m_terminalLine;
+    const std::string characters = key.input.characters.value_or("");
+    if (!isTyping(key.input)) {
+        // A Return, a shortcut, an arrow: recorded as a press, never as text. What it does to the line is
+        // not followed (the echo of the next key is told against the line read before it); a Return
+        // begins another line, which the program may show again.
+        line.shown.clear();
+        if (characters == "\r" || characters == "\n") line.hidden = false;
+        return !secret;
+    }
+    if (secret || line.hidden) {
+        line.hidden = true;
+        return false;
+    }
+    const std::optional<TerminalReading>& before = key.lineBefore;
+    if (!before || before->identity != identity || !before->line) {
+        line.hidden = true;
+        return false;
+    }
+    // The reading before may lack the echo of the keys just before this one: a terminal shows what its
+    // program writes back a moment later.
+    const std::string typed = line.shown + characters;
+    const auto shows = [&](const std::string& after, const std::string& typedAfter) {
+        if (!after.starts_with(*before->line)) return false;
+        const std::string_view added = std::string_view(after).substr(before->line->size());
+        for (std::size_t own = characters.size(); own <= std::min(added.size(), typed.size()); ++own) {
+            if (std::string_view(typed).ends_with(added.substr(0, own)) &&
+                std::string_view(typedAfter).starts_with(added.substr(own)))
+                return true;
+        }
+        return false;
+    };
+    const Clock::TimePoint giveUp = m_desktop.clock.now() + kEchoBound;
+    while (!m_hurried) {
+        const auto after = m_desktop.accessibility.lineBeforeCaret(identity);
+        // And the lookups may trail the typing: the line may show the keys that came after this one, which
+        // are asked after the line, so that every key it may show is among them.
+        const std::string typedAfter = typingQueued();
+        if (after && shows(*after, typedAfter)) {
+            line.shown = typed;
+            return true;
+        }
+        if (m_desktop.clock.now() >= giveUp) break;
+        try {
+            m_desktop.clock.sleep(kPointerPoll, stop);
+        } catch (const Cancelled&) {
+            // A stop that takes in what is left without asking leaves the key unshown.
+            if (!m_hurried) throw;
+        }
+    }
+    line.hidden = true;
+    return false;
+}
+
+std::string Recorder::typingQueued() {
+    std::string typed;
+    const std::lock_guard lock(m_queueMutex);
+    for (const Queued& queued : m_queue) {
+        const auto* later = std::get_if<Arrival>(&queued);
+        if (later == nullptr || !isTyping(later->input)) break;
+        typed += *later->input.characters;
+    }
+    return typed;
 }
 
 void Recorder::protect(const std::string& identity) {

@@ -74,6 +74,15 @@ class MainQueue;
 ///   into a secure field when it did not end within `kFocusSettleBound`;
 /// - nor does it take the place of a password field of its window, as a field that an application
 ///   made anew when it showed its text does: the same frame, or the same title.
+/// - and, in a terminal, its program showed the key's text: the terminal's line read after the key
+///   was taken in is the line read before the key came (a reading the key found when it came, so made
+///   before the application took it in) with the key's text added, alone or after the characters
+///   typed on that line since that were shown too, and followed by no more than the text of the typing
+///   keys that came after it (the lookups trail the typing; those keys are asked again at each reading
+///   of the line). A program that does not echo what is typed (a
+///   password prompt) leaves the line as it was; one that redraws the line or writes anything else
+///   meanwhile leaves it otherwise. Once a key of a line is not shown, the rest of the line until a
+///   Return counts as unshown too.
 /// Any other key (no name for the focus, the marks differ, a protection not read, no answer in time,
 /// a recording stopped before its answer came) counts as typed into a secure field: no text, a
 /// disabled step. One thing the rule takes as given: what an application sends after it took a key in
@@ -171,6 +180,9 @@ public:
     /// searched by extents, a busy application) must not hold those past their own bounds. A press
     /// whose element was not found so is looked up in its turn.
     static constexpr std::chrono::milliseconds kHoverBound{1000};
+    /// How long a terminal's line is read again, every `kPointerPoll`, for the echo of a key: a key not
+    /// shown by then counts as typed into a secure field, and so does the rest of its line.
+    static constexpr std::chrono::milliseconds kEchoBound{1000};
 
 private:
     struct ScrollElement {
@@ -178,6 +190,16 @@ private:
         double time = 0;
     };
     using ElementLookup = std::shared_future<std::optional<ElementSnapshot>>;
+    /// A terminal's line up to its caret (`AccessibilityTree::lineBeforeCaret`), read while the
+    /// application had taken in all input.
+    struct TerminalReading {
+        /// The terminal's focus name.
+        std::string identity;
+        /// Absent when it could not be read.
+        std::optional<std::string> line;
+        /// The application's answers heard when it was read.
+        std::uint64_t answers = 0;
+    };
     /// The element under the resting pointer, looked up (or being looked up) before any press there.
     struct Hover {
         Point at;
@@ -209,6 +231,9 @@ private:
         std::uint64_t eventsThrough = 0;
         /// Keys: the program's own window had the keyboard when it came.
         bool intoOwnWindow = false;
+        /// Keys: the latest reading of the focused terminal's line when it came, made before the key
+        /// was taken in.
+        std::optional<TerminalReading> lineBefore;
     };
     /// One answer of the application, in the order they came.
     struct Answered {
@@ -221,6 +246,8 @@ private:
         std::optional<bool> secure;
         /// The window that holds the focused element, when the desktop can tell.
         std::optional<std::string> window;
+        /// The focused element was a terminal, as the answer itself said.
+        bool terminal = false;
     };
     /// What the rule made of a key's field (see the class comment), and the field's focus name.
     struct KeyField {
@@ -229,6 +256,15 @@ private:
         std::optional<std::string> identity;
         /// The window that holds it, when the desktop can tell.
         std::optional<std::string> window;
+        /// The answer that decided read it as a terminal.
+        bool terminal = false;
+    };
+    /// The line typed into a terminal since its last Return, as far as the terminal showed it.
+    struct TerminalLine {
+        std::string identity;
+        std::string shown;
+        /// A key of the line was not shown: the rest of it is secret.
+        bool hidden = false;
     };
     using Queued = std::variant<Arrival, Activity>;
 
@@ -266,6 +302,16 @@ private:
     /// stands in for, a password field the window had. Takes `m_settleMutex`.
     [[nodiscard]] bool standsForPasswordField(const KeyField& field,
                                               const std::optional<ElementSnapshot>& focused);
+    /// Reads the terminal's line for the keys that come next, once the application has taken in all input.
+    void readTerminalLine(const std::string& identity, std::uint64_t answers);
+    /// Whether the terminal showed the key's text as typed (see the class comment), or the key is no
+    /// typing (a Return, a shortcut), whose text is never recorded; `secret` when the rule already made it
+    /// secure, which keeps the rest of its line so. Follows the line typed into the terminal.
+    [[nodiscard]] bool shownByTerminal(const Arrival& key, const std::string& identity, bool secret,
+                                       const std::stop_token& stop);
+    /// The text of the typing keys queued for their lookup, up to the first that is not typing. Takes
+    /// `m_queueMutex`.
+    [[nodiscard]] std::string typingQueued();
     /// Keeps an answer after which the application had taken in `taken` display events.
     void takeAnswer(std::uint64_t taken, FocusAnswer answer);
     /// Takes in what is left of the recording without asking the applications.
@@ -367,12 +413,18 @@ private:
     bool m_readingWindow = false;
     // Guarded by m_settleMutex: the focus after the latest answer in each window met, by its moves.
     std::uint64_t m_movesSeen = 0;
+    // Guarded by m_settleMutex: the focused terminal's name, while the latest answer named one, and its
+    // latest reading.
+    std::optional<std::string> m_terminal;
+    std::optional<TerminalReading> m_terminalReading;
     // Set once `stop` has waited its bound: nothing more is asked of the applications.
     std::atomic<bool> m_hurried = false;
     std::jthread m_settler;
     std::jthread m_passwordReader;
     // The lookup thread's alone: fields read while the focus name was theirs, by name.
     std::vector<std::pair<std::string, ElementSnapshot>> m_fields;
+    // The lookup thread's alone: the line being typed into a terminal.
+    std::optional<TerminalLine> m_terminalLine;
     // The element found for the latest scroll: the lookup thread's alone.
     std::optional<ScrollElement> m_lastScrollElement;
 };

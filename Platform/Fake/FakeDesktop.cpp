@@ -110,6 +110,10 @@ public:
         const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.answeredFocusIdentity();
     }
+    std::optional<std::string> lineBeforeCaret(std::string_view identity) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.lineBeforeCaret(identity);
+    }
     std::optional<AXElement> windowNamed(std::string_view window) override {
         const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.windowNamed(window);

@@ -242,6 +242,9 @@ private:
     /// `focusIdentity` once the active application answers a request (costing its time-out while it
     /// hangs).
     [[nodiscard]] FocusAnswer answeredFocusIdentity();
+    /// The text of the focused element of the name after its last line break (its caret is at its end),
+    /// read as its application answers.
+    [[nodiscard]] std::optional<std::string> lineBeforeCaret(std::string_view identity);
     /// The window element that an answer's `FocusAnswer::window` names, while it is there.
     [[nodiscard]] std::optional<AXElement> windowNamed(std::string_view window) const;
     [[nodiscard]] FakeElement* windowAt(Point point) const;

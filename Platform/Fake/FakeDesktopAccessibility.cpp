@@ -101,12 +101,24 @@ FocusAnswer FakeDesktop::answeredFocusIdentity() {
     const auto subrole = active->m_focused->current(kAXSubrole);
     const auto* text = subrole ? std::get_if<std::string>(&*subrole) : nullptr;
     answer.secure = text != nullptr && *text == kAXSecureTextFieldSubrole;
+    answer.terminal = text != nullptr && *text == kAXTerminalSubrole;
     // Its window: its ancestor just below the application's element.
     const FakeElement* window = active->m_focused;
     while (window->parent() != nullptr && window->parent()->parent() != nullptr)
         window = window->parent();
     answer.window = focusName(*window);
     return answer;
+}
+
+std::optional<std::string> FakeDesktop::lineBeforeCaret(std::string_view identity) {
+    const FakeApplication* active = activeApplication();
+    if (active == nullptr || active->m_focused == nullptr || focusName(*active->m_focused) != identity)
+        return std::nullopt;
+    const AXRead value = read(*active->m_focused, kAXValue);
+    const auto* text = value.value ? std::get_if<std::string>(&*value.value) : nullptr;
+    if (text == nullptr) return std::nullopt;
+    const std::size_t lineEnd = text->rfind('\n');
+    return lineEnd == std::string::npos ? *text : text->substr(lineEnd + 1);
 }
 
 AXRead FakeDesktop::read(const FakeElement& element, std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include "Platform/X11/ATSPIFocusBus.h"
 #include "Platform/X11/ATSPIInternal.h"
+#include "Platform/X11/GObjectPtr.h"
 #include "Platform/X11/WindowRelativeExtents.h"
 #include "Platform/X11/X11Windows.h"
 #include "VantrelCore/Support/Cancellation.h"
@@ -554,9 +555,12 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
         // Every focus event that the application sent before it answered has been heard by now: the role
         // is the focused element's at the answer when the element asked is the one named after it.
         FocusMark mark = focusMark();
-        if (answer.focusedRole && mark.identity && mark.identity->ends_with(" " + answer.asked))
+        bool terminal = false;
+        if (answer.focusedRole && mark.identity && mark.identity->ends_with(" " + answer.asked)) {
             secure = *answer.focusedRole == ATSPI_ROLE_PASSWORD_TEXT;
-        return {true, std::move(mark), secure, std::to_string(*active)};
+            terminal = *answer.focusedRole == ATSPI_ROLE_TERMINAL;
+        }
+        return {true, std::move(mark), secure, std::to_string(*active), terminal};
     }
     // On the accessibility thread, libatspi passes on the events it received before later work. Its
     // cached roles cannot tell what the focused element is at the answer, so this answer says nothing
@@ -585,6 +589,20 @@ std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view ident
         kCallBound, boundStop());
     if (!found) return std::nullopt;
     return std::move(*found);
+}
+
+std::optional<std::string> ATSPIAccessibility::lineBeforeCaret(std::string_view identity) {
+    const std::size_t space = identity.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    auto line = m_worker->call(
+        [name = std::string(identity.substr(space + 1))]() -> std::optional<std::string> {
+            const GObjectPtr<AtspiAccessible> object(atspi::objectNamed(name));
+            if (!object) return std::nullopt;
+            return atspi::lineBeforeCaret(object.get());
+        },
+        kCallBound, boundStop());
+    if (!line) return std::nullopt;
+    return std::move(*line);
 }
 
 std::optional<std::string> ATSPIAccessibility::focusedWindow() {

@@ -84,6 +84,7 @@ public:
     [[nodiscard]] FocusAnswer answeredFocusIdentity() override;
     /// The object that a focus event named so (its bus name and path), asked of no application.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) override;
+    [[nodiscard]] std::optional<std::string> lineBeforeCaret(std::string_view identity) override;
     [[nodiscard]] std::optional<std::string> focusedWindow() override;
     [[nodiscard]] std::optional<AXElement> windowNamed(std::string_view window) override;
     [[nodiscard]] std::optional<std::string> focusNameIn(std::string_view window,

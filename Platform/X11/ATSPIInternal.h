@@ -192,6 +192,9 @@ constexpr int kAncestorLimit = 64;
 /// its path), the one libatspi holds when it holds one; null for a name that is not of that form. A
 /// reference of its own; asks no application.
 [[nodiscard]] AtspiAccessible* objectNamed(std::string_view name);
+/// The object's text from the start of the caret's line to the caret; none when it has no text, a
+/// request fails, or the line starts more than `kTextLimit` characters before the caret.
+[[nodiscard]] std::optional<std::string> lineBeforeCaret(AtspiAccessible* object);
 /// The first object with the focused state below the object, reading at most `limit` objects (the
 /// object itself among them; those read to tell what is on the screen too) and going below only those
 /// on the screen (showing; visible below a GTK 4 window, which marks none of its widgets showing).

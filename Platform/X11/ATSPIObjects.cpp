@@ -738,6 +738,23 @@ void unwatchFocus(ATSPIState& state) {
     state.recentHits.clear();
 }
 
+std::optional<std::string> lineBeforeCaret(AtspiAccessible* object) {
+    GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(object));
+    if (!text) return std::nullopt;
+    ErrorSlot caretError;
+    const gint caret = atspi_text_get_caret_offset(text.get(), &caretError);
+    if (caretError.failed() || caret < 0) return std::nullopt;
+    const gint from = std::max(0, caret - kTextLimit);
+    ErrorSlot error;
+    auto before = takeText(atspi_text_get_text(text.get(), from, caret, &error));
+    if (error.failed() || !before) return std::nullopt;
+    const std::size_t lineEnd = before->rfind('\n');
+    if (lineEnd != std::string::npos) return before->substr(lineEnd + 1);
+    // The line began before what was read: its start cannot be told.
+    if (from > 0) return std::nullopt;
+    return before;
+}
+
 } // namespace atspi
 
 } // namespace vantrel

@@ -86,6 +86,9 @@ AXRoleNames axRoleNames(int atspiRole, RoleStates states) {
         return {"AXTextField", "AXSecureTextField"};
     case ATSPI_ROLE_TEXT:
         return {states.multiLine ? "AXTextArea" : "AXTextField", std::nullopt};
+    case ATSPI_ROLE_TERMINAL:
+        // Typed into as a text area is; the subrole tells the recording that its text is the program's.
+        return {"AXTextArea", "AXTerminal"};
     case ATSPI_ROLE_COMBO_BOX:
         return {states.editable ? "AXComboBox" : "AXPopUpButton", std::nullopt};
     case ATSPI_ROLE_DOCUMENT_FRAME:

@@ -718,6 +718,112 @@ TEST_F(RecorderTest, AFieldThatTakesAPasswordFieldsPlaceStaysSecret) {
     }
 }
 
+// A terminal shows what its program writes: a key's text is kept only when the line read after the key
+// was taken in is the line read before it with the key's text added. Each key here is answered by the
+// program after `echo` (none: not at all), with the line `respond` makes of the line and the key.
+class TerminalTest : public RecorderTest {
+protected:
+    TerminalTest()
+        : terminal(document.addChild("AXTextArea").subrole("AXTerminal").frame(Rect{100, 300, 400, 200})) {}
+
+    // The key, which the program answers after `echo` with the line it makes.
+    void typeInto(std::uint16_t keyCode, const std::string& characters, std::optional<Clock::Duration> echo,
+                  const std::function<std::string(const std::string&, const std::string&)>& respond) {
+        const auto value = terminal.current(kAXValue);
+        const std::string text = value ? std::get<std::string>(*value) : std::string();
+        if (echo) terminal.setAt(fake.elapsed() + *echo, kAXValue, respond(text, characters));
+        user(userKey(keyCode, characters));
+    }
+
+    FakeElement& terminal;
+};
+
+[[nodiscard]] std::string echoed(const std::string& text, const std::string& key) {
+    return text + key;
+}
+
+TEST_F(TerminalTest, AKeysTextIsKeptOnlyWhenTheTerminalShowsItAdded) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        std::string prompt;
+        std::optional<Clock::Duration> echo;
+        std::function<std::string(const std::string&, const std::string&)> respond;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"echoed at once", "bash$ ", milliseconds(1), echoed, true},
+        {"echoed late, within the bound", "bash$ ", milliseconds(300), echoed, true},
+        {"not echoed", "Password: ", std::nullopt, echoed, false},
+        {"echoed past the bound", "bash$ ", Recorder::kEchoBound + milliseconds(500), echoed, false},
+        // The line ends with the key's character before it is typed.
+        {"not echoed after a prompt ending with the character", "PIN Q", std::nullopt, echoed, false},
+        {"the line redrawn with the key in it", "bash$ ", milliseconds(1),
+         [](const std::string&, const std::string& key) { return "(reverse-i-search)`" + key + "': "; },
+         false},
+        {"written besides the key", "bash$ ", milliseconds(1),
+         [](const std::string& text, const std::string& key) { return text + key + "*"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.set(kAXValue, "$ read -s\n" + c.prompt);
+        fake.focus(terminal);
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        ASSERT_TRUE(recorder->start());
+        user(userClick({300, 400}));
+        std::uint16_t keyCode = 11;
+        for (const char character : std::string("QZJ"))
+            typeInto(keyCode++, std::string(1, character), c.echo, c.respond);
+        const auto steps = recorder->stop();
+        const auto texts = stepTexts(steps);
+        ASSERT_EQ(steps.size(), 2U) << testing::PrintToString(texts);
+        const JSONValue* text = steps.back().property("text");
+        if (c.shown) {
+            ASSERT_TRUE(text && text->asString()) << testing::PrintToString(texts);
+            EXPECT_EQ(*text->asString(), "QZJ");
+            EXPECT_TRUE(steps.back().enabled());
+            continue;
+        }
+        EXPECT_EQ(steps.back().name(), kSecureTypeName) << testing::PrintToString(texts);
+        EXPECT_FALSE(steps.back().enabled());
+        for (const std::string& shown : texts)
+            EXPECT_EQ(shown.find_first_of("QZJ"), std::string::npos) << shown;
+    }
+}
+
+// A program that reads a password without echo, then a command line with it: the password's line is
+// secure to its Return, and the next line, shown as typed, is kept.
+TEST_F(TerminalTest, ALineShownAfterAHiddenOneIsKept) {
+    using std::chrono::milliseconds;
+    terminal.set(kAXValue, "$ ./ask\nPassword: ");
+    fake.focus(terminal);
+    ASSERT_TRUE(recorder->start());
+    user(userClick({300, 400}));
+    for (const char character : std::string("QZJ"))
+        typeInto(11, std::string(1, character), std::nullopt, echoed);
+    typeInto(36, "\r", milliseconds(1),
+             [](const std::string& text, const std::string&) { return text + "\nCommand: "; });
+    for (const char character : std::string("ls"))
+        typeInto(12, std::string(1, character), milliseconds(1), echoed);
+    typeInto(36, "\r", milliseconds(1),
+             [](const std::string& text, const std::string&) { return text + "\n"; });
+    const auto steps = recorder->stop();
+    const auto texts = stepTexts(steps);
+    std::vector<std::string> names;
+    for (const Activity& step : steps)
+        names.push_back(step.name());
+    ASSERT_EQ(names.size(), 5U) << testing::PrintToString(texts);
+    EXPECT_EQ(names[1], kSecureTypeName);
+    EXPECT_EQ(names[2], "Press Return");
+    EXPECT_EQ(names[4], "Press Return");
+    const JSONValue* command = steps[3].property("text");
+    ASSERT_TRUE(command && command->asString()) << testing::PrintToString(texts);
+    EXPECT_EQ(*command->asString(), "ls");
+    EXPECT_TRUE(steps[3].enabled());
+    for (const std::string& shown : texts)
+        EXPECT_EQ(shown.find_first_of("QZJ"), std::string::npos) << shown;
+}
+
 // An application that stops answering cannot hold the window when the recording stops: what is still
 // in doubt then is taken without asking, its keys as secure typing.
 TEST_F(BusyApplicationTest, StoppingDoesNotWaitForAnApplicationThatStoppedAnswering) {
