@@ -325,8 +325,10 @@ bool AXInspector::search(AXElementList start, const ElementSnapshot& snapshot, d
     // recorded role, without a request per attribute from here. A window, scored by what the window
     // system says of it, is searched by attribute reads.
     if (snapshot.role && *snapshot.role != kAXWindowRole) {
-        const AXTreeWalk::Reads reads{snapshot.title.has_value(), snapshot.identifier.has_value(),
-                                      snapshot.descriptionText.has_value(), snapshot.subrole.has_value()};
+        AXTreeWalk::Reads reads{snapshot.title.has_value(), snapshot.identifier.has_value(),
+                                snapshot.descriptionText.has_value(), snapshot.subrole.has_value(),
+                                std::nullopt};
+        if (snapshot.role == kAXCellRole) reads.cellName = snapshot.title;
         // Elements that the scoring rejects need not come back to this thread.
         AXTreeWalk::Keep keep = [snapshot](const AXSearchCandidate& candidate) {
             return score(candidate, snapshot).has_value();

@@ -80,6 +80,8 @@ inline constexpr std::string_view kAXParent = "AXParent";
 inline constexpr std::string_view kAXWindow = "AXWindow";
 inline constexpr std::string_view kAXWindows = "AXWindows";
 inline constexpr std::string_view kAXMenuBar = "AXMenuBar";
+/// The role of a table's cell.
+inline constexpr std::string_view kAXCellRole = "AXCell";
 /// The role of a window (the attribute `kAXWindow` names an element's window).
 inline constexpr std::string_view kAXWindowRole = "AXWindow";
 inline constexpr std::string_view kAXFocused = "AXFocused";
@@ -163,6 +165,10 @@ public:
         bool identifier = false;
         bool description = false;
         bool subrole = false;
+        /// The title of the cell searched for, when it names the cell by its place as a sheet does ("B2",
+        /// column letters then a row number): a table with more children than a walk can read is asked
+        /// for the cell at that place instead of having its children walked.
+        std::optional<std::string> cellName;
     };
     /// Whether an element of the role, as read, is worth yielding; called on any thread, so it owns
     /// what it uses. Empty: every one is.
