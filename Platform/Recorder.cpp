@@ -418,11 +418,18 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
     // Typing into the program's own windows (its entry form) is not recorded.
     if (key && arrival.intoOwnWindow) return;
-    const KeyField field = key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt};
+    const KeyField field =
+        key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt, std::nullopt};
     const bool known = field.kind != KeyField::Kind::unknown;
-    std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
-                                      ? pressInput(arrival, stop)
-                                      : rawInput(arrival.input, arrival.time, field.identity, known);
+    std::optional<RawInput> raw =
+        arrival.input.kind == ObservedInput::Kind::mouseDown
+            ? pressInput(arrival, stop)
+            : rawInput(arrival.input, arrival.time, field.openedIn ? field.openedIn : field.identity, known);
+    if (auto* opened = raw ? std::get_if<KeyDownInput>(&*raw) : nullptr;
+        opened && field.openedIn && (opened->focusUnknown || !opened->focused)) {
+        // The element it opened in is gone already: the opened one describes itself.
+        raw = rawInput(arrival.input, arrival.time, field.identity, known);
+    }
     if (!raw) return;
     if (auto* typed = std::get_if<KeyDownInput>(&*raw); typed && known) {
         // A known field has a name (the rule asks for one).
@@ -497,7 +504,7 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     const bool sameFocus = key.focus.keptFocus(after->mark);
     const bool activated = !key.focus.identity && after->mark.identity &&
                            after->mark.announcements == key.focus.announcements + 1;
-    if (!sameFocus && !activated) return {};
+    if (!sameFocus && !activated) return fieldOpenedByKey(key, after);
     const FocusMark& focus = after->mark;
     // That answer must have read the element as an unprotected field, and none since the one heard last
     // when the key came may have read it as a password field (an answer during which another element had
@@ -507,7 +514,34 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     });
     const bool secure = readSecure || after->secure != false || m_protected.contains(*focus.identity) ||
                         (after->window && m_showingWindows.contains(*after->window));
-    return {secure ? Kind::secure : Kind::plain, focus.identity};
+    return {secure ? Kind::secure : Kind::plain, focus.identity, std::nullopt};
+}
+
+Recorder::KeyField Recorder::fieldOpenedByKey(const Arrival& key,
+                                              std::deque<Answered>::const_iterator after) const {
+    using Kind = KeyField::Kind;
+    // The key went into the element that had the focus when it came, or into the one element that
+    // gained it before the application answered for the key: an editor the key itself opened (a
+    // sheet's cell typed into). Its text is safe to keep when the application read both as unprotected
+    // fields, in its own answers, and neither was ever read as a password field.
+    const FocusMark& before = key.focus;
+    const FocusMark& opened = after->mark;
+    if (!before.identity || !opened.identity || opened.moves != before.moves + 1) return {};
+    if (after->secure != false || m_protected.contains(*before.identity) ||
+        m_protected.contains(*opened.identity) ||
+        (after->window && m_showingWindows.contains(*after->window)))
+        return {};
+    bool beforeReadPlain = false;
+    for (auto answer = m_answers.begin(); answer != after; ++answer) {
+        if (before.keptFocus(answer->mark)) {
+            if (answer->secure != false) return {};
+            beforeReadPlain = true;
+        }
+        if (opened.keptFocus(answer->mark) && answer->secure == true) return {};
+    }
+    if (!beforeReadPlain) return {};
+    // The opened element may live only while it is edited: the step names the one it opened in.
+    return {Kind::plain, opened.identity, before.identity};
 }
 
 void Recorder::settleInput(const std::stop_token& stop) {

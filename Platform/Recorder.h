@@ -63,6 +63,12 @@ class MainQueue;
 ///   while its password is typed stays a password field; nor was a password field read shown in its
 ///   window (a switch that shows one password field may show the window's others, such as a
 ///   confirmation, before they were ever read).
+/// One more key is kept: one after which exactly one other element gained the focus before that answer
+/// (an editor the key opened, as a sheet's cell opens one), when the answer read that element as an
+/// unprotected field, an answer since the key's own last one read the element the key came to as one
+/// too, and neither was ever read as a password field (`fieldOpenedByKey`): the key went into one of
+/// the two. The step is described by the element the key came to, as the opened one may live only
+/// while it is edited.
 /// Any other key (no name for the focus, the marks differ, a protection not read, no answer in time,
 /// a recording stopped before its answer came) counts as typed into a secure field: no text, a
 /// disabled step. One thing the rule takes as given: what an application sends after it took a key in
@@ -208,6 +214,9 @@ private:
         enum class Kind { plain, secure, unknown };
         Kind kind = Kind::unknown;
         std::optional<std::string> identity;
+        /// The focus name of the element in which the key opened the field named by `identity`, which
+        /// describes the field in its place: what the key opened may be gone once edited.
+        std::optional<std::string> openedIn;
     };
     using Queued = std::variant<Arrival, Activity>;
 
@@ -230,6 +239,11 @@ private:
     void take(Activity step);
     /// The field the key went into, by the rule of the class comment.
     [[nodiscard]] KeyField keyField(const Arrival& key, const std::stop_token& stop);
+    /// The field of a key after which one other element gained the focus before the application
+    /// answered for it (`after`): that element, described by the one the key came to, when the
+    /// application read both as unprotected fields; unknown otherwise. Called with `m_settleMutex` held.
+    [[nodiscard]] KeyField fieldOpenedByKey(const Arrival& key,
+                                            std::deque<Answered>::const_iterator after) const;
     /// The settling thread: asks the application while it has not taken in every input seen, and again
     /// after a failure until it has not answered for `kFocusSettleBound`.
     void settleInput(const std::stop_token& stop);
