@@ -362,6 +362,52 @@ bool AXInspector::search(AXElementList start, const ElementSnapshot& snapshot, d
     return false;
 }
 
+std::vector<FoundPasswordField> AXInspector::passwordFields(const AXElement& window) const {
+    std::vector<FoundPasswordField> found;
+    const auto frameOf = [](const std::optional<AXAttributeValue>& position,
+                            const std::optional<AXAttributeValue>& size) -> std::optional<Rect> {
+        const auto* origin = position ? std::get_if<Point>(&*position) : nullptr;
+        const auto* extent = size ? std::get_if<Size>(&*size) : nullptr;
+        if (origin == nullptr || extent == nullptr) return std::nullopt;
+        return Rect{origin->x, origin->y, extent->width, extent->height};
+    };
+    const auto titleOf = [](const std::optional<AXAttributeValue>& value) -> std::optional<std::string> {
+        const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
+        return text != nullptr ? cleanText(*text) : std::nullopt;
+    };
+    AXTreeWalk::Keep keep = [](const AXSearchCandidate& candidate) {
+        const auto* subrole = candidate.subrole ? std::get_if<std::string>(&*candidate.subrole) : nullptr;
+        return subrole != nullptr && *subrole == kAXSecureTextFieldSubrole;
+    };
+    if (auto walk = m_accessibility->walk({window}, "AXTextField", {.title = true, .subrole = true},
+                                          std::move(keep), kFindElementLimit, kFindDepthLimit)) {
+        for (;;) {
+            AXTreeWalk::Step step = walk->next();
+            for (const AXSearchCandidate& candidate : step.found)
+                found.push_back({candidate.element, frameOf(candidate.position, candidate.size),
+                                 titleOf(candidate.title)});
+            if (step.ended) return found;
+        }
+    }
+    std::deque<std::pair<AXElement, int>> queue{{window, 0}};
+    int examined = 0;
+    while (!queue.empty() && examined < kFindElementLimit) {
+        auto [element, depth] = std::move(queue.front());
+        queue.pop_front();
+        ++examined;
+        if (string(element, kAXRole) == "AXTextField" &&
+            string(element, kAXSubrole) == kAXSecureTextFieldSubrole) {
+            found.push_back({element, frame(element), string(element, kAXTitle)});
+            continue;
+        }
+        if (depth < kFindDepthLimit && examined + static_cast<int>(queue.size()) < kFindElementLimit) {
+            for (AXElement& child : children(element))
+                queue.emplace_back(std::move(child), depth + 1);
+        }
+    }
+    return found;
+}
+
 double AXInspector::bestPossibleScore(const ElementSnapshot& snapshot) {
     // What `score` gives an element with every recorded attribute, at the recorded frame and size.
     double possible = 0;

@@ -38,6 +38,14 @@ struct FoundElement {
     Rect frame;
 };
 
+/// A password field found below a window, with what tells it when its object is replaced.
+struct FoundPasswordField {
+    AXElement element;
+    std::optional<Rect> frame;
+    /// By the text rule.
+    std::optional<std::string> title;
+};
+
 /// The accessibility reads of the platform code over the desktop's tree and workspace, with fixed
 /// cleaning rules. Raises nothing: every failure reads as absent (texts and elements), empty (lists),
 /// 0 (process ids) or false. Holds only references to the desktop's services and no cache, so it is
@@ -136,6 +144,10 @@ public:
     /// element or lies inside it (40 levels at most), or, for a window, is in that window. False where
     /// nothing answers for the point and over the program's own windows, which are never asked.
     [[nodiscard]] bool isAt(const AXElement& element, Point point) const;
+    /// The password fields below the window, breadth first, by the backend's walk when it has one;
+    /// at most `kFindElementLimit` elements are examined, none deeper than `kFindDepthLimit`. What was
+    /// found before the applications stopped answering, or the stop, is given all the same.
+    [[nodiscard]] std::vector<FoundPasswordField> passwordFields(const AXElement& window) const;
 
     /// Gives the element the keyboard focus; false when refused.
     bool focus(const AXElement& element) const;

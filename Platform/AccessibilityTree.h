@@ -237,6 +237,12 @@ public:
     /// application's, as `FocusTally` counts them), known without asking any application. The default
     /// counts nothing.
     [[nodiscard]] virtual FocusMark focusMark() { return {0, 0, focusIdentity()}; }
+    /// Reads which element has the keyboard focus now, by a bounded search of the window with the
+    /// keyboard, and counts it as announced when no change of the focus was announced while it read:
+    /// an application may give its element the focus before its toolkit is heard on the bus (its bridge
+    /// still connecting while the window comes up), and then never announces the element typed into.
+    /// Gives up after `bound`. The default reads nothing.
+    virtual void noteFocus(std::chrono::milliseconds bound) { (void)bound; }
     /// `focusMark` once the application with the keyboard focus has answered a request asked now, and
     /// what it announced before answering has been taken in: the focus it had when it took in the
     /// input that came before the request. Not answered when it did not answer in time. The default
@@ -255,6 +261,23 @@ public:
                                                            int elementLimit, int depthLimit) {
         (void)start, (void)role, (void)reads, (void)keep, (void)elementLimit, (void)depthLimit;
         return nullptr;
+    }
+    /// The window that holds the keyboard focus now, by the name `FocusAnswer::window` gives it, known
+    /// from the window system without asking any application; absent when the desktop cannot tell (the
+    /// default) or the program's own window has it.
+    [[nodiscard]] virtual std::optional<std::string> focusedWindow() { return std::nullopt; }
+    /// The element of the window that a `FocusAnswer::window` names, while it is open; absent otherwise
+    /// (the default).
+    [[nodiscard]] virtual std::optional<AXElement> windowNamed(std::string_view window) {
+        (void)window;
+        return std::nullopt;
+    }
+    /// The name `focusIdentity` gives the element while it has the focus in the window, known without
+    /// asking its application; absent when the desktop cannot tell (the default).
+    [[nodiscard]] virtual std::optional<std::string> focusNameIn(std::string_view window,
+                                                                 const AXElement& element) {
+        (void)window, (void)element;
+        return std::nullopt;
     }
     /// The element that a name given by `focusIdentity` stands for, while the desktop still knows it
     /// (the elements that had the focus lately); absent otherwise (the default).

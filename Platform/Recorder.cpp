@@ -143,10 +143,23 @@ bool Recorder::start() {
         m_doubtThrough = 0;
         m_protected.clear();
         m_showingWindows.clear();
+        m_passwordFields.clear();
+        m_unreadWindows.clear();
+        m_metWindows.clear();
+        m_readWindows.clear();
+        m_movesSeen = 0;
+        m_readingWindow = false;
+        // The window in front is met now, before any input: the first click may be on a switch that
+        // shows its password fields.
+        if (const auto active = m_desktop.accessibility.focusedWindow()) meetWindow(*active);
     }
+    // Before any input: the element typed into first may have taken the focus before its application
+    // was heard on the accessibility bus, and then no announcement ever names it.
+    m_desktop.accessibility.noteFocus(kNoteFocusBound);
     m_hurried = false;
     m_fields.clear();
     m_settler = std::jthread([this](std::stop_token stop) { settleInput(stop); });
+    m_passwordReader = std::jthread([this](std::stop_token stop) { readPasswordFields(stop); });
     m_lookups = std::jthread([this](std::stop_token stop) { lookUp(stop); });
     {
         const std::lock_guard lock(m_hoverMutex);
@@ -208,6 +221,10 @@ void Recorder::awaitInputTaken() {
     std::unique_lock lock(m_settleMutex);
     m_settleChanged.wait(
         lock, [&] { return m_taken >= events || m_doubtThrough >= sequence || !m_settler.joinable(); });
+    // And until the password fields of the windows met by then have been read.
+    m_settleChanged.wait(lock, [&] {
+        return (m_unreadWindows.empty() && !m_readingWindow) || m_hurried || !m_passwordReader.joinable();
+    });
 }
 
 bool Recorder::awaitLookups(std::chrono::milliseconds bound) {
@@ -234,6 +251,7 @@ void Recorder::hurry() {
     // Every request of these threads ends as failed from now on, and every wait of theirs ends.
     m_lookups.request_stop();
     m_settler.request_stop();
+    m_passwordReader.request_stop();
     m_pointerWatch.request_stop();
     { const std::lock_guard lock(m_settleMutex); }
     m_settleChanged.notify_all();
@@ -258,6 +276,7 @@ void Recorder::endLookups(bool drain) {
     if (!m_lookups.joinable()) {
         m_pointerWatch = std::jthread();
         m_settler = std::jthread();
+        m_passwordReader = std::jthread();
         return;
     }
     {
@@ -275,6 +294,7 @@ void Recorder::endLookups(bool drain) {
     m_lookups.join();
     m_pointerWatch = std::jthread();
     m_settler = std::jthread();
+    m_passwordReader = std::jthread();
     const std::lock_guard lock(m_queueMutex);
     m_lookups = std::jthread();
     m_queue.clear();
@@ -421,15 +441,9 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     const KeyField field =
         key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt, std::nullopt};
     const bool known = field.kind != KeyField::Kind::unknown;
-    std::optional<RawInput> raw =
-        arrival.input.kind == ObservedInput::Kind::mouseDown
-            ? pressInput(arrival, stop)
-            : rawInput(arrival.input, arrival.time, field.openedIn ? field.openedIn : field.identity, known);
-    if (auto* opened = raw ? std::get_if<KeyDownInput>(&*raw) : nullptr;
-        opened && field.openedIn && (opened->focusUnknown || !opened->focused)) {
-        // The element it opened in is gone already: the opened one describes itself.
-        raw = rawInput(arrival.input, arrival.time, field.identity, known);
-    }
+    std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
+                                      ? pressInput(arrival, stop)
+                                      : rawInput(arrival.input, arrival.time, field.identity, known);
     if (!raw) return;
     if (auto* typed = std::get_if<KeyDownInput>(&*raw); typed && known) {
         // A known field has a name (the rule asks for one).
@@ -444,7 +458,8 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
         }
         if (typed->focused && typed->focused->isSecure) protect(identity);
         bool named = true;
-        if (field.kind == KeyField::Kind::secure || isProtected(identity)) {
+        if (field.kind == KeyField::Kind::secure || isProtected(identity) ||
+            standsForPasswordField(field, typed->focused)) {
             if (typed->focused) {
                 typed->focused->isSecure = true;
             } else {
@@ -504,7 +519,7 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     const bool sameFocus = key.focus.keptFocus(after->mark);
     const bool activated = !key.focus.identity && after->mark.identity &&
                            after->mark.announcements == key.focus.announcements + 1;
-    if (!sameFocus && !activated) return fieldOpenedByKey(key, after);
+    if (!sameFocus && !activated) return {};
     const FocusMark& focus = after->mark;
     // That answer must have read the element as an unprotected field, and none since the one heard last
     // when the key came may have read it as a password field (an answer during which another element had
@@ -514,34 +529,82 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     });
     const bool secure = readSecure || after->secure != false || m_protected.contains(*focus.identity) ||
                         (after->window && m_showingWindows.contains(*after->window));
-    return {secure ? Kind::secure : Kind::plain, focus.identity, std::nullopt};
+    // Copied: the answers may change while the window's password fields are awaited.
+    std::optional<std::string> identity = focus.identity;
+    std::optional<std::string> window = after->window;
+    if (secure || !window)
+        return {secure ? Kind::secure : Kind::plain, std::move(identity), std::move(window)};
+    const bool plain =
+        awaitPasswordFields(lock, *window, stop) && !m_passwordFields.holds(*window, *identity);
+    return {plain ? Kind::plain : Kind::secure, std::move(identity), std::move(window)};
 }
 
-Recorder::KeyField Recorder::fieldOpenedByKey(const Arrival& key,
-                                              std::deque<Answered>::const_iterator after) const {
-    using Kind = KeyField::Kind;
-    // The key went into the element that had the focus when it came, or into the one element that
-    // gained it before the application answered for the key: an editor the key itself opened (a
-    // sheet's cell typed into). Its text is safe to keep when the application read both as unprotected
-    // fields, in its own answers, and neither was ever read as a password field.
-    const FocusMark& before = key.focus;
-    const FocusMark& opened = after->mark;
-    if (!before.identity || !opened.identity || opened.moves != before.moves + 1) return {};
-    if (after->secure != false || m_protected.contains(*before.identity) ||
-        m_protected.contains(*opened.identity) ||
-        (after->window && m_showingWindows.contains(*after->window)))
-        return {};
-    bool beforeReadPlain = false;
-    for (auto answer = m_answers.begin(); answer != after; ++answer) {
-        if (before.keptFocus(answer->mark)) {
-            if (answer->secure != false) return {};
-            beforeReadPlain = true;
+bool Recorder::awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
+                                   const std::stop_token& stop) {
+    m_settleChanged.wait_for(lock, stop, kFocusSettleBound,
+                             [&] { return m_readWindows.contains(window) || m_hurried; });
+    return m_readWindows.contains(window);
+}
+
+bool Recorder::standsForPasswordField(const KeyField& field, const std::optional<ElementSnapshot>& focused) {
+    if (!field.window) return false;
+    const std::lock_guard lock(m_settleMutex);
+    if (focused && focused->isSecure)
+        m_passwordFields.add(*field.window, PasswordField{field.identity, focused->frame, focused->title});
+    // A field that cannot be described cannot be told from a password field of its window.
+    return focused ? m_passwordFields.takesPlace(*field.window, *focused)
+                   : m_passwordFields.any(*field.window);
+}
+
+void Recorder::meetWindow(const std::string& window) {
+    m_metWindows.insert(window);
+    if (std::find(m_unreadWindows.begin(), m_unreadWindows.end(), window) == m_unreadWindows.end())
+        m_unreadWindows.push_back(window);
+}
+
+void Recorder::readPasswordFields(const std::stop_token& stop) {
+    // Every accessibility request of the reading ends as failed once the thread is told to stop.
+    const StopBinding binding(stop);
+    try {
+        for (;;) {
+            // The window with the keyboard is met as soon as it has it, before any input there: a switch
+            // clicked first may show its password fields before any answer names the window.
+            if (const auto active = m_desktop.accessibility.focusedWindow()) {
+                const std::lock_guard lock(m_settleMutex);
+                if (!m_metWindows.contains(*active)) meetWindow(*active);
+            }
+            std::string window;
+            {
+                std::unique_lock lock(m_settleMutex);
+                if (!m_settleChanged.wait_for(lock, stop, kPointerPoll,
+                                              [&] { return !m_unreadWindows.empty(); })) {
+                    if (stop.stop_requested()) return;
+                    continue;
+                }
+                // Taken off the queue before it is read: a change met meanwhile has it read again.
+                window = std::move(m_unreadWindows.front());
+                m_unreadWindows.pop_front();
+                m_readingWindow = true;
+            }
+            std::vector<PasswordField> fields;
+            if (const auto element = m_desktop.accessibility.windowNamed(window)) {
+                for (const FoundPasswordField& found : m_inspector.passwordFields(*element))
+                    fields.push_back(PasswordField{m_desktop.accessibility.focusNameIn(window, found.element),
+                                                   found.frame, found.title});
+            }
+            if (stop.stop_requested()) return;
+            {
+                const std::lock_guard lock(m_settleMutex);
+                for (PasswordField& field : fields)
+                    m_passwordFields.add(window, std::move(field));
+                m_readWindows.insert(window);
+                m_readingWindow = false;
+            }
+            m_settleChanged.notify_all();
         }
-        if (opened.keptFocus(answer->mark) && answer->secure == true) return {};
+    } catch (const Cancelled&) {
+        // The recording ends.
     }
-    if (!beforeReadPlain) return {};
-    // The opened element may live only while it is edited: the step names the one it opened in.
-    return {Kind::plain, opened.identity, before.identity};
 }
 
 void Recorder::settleInput(const std::stop_token& stop) {
@@ -618,6 +681,16 @@ void Recorder::takeAnswer(std::uint64_t taken, FocusAnswer answer) {
         const std::lock_guard lock(m_settleMutex);
         m_taken = std::max<std::uint64_t>(m_taken, taken);
         if (mark.identity && answer.secure == true) m_protected.insert(*mark.identity);
+        if (answer.window) {
+            // A window met, or one whose focus moved (a page turned, a form filled in), has its password
+            // fields read: those shown later by a switch are known then.
+            if (!m_metWindows.contains(*answer.window) || (mark.identity && mark.moves != m_movesSeen))
+                meetWindow(*answer.window);
+            if (mark.identity && answer.secure == true)
+                m_passwordFields.add(*answer.window,
+                                     PasswordField{mark.identity, std::nullopt, std::nullopt});
+        }
+        m_movesSeen = mark.moves;
         if (mark.identity && answer.secure == false && answer.window && m_protected.contains(*mark.identity))
             m_showingWindows.insert(*answer.window);
         m_answers.push_back(

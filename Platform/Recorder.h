@@ -4,6 +4,7 @@
 #include "Platform/AXInspector.h"
 #include "Platform/Desktop.h"
 #include "Platform/EventTap.h"
+#include "Platform/PasswordFields.h"
 #include "VantrelCore/Document/Activity.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
@@ -47,7 +48,10 @@ class MainQueue;
 /// - the focus heard of when the key came (its `FocusMark`) names an element, or names none and the one
 ///   move of the focus announced before the answer below names one: a window made active with no input
 ///   (a dialog that opens by itself) announces its focused element as its application takes that in,
-///   before any key sent there, since the display server tells of the focus before the keys;
+///   before any key sent there, since the display server tells of the focus before the keys; the
+///   element that had the focus when the recording began, which its application may have announced
+///   before the desktop could hear it, is read at the start, before any input, and counts as announced
+///   (`AccessibilityTree::noteFocus`) unless a change was announced while it was read;
 /// - the application's first answer that stands for the key itself (given after it had taken the key
 ///   in, as the count below tells) shows the same focused element, and no other element's gain of the
 ///   focus announced between the two (`FocusMark::keptFocus`); a move the application made before it
@@ -62,13 +66,14 @@ class MainQueue;
 /// - and that element was never read as a password field during the recording: a field shown in place
 ///   while its password is typed stays a password field; nor was a password field read shown in its
 ///   window (a switch that shows one password field may show the window's others, such as a
-///   confirmation, before they were ever read).
-/// One more key is kept: one after which exactly one other element gained the focus before that answer
-/// (an editor the key opened, as a sheet's cell opens one), when the answer read that element as an
-/// unprotected field, an answer since the key's own last one read the element the key came to as one
-/// too, and neither was ever read as a password field (`fieldOpenedByKey`): the key went into one of
-/// the two. The step is described by the element the key came to, as the opened one may live only
-/// while it is edited.
+///   confirmation, before they were ever read);
+/// - nor is it a password field of its window as read when the recording met the window (the window had
+///   the keyboard, or an answer named it) or after the focus moved in it: a field shown by a switch
+///   later is known whichever field is read first. The window's fields are read on a thread of their
+///   own, never in the way of the answers; a key waits for that reading to end, and counts as typed
+///   into a secure field when it did not end within `kFocusSettleBound`;
+/// - nor does it take the place of a password field of its window, as a field that an application
+///   made anew when it showed its text does: the same frame, or the same title.
 /// Any other key (no name for the focus, the marks differ, a protection not read, no answer in time,
 /// a recording stopped before its answer came) counts as typed into a secure field: no text, a
 /// disabled step. One thing the rule takes as given: what an application sends after it took a key in
@@ -141,8 +146,9 @@ public:
     /// Ends the recording, lets the recording keys go and gives its steps. Waits until every input seen
     /// before the stop has been looked up and taken in, so that all of them are among the steps.
     [[nodiscard]] std::vector<Activity> stop();
-    /// Waits until every input seen so far has been looked up and taken in, and the application has
-    /// answered for all of them or stopped answering.
+    /// Waits until every input seen so far has been looked up and taken in, the application has
+    /// answered for all of them or stopped answering, and the password fields of the windows met by
+    /// then have been read.
     void awaitInputTaken();
 
     /// How long `stop` waits for the inputs still on their way, with no answer of the application,
@@ -153,6 +159,9 @@ public:
     /// How long the application may leave the settling thread unanswered while the focus waits to be known
     /// after a key or click: an application stopped for longer leaves the keys typed meanwhile secure.
     static constexpr std::chrono::milliseconds kFocusSettleBound{3000};
+    /// How long the start of a recording may wait for the focused element to be read
+    /// (`AccessibilityTree::noteFocus`): an application that does not answer holds the start no longer.
+    static constexpr std::chrono::milliseconds kNoteFocusBound{1000};
     /// How often the pointer is read; it rests once two reads in a row find it on the same point.
     static constexpr std::chrono::milliseconds kPointerPoll{40};
     /// How long the lookup of the element under the resting pointer may take before it gives up: it
@@ -214,9 +223,8 @@ private:
         enum class Kind { plain, secure, unknown };
         Kind kind = Kind::unknown;
         std::optional<std::string> identity;
-        /// The focus name of the element in which the key opened the field named by `identity`, which
-        /// describes the field in its place: what the key opened may be gone once edited.
-        std::optional<std::string> openedIn;
+        /// The window that holds it, when the desktop can tell.
+        std::optional<std::string> window;
     };
     using Queued = std::variant<Arrival, Activity>;
 
@@ -239,14 +247,20 @@ private:
     void take(Activity step);
     /// The field the key went into, by the rule of the class comment.
     [[nodiscard]] KeyField keyField(const Arrival& key, const std::stop_token& stop);
-    /// The field of a key after which one other element gained the focus before the application
-    /// answered for it (`after`): that element, described by the one the key came to, when the
-    /// application read both as unprotected fields; unknown otherwise. Called with `m_settleMutex` held.
-    [[nodiscard]] KeyField fieldOpenedByKey(const Arrival& key,
-                                            std::deque<Answered>::const_iterator after) const;
     /// The settling thread: asks the application while it has not taken in every input seen, and again
     /// after a failure until it has not answered for `kFocusSettleBound`.
     void settleInput(const std::stop_token& stop);
+    /// The password-field thread: reads the password fields of each window the recording meets.
+    void readPasswordFields(const std::stop_token& stop);
+    /// Has the window's password fields read (again): the recording met it, or its focus moved.
+    void meetWindow(const std::string& window);
+    /// Waits until the window's password fields were read once; false when they were not in time.
+    [[nodiscard]] bool awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
+                                           const std::stop_token& stop);
+    /// The key typed into the field known by the snapshot is secret in its window: the field is, or
+    /// stands in for, a password field the window had. Takes `m_settleMutex`.
+    [[nodiscard]] bool standsForPasswordField(const KeyField& field,
+                                              const std::optional<ElementSnapshot>& focused);
     /// Keeps an answer after which the application had taken in `taken` display events.
     void takeAnswer(std::uint64_t taken, FocusAnswer answer);
     /// Takes in what is left of the recording without asking the applications.
@@ -336,9 +350,20 @@ private:
     // Guarded by m_settleMutex: the windows in which a password field was read shown: its switch may
     // show the window's other password fields too, before they were ever read hidden.
     std::set<std::string, std::less<>> m_showingWindows;
+    // Guarded by m_settleMutex: the password fields known, by window.
+    PasswordFields m_passwordFields;
+    // Guarded by m_settleMutex: the windows whose password fields are to be read, the earliest first.
+    std::deque<std::string> m_unreadWindows;
+    // Guarded by m_settleMutex: the windows met, and those whose password fields were read once.
+    std::set<std::string, std::less<>> m_metWindows;
+    std::set<std::string, std::less<>> m_readWindows;
+    bool m_readingWindow = false;
+    // Guarded by m_settleMutex: the focus after the latest answer in each window met, by its moves.
+    std::uint64_t m_movesSeen = 0;
     // Set once `stop` has waited its bound: nothing more is asked of the applications.
     std::atomic<bool> m_hurried = false;
     std::jthread m_settler;
+    std::jthread m_passwordReader;
     // The lookup thread's alone: fields read while the focus name was theirs, by name.
     std::vector<std::pair<std::string, ElementSnapshot>> m_fields;
     // The element found for the latest scroll: the lookup thread's alone.

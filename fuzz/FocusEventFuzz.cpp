@@ -1,9 +1,10 @@
 // fuzz/FocusEventFuzz.cpp: a message of the accessibility bus, as another process may send it, read as a
-// focus event. The input is a message in the bus's wire format. A message the bus would not deliver is
-// not read; a focus event is read exactly when the message is one, with its sender, its element and
-// whether the focus was gained as the message states them. What the message states is read here another
-// way than the reader reads it: the type from the wire's own byte, the header fields as the variants the
-// header holds, the arguments by the body's signature and GVariant's format strings.
+// focus event. The input is a message in the bus's wire format. A message the bus would not deliver (a
+// header field of another type than its own, a name that is none) is not read; a focus event is read exactly
+// when the message is one, with its sender, its element and whether the focus was gained as the message
+// states them. What the message states is read here another way than the reader reads it: the type from the
+// wire's own byte, the header fields as the variants the header holds, the arguments by the body's signature
+// and GVariant's format strings.
 #include "Platform/X11/FocusEvent.h"
 
 #include "FuzzCheck.h"
@@ -20,13 +21,45 @@ namespace {
 
 constexpr std::uint8_t kSignalType = 4; // the wire's second byte for a signal
 
-// A header field that is a string, an object path or a signature, as the header holds it.
+// The D-Bus type of each header field that holds text; the bus disconnects a client whose message holds
+// one of another type, so no such message reaches a reader.
+struct TextField {
+    GDBusMessageHeaderField field;
+    const GVariantType* type;
+    gboolean (*valid)(const gchar*);
+};
+const TextField kTextFields[] = {
+    {G_DBUS_MESSAGE_HEADER_FIELD_PATH, G_VARIANT_TYPE_OBJECT_PATH, g_variant_is_object_path},
+    {G_DBUS_MESSAGE_HEADER_FIELD_INTERFACE, G_VARIANT_TYPE_STRING, g_dbus_is_interface_name},
+    {G_DBUS_MESSAGE_HEADER_FIELD_MEMBER, G_VARIANT_TYPE_STRING, g_dbus_is_member_name},
+    {G_DBUS_MESSAGE_HEADER_FIELD_ERROR_NAME, G_VARIANT_TYPE_STRING, g_dbus_is_interface_name},
+    {G_DBUS_MESSAGE_HEADER_FIELD_DESTINATION, G_VARIANT_TYPE_STRING, g_dbus_is_name},
+    // The bus writes the sender itself: the sending connection's unique name.
+    {G_DBUS_MESSAGE_HEADER_FIELD_SENDER, G_VARIANT_TYPE_STRING, g_dbus_is_unique_name},
+    {G_DBUS_MESSAGE_HEADER_FIELD_SIGNATURE, G_VARIANT_TYPE_SIGNATURE, g_variant_is_signature},
+};
+
+// Whether a bus would deliver the message as it is: each header field of its own type, every name a
+// valid one. A message that breaks this is refused by the bus before any reader could see it.
+bool deliverable(GDBusMessage* message) {
+    for (const TextField& text : kTextFields) {
+        GVariant* value = g_dbus_message_get_header(message, text.field);
+        if (value == nullptr) continue;
+        if (!g_variant_is_of_type(value, text.type) || !text.valid(g_variant_get_string(value, nullptr)))
+            return false;
+    }
+    for (const auto field :
+         {G_DBUS_MESSAGE_HEADER_FIELD_REPLY_SERIAL, G_DBUS_MESSAGE_HEADER_FIELD_NUM_UNIX_FDS}) {
+        GVariant* value = g_dbus_message_get_header(message, field);
+        if (value != nullptr && !g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)) return false;
+    }
+    return true;
+}
+
+// A header field that holds text, as the header holds it (of its own type, `deliverable` has seen to it).
 std::optional<std::string> header(GDBusMessage* message, GDBusMessageHeaderField field) {
     GVariant* value = g_dbus_message_get_header(message, field);
-    if (value == nullptr || !(g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ||
-                              g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH) ||
-                              g_variant_is_of_type(value, G_VARIANT_TYPE_SIGNATURE)))
-        return std::nullopt;
+    if (value == nullptr) return std::nullopt;
     return std::string(g_variant_get_string(value, nullptr));
 }
 
@@ -57,6 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g_dbus_message_new_from_blob(const_cast<guchar*>(data), size, G_DBUS_CAPABILITY_FLAGS_NONE, &error);
     if (error != nullptr) g_error_free(error);
     if (message == nullptr) return 0;
+    if (!deliverable(message)) {
+        g_object_unref(message);
+        return 0;
+    }
     const std::optional<FocusEvent> expected = stated(data[1], message);
     const std::optional<FocusEvent> event = FocusEvent::of(message);
     if (expected && !event) fuzz::check(false, "a focus event not read", expected->name);

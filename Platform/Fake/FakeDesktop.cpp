@@ -110,6 +110,14 @@ public:
         const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.answeredFocusIdentity();
     }
+    std::optional<AXElement> windowNamed(std::string_view window) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.windowNamed(window);
+    }
+    std::optional<std::string> focusNameIn(std::string_view /*window*/, const AXElement& element) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return focusName(node(element));
+    }
     std::int32_t processId(const AXElement& element) override {
         const std::lock_guard held(m_desktop.m_serviceMutex);
         const FakeApplication* application = node(element).application();

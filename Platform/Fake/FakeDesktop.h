@@ -242,6 +242,8 @@ private:
     /// `focusIdentity` once the active application answers a request (costing its time-out while it
     /// hangs).
     [[nodiscard]] FocusAnswer answeredFocusIdentity();
+    /// The window element that an answer's `FocusAnswer::window` names, while it is there.
+    [[nodiscard]] std::optional<AXElement> windowNamed(std::string_view window) const;
     [[nodiscard]] FakeElement* windowAt(Point point) const;
     [[nodiscard]] FakeApplication* findApplication(std::int32_t pid) const;
     [[nodiscard]] FakeApplication* activeApplication() const;

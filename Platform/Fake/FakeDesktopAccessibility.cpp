@@ -78,6 +78,16 @@ std::string FakeDesktop::focusName(const FakeElement& element) {
            std::to_string(reinterpret_cast<std::uintptr_t>(&element));
 }
 
+std::optional<AXElement> FakeDesktop::windowNamed(std::string_view window) const {
+    // A window is an element just below its application's element, named as a focused element is.
+    for (const auto& application : m_applications) {
+        for (const auto& child : application->element().m_children) {
+            if (child->isPresent() && focusName(*child) == window) return child->handle();
+        }
+    }
+    return std::nullopt;
+}
+
 FocusAnswer FakeDesktop::answeredFocusIdentity() {
     if (!answers(nullptr, activeApplication(), kApplicationRequestTimeout)) return {};
     std::optional<std::string> identity = focusIdentity();
@@ -95,8 +105,7 @@ FocusAnswer FakeDesktop::answeredFocusIdentity() {
     const FakeElement* window = active->m_focused;
     while (window->parent() != nullptr && window->parent()->parent() != nullptr)
         window = window->parent();
-    answer.window =
-        std::to_string(active->pid()) + "/" + std::to_string(reinterpret_cast<std::uintptr_t>(window));
+    answer.window = focusName(*window);
     return answer;
 }
 

@@ -11,6 +11,7 @@
 #include <atspi/atspi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -40,7 +41,7 @@ using Kind = ATSPIElement::Kind;
     return found;
 }
 
-[[nodiscard]] std::optional<ClientWindow> windowNamed(X11Windows* windows, std::uint32_t id) {
+[[nodiscard]] std::optional<ClientWindow> clientNamed(X11Windows* windows, std::uint32_t id) {
     if (windows == nullptr) return std::nullopt;
     for (ClientWindow& window : windows->clients()) {
         if (window.id == id) return std::move(window);
@@ -82,7 +83,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
         if (m_windows == nullptr) return std::nullopt;
         const auto active = m_windows->keyboardWindow();
         if (!active) return std::nullopt;
-        const auto window = windowNamed(m_windows, *active);
+        const auto window = clientNamed(m_windows, *active);
         if (!window || !window->pid) return std::nullopt;
         const std::int32_t pid = *window->pid;
         if (name == kAXFocusedApplication) return applicationElement(pid);
@@ -92,22 +93,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
         auto found = m_worker->call(
             [worker = m_worker, state = m_state, pid,
              title = window->title]() -> std::optional<AXAttributeValue> {
-                if (state->focused != nullptr && atspi::processOf(*state, state->focused) == pid &&
-                    atspi::hasState(state->focused, ATSPI_STATE_FOCUSED)) {
-                    return atspi::adopt(worker, static_cast<AtspiAccessible*>(g_object_ref(state->focused)));
-                }
-                AtspiAccessible* application = atspi::applicationOf(*state, pid);
-                if (application == nullptr) return std::nullopt;
-                std::vector<AtspiAccessible*> frames = atspi::childrenOf(application);
-                g_object_unref(application);
-                // The active window's frame first.
-                std::stable_partition(frames.begin(), frames.end(),
-                                      [&](AtspiAccessible* frame) { return atspi::nameOf(frame) == title; });
-                AtspiAccessible* focused = nullptr;
-                for (AtspiAccessible* frame : frames) {
-                    if (focused == nullptr) focused = atspi::focusedBelow(frame, kFocusSearchLimit);
-                    g_object_unref(frame);
-                }
+                AtspiAccessible* focused = atspi::focusedIn(*state, pid, title, kFocusSearchLimit);
                 if (focused == nullptr) return std::nullopt;
                 return atspi::adopt(worker, focused);
             },
@@ -201,7 +187,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::attribute(const AXElement& e
             if (!children) return std::nullopt;
             return std::move(*children);
         }
-        const auto window = windowNamed(m_windows, data.window);
+        const auto window = clientNamed(m_windows, data.window);
         if (!window) return std::nullopt;
         if (name == kAXTitle) return window->title;
         if (name == kAXPosition) return Point{window->frame.x, window->frame.y};
@@ -300,7 +286,7 @@ std::optional<bool> ATSPIAccessibility::isSettable(const AXElement& element, std
     case Kind::application:
         return false;
     case Kind::window:
-        if (!windowNamed(m_windows, data.window)) return std::nullopt;
+        if (!clientNamed(m_windows, data.window)) return std::nullopt;
         return name == kAXPosition || name == kAXSize || name == kAXMinimized || name == kAXMain ||
                name == kAXFocused;
     case Kind::object:
@@ -323,7 +309,7 @@ bool ATSPIAccessibility::setAttribute(const AXElement& element, std::string_view
     case Kind::application:
         return false;
     case Kind::window: {
-        if (m_windows == nullptr || !windowNamed(m_windows, data.window)) return false;
+        if (m_windows == nullptr || !clientNamed(m_windows, data.window)) return false;
         const auto* flag = std::get_if<bool>(&value);
         if (name == kAXMinimized && flag != nullptr) {
             return *flag ? m_windows->minimize(data.window) : m_windows->activate(data.window);
@@ -350,7 +336,7 @@ bool ATSPIAccessibility::setAttribute(const AXElement& element, std::string_view
 bool ATSPIAccessibility::performAction(const AXElement& element, std::string_view action) {
     const ATSPIElement& data = dataOf(element);
     if (data.kind == Kind::window) {
-        if (action != kAXRaise || m_windows == nullptr || !windowNamed(m_windows, data.window)) return false;
+        if (action != kAXRaise || m_windows == nullptr || !clientNamed(m_windows, data.window)) return false;
         return m_windows->activate(data.window);
     }
     if (data.kind != Kind::object) return false;
@@ -482,7 +468,7 @@ FocusMark ATSPIAccessibility::focusMark() {
         return {heard.announcements, heard.moves, std::nullopt};
     }
     const auto active = m_windows->keyboardWindow();
-    const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
+    const auto window = active ? clientNamed(m_windows, *active) : std::nullopt;
     // Read without the worker: it may be waiting for the very application that is typed into.
     const ATSPIFocusBus::Announced heard = heardFocus();
     const FocusTally& focus = heard.focus;
@@ -518,6 +504,43 @@ namespace {
 
 } // namespace
 
+void ATSPIAccessibility::noteFocus(std::chrono::milliseconds bound) {
+    if (m_windows == nullptr) return;
+    const auto active = m_windows->keyboardWindow();
+    const auto window = active ? clientNamed(m_windows, *active) : std::nullopt;
+    if (!window || !window->pid || *window->pid == m_ownPid) return;
+    const std::int32_t pid = *window->pid;
+    // Counted before the search: a change announced while it reads may have made its answer stale.
+    const std::uint64_t heardBefore =
+        announcedFocus(m_focusBus.get(), m_state->announced).focus.announcements;
+    struct Named {
+        std::string busName;
+        std::string name;
+    };
+    const auto named = m_worker->call(
+        [state = m_state, pid, title = window->title]() -> std::optional<Named> {
+            AtspiAccessible* focused = atspi::focusedIn(*state, pid, title, kFocusSearchLimit);
+            if (focused == nullptr) return std::nullopt;
+            const AtspiObject& base = focused->parent;
+            std::optional<Named> named;
+            // Named as the focus events name it.
+            if (base.app != nullptr && base.app->bus_name != nullptr && base.path != nullptr)
+                named = Named{base.app->bus_name, std::string(base.app->bus_name) + base.path};
+            g_object_unref(focused);
+            return named;
+        },
+        bound, boundStop());
+    if (!named || !*named) return;
+    if (m_focusBus) {
+        m_focusBus->note((*named)->busName, (*named)->name, heardBefore);
+        return;
+    }
+    const std::lock_guard lock(m_state->announced.mutex);
+    if (m_state->announced.focus.announcements == heardBefore &&
+        m_state->announced.focus.gain((*named)->name))
+        m_state->announced.pid = pid;
+}
+
 FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     const auto unasked = [&]() -> FocusAnswer {
         FocusMark mark = focusMark();
@@ -526,7 +549,7 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
     };
     if (m_windows == nullptr) return unasked();
     const auto active = m_windows->keyboardWindow();
-    const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
+    const auto window = active ? clientNamed(m_windows, *active) : std::nullopt;
     if (!window || !window->pid || *window->pid == m_ownPid) return unasked();
     const std::int32_t pid = *window->pid;
     std::optional<bool> secure;
@@ -569,6 +592,42 @@ std::optional<AXElement> ATSPIAccessibility::elementNamed(std::string_view ident
     return std::move(*found);
 }
 
+std::optional<std::string> ATSPIAccessibility::focusedWindow() {
+    if (m_windows == nullptr) return std::nullopt;
+    const auto active = m_windows->keyboardWindow();
+    const auto window = active ? clientNamed(m_windows, *active) : std::nullopt;
+    if (!window || !window->pid || *window->pid == m_ownPid) return std::nullopt;
+    return std::to_string(*active);
+}
+
+std::optional<AXElement> ATSPIAccessibility::windowNamed(std::string_view window) {
+    std::uint32_t id = 0;
+    const auto [end, error] = std::from_chars(window.data(), window.data() + window.size(), id);
+    if (error != std::errc() || end != window.data() + window.size()) return std::nullopt;
+    const auto client = clientNamed(m_windows, id);
+    if (!client || !client->pid || *client->pid == m_ownPid) return std::nullopt;
+    // The application's own list pairs the window with its frame among the accessible objects.
+    const auto windows = attribute(applicationElement(*client->pid), kAXWindows);
+    const auto* list = windows ? std::get_if<AXElementList>(&*windows) : nullptr;
+    if (list == nullptr) return std::nullopt;
+    for (const AXElement& element : *list) {
+        if (dataOf(element).window == id) return element;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ATSPIAccessibility::focusNameIn(std::string_view window,
+                                                           const AXElement& element) {
+    const ATSPIElement& data = dataOf(element);
+    if (data.kind != Kind::object || data.object == nullptr) return std::nullopt;
+    // The name the focus events give the object: its application's bus name, then its path, both held
+    // by the reference itself.
+    const std::string_view busName = atspi::busNameOf(data.object);
+    const char* path = data.object->parent.path;
+    if (busName.empty() || path == nullptr) return std::nullopt;
+    return std::string(window) + " " + std::string(busName) + path;
+}
+
 std::unique_ptr<AXTreeWalk> ATSPIAccessibility::walk(const AXElementList& start, std::string_view role,
                                                      AXTreeWalk::Reads reads, AXTreeWalk::Keep keep,
                                                      int elementLimit, int depthLimit) {
@@ -577,7 +636,7 @@ std::unique_ptr<AXTreeWalk> ATSPIAccessibility::walk(const AXElementList& start,
         const ATSPIElement& data = dataOf(element);
         if (data.kind != Kind::window || data.pid == m_ownPid) return nullptr;
         std::optional<Rect> area;
-        if (const auto window = windowNamed(m_windows, data.window)) area = window->contentFrame;
+        if (const auto window = clientNamed(m_windows, data.window)) area = window->contentFrame;
         windows.push_back({element, area});
     }
     return atspi::treeWalk(m_worker, m_state, std::move(windows), std::string(role), reads, std::move(keep),
@@ -604,7 +663,7 @@ bool ATSPIAccessibility::answers(const AXElement& element) {
         // The focused element is asked of the active window's application.
         if (m_windows == nullptr) return true;
         const auto active = m_windows->keyboardWindow();
-        const auto window = active ? windowNamed(m_windows, *active) : std::nullopt;
+        const auto window = active ? clientNamed(m_windows, *active) : std::nullopt;
         if (!window || !window->pid || *window->pid == m_ownPid) return true;
         pid = *window->pid;
         break;

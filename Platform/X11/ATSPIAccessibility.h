@@ -80,9 +80,14 @@ public:
     /// Asks the focused window's application a request that no cache serves: the bus hands over what
     /// it sent before answering first. On the focus connection when there is one; else on the
     /// accessibility thread, after which libatspi passes on the events it received before later work.
+    void noteFocus(std::chrono::milliseconds bound) override;
     [[nodiscard]] FocusAnswer answeredFocusIdentity() override;
     /// The object that a focus event named so (its bus name and path), asked of no application.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) override;
+    [[nodiscard]] std::optional<std::string> focusedWindow() override;
+    [[nodiscard]] std::optional<AXElement> windowNamed(std::string_view window) override;
+    [[nodiscard]] std::optional<std::string> focusNameIn(std::string_view window,
+                                                         const AXElement& element) override;
     /// Below windows only (null for other start elements, and for the program's own windows): run on
     /// the accessibility thread a few hundred elements per call, so that an element costs its requests
     /// to the application and no hand-over between threads; positions shifted onto the screen as

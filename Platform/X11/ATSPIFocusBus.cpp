@@ -4,6 +4,7 @@
 
 #include "Platform/AccessibilityTree.h"
 #include "Platform/X11/FocusEvent.h"
+#include "Platform/X11/ObjectReference.h"
 #include "Platform/X11/StopCancellable.h"
 
 #include <algorithm>
@@ -106,6 +107,11 @@ ATSPIFocusBus::Announced ATSPIFocusBus::announced() {
     return announced;
 }
 
+void ATSPIFocusBus::note(const std::string& busName, const std::string& name, std::uint64_t heardBefore) {
+    const std::lock_guard lock(m_heard->mutex);
+    if (m_heard->focus.announcements == heardBefore && m_heard->focus.gain(name)) m_heard->busName = busName;
+}
+
 std::int32_t ATSPIFocusBus::processOf(const std::string& busName) {
     {
         const std::lock_guard lock(m_mutex);
@@ -137,7 +143,9 @@ ATSPIFocusBus::Listed ATSPIFocusBus::rootOf(std::int32_t pid) {
     const gchar* busName = nullptr;
     const gchar* path = nullptr;
     while (g_variant_iter_loop(children, "(&s&o)", &busName, &path)) {
-        if (!found && processOf(busName) == pid) found = Root{busName, path};
+        // The application's root is asked by that name and path later: a malformed one names none.
+        if (!found && ObjectReference::of(busName, path) && processOf(busName) == pid)
+            found = Root{busName, path};
     }
     g_variant_iter_free(children);
     if (!found) return {true, std::nullopt};

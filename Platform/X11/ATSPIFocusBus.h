@@ -45,6 +45,10 @@ public:
 
     /// The focus events heard so far; the element's process is asked of the bus once per application.
     [[nodiscard]] Announced announced();
+    /// Counts the element (by its bus name and its name as the focus events give it) as having gained
+    /// the focus, as if announced, when the changes heard are still `heardBefore`: the element was found
+    /// focused by a search begun then, and a change heard since may have made that answer stale.
+    void note(const std::string& busName, const std::string& name, std::uint64_t heardBefore);
     /// An application's answer to one request, and what it said of its focused element.
     struct Answer {
         /// It answered in time, or the desktop lists no application for the process (nothing to answer).

@@ -6,6 +6,7 @@
 #include "Platform/FocusTally.h"
 #include "Platform/X11/ATSPIAccessibility.h"
 #include "Platform/X11/ATSPIWorker.h"
+#include "Platform/X11/ObjectReference.h"
 
 #include <cstdint>
 #include <map>
@@ -26,7 +27,8 @@ typedef struct DBusPendingCall DBusPendingCall;
 // next request. The reads of children and the walk send their own requests on libatspi's connections,
 // several before they wait, and turn each reference answered into libatspi's object as libatspi does
 // for one child, by this function: exported by libatspi, though not in its headers. A focus event heard
-// on the program's own connection names its object the same way.
+// on the program's own connection names its object the same way. It hands the bus name to libdbus
+// unchecked: only references checked by `ObjectReference` reach it (`atspi::objectOf`).
 extern "C" {
 AtspiAccessible* _atspi_dbus_consume_accessible(DBusMessageIter* iter);
 }
@@ -171,14 +173,23 @@ constexpr int kAncestorLimit = 64;
 [[nodiscard]] AtspiAccessible* topLevelOf(AtspiAccessible* object);
 /// The bus name of the object's application; empty when unknown.
 [[nodiscard]] std::string_view busNameOf(AtspiAccessible* object);
+/// libatspi's object for the checked reference, the one libatspi holds when it holds one: a reference of
+/// its own, null when libatspi makes none. Asks no application.
+[[nodiscard]] AtspiAccessible* objectOf(const ObjectReference& reference);
 /// The object of the name that libatspi and the focus events give it (its application's bus name, then
 /// its path), the one libatspi holds when it holds one; null for a name that is not of that form. A
 /// reference of its own; asks no application.
 [[nodiscard]] AtspiAccessible* objectNamed(std::string_view name);
-/// The first object with the focused state below the object, reading at most `limit` objects and
-/// going below only those on the screen (showing; visible below a GTK 4 window, which marks none of
-/// its widgets showing).
+/// The first object with the focused state below the object, reading at most `limit` objects (the
+/// object itself among them; those read to tell what is on the screen too) and going below only those
+/// on the screen (showing; visible below a GTK 4 window, which marks none of its widgets showing).
+/// Stops early when the call it serves was abandoned.
 [[nodiscard]] AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit);
+/// The focused element of the process's application, a reference of its own: the one the focus events
+/// named while it still has the focus, else one found by a search of its windows (`focusedBelow`, each
+/// within the limit), the one titled `title` first; null when none is found.
+[[nodiscard]] AtspiAccessible* focusedIn(ATSPIState& state, std::int32_t pid, const std::string& title,
+                                         int limit);
 
 /// A window that a tree walk starts from: its element (holding its accessibility frame, if joined) and
 /// the area the window system shows it in, against which relative extents are placed on the screen.

@@ -155,15 +155,29 @@ DBusPendingCall* askChildAt(AtspiAccessible* object, dbus_int32_t index) {
                        dbus_message_append_args(message, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID));
 }
 
-// The child an answer to `askChildAt` names, a reference of its own; null when it names none.
-AtspiAccessible* childAnswered(DBusMessage* reply) {
-    AtspiAccessible* child = nullptr;
+// The object an answer naming one (`(so)`: a child, the object at a point) names, a reference of its
+// own; null when it names none or its reference is malformed. Releases the answer.
+AtspiAccessible* objectAnswered(DBusMessage* reply) {
+    AtspiAccessible* object = nullptr;
     DBusMessageIter iter;
     if (reply != nullptr && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-        g_strcmp0(dbus_message_get_signature(reply), "(so)") == 0 && dbus_message_iter_init(reply, &iter))
-        child = _atspi_dbus_consume_accessible(&iter);
+        g_strcmp0(dbus_message_get_signature(reply), "(so)") == 0 && dbus_message_iter_init(reply, &iter)) {
+        if (const auto reference = ObjectReference::read(iter)) object = objectOf(*reference);
+    }
     if (reply != nullptr) dbus_message_unref(reply);
-    return child;
+    return object;
+}
+
+// Asks for the object at the screen point below the object.
+DBusPendingCall* askObjectAt(AtspiAccessible* object, Point point) {
+    DBusMessage* message = requestTo(object, "org.a11y.atspi.Component", "GetAccessibleAtPoint");
+    if (message == nullptr) return nullptr;
+    const auto x = static_cast<dbus_int32_t>(point.x);
+    const auto y = static_cast<dbus_int32_t>(point.y);
+    const dbus_uint32_t coordinates = ATSPI_COORD_TYPE_SCREEN;
+    return sendRequest(object, message,
+                       dbus_message_append_args(message, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y,
+                                                DBUS_TYPE_UINT32, &coordinates, DBUS_TYPE_INVALID));
 }
 
 } // namespace
@@ -279,7 +293,7 @@ std::vector<AtspiAccessible*> childrenOf(AtspiAccessible* object, int limit, boo
                 }
                 continue;
             }
-            if (AtspiAccessible* child = childAnswered(answer(pending))) children.push_back(child);
+            if (AtspiAccessible* child = objectAnswered(answer(pending))) children.push_back(child);
         }
     }
     if (whole != nullptr) *whole = count <= read && children.size() == static_cast<std::size_t>(count);
@@ -568,12 +582,11 @@ AtspiAccessible* deepestAt(AtspiAccessible* object, Point point) {
     for (int level = 0; level < 64 && !ATSPIWorker::abandoned(); ++level) {
         GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(current));
         if (!component) break;
-        ErrorSlot error;
-        AtspiAccessible* child = atspi_component_get_accessible_at_point(
-            component.get(), static_cast<gint>(point.x), static_cast<gint>(point.y), ATSPI_COORD_TYPE_SCREEN,
-            &error);
+        // Asked here rather than through libatspi, which would hand the answer's reference to libdbus
+        // unchecked.
+        AtspiAccessible* child = objectAnswered(answer(askObjectAt(current, point)));
         if (child == nullptr) break;
-        if (error.failed() || child == current) {
+        if (child == current) {
             g_object_unref(child);
             break;
         }
@@ -585,19 +598,25 @@ AtspiAccessible* deepestAt(AtspiAccessible* object, Point point) {
 
 namespace {
 
-// The state that tells a search an element is on the screen below `window`. Toolkits mark what is on
-// the screen as showing; GTK 4 (4.8) marks only its windows so, but lists no hidden widget and marks
-// every listed one visible: below a window whose children are visible and none showing, visible stands
-// in for showing.
-[[nodiscard]] AtspiStateType shownStateBelow(AtspiAccessible* window) {
+// An object waiting for its turn in the search for the focus: a reference of its own, with its states
+// when they were read ahead of its turn.
+struct Waiting {
+    AtspiAccessible* object = nullptr;
+    bool statesRead = false;
+    GObjectPtr<AtspiStateSet> states;
+};
+
+// The state that tells a search an element is on the screen below a window, from the states of the
+// window's children. Toolkits mark what is on the screen as showing; GTK 4 (4.8) marks only its windows
+// so, but lists no hidden widget and marks every listed one visible: below a window whose children are
+// visible and none showing, visible stands in for showing.
+[[nodiscard]] AtspiStateType shownStateAmong(const std::deque<Waiting>& children) {
     bool visible = false;
     bool showing = false;
-    for (AtspiAccessible* child : childrenOf(window)) {
-        if (const auto states = statesOf(child)) {
-            visible = visible || atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE);
-            showing = showing || atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING);
-        }
-        g_object_unref(child);
+    for (const Waiting& child : children) {
+        if (!child.states) continue;
+        visible = visible || atspi_state_set_contains(child.states.get(), ATSPI_STATE_VISIBLE);
+        showing = showing || atspi_state_set_contains(child.states.get(), ATSPI_STATE_SHOWING);
     }
     return visible && !showing ? ATSPI_STATE_VISIBLE : ATSPI_STATE_SHOWING;
 }
@@ -605,30 +624,62 @@ namespace {
 } // namespace
 
 AtspiAccessible* focusedBelow(AtspiAccessible* object, int limit) {
-    const AtspiStateType shown = shownStateBelow(object);
-    std::deque<AtspiAccessible*> queue{static_cast<AtspiAccessible*>(g_object_ref(object))};
+    // The object counts as one object read; its own focus is not searched for, and its children always
+    // are. Their states are read first, as they tell which state marks what is on the screen; each is
+    // then counted when its turn comes, so that the states read ahead stay within the limit.
+    int read = 1;
+    std::deque<Waiting> queue;
+    if (limit > read) {
+        for (AtspiAccessible* child : childrenOf(object, limit - read))
+            queue.push_back(Waiting{child, false, nullptr});
+    }
+    for (Waiting& child : queue) {
+        if (ATSPIWorker::abandoned()) break;
+        child.states = statesOf(child.object);
+        child.statesRead = true;
+    }
+    const AtspiStateType shown = shownStateAmong(queue);
     AtspiAccessible* found = nullptr;
-    for (int read = 0; !queue.empty() && read < limit && found == nullptr && !ATSPIWorker::abandoned();
-         ++read) {
-        AtspiAccessible* current = queue.front();
+    while (!queue.empty() && read < limit && !ATSPIWorker::abandoned()) {
+        Waiting current = std::move(queue.front());
         queue.pop_front();
-        const auto states = statesOf(current);
-        if (states && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED) && current != object) {
-            found = current;
+        ++read;
+        if (!current.statesRead) current.states = statesOf(current.object);
+        if (current.states && atspi_state_set_contains(current.states.get(), ATSPI_STATE_FOCUSED)) {
+            found = current.object;
             break;
         }
         // Collapsed menus and hidden pages cannot hold the focus; children beyond the limit would
         // never be read.
-        const int room = limit - read - 1 - static_cast<int>(queue.size());
-        if (room > 0 && (!states || atspi_state_set_contains(states.get(), shown) || current == object)) {
-            for (AtspiAccessible* child : childrenOf(current, room))
-                queue.push_back(child);
+        const int room = limit - read - static_cast<int>(queue.size());
+        if (room > 0 && (!current.states || atspi_state_set_contains(current.states.get(), shown))) {
+            for (AtspiAccessible* child : childrenOf(current.object, room))
+                queue.push_back(Waiting{child, false, nullptr});
         }
-        g_object_unref(current);
+        g_object_unref(current.object);
     }
-    for (AtspiAccessible* left : queue)
-        g_object_unref(left);
+    for (Waiting& left : queue)
+        g_object_unref(left.object);
     return found;
+}
+
+AtspiAccessible* focusedIn(ATSPIState& state, std::int32_t pid, const std::string& title, int limit) {
+    if (state.focused != nullptr && processOf(state, state.focused) == pid &&
+        hasState(state.focused, ATSPI_STATE_FOCUSED))
+        return static_cast<AtspiAccessible*>(g_object_ref(state.focused));
+    AtspiAccessible* application = applicationOf(state, pid);
+    if (application == nullptr) return nullptr;
+    std::vector<AtspiAccessible*> frames = childrenOf(application);
+    g_object_unref(application);
+    // The active window's frame first.
+    std::stable_partition(frames.begin(), frames.end(),
+                          [&](AtspiAccessible* frame) { return nameOf(frame) == title; });
+    AtspiAccessible* focused = nullptr;
+    for (AtspiAccessible* frame : frames) {
+        if (focused == nullptr && !ATSPIWorker::abandoned()) focused = focusedBelow(frame, limit);
+        g_object_unref(frame);
+    }
+    return focused;
 }
 
 namespace {

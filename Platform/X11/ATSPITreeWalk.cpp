@@ -109,7 +109,7 @@ struct WalkState {
 }
 
 // The children of a `GetChildren` answer, at most `kChildLimit`, each a reference of its own; nothing
-// when the answer is not one.
+// when the answer is not one. A child whose reference is malformed is left out.
 [[nodiscard]] std::optional<std::vector<AtspiAccessible*>> childrenAnswered(DBusMessage* reply) {
     if (reply == nullptr || dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
         g_strcmp0(dbus_message_get_signature(reply), "a(so)") != 0)
@@ -121,8 +121,10 @@ struct WalkState {
     dbus_message_iter_recurse(&iter, &array);
     while (static_cast<int>(children.size()) < atspi::kChildLimit &&
            dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT) {
-        // Consuming a reference moves the iterator on.
-        if (AtspiAccessible* child = _atspi_dbus_consume_accessible(&array)) children.push_back(child);
+        // A reference that names no object is a child skipped, as a child that went meanwhile is.
+        if (const auto reference = ObjectReference::read(array)) {
+            if (AtspiAccessible* child = atspi::objectOf(*reference)) children.push_back(child);
+        }
     }
     return children;
 }
@@ -393,31 +395,31 @@ std::unique_ptr<AXTreeWalk> treeWalk(std::shared_ptr<ATSPIWorker> worker, std::s
                                            std::move(role), reads, std::move(keep), elementLimit, depthLimit);
 }
 
-AtspiAccessible* objectNamed(std::string_view name) {
-    const std::size_t slash = name.find('/');
-    if (slash == std::string_view::npos) return nullptr;
-    const std::string busName(name.substr(0, slash));
-    const std::string path(name.substr(slash));
-    // libdbus ends the program on a malformed name or path.
-    if (!dbus_validate_bus_name(busName.c_str(), nullptr) || !dbus_validate_path(path.c_str(), nullptr))
-        return nullptr;
+AtspiAccessible* objectOf(const ObjectReference& reference) {
     DBusMessage* message = dbus_message_new(DBUS_MESSAGE_TYPE_METHOD_RETURN);
     if (message == nullptr) return nullptr;
     AtspiAccessible* object = nullptr;
     DBusMessageIter append;
-    DBusMessageIter reference;
+    DBusMessageIter fields;
     dbus_message_iter_init_append(message, &append);
-    const char* busNameText = busName.c_str();
-    const char* pathText = path.c_str();
-    if (dbus_message_iter_open_container(&append, DBUS_TYPE_STRUCT, nullptr, &reference) &&
-        dbus_message_iter_append_basic(&reference, DBUS_TYPE_STRING, &busNameText) &&
-        dbus_message_iter_append_basic(&reference, DBUS_TYPE_OBJECT_PATH, &pathText) &&
-        dbus_message_iter_close_container(&append, &reference)) {
+    const char* busName = reference.busName.c_str();
+    const char* path = reference.path.c_str();
+    if (dbus_message_iter_open_container(&append, DBUS_TYPE_STRUCT, nullptr, &fields) &&
+        dbus_message_iter_append_basic(&fields, DBUS_TYPE_STRING, &busName) &&
+        dbus_message_iter_append_basic(&fields, DBUS_TYPE_OBJECT_PATH, &path) &&
+        dbus_message_iter_close_container(&append, &fields)) {
         DBusMessageIter read;
         if (dbus_message_iter_init(message, &read)) object = _atspi_dbus_consume_accessible(&read);
     }
     dbus_message_unref(message);
     return object;
+}
+
+AtspiAccessible* objectNamed(std::string_view name) {
+    const std::size_t slash = name.find('/');
+    if (slash == std::string_view::npos) return nullptr;
+    const auto reference = ObjectReference::of(name.substr(0, slash), name.substr(slash));
+    return reference ? objectOf(*reference) : nullptr;
 }
 
 } // namespace atspi

@@ -24,6 +24,7 @@ std::optional<RepaintReport> repaintReport(std::span<const std::uint8_t> event, 
     if (event.size() < kEventSize || (event[0] & ~kSentByClient) != firstEvent) return std::nullopt;
     // Code, level, sequence number, drawable, damage, time, then the rectangle drawn (x, y, width, height).
     RepaintReport report;
+    report.drawable = wordAt<std::uint32_t>(event, 4);
     report.time = wordAt<std::uint32_t>(event, 12);
     report.area = Rect{double(wordAt<std::int16_t>(event, 16)), double(wordAt<std::int16_t>(event, 18)),
                        double(wordAt<std::uint16_t>(event, 20)), double(wordAt<std::uint16_t>(event, 22))};

@@ -9,10 +9,11 @@
 
 namespace vantrel {
 
-/// A rectangle the X server reports drawn, and when.
+/// A rectangle the X server reports drawn, on which drawable, and when.
 struct RepaintReport {
-    std::uint32_t time = 0; // the server's, in milliseconds
-    Rect area;              // in root (global) coordinates
+    std::uint32_t drawable = 0; // the window (or pixmap) drawn on
+    std::uint32_t time = 0;     // the server's, in milliseconds
+    Rect area;                  // relative to the drawable: on the screen for the root window
     bool operator==(const RepaintReport&) const = default;
 };
 

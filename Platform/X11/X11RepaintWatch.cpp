@@ -70,19 +70,22 @@ std::unique_ptr<X11RepaintWatch> X11RepaintWatch::connect() {
     if (const XCBReply<xcb_generic_error_t> refused(xcb_request_check(connection.get(), created)); refused)
         return nullptr;
     return std::unique_ptr<X11RepaintWatch>(
-        new X11RepaintWatch(std::move(connection), extension->first_event));
+        new X11RepaintWatch(std::move(connection), extension->first_event, screen->root));
 }
 
-X11RepaintWatch::X11RepaintWatch(XCBConnection connection, std::uint8_t firstEvent)
+X11RepaintWatch::X11RepaintWatch(XCBConnection connection, std::uint8_t firstEvent, std::uint32_t root)
     : m_connection(std::move(connection))
-    , m_firstEvent(firstEvent) {}
+    , m_firstEvent(firstEvent)
+    , m_root(root) {}
 
 void X11RepaintWatch::readReports() {
     while (const XCBReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
         const auto report = repaintReport(
             std::span(reinterpret_cast<const std::uint8_t*>(event.get()), sizeof(xcb_generic_event_t)),
             static_cast<std::uint8_t>(m_firstEvent + XDamageNotify));
-        if (!report) continue;
+        // A report of another drawable (a client may send one) has its area in that drawable's
+        // coordinates, not the screen's.
+        if (!report || report->drawable != m_root) continue;
         ++m_reports;
         if (m_watched && report->area.contains(*m_watched)) {
             m_drawn.push_back(Drawn{m_reports, report->time});

@@ -28,13 +28,14 @@ private:
         std::uint64_t mark = 0;
         std::uint32_t time = 0; // the server's, in milliseconds
     };
-    X11RepaintWatch(XCBConnection connection, std::uint8_t firstEvent);
+    X11RepaintWatch(XCBConnection connection, std::uint8_t firstEvent, std::uint32_t root);
     /// Reads the reports that have come.
     void readReports();
 
     std::mutex m_mutex;
     XCBConnection m_connection;
     std::uint8_t m_firstEvent = 0;
+    std::uint32_t m_root = 0;         // the window whose drawing is reported
     std::uint64_t m_reports = 0;      // every report read, the mark of the latest
     std::optional<Point> m_watched;   // the point watched
     std::uint64_t m_watchedSince = 0; // the mark when its watch began

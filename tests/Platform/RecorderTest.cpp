@@ -611,6 +611,34 @@ TEST_F(RecorderTest, ATextIsKeptOnlyWhileItsFieldIsReadAsPlainAndWasNeverAPasswo
              user(userClick({150, 215}));
          },
          "QZJ", "QZJ"},
+        // Both hidden when the recording met the window, then shown by a switch that takes the focus: the
+        // confirmation is known from the window's own fields, though it was never read hidden nor its
+        // companion read shown.
+        {"a confirmation shown by a switch that takes the focus, after the password was typed",
+         [&] {
+             hide();
+             fake.focus(password);
+         },
+         [&] {
+             show();
+             password.remove(kAXSubrole);
+             fake.focus(ok);
+             user(userClick({120, 110}));
+             fake.focus(name);
+             user(userClick({150, 215}));
+         },
+         "QZJ", "QZJ"},
+        {"a confirmation shown by a switch clicked first",
+         [&] {
+             hide();
+             fake.focus(ok);
+             user(userClick({120, 110}));
+             show();
+             password.remove(kAXSubrole);
+             fake.focus(name);
+             user(userClick({150, 215}));
+         },
+         [] {}, "QZJ", "QZJ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -634,6 +662,59 @@ TEST_F(RecorderTest, ATextIsKeptOnlyWhileItsFieldIsReadAsPlainAndWasNeverAPasswo
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(steps.back().name(), kSecureTypeName) << testing::PrintToString(texts);
         EXPECT_FALSE(steps.back().enabled());
+    }
+}
+
+// A page that shows a password by switching its input's type gives the field a new object: what is
+// typed into the object that took the password field's place (its frame, or its title) is secret, and
+// the name field beside it keeps its text.
+TEST_F(RecorderTest, AFieldThatTakesAPasswordFieldsPlaceStaysSecret) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> title;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"the same frame and title", "Password", Rect{100, 250, 200, 30}},
+        {"the same frame, untitled", std::nullopt, Rect{100, 250, 200, 30}},
+        {"the same title, moved", "Password", Rect{100, 300, 260, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.focus(ok);
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        ASSERT_TRUE(recorder->start());
+        fake.focus(password);
+        user(userKey(11, "Q"));
+        // The field is replaced by a plain one, which takes the focus.
+        password.disappearAt(fake.elapsed());
+        FakeElement& shown = document.addChild("AXTextField").frame(c.frame).appearAt(fake.elapsed());
+        if (c.title) shown.title(*c.title);
+        wait(std::chrono::milliseconds(1));
+        fake.focus(shown);
+        user(userClick({c.frame.midX(), c.frame.midY()}));
+        user(userKey(12, "Z"));
+        user(userKey(13, "J"));
+        fake.focus(name);
+        user(userClick({150, 215}));
+        user(userKey(14, "a"));
+        user(userKey(15, "b"));
+        const auto steps = recorder->stop();
+        const auto texts = stepTexts(steps);
+        for (const Activity& step : steps) {
+            const JSONValue* text = step.property("text");
+            for (const std::string& shownText :
+                 {step.name(), text && text->asString() ? *text->asString() : ""})
+                EXPECT_EQ(shownText.find_first_of("QZJ"), std::string::npos) << testing::PrintToString(texts);
+        }
+        ASSERT_FALSE(steps.empty());
+        const JSONValue* last = steps.back().property("text");
+        ASSERT_TRUE(last && last->asString()) << testing::PrintToString(texts);
+        EXPECT_EQ(*last->asString(), "ab");
+        EXPECT_TRUE(steps.back().enabled());
+        // The next case starts from the page as it was.
+        password.disappearAt(FakeDesktop::Duration::max());
+        shown.disappearAt(fake.elapsed());
     }
 }
 

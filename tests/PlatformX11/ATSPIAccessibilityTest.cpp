@@ -125,6 +125,38 @@ TEST(ATSPIAccessibilityTest, ReadsWhatAnApplicationStatesOnlyUpToTheLimits) {
     EXPECT_EQ(std::get<std::string>(*value), std::string(std::size_t(ATSPIAccessibility::kTextLimit), 'x'));
 }
 
+// The search for the focused element below a window reads no more objects than its limit, also where
+// the window's children, whose states tell what is on the screen, are more than that.
+TEST(ATSPIAccessibilityTest, TheSearchForTheFocusReadsOnlyUpToItsLimit) {
+    if (qgetenv("DISPLAY").isEmpty())
+        GTEST_SKIP() << "needs the X display of tests/TestSupport/desktop-session.sh";
+    FixtureApplication fixture(Toolkit::crowd);
+    ASSERT_TRUE(fixture.started());
+    testsupport::X11TestDesktop desktop;
+    std::optional<AXElement> list;
+    ASSERT_TRUE(eventually([&] { return (list = crowdList(desktop, fixture)).has_value(); }));
+    const std::size_t linesBefore = fixture.lines().size();
+
+    // The list stands for a window whose children are many; none of them has the focus.
+    AtspiAccessible* object = static_cast<const ATSPIElement&>(list->data()).object;
+    const auto found = ATSPIWorker::shared()->call(
+        [object] {
+            AtspiAccessible* focused = atspi::focusedBelow(object, ATSPIAccessibility::kFocusSearchLimit);
+            if (focused != nullptr) g_object_unref(focused);
+            return focused != nullptr;
+        },
+        60s);
+    ASSERT_EQ(found, std::optional<bool>(false));
+    // Every item asked for is printed before the action that follows the search.
+    ASSERT_TRUE(desktop.desktop().accessibility.performAction(*list, kAXPress));
+    ASSERT_TRUE(fixture.printed("action: 0"));
+    const std::vector<std::string> lines = fixture.lines();
+    const std::vector<int> items = itemsBefore(
+        std::vector<std::string>(lines.begin() + std::ptrdiff_t(linesBefore), lines.end()), "action: 0");
+    EXPECT_FALSE(items.empty());
+    EXPECT_LT(items.size(), std::size_t(ATSPIAccessibility::kFocusSearchLimit));
+}
+
 // The element with the role and title below the application's windows, and how many elements the
 // windows hold, read element by element.
 std::optional<AXElement> elementTitled(const AXInspector& inspector, const RunningApplication& application,
@@ -229,8 +261,10 @@ TEST(ATSPIAccessibilityTest, TheFocusAndTheApplicationsAnswersDoNotWaitForTheAcc
         ASSERT_TRUE(testsupport::xdotool({"key", "Tab"}));
         FocusAnswer after;
         EXPECT_TRUE(eventually([&] {
+            // The field announces its loss before the next control its gain: an answer between the two
+            // names no element yet.
             after = tree.answeredFocusIdentity();
-            return after.answered && after.mark.identity != before.mark.identity;
+            return after.answered && after.mark.identity && after.mark.identity != before.mark.identity;
         })) << "the focus that moved to the next control was not heard of";
         EXPECT_GT(after.mark.announcements, before.mark.announcements);
         EXPECT_EQ(tree.focusMark(), after.mark);

@@ -123,6 +123,9 @@ protected:
     // In `--masking`, "plain" typed into the field, the field made a password field by the key or a
     // click on the box, then the secret typed.
     void typeAfterMasking(const std::optional<std::string>& key);
+    // In `--new-password`, the secret typed into Password and into Confirm, with the box that shows both
+    // clicked first or between the two.
+    void typeIntoNewPasswordForm(bool showFirst);
 
     std::unique_ptr<FixtureApplication> fixture;
     std::unique_ptr<RecordingDesktop> desktop;
@@ -241,6 +244,56 @@ TEST_P(PasswordRoutesX11Test, APasswordFieldShownForTheTypingAndHiddenAfter) {
 
     EXPECT_TRUE(testsupport::expectSecretKeptOut(steps, kSecret))
         << "the secret is typing of its own: " << testing::PrintToString(testsupport::stepTexts(steps));
+}
+
+// A new-password form whose "Show" box shows Password and Confirm both and takes the focus: Confirm is
+// never read hidden, nor is Password read shown, yet both were password fields when the recording met
+// the window. The box clicked after Password was typed, or before either field was.
+void PasswordRoutesX11Test::typeIntoNewPasswordForm(bool showFirst) {
+    if (GetParam() == Toolkit::gtk4) GTEST_SKIP() << "the new-password form is Qt's and GTK 3's";
+    start({"--new-password"}, "Confirm");
+    if (HasFatalFailure()) return;
+    const auto password = frameOf("AXTextField", "Password");
+    const auto confirm = frameOf("AXTextField", "Confirm");
+    const auto show = frameOf("AXCheckBox", "Show");
+    ASSERT_TRUE(password && confirm && show);
+
+    GuiLink mainQueue;
+    Recorder recorder(services(), mainQueue);
+    ASSERT_TRUE(recorder.start());
+    // A person takes a moment to reach for the form.
+    recorder.awaitInputTaken();
+    const auto clickShow = [&] {
+        clickOn(*show);
+        ASSERT_TRUE(fixture->printed("masked: no")) << testing::PrintToString(fixture->lines());
+        ASSERT_TRUE(fixture->printed("focus: show")) << testing::PrintToString(fixture->lines());
+    };
+    if (showFirst) clickShow();
+    if (HasFatalFailure()) return;
+    clickOn(*password);
+    ASSERT_TRUE(fixture->printed("focus: password")) << testing::PrintToString(fixture->lines());
+    type(kSecret, 100);
+    ASSERT_TRUE(fixture->printed("password: " + std::string(kSecret)))
+        << testing::PrintToString(fixture->lines());
+    if (!showFirst) clickShow();
+    if (HasFatalFailure()) return;
+    clickOn(*confirm);
+    ASSERT_TRUE(fixture->printed("focus: confirm")) << testing::PrintToString(fixture->lines());
+    type(kSecret, 100);
+    EXPECT_TRUE(fixture->printed("confirm: " + std::string(kSecret)))
+        << testing::PrintToString(fixture->lines());
+    const auto steps = recorder.stop();
+
+    EXPECT_TRUE(testsupport::expectSecretKeptOut(steps, kSecret))
+        << "the secret is typing of its own: " << testing::PrintToString(testsupport::stepTexts(steps));
+}
+
+TEST_P(PasswordRoutesX11Test, AConfirmationShownByASwitchThatTakesTheFocus) {
+    typeIntoNewPasswordForm(false);
+}
+
+TEST_P(PasswordRoutesX11Test, BothFieldsShownByASwitchClickedFirst) {
+    typeIntoNewPasswordForm(true);
 }
 
 // The focus is in the password field before the recorder's connection to the accessibility bus is made,

@@ -1,0 +1,208 @@
+// tests/PlatformX11/ATSPIMalformedReferenceTest.cpp: an application on the accessibility bus that names
+// objects by references libdbus refuses (an empty bus name, one that is no bus name) in its answers:
+// the children it names so are left out, the object at a point so is none, and the program goes on.
+#include "Platform/X11/ATSPIInternal.h"
+#include "Platform/X11/ATSPIWorker.h"
+
+#include <atspi/atspi.h>
+#include <dbus/dbus.h>
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
+
+// An application whose root states four children, the middle two named by malformed references, and
+// names a malformed reference as the object at any point.
+class MisnamingApplication {
+public:
+    MisnamingApplication() {
+        DBusError error;
+        dbus_error_init(&error);
+        const std::string address = accessibilityBusAddress();
+        if (address.empty()) return;
+        m_connection = dbus_connection_open_private(address.c_str(), &error);
+        if (m_connection == nullptr || !dbus_bus_register(m_connection, &error)) {
+            dbus_error_free(&error);
+            return;
+        }
+        m_busName = dbus_bus_get_unique_name(m_connection);
+        m_thread = std::jthread([this](std::stop_token stop) { serve(stop); });
+    }
+    ~MisnamingApplication() {
+        if (m_thread.joinable()) {
+            m_thread.request_stop();
+            m_thread.join();
+        }
+        if (m_connection != nullptr) {
+            dbus_connection_close(m_connection);
+            dbus_connection_unref(m_connection);
+        }
+    }
+    MisnamingApplication(const MisnamingApplication&) = delete;
+    MisnamingApplication& operator=(const MisnamingApplication&) = delete;
+
+    [[nodiscard]] const std::string& busName() const { return m_busName; }
+
+private:
+    static std::string accessibilityBusAddress() {
+        DBusError error;
+        dbus_error_init(&error);
+        DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+        if (session == nullptr) {
+            dbus_error_free(&error);
+            return {};
+        }
+        std::string address;
+        DBusMessage* call =
+            dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+        if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(session, call, 5000, &error)) {
+            const char* text = nullptr;
+            if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
+                address = text;
+            dbus_message_unref(reply);
+        }
+        dbus_error_free(&error);
+        dbus_message_unref(call);
+        dbus_connection_close(session);
+        dbus_connection_unref(session);
+        return address;
+    }
+
+    // The root's children, by index: malformed references between two good ones.
+    [[nodiscard]] std::pair<std::string, const char*> child(dbus_int32_t index) const {
+        switch (index) {
+        case 0:
+            return {m_busName, "/org/a11y/atspi/accessible/1"};
+        case 1:
+            return {"", "/org/a11y/atspi/accessible/2"};
+        case 2:
+            return {"not a bus name", "/org/a11y/atspi/accessible/3"};
+        default:
+            return {m_busName, "/org/a11y/atspi/accessible/4"};
+        }
+    }
+
+    static void appendReference(DBusMessageIter* at, const std::string& busName, const char* path) {
+        DBusMessageIter reference;
+        const char* name = busName.c_str();
+        dbus_message_iter_open_container(at, DBUS_TYPE_STRUCT, nullptr, &reference);
+        dbus_message_iter_append_basic(&reference, DBUS_TYPE_STRING, &name);
+        dbus_message_iter_append_basic(&reference, DBUS_TYPE_OBJECT_PATH, &path);
+        dbus_message_iter_close_container(at, &reference);
+    }
+
+    void serve(const std::stop_token& stop) {
+        while (!stop.stop_requested() && dbus_connection_read_write(m_connection, 20)) {
+            while (DBusMessage* message = dbus_connection_pop_message(m_connection)) {
+                if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL) answer(message);
+                dbus_message_unref(message);
+            }
+        }
+    }
+
+    void answer(DBusMessage* call) {
+        const bool isRoot = std::string_view(dbus_message_get_path(call)) == kRoot;
+        DBusMessage* reply = dbus_message_new_method_return(call);
+        DBusMessageIter iter;
+        dbus_message_iter_init_append(reply, &iter);
+        const char* first = nullptr;
+        const char* second = nullptr;
+        dbus_int32_t index = 0;
+        if (dbus_message_is_method_call(call, DBUS_INTERFACE_PROPERTIES, "Get") &&
+            dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &first, DBUS_TYPE_STRING, &second,
+                                  DBUS_TYPE_INVALID) &&
+            std::string_view(second) == "ChildCount") {
+            DBusMessageIter variant;
+            const dbus_int32_t count = isRoot ? 4 : 0;
+            dbus_message_iter_open_container(&iter, DBUS_TYPE_VARIANT, "i", &variant);
+            dbus_message_iter_append_basic(&variant, DBUS_TYPE_INT32, &count);
+            dbus_message_iter_close_container(&iter, &variant);
+        } else if (dbus_message_is_method_call(call, "org.a11y.atspi.Accessible", "GetChildAtIndex") &&
+                   dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID)) {
+            const auto [busName, path] = child(index);
+            appendReference(&iter, busName, path);
+        } else if (dbus_message_is_method_call(call, "org.a11y.atspi.Accessible", "GetInterfaces")) {
+            DBusMessageIter names;
+            const char* accessible = "org.a11y.atspi.Accessible";
+            const char* component = "org.a11y.atspi.Component";
+            dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "s", &names);
+            dbus_message_iter_append_basic(&names, DBUS_TYPE_STRING, &accessible);
+            dbus_message_iter_append_basic(&names, DBUS_TYPE_STRING, &component);
+            dbus_message_iter_close_container(&iter, &names);
+        } else if (dbus_message_is_method_call(call, "org.a11y.atspi.Component", "GetAccessibleAtPoint")) {
+            appendReference(&iter, "not a bus name", "/org/a11y/atspi/accessible/5");
+        } else if (dbus_message_is_method_call(call, "org.a11y.atspi.Application",
+                                               "GetApplicationBusAddress")) {
+            // No connection of its own: requests come over the bus.
+            const char* none = "";
+            dbus_message_iter_append_basic(&iter, DBUS_TYPE_STRING, &none);
+        } else if (dbus_message_is_method_call(call, "org.a11y.atspi.Cache", "GetItems")) {
+            DBusMessageIter items;
+            dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)", &items);
+            dbus_message_iter_close_container(&iter, &items);
+        } else {
+            dbus_message_unref(reply);
+            reply = dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, "not offered");
+        }
+        dbus_connection_send(m_connection, reply, nullptr);
+        dbus_connection_flush(m_connection);
+        dbus_message_unref(reply);
+    }
+
+    DBusConnection* m_connection = nullptr;
+    std::string m_busName;
+    std::jthread m_thread;
+};
+
+// The path of each object, and releases them.
+std::vector<std::string> pathsOf(const std::vector<AtspiAccessible*>& objects) {
+    std::vector<std::string> paths;
+    for (AtspiAccessible* object : objects) {
+        paths.emplace_back(object->parent.path);
+        g_object_unref(object);
+    }
+    return paths;
+}
+
+TEST(ATSPIMalformedReferenceTest, ObjectsNamedByMalformedReferencesAreNone) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs the accessibility bus of tests/TestSupport/desktop-session.sh";
+    MisnamingApplication application;
+    ASSERT_FALSE(application.busName().empty()) << "no connection to the accessibility bus";
+    struct Read {
+        std::vector<std::string> children;
+        bool nothingAtPoint = false;
+    };
+    const auto read = ATSPIWorker::shared()->call(
+        [busName = application.busName()] {
+            Read out;
+            AtspiAccessible* root = atspi::objectOf(ObjectReference{busName, kRoot});
+            if (root == nullptr) return out;
+            out.children = pathsOf(atspi::childrenOf(root));
+            AtspiAccessible* atPoint = atspi::deepestAt(root, Point{10, 10});
+            out.nothingAtPoint = atPoint == root;
+            g_object_unref(atPoint);
+            g_object_unref(root);
+            return out;
+        },
+        20s);
+    ASSERT_TRUE(read) << "no answer";
+    const std::vector<std::string> expected = {"/org/a11y/atspi/accessible/1",
+                                               "/org/a11y/atspi/accessible/4"};
+    EXPECT_EQ(read->children, expected);
+    EXPECT_TRUE(read->nothingAtPoint) << "the object at the point is the one asked, none below it";
+}
+
+} // namespace
+} // namespace vantrel
