@@ -379,7 +379,8 @@ std::vector<FoundPasswordField> AXInspector::passwordFields(const AXElement& win
         const auto* subrole = candidate.subrole ? std::get_if<std::string>(&*candidate.subrole) : nullptr;
         return subrole != nullptr && *subrole == kAXSecureTextFieldSubrole;
     };
-    if (auto walk = m_accessibility->walk({window}, "AXTextField", {.title = true, .subrole = true},
+    if (auto walk = m_accessibility->walk({window}, "AXTextField",
+                                          {.title = true, .subrole = true, .cellName = std::nullopt},
                                           std::move(keep), kFindElementLimit, kFindDepthLimit)) {
         for (;;) {
             AXTreeWalk::Step step = walk->next();

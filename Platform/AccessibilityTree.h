@@ -237,6 +237,16 @@ public:
     /// application's, as `FocusTally` counts them), known without asking any application. The default
     /// counts nothing.
     [[nodiscard]] virtual FocusMark focusMark() { return {0, 0, focusIdentity()}; }
+    /// The elements that gained the focus after the mark was read, in their order, named as `focusMark`
+    /// names them now (in the window with the keyboard): the first `count` of those moves. Nothing when
+    /// the desktop no longer knows them all, one of them is not in the application of that window, or
+    /// it cannot tell (the default).
+    [[nodiscard]] virtual std::optional<std::vector<std::string>> focusMovesSince(const FocusMark& mark,
+                                                                                  std::uint64_t count) {
+        (void)mark;
+        (void)count;
+        return std::nullopt;
+    }
     /// Reads which element has the keyboard focus now, by a bounded search of the window with the
     /// keyboard, and counts it as announced when no change of the focus was announced while it read:
     /// an application may give its element the focus before its toolkit is heard on the bus (its bridge
