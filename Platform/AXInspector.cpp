@@ -325,8 +325,10 @@ bool AXInspector::search(AXElementList start, const ElementSnapshot& snapshot, d
     // recorded role, without a request per attribute from here. A window, scored by what the window
     // system says of it, is searched by attribute reads.
     if (snapshot.role && *snapshot.role != kAXWindowRole) {
-        const AXTreeWalk::Reads reads{snapshot.title.has_value(), snapshot.identifier.has_value(),
-                                      snapshot.descriptionText.has_value(), snapshot.subrole.has_value()};
+        AXTreeWalk::Reads reads{snapshot.title.has_value(), snapshot.identifier.has_value(),
+                                snapshot.descriptionText.has_value(), snapshot.subrole.has_value(),
+                                std::nullopt};
+        if (snapshot.role == kAXCellRole) reads.cellName = snapshot.title;
         // Elements that the scoring rejects need not come back to this thread.
         AXTreeWalk::Keep keep = [snapshot](const AXSearchCandidate& candidate) {
             return score(candidate, snapshot).has_value();
@@ -377,7 +379,8 @@ std::vector<FoundPasswordField> AXInspector::passwordFields(const AXElement& win
         const auto* subrole = candidate.subrole ? std::get_if<std::string>(&*candidate.subrole) : nullptr;
         return subrole != nullptr && *subrole == kAXSecureTextFieldSubrole;
     };
-    if (auto walk = m_accessibility->walk({window}, "AXTextField", {.title = true, .subrole = true},
+    if (auto walk = m_accessibility->walk({window}, "AXTextField",
+                                          {.title = true, .subrole = true, .cellName = std::nullopt},
                                           std::move(keep), kFindElementLimit, kFindDepthLimit)) {
         for (;;) {
             AXTreeWalk::Step step = walk->next();

@@ -83,6 +83,8 @@ inline constexpr std::string_view kAXParent = "AXParent";
 inline constexpr std::string_view kAXWindow = "AXWindow";
 inline constexpr std::string_view kAXWindows = "AXWindows";
 inline constexpr std::string_view kAXMenuBar = "AXMenuBar";
+/// The role of a table's cell.
+inline constexpr std::string_view kAXCellRole = "AXCell";
 /// The role of a window (the attribute `kAXWindow` names an element's window).
 inline constexpr std::string_view kAXWindowRole = "AXWindow";
 inline constexpr std::string_view kAXFocused = "AXFocused";
@@ -169,6 +171,10 @@ public:
         bool identifier = false;
         bool description = false;
         bool subrole = false;
+        /// The title of the cell searched for, when it names the cell by its place as a sheet does ("B2",
+        /// column letters then a row number): a table with more children than a walk can read is asked
+        /// for the cell at that place instead of having its children walked.
+        std::optional<std::string> cellName;
     };
     /// Whether an element of the role, as read, is worth yielding; called on any thread, so it owns
     /// what it uses. Empty: every one is.
@@ -237,6 +243,16 @@ public:
     /// application's, as `FocusTally` counts them), known without asking any application. The default
     /// counts nothing.
     [[nodiscard]] virtual FocusMark focusMark() { return {0, 0, focusIdentity()}; }
+    /// The elements that gained the focus after the mark was read, in their order, named as `focusMark`
+    /// names them now (in the window with the keyboard): the first `count` of those moves. Nothing when
+    /// the desktop no longer knows them all, one of them is not in the application of that window, or
+    /// it cannot tell (the default).
+    [[nodiscard]] virtual std::optional<std::vector<std::string>> focusMovesSince(const FocusMark& mark,
+                                                                                  std::uint64_t count) {
+        (void)mark;
+        (void)count;
+        return std::nullopt;
+    }
     /// Reads which element has the keyboard focus now, by a bounded search of the window with the
     /// keyboard, and counts it as announced when no change of the focus was announced while it read:
     /// an application may give its element the focus before its toolkit is heard on the bus (its bridge

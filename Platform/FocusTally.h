@@ -1,9 +1,13 @@
 // Platform/FocusTally.h: the focus as its events tell it, and how often it moved.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -20,6 +24,12 @@ struct FocusTally {
     std::uint64_t moves = 0;
     /// The element that gained the focus last, whether it still has it or not.
     std::string gainedLast;
+    /// How many of the latest moves `movedTo` remembers: enough for the few elements an application
+    /// passes the focus through while it opens an editor for one key (a table, its cell, the cell's text).
+    static constexpr std::size_t kRememberedMoves = 8;
+    /// The elements that gained the focus by the latest moves, the move `moves` at `moves %
+    /// kRememberedMoves`.
+    std::array<std::string, kRememberedMoves> movedTo;
 
     /// The element gained the focus; false when it had it already (a toolkit may announce it again).
     bool gain(std::string_view gained) {
@@ -29,8 +39,18 @@ struct FocusTally {
         if (gained != gainedLast) {
             gainedLast = gained;
             ++moves;
+            movedTo[moves % kRememberedMoves] = gained;
         }
         return true;
+    }
+    /// The elements that gained the focus by the moves after the first `since`, in their order; nothing
+    /// when those are more than it remembers, or `since` is past them.
+    [[nodiscard]] std::optional<std::vector<std::string>> movesSince(std::uint64_t since) const {
+        if (since > moves || moves - since > kRememberedMoves) return std::nullopt;
+        std::vector<std::string> gained;
+        for (std::uint64_t move = since + 1; move <= moves; ++move)
+            gained.push_back(movedTo[move % kRememberedMoves]);
+        return gained;
     }
     /// The element lost the focus; false when it was not the one that had it (another's loss may come
     /// after the gain it led to).

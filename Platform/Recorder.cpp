@@ -28,6 +28,9 @@ constexpr std::size_t kKeyTextUnits = 8;
 // Answers kept for the keys still to be decided, at most; a key whose first answer was dropped is
 // decided by a later one, which may only make it secure.
 constexpr std::size_t kKeptAnswers = 256;
+// The most elements an application may pass the focus through while it takes one key in (a sheet's table,
+// the cell, the cell's text) for the key to be kept; within what the desktop remembers of the moves.
+constexpr std::uint64_t kOpeningMoves = 3;
 // The pause before a request that failed is tried again: a request may fail at once.
 constexpr std::chrono::milliseconds kSettleRetry{50};
 // How often a press waits in turn for the lookup of the element under the resting pointer to end.
@@ -464,11 +467,18 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     // Typing into the program's own windows (its entry form) is not recorded.
     if (key && arrival.intoOwnWindow) return;
     const KeyField field =
-        key ? keyField(arrival, stop) : KeyField{KeyField::Kind::plain, std::nullopt, std::nullopt};
+        key ? keyField(arrival, stop)
+            : KeyField{KeyField::Kind::plain, std::nullopt, std::nullopt, false, std::nullopt};
     const bool known = field.kind != KeyField::Kind::unknown;
-    std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
-                                      ? pressInput(arrival, stop)
-                                      : rawInput(arrival.input, arrival.time, field.identity, known);
+    std::optional<RawInput> raw =
+        arrival.input.kind == ObservedInput::Kind::mouseDown
+            ? pressInput(arrival, stop)
+            : rawInput(arrival.input, arrival.time, field.openedIn ? field.openedIn : field.identity, known);
+    if (auto* typed = raw ? std::get_if<KeyDownInput>(&*raw) : nullptr;
+        typed && field.openedIn && (typed->focusUnknown || !typed->focused)) {
+        // The element it opened in is gone already: the opened one describes itself.
+        raw = rawInput(arrival.input, arrival.time, field.identity, known);
+    }
     if (!raw) return;
     if (auto* typed = std::get_if<KeyDownInput>(&*raw); typed && known) {
         // A known field has a name (the rule asks for one).
@@ -548,7 +558,7 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     const bool sameFocus = key.focus.keptFocus(after->mark);
     const bool activated = !key.focus.identity && after->mark.identity &&
                            after->mark.announcements == key.focus.announcements + 1;
-    if (!sameFocus && !activated) return {};
+    if (!sameFocus && !activated) return fieldOpenedByKey(key, after, lock, stop);
     const FocusMark& focus = after->mark;
     // That answer must have read the element as an unprotected field, and none since the one heard last
     // when the key came may have read it as a password field (an answer during which another element had
@@ -563,10 +573,55 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     std::optional<std::string> window = after->window;
     const bool terminal = after->terminal;
     if (secure || !window)
-        return {secure ? Kind::secure : Kind::plain, std::move(identity), std::move(window), terminal};
+        return {secure ? Kind::secure : Kind::plain, std::move(identity), std::move(window), terminal,
+                std::nullopt};
     const bool plain =
         awaitPasswordFields(lock, *window, stop) && !m_passwordFields.holds(*window, *identity);
-    return {plain ? Kind::plain : Kind::secure, std::move(identity), std::move(window), terminal};
+    return {plain ? Kind::plain : Kind::secure, std::move(identity), std::move(window), terminal,
+            std::nullopt};
+}
+
+Recorder::KeyField Recorder::fieldOpenedByKey(const Arrival& key, std::deque<Answered>::const_iterator after,
+                                              std::unique_lock<std::mutex>& lock,
+                                              const std::stop_token& stop) {
+    using Kind = KeyField::Kind;
+    // Copied: the answers may change while the lock is let go.
+    const FocusMark came = key.focus;
+    const FocusMark opened = after->mark;
+    const std::optional<std::string> window = after->window;
+    if (!came.identity || !opened.identity || !window || after->secure != false ||
+        opened.moves <= came.moves || opened.moves - came.moves > kOpeningMoves)
+        return {};
+    // The element the key came to must have been read as an unprotected field by an answer of its own
+    // since the one heard last when the key came (the key went into it or into an element it passed the
+    // focus to).
+    const bool cameReadPlain = std::any_of(m_answers.cbegin(), after, [&](const Answered& answer) {
+        return came.keptFocus(answer.mark) && answer.secure == false;
+    });
+    if (!cameReadPlain) return {};
+    // Asked without the lock: the desktop's answer must not hold up the settling.
+    lock.unlock();
+    std::optional<std::vector<std::string>> gained =
+        m_desktop.accessibility.focusMovesSince(came, opened.moves - came.moves);
+    lock.lock();
+    if (!gained || gained->empty() || gained->back() != opened.identity) return {};
+    std::vector<std::string> chain{*came.identity};
+    chain.insert(chain.end(), gained->begin(), gained->end());
+    // Any element of the chain may have taken the key: each one must be known unprotected from the
+    // application's own answers, and none ever read as, or listed among, its window's password fields.
+    const bool doubt = m_showingWindows.contains(*window) ||
+                       std::any_of(chain.begin(), chain.end(), [&](const std::string& element) {
+                           return m_protected.contains(element) || !m_readPlain.contains(element);
+                       });
+    if (doubt || !awaitPasswordFields(lock, *window, stop))
+        return {Kind::secure, opened.identity, window, false, std::nullopt};
+    for (const std::string& element : chain) {
+        if (m_passwordFields.holds(*window, element) || m_protected.contains(element))
+            return {Kind::secure, opened.identity, window, false, std::nullopt};
+    }
+    // The element opened may live only while it is edited: the step is described by the one it opened
+    // in, which the replay finds again.
+    return {Kind::plain, opened.identity, window, false, chain[chain.size() - 2]};
 }
 
 bool Recorder::awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
@@ -729,6 +784,7 @@ void Recorder::takeAnswer(std::uint64_t taken, FocusAnswer answer) {
         const std::lock_guard lock(m_settleMutex);
         m_taken = std::max<std::uint64_t>(m_taken, taken);
         if (mark.identity && answer.secure == true) m_protected.insert(*mark.identity);
+        if (mark.identity && answer.secure == false) m_readPlain.insert(*mark.identity);
         if (answer.window) {
             // A window met, or one whose focus moved (a page turned, a form filled in), has its password
             // fields read: those shown later by a switch are known then.

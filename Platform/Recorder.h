@@ -83,6 +83,15 @@ class MainQueue;
 ///   password prompt) leaves the line as it was; one that redraws the line or writes anything else
 ///   meanwhile leaves it otherwise. Once a key of a line is not shown, the rest of the line until a
 ///   Return counts as unshown too.
+/// One more key is kept: one after which other elements gained the focus before that answer, as an
+/// application passes it on while it opens an editor for the key (a sheet's table to the cell, the cell
+/// to its text; `fieldOpenedByKey`). The key went into one of them, so each must be proven: the element
+/// the key came to read as an unprotected field by an answer since the one heard last when the key came,
+/// the one after the last gain by that answer itself, and each element between by an answer during the
+/// recording; none of them ever read as, or listed among, a password field of the window, and no
+/// password field read shown in the window; at most `kOpeningMoves` gains, all known to the desktop
+/// (`AccessibilityTree::focusMovesSince`). The step is described by the element the editor opened in,
+/// as the editor may live only while it is edited.
 /// Any other key (no name for the focus, the marks differ, a protection not read, no answer in time,
 /// a recording stopped before its answer came) counts as typed into a secure field: no text, a
 /// disabled step. One thing the rule takes as given: what an application sends after it took a key in
@@ -258,6 +267,9 @@ private:
         std::optional<std::string> window;
         /// The answer that decided read it as a terminal.
         bool terminal = false;
+        /// The focus name of the element in which the key opened the field named by `identity`, which
+        /// describes the field in its place: what the key opened may be gone once edited.
+        std::optional<std::string> openedIn;
     };
     /// The line typed into a terminal since its last Return, as far as the terminal showed it.
     struct TerminalLine {
@@ -295,6 +307,12 @@ private:
     void readPasswordFields(const std::stop_token& stop);
     /// Has the window's password fields read (again): the recording met it, or its focus moved.
     void meetWindow(const std::string& window);
+    /// The field of a key after which other elements gained the focus before the application answered
+    /// for it (`after`), as an application opening an editor for the key passes it on (a sheet's table to
+    /// the cell, the cell to its text): by the rule of the class comment. Called with `lock` on
+    /// `m_settleMutex` held; lets it go while the desktop is asked for the elements that gained it.
+    [[nodiscard]] KeyField fieldOpenedByKey(const Arrival& key, std::deque<Answered>::const_iterator after,
+                                            std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
     /// Waits until the window's password fields were read once; false when they were not in time.
     [[nodiscard]] bool awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
                                            const std::stop_token& stop);
@@ -400,6 +418,8 @@ private:
     // Guarded by m_settleMutex: the elements read as password fields during the recording, by their
     // focus names.
     std::set<std::string, std::less<>> m_protected;
+    // Guarded by m_settleMutex: the elements an answer read as unprotected fields, by their focus names.
+    std::set<std::string, std::less<>> m_readPlain;
     // Guarded by m_settleMutex: the windows in which a password field was read shown: its switch may
     // show the window's other password fields too, before they were ever read hidden.
     std::set<std::string, std::less<>> m_showingWindows;

@@ -106,6 +106,14 @@ public:
         std::optional<std::string> identity = m_desktop.focusIdentity();
         return {m_desktop.m_focusEvents.announcements, m_desktop.m_focusEvents.moves, std::move(identity)};
     }
+    std::optional<std::vector<std::string>> focusMovesSince(const FocusMark& mark,
+                                                            std::uint64_t count) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        auto moves = m_desktop.m_focusEvents.movesSince(mark.moves);
+        if (!moves || moves->size() < count) return std::nullopt;
+        moves->resize(count);
+        return moves;
+    }
     FocusAnswer answeredFocusIdentity() override {
         const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.answeredFocusIdentity();
@@ -117,6 +125,10 @@ public:
     std::optional<AXElement> windowNamed(std::string_view window) override {
         const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.windowNamed(window);
+    }
+    std::optional<AXElement> elementNamed(std::string_view identity) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        return m_desktop.elementNamed(identity);
     }
     std::optional<std::string> focusNameIn(std::string_view /*window*/, const AXElement& element) override {
         const std::lock_guard held(m_desktop.m_serviceMutex);

@@ -247,6 +247,8 @@ private:
     [[nodiscard]] std::optional<std::string> lineBeforeCaret(std::string_view identity);
     /// The window element that an answer's `FocusAnswer::window` names, while it is there.
     [[nodiscard]] std::optional<AXElement> windowNamed(std::string_view window) const;
+    /// The element that the focus events name so, while it is there.
+    [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) const;
     [[nodiscard]] FakeElement* windowAt(Point point) const;
     [[nodiscard]] FakeApplication* findApplication(std::int32_t pid) const;
     [[nodiscard]] FakeApplication* activeApplication() const;

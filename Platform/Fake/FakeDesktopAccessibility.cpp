@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vantrel {
@@ -84,6 +85,22 @@ std::optional<AXElement> FakeDesktop::windowNamed(std::string_view window) const
         for (const auto& child : application->element().m_children) {
             if (child->isPresent() && focusName(*child) == window) return child->handle();
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<AXElement> FakeDesktop::elementNamed(std::string_view identity) const {
+    const std::function<std::optional<AXElement>(const FakeElement&)> below =
+        [&](const FakeElement& parent) -> std::optional<AXElement> {
+        for (const auto& child : parent.children()) {
+            if (!child->isPresent()) continue;
+            if (focusName(*child) == identity) return child->handle();
+            if (auto found = below(*child)) return found;
+        }
+        return std::nullopt;
+    };
+    for (const auto& application : m_applications) {
+        if (auto found = below(application->element())) return found;
     }
     return std::nullopt;
 }

@@ -474,6 +474,31 @@ FocusMark ATSPIAccessibility::focusMark() {
     return {focus.announcements, focus.moves, std::to_string(*active) + " " + focus.name};
 }
 
+std::optional<std::vector<std::string>> ATSPIAccessibility::focusMovesSince(const FocusMark& mark,
+                                                                            std::uint64_t count) {
+    if (m_windows == nullptr || m_focusBus == nullptr) return std::nullopt;
+    const auto active = m_windows->keyboardWindow();
+    const auto window = active ? clientNamed(m_windows, *active) : std::nullopt;
+    const ATSPIFocusBus::Announced heard = m_focusBus->announced();
+    if (!window || !window->pid || *window->pid == m_ownPid || heard.focus.name.empty() ||
+        heard.pid != *window->pid)
+        return std::nullopt;
+    auto moves = heard.focus.movesSince(mark.moves);
+    if (!moves || moves->size() < count) return std::nullopt;
+    moves->resize(count);
+    // The focused element's name begins with its application's bus name, then its path: an element
+    // of another application has a name of another beginning.
+    const std::string_view application =
+        std::string_view(heard.focus.name).substr(0, heard.focus.name.find('/'));
+    for (std::string& name : *moves) {
+        if (!name.starts_with(application) || name.size() == application.size() ||
+            name[application.size()] != '/')
+            return std::nullopt;
+        name = std::to_string(*active) + " " + name;
+    }
+    return moves;
+}
+
 namespace {
 
 // Object attributes are not among the values libatspi caches, so reading them asks the application.

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -77,6 +79,8 @@ public:
     [[nodiscard]] std::optional<std::string> focusIdentity() override;
     /// `focusIdentity` with the focus events taken in so far, read at one moment.
     [[nodiscard]] FocusMark focusMark() override;
+    [[nodiscard]] std::optional<std::vector<std::string>> focusMovesSince(const FocusMark& mark,
+                                                                          std::uint64_t count) override;
     /// Asks the focused window's application a request that no cache serves: the bus hands over what
     /// it sent before answering first. On the focus connection when there is one; else on the
     /// accessibility thread, after which libatspi passes on the events it received before later work.

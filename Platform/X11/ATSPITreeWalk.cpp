@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace vantrel {
@@ -204,6 +207,46 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
     return found;
 }
 
+// The row and column of a cell named by its place as a sheet names it ("B2": column letters, then a
+// row number from 1); nothing for any other name.
+[[nodiscard]] std::optional<std::pair<int, int>> sheetPlace(std::string_view name) {
+    std::size_t at = 0;
+    long column = 0;
+    while (at < name.size() && name[at] >= 'A' && name[at] <= 'Z' && column < 100000)
+        column = column * 26 + (name[at++] - 'A' + 1);
+    const std::size_t letters = at;
+    long row = 0;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9' && row < 100000000)
+        row = row * 10 + (name[at++] - '0');
+    if (letters == 0 || at == letters || at != name.size() || name[letters] == '0' || column >= 100000 ||
+        row >= 100000000)
+        return std::nullopt;
+    return std::pair{static_cast<int>(row - 1), static_cast<int>(column - 1)};
+}
+
+// The cell at the place the name gives, asked of a table with more children than a walk reads: a
+// sheet states millions of cells, and makes each one when asked for it. A reference of its own; null
+// when the object is no such table or has no cell there.
+[[nodiscard]] AtspiAccessible* cellAtPlace(const WalkEntry& entry,
+                                           const std::optional<std::string>& cellName) {
+    if (!cellName || entry.children || entry.object == nullptr) return nullptr;
+    const auto place = sheetPlace(*cellName);
+    if (!place) return nullptr;
+    const int role = entry.role ? *entry.role : atspi_accessible_get_role(entry.object, nullptr);
+    if (role != ATSPI_ROLE_TABLE) return nullptr;
+    AtspiTable* table = atspi_accessible_get_table_iface(entry.object);
+    if (table == nullptr) return nullptr;
+    GError* error = nullptr;
+    AtspiAccessible* cell = atspi_table_get_accessible_at(table, place->first, place->second, &error);
+    g_object_unref(table);
+    if (error != nullptr) {
+        g_error_free(error);
+        if (cell != nullptr) g_object_unref(cell);
+        return nullptr;
+    }
+    return cell;
+}
+
 class ATSPITreeWalk final : public AXTreeWalk {
 public:
     ATSPITreeWalk(std::shared_ptr<ATSPIWorker> worker, std::shared_ptr<ATSPIState> state,
@@ -283,6 +326,17 @@ private:
                     AXSearchCandidate found =
                         walkCandidate(worker, state, walk.origins[entry.window], entry.object, reads);
                     if (!keep || keep(found)) step.found.push_back(std::move(found));
+                }
+            }
+            if (AtspiAccessible* cell = cellAtPlace(entry, reads.cellName)) {
+                AXSearchCandidate found =
+                    walkCandidate(worker, state, walk.origins[entry.window], cell, reads);
+                g_object_unref(cell);
+                // Its other cells are not walked once the one at the place bears the name: no other can.
+                if (!keep || keep(found)) {
+                    step.found.push_back(std::move(found));
+                    release(entry);
+                    continue;
                 }
             }
             if (!step.found.empty()) {

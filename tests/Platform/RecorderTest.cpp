@@ -567,6 +567,78 @@ TEST_P(ActivatedWindowTest, KeysThatCameBeforeItsFocusWasHeardAreItsFieldsAfterO
 INSTANTIATE_TEST_SUITE_P(Moves, ActivatedWindowTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Two" : "One"; });
 
+// A sheet opens an editor for the first key typed into a cell, and passes the focus on before it
+// answers for the key: from the table to the cell, then to the editor's text, which lives only while the
+// cell is edited. The key went into one of them, so each is proven an unprotected field by the
+// application's own answers; then the typing is kept, aimed at the cell, which the replay finds again.
+// Anything in doubt about any element of the chain leaves the key secure.
+struct OpenedEditorCase {
+    std::string name;
+    bool cellReadPlain;   // an answer read the cell as an unprotected field before the key
+    bool cellProtected;   // the cell is a password field (its window lists it so)
+    bool cellReadSecure;  // an answer read the cell as a password field, before it was shown plain
+    bool editorProtected; // the editor is a password field
+    bool kept;
+};
+
+const OpenedEditorCase kOpenedEditorCases[] = {
+    {"AllUnprotected", true, false, false, false, true},
+    {"CellNeverAnswered", false, false, false, false, false},
+    {"CellAPasswordField", true, true, false, false, false},
+    {"CellOnceReadAsAPasswordField", true, false, true, false, false},
+    {"EditorAPasswordField", true, false, false, true, false},
+};
+
+class OpenedEditorTest : public BusyApplicationTest, public testing::WithParamInterface<OpenedEditorCase> {};
+
+TEST_P(OpenedEditorTest, AKeyThatOpenedAnEditorIsKeptOnlyWhenEveryElementItPassedWasReadUnprotected) {
+    const OpenedEditorCase& c = GetParam();
+    FakeElement& table = document.addChild("AXTable").frame(Rect{0, 300, 600, 200});
+    FakeElement& cell = table.addChild("AXCell").title("B2").frame(Rect{100, 320, 80, 20});
+    FakeElement& textInCell = cell.addChild("AXTextArea").frame(Rect{100, 320, 80, 20});
+    if (c.cellProtected) cell.subrole("AXSecureTextField");
+    if (c.editorProtected) textInCell.subrole("AXSecureTextField");
+    ASSERT_TRUE(busy->start());
+    if (c.cellReadPlain || c.cellReadSecure) {
+        if (c.cellReadSecure) cell.subrole("AXSecureTextField");
+        fake.focus(cell);
+        user(userClick({140, 330}));
+        if (c.cellReadSecure) {
+            cell.remove(kAXSubrole);
+            user(userClick({140, 330}));
+        }
+    }
+    fake.focus(table);
+    user(userClick({500, 450}));
+    whileBusy(userKey(11, "b"));
+    fake.focus(cell);
+    fake.focus(textInCell);
+    gate.open();
+    user(userKey(8, "c"));
+    const auto steps = busy->stop();
+    const auto texts = stepTexts(steps);
+    ASSERT_FALSE(steps.empty());
+    const Activity& typed = steps.back();
+    if (!c.kept) {
+        EXPECT_EQ(typed.name(), kSecureTypeName) << testing::PrintToString(texts);
+        EXPECT_FALSE(typed.enabled());
+        for (const std::string& text : texts)
+            EXPECT_EQ(text.find("\u201Cbc"), std::string::npos) << testing::PrintToString(texts);
+        return;
+    }
+    EXPECT_EQ(typed.name(), "Type \u201Cbc\u201D") << testing::PrintToString(texts);
+    EXPECT_TRUE(typed.enabled());
+    const auto aimed = ElementSnapshot::from(typed);
+    ASSERT_TRUE(aimed) << testing::PrintToString(texts);
+    EXPECT_EQ(aimed->role, "AXCell");
+    EXPECT_EQ(aimed->title, "B2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, OpenedEditorTest, testing::ValuesIn(kOpenedEditorCases),
+                         [](const testing::TestParamInfo<OpenedEditorCase>& info) {
+                             return info.param.name;
+                         });
+
 // What a field is, is read in the application's answers for each key, never remembered: a field made a
 // password field in place (a Return, a "show password" switch turned off) keeps what is typed next, and
 // one that was a password field at any moment stays one (shown while the password is typed). Keys with
