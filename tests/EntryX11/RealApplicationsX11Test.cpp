@@ -41,8 +41,8 @@ protected:
         return dialog;
     }
 
-    /// A zenity dialog with the title and the further arguments; what it prints when closed goes to
-    /// `printed`.
+    /// A zenity dialog with the title and the further arguments, 600 × 400 pixels so that a list shows
+    /// few of its rows at once; what it prints when closed goes to `printed`.
     std::unique_ptr<Program> dialog(const std::string& title, std::vector<std::string> arguments,
                                     const std::string& printed) {
         arguments.insert(arguments.begin(), {"--title", title});
@@ -50,6 +50,7 @@ protected:
             std::make_unique<Program>("/usr/bin/zenity", environment(), std::move(arguments), printed);
         EXPECT_TRUE(eventually([&] { return !visibleWindow(dialog->pid(), title).empty(); }))
             << "the dialog " << title << " did not show";
+        (void)output({"xdotool", "windowsize", "--sync", visibleWindow(dialog->pid(), title), "600", "400"});
         return dialog;
     }
 
@@ -161,7 +162,7 @@ TEST_F(RealApplicationsX11Test, ARowClickedAfterTheWheelIsChosenOnReplay) {
         SCOPED_TRACE(c.name);
         const std::string title = "Vantrel " + c.name;
         auto recorded = dialog(title, c.arguments, folder_ / "recorded.txt");
-        ASSERT_FALSE(HasFailure());
+        ASSERT_FALSE(visibleWindow(recorded->pid(), title).empty());
 
         Program program(testsupport::kProgram, environment());
         const std::string window = waitForWindow(program);
@@ -186,7 +187,7 @@ TEST_F(RealApplicationsX11Test, ARowClickedAfterTheWheelIsChosenOnReplay) {
         (void)output(
             {"xdotool", "mousemove", std::to_string(x + width * 3 / 5), std::to_string(y + height / 2)});
         std::this_thread::sleep_for(300ms);
-        (void)output({"xdotool", "click", "--repeat", "5", "--delay", "200", "5"});
+        (void)output({"xdotool", "click", "--repeat", "15", "--delay", "200", "5"});
         std::this_thread::sleep_for(300ms);
         (void)output({"xdotool", "mousedown", "1", "sleep", "0.1", "mouseup", "1"});
         std::this_thread::sleep_for(300ms);
@@ -204,7 +205,7 @@ TEST_F(RealApplicationsX11Test, ARowClickedAfterTheWheelIsChosenOnReplay) {
         testsupport::writeBytes(replayedProject, clicks.encoded());
 
         auto replayed = dialog(title, c.arguments, folder_ / "replayed.txt");
-        ASSERT_FALSE(HasFailure());
+        ASSERT_FALSE(visibleWindow(replayed->pid(), title).empty());
         Program run(testsupport::kRunTool, environment(), {"--desktop", replayedProject},
                     folder_ / "run.txt");
         EXPECT_EQ(run.waitForExit(), 0) << testsupport::readBytes(folder_ / "run.txt");
