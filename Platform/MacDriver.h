@@ -223,8 +223,9 @@ private:
     [[nodiscard]] std::optional<Rect> reveal(const AXElement& target, std::stop_token stop);
     /// Turns the wheel over the part of the list that shows (the nearest element above that does not
     /// hold the frame vertically, 8 levels at most, below the window), one click at a time towards the
-    /// element, until that part holds it, the element stops moving (500 ms after a turn), or 100 turns.
-    /// Gives its frame then; absent when it has gone; no turn when no such part is found.
+    /// element, until that part holds it, the element stops moving (500 ms after a turn) or has passed
+    /// that part's middle, or 100 turns. Gives its frame then; absent when it has gone; no turn when no
+    /// such part is found or the element is taller than it.
     [[nodiscard]] std::optional<Rect> wheelIntoView(const AXElement& target, Rect frame,
                                                     std::stop_token stop);
     /// The element's frame once it differs from the frame given, looked at every 50 ms for 500 ms;

@@ -72,11 +72,15 @@ std::optional<Rect> MacDriver::wheelIntoView(const AXElement& target, Rect frame
             viewport = outer;
         above = m_inspector.element(*above, kAXParent);
     }
-    if (!viewport) return frame;
+    // An element taller than that part never fits in it: the turns would go back and forth.
+    if (!viewport || frame.height > viewport->height) return frame;
     move(centre(*viewport), stop);
+    // One click of the wheel: positive scrolls up, towards the first row. The turns all go one way: a
+    // turn that carries the element past the part that shows leaves it there.
+    const bool down = frame.midY() > viewport->midY();
     for (int turn = 0; turn < kMaxWheelTurns && !holdsVertically(*viewport, frame); ++turn) {
-        // One click of the wheel: positive scrolls up, towards the first row.
-        post(ScrollEvent{frame.midY() > viewport->midY() ? -1 : 1, 0});
+        if ((frame.midY() > viewport->midY()) != down) break;
+        post(ScrollEvent{down ? -1 : 1, 0});
         const std::optional<Rect> moved = movedFrom(target, frame, stop);
         if (!moved) return moved;
         if (*moved == frame) break;
