@@ -72,8 +72,8 @@ public:
     /// Searches until the deadline (now plus the time-out, at least 0), pausing 250 ms after each
     /// failed search; the deadline is tested only after a pause, so a miss always includes one pause.
     /// The target's frame is where the element is now; its functions may be called at any time: focus
-    /// tells whether the element took the focus, show is the inspector's `scrollIntoView` and isAt
-    /// its `isAt`.
+    /// tells whether the element took the focus, show is the inspector's `scrollIntoView`, isAt its
+    /// `isAt` and reveal `reveal`.
     std::optional<ResolvedTarget> resolve(const ElementSnapshot& element, double timeout,
                                           std::stop_token stop) override;
     /// As `resolve`, but a time-out of 0 or less (or NaN) searches once without pausing.
@@ -217,6 +217,21 @@ private:
     /// that window is main), as `activate` says.
     bool activateApplication(const RunningApplication& target, const std::optional<AXElement>& window,
                              std::stop_token stop);
+    /// The resolved target's `reveal`: the inspector's `scrollIntoView`; where the element's centre is
+    /// still not on it, the focus given to it unless it has it (`movedFrom`), and where that is not
+    /// enough either, `wheelIntoView`. Absent when the element has gone.
+    [[nodiscard]] std::optional<Rect> reveal(const AXElement& target, std::stop_token stop);
+    /// Turns the wheel over the part of the list that shows (the nearest element above that does not
+    /// hold the frame vertically, 8 levels at most, below the window), one click at a time towards the
+    /// element, until that part holds it, the element stops moving (500 ms after a turn) or has passed
+    /// that part's middle, or 100 turns. Gives its frame then; absent when it has gone; no turn when no
+    /// such part is found or the element is taller than it.
+    [[nodiscard]] std::optional<Rect> wheelIntoView(const AXElement& target, Rect frame,
+                                                    std::stop_token stop);
+    /// The element's frame once it differs from the frame given, looked at every 50 ms for 500 ms;
+    /// the frame then, even unchanged. Absent when the element has gone.
+    [[nodiscard]] std::optional<Rect> movedFrom(const AXElement& target, const Rect& frame,
+                                                std::stop_token stop);
     /// The running application with the process id now; absent when it is gone.
     [[nodiscard]] std::optional<RunningApplication> runningApplication(std::int32_t pid);
 

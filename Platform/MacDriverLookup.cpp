@@ -27,7 +27,9 @@ std::optional<ResolvedTarget> MacDriver::resolve(const ElementSnapshot& element,
                     return inspector.focus(target);
                 },
                 [inspector = m_inspector, target] { return inspector.scrollIntoView(target); },
-                [inspector = m_inspector, target](Point point) { return inspector.isAt(target, point); }};
+                [inspector = m_inspector, target](Point point) { return inspector.isAt(target, point); },
+                // The driver outlives the steps that resolve through it; the stop is the run's.
+                [this, target, stop] { return reveal(target, stop); }};
         }
         throwIfStopped(stop);
         wait(kPollInterval, stop);

@@ -250,6 +250,10 @@ private:
     /// The element that the focus events name so, while it is there.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) const;
     [[nodiscard]] FakeElement* windowAt(Point point) const;
+    /// The deepest present element of the window whose frame holds the point, asking nothing.
+    [[nodiscard]] static FakeElement* deepestIn(FakeElement& window, Point point);
+    /// Runs the wheel effect of the element under the pointer that is nearest to it, once a click.
+    void turnWheel(const ScrollEvent& scroll);
     [[nodiscard]] FakeApplication* findApplication(std::int32_t pid) const;
     [[nodiscard]] FakeApplication* activeApplication() const;
     void bringToFront(FakeElement& window);

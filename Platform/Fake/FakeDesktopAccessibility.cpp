@@ -207,6 +207,11 @@ bool FakeDesktop::setAttribute(FakeElement& element, std::string_view name, cons
         if (name == kAXMain && flag != nullptr && *flag && element.isWindow()) bringToFront(element);
     }
     logDesktop(what);
+    // A copy: the effects may script this element anew.
+    const auto effects = element.m_writeEffects;
+    for (const auto& [written, effect] : effects) {
+        if (written == name && effect) effect(element);
+    }
     return true;
 }
 
@@ -247,9 +252,14 @@ FakeElement* FakeDesktop::windowAt(Point point) const {
 }
 
 std::optional<AXElement> FakeDesktop::elementAt(Point point) {
-    FakeElement* deepest = windowAt(point);
-    if (deepest == nullptr || !answers(nullptr, deepest->m_application, kSystemWideRequestTimeout))
+    FakeElement* window = windowAt(point);
+    if (window == nullptr || !answers(nullptr, window->m_application, kSystemWideRequestTimeout))
         return std::nullopt;
+    return deepestIn(*window, point)->handle();
+}
+
+FakeElement* FakeDesktop::deepestIn(FakeElement& window, Point point) {
+    FakeElement* deepest = &window;
     // Later children lie in front of earlier ones.
     for (bool descended = true; descended;) {
         descended = false;
@@ -263,7 +273,7 @@ std::optional<AXElement> FakeDesktop::elementAt(Point point) {
             }
         }
     }
-    return deepest->handle();
+    return deepest;
 }
 
 void FakeDesktop::bringToFront(FakeElement& window) {

@@ -3,6 +3,7 @@
 #include "VantrelCore/Support/Numbers.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vantrel {
 
@@ -31,6 +32,11 @@ namespace {
     return shortestNumberText(std::chrono::duration<double, std::milli>(duration).count()) + "ms";
 }
 
+} // namespace
+
+namespace {
+// The line that a scroll step assumes, as the X11 sink turns pixels into wheel clicks.
+constexpr int kPixelsPerWheelClick = 40;
 } // namespace
 
 PostResult FakeDesktop::post(const InputEvent& event) {
@@ -87,8 +93,24 @@ PostResult FakeDesktop::post(const InputEvent& event) {
     entry.at = m_elapsed;
     entry.event = event;
     addLog(std::move(entry));
+    if (const auto* scroll = std::get_if<ScrollEvent>(&event)) turnWheel(*scroll);
     if (seen) deliver(*seen);
     return PostResult::posted;
+}
+
+void FakeDesktop::turnWheel(const ScrollEvent& scroll) {
+    if (scroll.vertical == 0) return;
+    FakeElement* window = windowAt(m_pointer);
+    if (window == nullptr) return;
+    for (FakeElement* under = deepestIn(*window, m_pointer); under != nullptr; under = under->m_parent) {
+        if (!under->m_wheelEffect) continue;
+        // A copy: the effect may script this element anew.
+        const auto effect = under->m_wheelEffect;
+        const int clicks = std::max(1, std::abs(scroll.vertical) / kPixelsPerWheelClick);
+        for (int click = 0; click < clicks; ++click)
+            effect(*under, scroll.vertical > 0 ? 1 : -1);
+        return;
+    }
 }
 
 void FakeDesktop::releaseAll() {

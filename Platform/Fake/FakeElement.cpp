@@ -116,6 +116,16 @@ FakeElement& FakeElement::refuseAction(std::string_view action) {
     return *this;
 }
 
+FakeElement& FakeElement::onWrite(std::string_view name, Effect effect) {
+    m_writeEffects.emplace_back(std::string(name), std::move(effect));
+    return *this;
+}
+
+FakeElement& FakeElement::onWheel(std::function<void(FakeElement&, int)> effect) {
+    m_wheelEffect = std::move(effect);
+    return *this;
+}
+
 FakeElement& FakeElement::hang(Duration from, Duration until) {
     m_hangs.emplace_back(from, until);
     return *this;

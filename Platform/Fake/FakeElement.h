@@ -74,6 +74,12 @@ public:
     FakeElement& onAction(std::string_view action, Effect effect);
     /// Refuses the action.
     FakeElement& refuseAction(std::string_view action);
+    /// Runs the effect each time a write of the attribute is taken (after it is logged), as a list
+    /// that scrolls to the row given the focus.
+    FakeElement& onWrite(std::string_view name, Effect effect);
+    /// Runs the effect with each wheel click posted while the pointer is over this element and no
+    /// element below it there has a wheel effect (+1 a click up, -1 down; for each click, one at a time).
+    FakeElement& onWheel(std::function<void(FakeElement&, int)> effect);
 
     /// Answers no request about it from the virtual time on (until the other, when given), while its
     /// application answers the others: each such request costs its whole time-out and fails.
@@ -128,6 +134,8 @@ private:
     std::vector<Attribute> m_attributes;
     std::vector<std::pair<std::string, Writability>> m_writability;
     std::vector<Action> m_actions;
+    std::vector<std::pair<std::string, Effect>> m_writeEffects;
+    std::function<void(FakeElement&, int)> m_wheelEffect;
     std::vector<std::pair<Duration, Duration>> m_hangs;
     Duration m_appearsAt = Duration::zero();
     Duration m_disappearsAt = Duration::max();

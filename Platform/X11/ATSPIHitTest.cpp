@@ -35,6 +35,37 @@ using Owned = GObjectPtr<AtspiAccessible>;
                       atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE));
 }
 
+[[nodiscard]] bool isCellOfCells(AtspiAccessible* object) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(object, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+        return false;
+    }
+    if (role != ATSPI_ROLE_TABLE_CELL) return false;
+    const gint children = atspi_accessible_get_child_count(object, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+        return false;
+    }
+    return children > 0;
+}
+
+// GTK 3 gives a column of several renderers (a file chooser's icon and name) as one cell holding a cell
+// for each, and stops at the outer one, which has no name and which it scrolls to for no one. The inner
+// cells lie side by side across the row, which the tree view hit-tests a pixel beyond their extents:
+// the cell is the one across whose width the point lies; the outer one when none is.
+[[nodiscard]] AtspiAccessible* cellAcross(AtspiAccessible* cell, Point point, Point offset) {
+    for (Owned& child : owned(childrenOf(cell))) {
+        if (ATSPIWorker::abandoned()) break;
+        const auto extents = extentsOf(child.get());
+        if (!extents || extents->width <= 0 || !isShown(child.get())) continue;
+        const double left = extents->x + offset.x;
+        if (left <= point.x && point.x < left + extents->width) return child.release();
+    }
+    return static_cast<AtspiAccessible*>(g_object_ref(cell));
+}
+
 // What an element under the point is to the search. A control is acted on as a whole: GTK 4 lists a
 // button's own label as its child, and a click on either is a click on the button, as GTK 3 and Qt
 // answer the point. A container only groups others; anything else is content drawn there.
@@ -311,6 +342,7 @@ AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window) {
 
 AtspiAccessible* deepestBelow(AtspiAccessible* hit, AtspiAccessible* window, Point point, Point offset,
                               const SearchLimits& limits) {
+    if (isCellOfCells(hit)) return cellAcross(hit, point, offset);
     if (partOf(hit) != Part::container) return controlAround(hit, window);
     // A toolkit may stop at a container over what it holds (GTK 3 at a notebook whose page hangs below a
     // hidden tab): the search by extents goes on from there.

@@ -52,7 +52,7 @@ void click(WorkflowRunner& runner, const Activity& step, const RunScope& scope) 
     }
     const Point point = plainString(step, "selectorEngine") == std::optional<std::string>("ocr")
                             ? ocrPoint(runner, step, scope)
-                            : targetPoint(runner, step, true, TargetReach::onElement);
+                            : targetPoint(runner, step, true, TargetReach::clickedElement);
     // A present "button" overrides "clickType" entirely, so "left" with "double" clicks once.
     std::optional<std::string> word = plainString(step, "button");
     if (!word) word = plainString(step, "clickType");

@@ -51,9 +51,10 @@ Point placed(const Rect& frame, Point relative) {
 // not there at the deadline. A list may take a moment to scroll, and a window just brought forward
 // to be stacked over the one that hid it, so a miss is tried again until the step's time-out.
 std::optional<Point> reachedPoint(WorkflowRunner& runner, const ResolvedTarget& found, Point relative,
-                                  std::chrono::steady_clock::time_point deadline) {
+                                  TargetReach reach, std::chrono::steady_clock::time_point deadline) {
+    const auto& show = reach == TargetReach::clickedElement && found.reveal ? found.reveal : found.show;
     while (true) {
-        const std::optional<Rect> shown = found.show ? found.show() : std::optional<Rect>(found.frame);
+        const std::optional<Rect> shown = show ? show() : std::optional<Rect>(found.frame);
         if (!shown) return std::nullopt;
         const Point point = placed(*shown, relative);
         if (!found.isAt || found.isAt(point)) return point;
@@ -86,8 +87,8 @@ Point targetPoint(WorkflowRunner& runner, const Activity& step, bool required, T
         if (point && frame && frame->width > 0 && frame->height > 0 && frame->contains(*point))
             relative = Point{(point->x - frame->x) / frame->width, (point->y - frame->y) / frame->height};
         // The offsets are left out of the check: they move the pointer off the element on purpose.
-        const std::optional<Point> at = reach == TargetReach::onElement
-                                            ? reachedPoint(runner, *found, relative, deadline)
+        const std::optional<Point> at = reach != TargetReach::asFound
+                                            ? reachedPoint(runner, *found, relative, reach, deadline)
                                             : std::optional<Point>(placed(found->frame, relative));
         if (at) return Point{at->x + offsetX, at->y + offsetY};
     }

@@ -16,18 +16,22 @@ enum class TargetReach {
     /// The point is taken over the element's frame as found: the wheel scrolls the list around a row
     /// that is out of view as well.
     asFound,
-    /// The element is brought into view first, and the point must be on it: a click or a hover acts on
-    /// whatever is under the point, so an element that is not there by the time-out counts as not found.
+    /// The element is brought into view first (`ResolvedTarget::show`), and the point must be on it: a
+    /// hover acts on whatever is under the point, so an element that is not there by the time-out
+    /// counts as not found.
     onElement,
+    /// As `onElement`, for a click: the element is brought into view by `ResolvedTarget::reveal`, which
+    /// may move the focus and selection to it as the click itself would.
+    clickedElement,
 };
 
 /// The screen point of a pointer step. Without a recorded element: the recorded point ("x" and "y",
 /// both finite numbers, not both zero) plus "offsetX"/"offsetY"; without a recorded point (0, 0) when
 /// `required` is false, else StepFailure "This step has no target.". With one: activates its
 /// application, resolves it for "timeout" ms (default 5000) and keeps the recorded point's relative
-/// place inside it (the centre when the point lay outside), plus the offsets. With `onElement` the
-/// element is shown and its point checked (offsets not added) until that same time-out, polled every
-/// 250 ms. Not found (or not reached): the recorded point with a warning when
+/// place inside it (the centre when the point lay outside), plus the offsets. With `onElement` or
+/// `clickedElement` the element is shown and its point checked (offsets not added) until that same time-out,
+/// polled every 250 ms. Not found (or not reached): the recorded point with a warning when
 /// "allowFallbackCoordinates" is true, else StepFailure "Could not find <label>[ in <app>]. Is the app
 /// open and showing it?". Driver failures and Cancelled pass through.
 [[nodiscard]] Point targetPoint(WorkflowRunner& runner, const Activity& step, bool required,

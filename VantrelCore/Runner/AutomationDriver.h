@@ -22,13 +22,18 @@ class ElementSnapshot;
 /// time after the lookup. `focus` gives the element keyboard focus and tells whether that worked.
 /// `show` brings the element into view where its toolkit can (a row scrolled into its list) and gives
 /// its frame then; absent when it has gone. `isAt` tells whether the element under the screen point is
-/// this element or lies inside it, as a click there would find it. A driver that cannot tell leaves
-/// `show` and `isAt` empty: the element then counts as shown at `frame`, every point as on it.
+/// this element or lies inside it, as a click there would find it. `reveal` is `show` for an element
+/// about to be clicked: it may also do what that click would do anyway (give the element the focus,
+/// and with it the selection of its list) and turn the wheel over the list that holds it, so it brings
+/// rows into view that `show` cannot; a hover changes nothing in the application, so it never uses it.
+/// A driver that cannot tell leaves `show`, `isAt` and `reveal` empty: the element then counts as
+/// shown at `frame`, every point as on it; without `reveal` a click uses `show`.
 struct ResolvedTarget {
     Rect frame;
     std::function<bool()> focus;
     std::function<std::optional<Rect>()> show = {};
     std::function<bool(Point)> isAt = {};
+    std::function<std::optional<Rect>()> reveal = {};
 };
 
 /// What the driver reports about a live element.

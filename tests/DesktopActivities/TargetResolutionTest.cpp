@@ -165,6 +165,21 @@ std::function<void(RunHarness&)> reachable(Rect found, std::optional<Rect> shown
     };
 }
 
+// As `reachable`, with a reveal for clicks that shows it at `revealed`; both are logged.
+std::function<void(RunHarness&)> revealable(Rect found, std::optional<Rect> shown, Rect revealed) {
+    return [=](RunHarness& h) {
+        reachable(found, shown, {false, true})(h);
+        h.driver.resolveAnswers.front()->reveal = [&driver = h.driver, revealed] {
+            driver.appendCall("reveal");
+            return std::optional<Rect>(revealed);
+        };
+        h.driver.resolveAnswers.front()->isAt = [&driver = h.driver, revealed](Point at) {
+            driver.appendCall("isAt(" + numberText(at.x) + " " + numberText(at.y) + ")");
+            return revealed.contains(at);
+        };
+    };
+}
+
 // A click or a hover acts on whatever is under its point: the element is brought into view and must be
 // there, or the step fails as if it were not found. A scroll and a recorded point are taken as they are.
 const std::vector<StepCase>& reachCases() {
@@ -232,6 +247,22 @@ const std::vector<StepCase>& reachCases() {
          .recorded = true,
          .script = reachable(below, inView, {false}),
          .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 5)", "scroll(200 925, down, 120)"}},
+        // Only a click may move the focus and selection to the element to bring it into view: it
+        // would do so itself. A hover leaves the application as it was.
+        {.name = "ClickRevealsTheElement",
+         .type = "click",
+         .properties = R"({"timeout": 0})",
+         .recorded = true,
+         .script = revealable(below, below, inView),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 0)", "reveal", "isAt(200 325)",
+                   "click(200 325, left, false)"}},
+        {.name = "HoverOnlyShowsTheElement",
+         .type = "hover",
+         .properties = R"({"timeout": 0, "duration": 0})",
+         .recorded = true,
+         .script = revealable(below, below, inView),
+         .calls = {"activate(org.example.editor, Editor)", "resolve(Save, 0)", "show", "isAt(200 925)"},
+         .failure = "Could not find \u201cSave\u201d button in Editor. Is the app open and showing it?"},
         {.name = "RecordedPointWithoutElementIsClickedAsItIs",
          .type = "click",
          .properties = R"({"x": 150, "y": 110})",

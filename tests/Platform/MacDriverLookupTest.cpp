@@ -148,7 +148,8 @@ TEST_F(MacDriverLookupTest, AStopBeforeTheLookupSearchesNothing) {
 
 // An editor whose "Doc" window holds a list of nine rows, "Row 1" to "Row 9", 20 points each, of which
 // the first five show (the list spans 60 to 160); "OK" lies just below it. A row's scroll-to, unless
-// refused, scrolls the list just far enough to show the row.
+// refused, scrolls the list just far enough to show the row; `focusShows` and `wheelScrolls` script
+// the focus given to a row and the wheel over the list to do so as well.
 struct RowScene {
     RowScene()
         : editor(desktop.addApplication(application(101, "org.example.editor", "Editor")))
@@ -159,16 +160,30 @@ struct RowScene {
                                    .title("Row " + std::to_string(index + 1))
                                    .frame(Rect{10, 60.0 + 20 * index, 200, 20});
             rows.push_back(&row);
-            row.onAction(kAXScrollToVisible, [this](FakeElement& shown) {
-                const double top = std::get<Point>(*shown.current(kAXPosition)).y;
-                const double by = top < 60 ? top - 60 : std::max(0.0, top + 20 - 160);
-                for (FakeElement* each : rows) {
-                    const auto at = std::get<Point>(*each->current(kAXPosition));
-                    each->set(kAXPosition, Point{at.x, at.y - by});
-                }
-            });
+            row.onAction(kAXScrollToVisible, [this](FakeElement& shown) { scrollTo(shown); });
         }
         window.addChild("AXButton").title("OK").frame(Rect{10, 165, 200, 30});
+    }
+    void scrollTo(FakeElement& row) {
+        const double top = std::get<Point>(*row.current(kAXPosition)).y;
+        scrollBy(top < 60 ? top - 60 : std::max(0.0, top + 20 - 160));
+    }
+    // Within the list's ends, as a list scrolls.
+    void scrollBy(double by) {
+        const double first = std::get<Point>(*rows.front()->current(kAXPosition)).y;
+        by = std::clamp(by, first - 60, first + 20 * 9 - 160);
+        for (FakeElement* each : rows) {
+            const auto at = std::get<Point>(*each->current(kAXPosition));
+            each->set(kAXPosition, Point{at.x, at.y - by});
+        }
+    }
+    void focusShows() {
+        for (FakeElement* row : rows)
+            row->onWrite(kAXFocused, [this](FakeElement& focused) { scrollTo(focused); });
+    }
+    // Two rows a click, as a toolkit scrolls a few lines a click.
+    void wheelScrolls() {
+        list.onWheel([this](FakeElement&, int up) { scrollBy(-40.0 * up); });
     }
     [[nodiscard]] FakeElement& row(int number) const { return *rows.at(number - 1); }
     /// The buttons pressed, as "x,y".
@@ -194,6 +209,7 @@ struct ReachCase {
     std::function<void(RowScene&)> script;
     std::vector<std::string> presses;
     std::string failure;
+    std::string type = "click";
 };
 
 // A click acts on whatever is under its point: the row is scrolled into view where the toolkit can, and
@@ -209,6 +225,54 @@ TEST(MacDriverReachTest, AClickReachesTheRowItselfOrFails) {
          [](RowScene& scene) { scene.row(7).refuseAction(kAXScrollToVisible); },
          {},
          notFound},
+        {"FocusedIntoView",
+         R"({"x": 110, "y": 90, "timeout": 0})",
+         "Row 7",
+         [](RowScene& scene) {
+             scene.row(7).refuseAction(kAXScrollToVisible);
+             scene.focusShows();
+         },
+         {"110,150"},
+         ""},
+        // One click down brings rows 3 to 7 into view, Row 7 last.
+        {"WheeledIntoView",
+         R"({"x": 110, "y": 90, "timeout": 0})",
+         "Row 7",
+         [](RowScene& scene) {
+             scene.row(7).refuseAction(kAXScrollToVisible).refuseWrites(kAXFocused);
+             scene.wheelScrolls();
+         },
+         {"110,150"},
+         ""},
+        {"WheeledUpIntoView",
+         R"({"x": 110, "y": 90, "timeout": 0})",
+         "Row 1",
+         [](RowScene& scene) {
+             scene.scrollBy(80);
+             scene.row(1).refuseAction(kAXScrollToVisible).refuseWrites(kAXFocused);
+             scene.wheelScrolls();
+         },
+         {"110,70"},
+         ""},
+        // A row that its list does not scroll to stays out of view: the wheel turns once, to no effect.
+        {"WheelDoesNotMoveIt",
+         R"({"x": 110, "y": 90, "timeout": 0})",
+         "Row 7",
+         [](RowScene& scene) { scene.row(7).refuseAction(kAXScrollToVisible).refuseWrites(kAXFocused); },
+         {},
+         notFound},
+        // A hover changes nothing in the application: neither the focus nor the list's place.
+        {"HoverNeitherFocusesNorWheels",
+         R"({"x": 110, "y": 90, "timeout": 0, "duration": 0})",
+         "Row 7",
+         [](RowScene& scene) {
+             scene.row(7).refuseAction(kAXScrollToVisible);
+             scene.focusShows();
+             scene.wheelScrolls();
+         },
+         {},
+         notFound,
+         "hover"},
         {"AnotherElementOverIt",
          R"({"timeout": 0})",
          "Row 2",
@@ -252,13 +316,17 @@ TEST(MacDriverReachTest, AClickReachesTheRowItselfOrFails) {
         }
         std::string failure;
         try {
-            runner.execute(Activity("click", "Step", std::move(properties)),
+            runner.execute(Activity(c.type, "Step", std::move(properties)),
                            RunScope{runner.variables(), 0, {}, nullptr, {}});
         } catch (const StepFailure& caught) {
             failure = caught.message();
         }
         EXPECT_EQ(failure, c.failure);
         EXPECT_EQ(scene.presses(), c.presses);
+        if (c.type == "hover") {
+            EXPECT_EQ(std::get<Point>(*scene.row(7).current(kAXPosition)).y, 180);
+            EXPECT_EQ(scene.editor.element().current(kAXFocusedUIElement), std::nullopt);
+        }
     }
 }
 

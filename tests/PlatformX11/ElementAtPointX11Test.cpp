@@ -1,8 +1,9 @@
 // tests/PlatformX11/ElementAtPointX11Test.cpp: the element at a point is the deepest one there on every
 // toolkit, also where the toolkit's own answer is a container (GTK 3's notebook, Qt's viewport of a text)
 // or nothing (GTK 4), in the fixtures and in applications no one here wrote; on an open menu it is the
-// menu's item, not what lies beneath; and the search by extents that goes on below such an answer ends
-// when its caller gives up, reading no more of a hung application.
+// menu's item, not what lies beneath; on a GTK 3 file chooser's row it is the file's name; and the
+// search by extents that goes on below such an answer ends when its caller gives up, reading no more of
+// a hung application.
 #include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
 #include "Platform/Qt/TargetPicker.h"
@@ -10,6 +11,7 @@
 #include "Platform/X11/ATSPIAccessibility.h"
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/ATSPIWorker.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "VantrelCore/Support/Cancellation.h"
 
 #include "FixtureApplication.h"
@@ -208,6 +210,31 @@ TEST_F(ElementAtPointX11Test, TheElementAtAPointOnAnOpenMenuIsTheMenusItem) {
             inspector().snapshot(Point{std::round(item->frame->midX()), std::round(item->frame->midY())});
         EXPECT_TRUE(atCentre && atCentre->title == "Say Hello") << "the item's frame is elsewhere";
         ASSERT_TRUE(testsupport::xdotool({"key", "Escape"}));
+    }
+}
+
+// GTK 3's file chooser shows a file's icon and name as one cell holding a cell for each, and its list
+// takes the pixel above a row's cells as the row's. A point anywhere on the row across the name is on
+// the name's cell, which a replay can find and bring into view again, not on the unnamed outer one.
+TEST_F(ElementAtPointX11Test, APointOnAFileChoosersRowIsOnTheNameOfTheFile) {
+    testsupport::TemporaryFolder files("vantrel-files-");
+    for (const char* name : {"file-01.txt", "file-02.txt", "file-03.txt"})
+        std::ofstream(files / name) << name << "\n";
+    const std::string title = "Vantrel Files";
+    StartedProgram chooser(
+        {"/usr/bin/zenity", "--file-selection", "--title", title, "--filename=" + files / ""});
+    ASSERT_GT(chooser.pid(), 0);
+    std::optional<FoundElement> name;
+    ASSERT_TRUE(eventually([&] {
+        return (name = control(chooser.pid(), title, "AXCell", "file-02.txt")).has_value();
+    })) << "the chooser never listed the file";
+    const double x = std::round(name->frame.midX());
+    for (const double y : {name->frame.y - 1, std::round(name->frame.midY())}) {
+        SCOPED_TRACE(y - name->frame.y);
+        const auto hit = inspector().snapshot(Point{x, y});
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->role, "AXCell");
+        EXPECT_EQ(hit->title, "file-02.txt");
     }
 }
 

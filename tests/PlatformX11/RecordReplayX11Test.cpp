@@ -371,16 +371,18 @@ TEST_F(RecordReplayX11Test, AMenuItemChosenInMousepadIsRecordedAsItselfAndReplay
 }
 
 // A row that the wheel brought under the pointer, then clicked, is recorded as itself. Replayed alone in a
-// fresh window, where that row is out of view again, the click must select it or fail as not found: a
-// click on whatever lies where the row would be, reported as done, is the fault.
+// fresh window, where that row is out of view again, the click must select it (GTK 3 scrolls to the row
+// given the focus, Qt and GTK 4 lists are turned with the wheel) or, where `selects` is false, fail as not
+// found: a click on whatever lies where the row would be, reported as done, is the fault.
 TEST_F(RecordReplayX11Test, ARowClickedAfterTheWheelIsSelectedOnReplayOrTheRunFails) {
     using namespace std::chrono_literals;
     struct Case {
         Toolkit toolkit;
         std::string listRole;
+        bool selects;
     };
-    for (const Case& test :
-         {Case{Toolkit::qt, "AXList"}, Case{Toolkit::gtk, "AXTable"}, Case{Toolkit::gtk4, "AXList"}}) {
+    for (const Case& test : {Case{Toolkit::qt, "AXList", true}, Case{Toolkit::gtk, "AXTable", true},
+                             Case{Toolkit::gtk4, "AXList", true}}) {
         SCOPED_TRACE(testsupport::toolkitName(test.toolkit));
         std::string selected;
         std::vector<Activity> clicks;
@@ -426,6 +428,9 @@ TEST_F(RecordReplayX11Test, ARowClickedAfterTheWheelIsSelectedOnReplayOrTheRunFa
                 .has_value();
         }));
         const auto result = replay(clicks);
+        if (test.selects) {
+            EXPECT_EQ(result.exitCode, 0) << result.output;
+        }
         if (result.exitCode == 0) {
             EXPECT_TRUE(fixture.printed("list: " + selected))
                 << "the run completed without selecting the row: " << testing::PrintToString(fixture.lines())
