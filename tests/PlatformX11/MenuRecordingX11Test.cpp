@@ -13,6 +13,7 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
 #include "ControlFrame.h"
+#include "RecordAndReplay.h"
 #include "StartedProgram.h"
 #include "X11TestDesktop.h"
 #include "XdoTool.h"
@@ -95,26 +96,12 @@ protected:
 
     /// Records what `act` does, ended by the stop key as a person ends it.
     std::vector<Activity> record(const std::function<void()>& act) {
-        GuiLink mainQueue;
-        Recorder recorder(services(), mainQueue);
-        bool stopped = false;
-        recorder.onStopKey = [&] { stopped = true; };
-        EXPECT_TRUE(recorder.start());
-        act();
-        EXPECT_TRUE(xdotool({"key", "F6"}));
-        EXPECT_TRUE(eventually([&] { return stopped; }, std::chrono::seconds(30)))
-            << "the stop key was not seen";
-        return recorder.stop();
+        return testsupport::recordUntilStopKey(services(), act);
     }
 
     /// Replays the steps with the headless runner on this display.
     testsupport::ToolProcessResult replay(const std::vector<Activity>& steps) {
-        const std::string file = folder / "replay.vantrel.json";
-        Workflow("Replay", steps).save(file);
-        testsupport::ToolProcessOptions options;
-        options.onDesktop = true;
-        options.mergeErrors = true;
-        return testsupport::runToolProcess(file, options);
+        return testsupport::replayOnDesktop(steps, folder.path());
     }
 
     /// Moves the process's window by 300 pixels, away from where the recording saw it.

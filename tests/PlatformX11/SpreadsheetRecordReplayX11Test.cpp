@@ -13,6 +13,7 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
 #include "FixtureApplication.h"
+#include "RecordAndReplay.h"
 #include "StartedProgram.h"
 #include "X11TestDesktop.h"
 #include "XdoTool.h"
@@ -119,16 +120,7 @@ protected:
     }
 
     std::vector<Activity> record(const std::function<void()>& act) {
-        GuiLink mainQueue;
-        Recorder recorder(services(), mainQueue);
-        bool stopped = false;
-        recorder.onStopKey = [&] { stopped = true; };
-        EXPECT_TRUE(recorder.start());
-        act();
-        EXPECT_TRUE(xdotool({"key", "F6"}));
-        EXPECT_TRUE(eventually([&] { return stopped; }, std::chrono::seconds(30)))
-            << "the stop key was not seen";
-        return recorder.stop();
+        return testsupport::recordUntilStopKey(services(), act);
     }
 
     testsupport::TemporaryFolder folder{"vantrel-spreadsheet-"};

@@ -1,0 +1,24 @@
+// tests/PlatformX11/RecordAndReplay.h: a recording made as a person makes one, and its replay by the
+// headless runner on the test session's display.
+#pragma once
+
+#include "Platform/Desktop.h"
+#include "TestSupport/ToolProcess.h"
+#include "VantrelCore/Document/Activity.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vantrel::testsupport {
+
+/// Records what `act` does, ended by the stop key as a person ends it: every key typed before F6 has
+/// been taken in when the stop key is seen.
+[[nodiscard]] std::vector<Activity> recordUntilStopKey(const Desktop& desktop,
+                                                       const std::function<void()>& act);
+/// Replays the steps with the headless runner on this display, from a workflow file written into the
+/// folder; its output and errors merged.
+[[nodiscard]] ToolProcessResult replayOnDesktop(const std::vector<Activity>& steps,
+                                                const std::string& folder);
+
+} // namespace vantrel::testsupport
