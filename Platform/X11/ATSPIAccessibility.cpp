@@ -542,11 +542,9 @@ void ATSPIAccessibility::noteFocus(std::chrono::milliseconds bound) {
         [state = m_state, pid, title = window->title]() -> std::optional<Named> {
             AtspiAccessible* focused = atspi::focusedIn(*state, pid, title, kFocusSearchLimit);
             if (focused == nullptr) return std::nullopt;
-            const AtspiObject& base = focused->parent;
             std::optional<Named> named;
-            // Named as the focus events name it.
-            if (base.app != nullptr && base.app->bus_name != nullptr && base.path != nullptr)
-                named = Named{base.app->bus_name, std::string(base.app->bus_name) + base.path};
+            if (std::string name = atspi::focusNameOf(focused); !name.empty())
+                named = Named{std::string(atspi::busNameOf(focused)), std::move(name)};
             g_object_unref(focused);
             return named;
         },
@@ -658,12 +656,9 @@ std::optional<std::string> ATSPIAccessibility::focusNameIn(std::string_view wind
                                                            const AXElement& element) {
     const ATSPIElement& data = dataOf(element);
     if (data.kind != Kind::object || data.object == nullptr) return std::nullopt;
-    // The name the focus events give the object: its application's bus name, then its path, both held
-    // by the reference itself.
-    const std::string_view busName = atspi::busNameOf(data.object);
-    const char* path = data.object->parent.path;
-    if (busName.empty() || path == nullptr) return std::nullopt;
-    return std::string(window) + " " + std::string(busName) + path;
+    const std::string name = atspi::focusNameOf(data.object);
+    if (name.empty()) return std::nullopt;
+    return std::string(window) + " " + name;
 }
 
 std::unique_ptr<AXTreeWalk> ATSPIAccessibility::walk(const AXElementList& start, std::string_view role,

@@ -326,6 +326,13 @@ std::string_view busNameOf(AtspiAccessible* object) {
     return base.app->bus_name;
 }
 
+std::string focusNameOf(AtspiAccessible* object) {
+    const std::string_view busName = busNameOf(object);
+    const char* path = object->parent.path;
+    if (busName.empty() || path == nullptr) return {};
+    return std::string(busName) + path;
+}
+
 AtspiAccessible* controlAround(AtspiAccessible* hit, AtspiAccessible* window) {
     // Only content (a label, an image) is looked around; a control or a container is the answer.
     if (partOf(hit) != Part::content) return static_cast<AtspiAccessible*>(g_object_ref(hit));

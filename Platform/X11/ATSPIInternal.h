@@ -185,6 +185,9 @@ constexpr int kAncestorLimit = 64;
 [[nodiscard]] AtspiAccessible* topLevelOf(AtspiAccessible* object);
 /// The bus name of the object's application; empty when unknown.
 [[nodiscard]] std::string_view busNameOf(AtspiAccessible* object);
+/// The object as the focus events name it: its application's bus name, then its path; empty when the
+/// object holds neither.
+[[nodiscard]] std::string focusNameOf(AtspiAccessible* object);
 /// libatspi's object for the checked reference, the one libatspi holds when it holds one: a reference of
 /// its own, null when libatspi makes none. Asks no application.
 [[nodiscard]] AtspiAccessible* objectOf(const ObjectReference& reference);

@@ -692,10 +692,7 @@ void onFocusEvent(AtspiEvent* event, void* data) {
     if (event->detail1 != 0) {
         if (state->focused != nullptr) g_object_unref(state->focused);
         state->focused = static_cast<AtspiAccessible*>(g_object_ref(event->source));
-        const AtspiObject& base = state->focused->parent;
-        std::string name;
-        if (base.app != nullptr && base.app->bus_name != nullptr && base.path != nullptr)
-            name = std::string(base.app->bus_name) + base.path;
+        const std::string name = focusNameOf(state->focused);
         // The process is asked of the bus, once per application, never of the application itself.
         const std::int32_t pid = name.empty() ? 0 : processOf(*state, state->focused);
         const std::lock_guard lock(state->announced.mutex);
