@@ -14,16 +14,19 @@
 #include "Pause.h"
 #include "SecretSteps.h"
 #include "X11TestDesktop.h"
+#include "XdoTool.h"
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vantrel {
@@ -208,6 +211,13 @@ void PasswordRoutesX11Test::typeAfterMasking(const std::optional<std::string>& k
     EXPECT_TRUE(testsupport::expectSecretKeptOut(steps, kSecret))
         << "the secret is typing of its own: " << testing::PrintToString(testsupport::stepTexts(steps));
     testsupport::expectClearTextWithin(steps, "plain");
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(),
+                            [](const Activity& step) {
+                                const JSONValue* text = step.property("text");
+                                return step.enabled() && text != nullptr && text->asString() &&
+                                       *text->asString() == "plain";
+                            }))
+        << "the name is not typing of its own: " << testing::PrintToString(testsupport::stepTexts(steps));
 }
 
 TEST_P(PasswordRoutesX11Test, ReturnMakesThePlainFieldAPasswordField) {
@@ -328,6 +338,41 @@ TEST_P(PasswordRoutesX11Test, KeysBeforeAnyFocusWasHeardAreSecure) {
         << "the keys are typing of their own: " << testing::PrintToString(testsupport::stepTexts(steps));
     for (const Activity& step : steps)
         EXPECT_FALSE(step.enabled() && step.property("text") != nullptr) << testsupport::stepText(step);
+}
+
+// The application asks for the password in a window it opens, whose password field takes the focus as
+// it shows: the keys go there whether or not the toolkit tells of the new focus, and the name typed
+// before stays the person's text.
+TEST_P(PasswordRoutesX11Test, APasswordAskedInAWindowTheApplicationOpens) {
+    start({"--unlock"}, "Name");
+    if (HasFatalFailure()) return;
+    const auto name = frameOf("AXTextField", "Name");
+    const auto unlock = frameOf("AXButton", "Unlock…");
+    ASSERT_TRUE(name && unlock);
+
+    GuiLink mainQueue;
+    Recorder recorder(services(), mainQueue);
+    ASSERT_TRUE(recorder.start());
+    recorder.awaitInputTaken();
+    clickOn(*name);
+    type("plain", 100);
+    ASSERT_TRUE(fixture->printed("text: plain")) << testing::PrintToString(fixture->lines());
+    user({"mousemove", QString::number(std::lround(unlock->midX())),
+          QString::number(std::lround(unlock->midY())), "sleep", "0.3", "click", "1"});
+    ASSERT_TRUE(fixture->printed("dialog: shown")) << testing::PrintToString(fixture->lines());
+    // A person reads the dialog before typing into it.
+    ASSERT_TRUE(eventually([] {
+        return !testsupport::xdotoolOutput({"search", "--onlyvisible", "--name", "^Unlock$"}).isEmpty();
+    })) << "the dialog never showed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    type(kSecret, 100);
+    EXPECT_TRUE(fixture->printed("password: " + std::string(kSecret)))
+        << testing::PrintToString(fixture->lines());
+    const auto steps = recorder.stop();
+
+    EXPECT_TRUE(testsupport::expectSecretKeptOut(steps, kSecret))
+        << "the secret is typing of its own: " << testing::PrintToString(testsupport::stepTexts(steps));
+    testsupport::expectClearTextWithin(steps, "plain");
 }
 
 INSTANTIATE_TEST_SUITE_P(PasswordRoutes, PasswordRoutesX11Test,
