@@ -12,6 +12,7 @@
 
 #include <QtGlobal>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,6 +36,64 @@ public:
 
     [[nodiscard]] const std::string& busName() const { return m_bus.busName(); }
 
+    /// Sends every listener events and cache signals that name objects by malformed references: a focus
+    /// gained by one, a child added by one, an object cached with a parent named so, and the null
+    /// reference removed by an empty name.
+    void announceMalformed() {
+        const auto event = [&](const char* member, const char* kind, const char* busName, const char* path) {
+            DBusMessage* signal = dbus_message_new_signal("/org/a11y/atspi/accessible/1",
+                                                          "org.a11y.atspi.Event.Object", member);
+            DBusMessageIter iter;
+            DBusMessageIter variant;
+            DBusMessageIter properties;
+            const dbus_int32_t one = 1;
+            const dbus_int32_t zero = 0;
+            dbus_message_iter_init_append(signal, &iter);
+            dbus_message_iter_append_basic(&iter, DBUS_TYPE_STRING, &kind);
+            dbus_message_iter_append_basic(&iter, DBUS_TYPE_INT32, &one);
+            dbus_message_iter_append_basic(&iter, DBUS_TYPE_INT32, &zero);
+            dbus_message_iter_open_container(&iter, DBUS_TYPE_VARIANT, "(so)", &variant);
+            appendReference(&variant, busName, path);
+            dbus_message_iter_close_container(&iter, &variant);
+            dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &properties);
+            dbus_message_iter_close_container(&iter, &properties);
+            send(signal);
+        };
+        event("StateChanged", "focused", "not a bus name", "/org/a11y/atspi/accessible/2");
+        event("ChildrenChanged", "add", "", "/org/a11y/atspi/accessible/2");
+
+        DBusMessage* added =
+            dbus_message_new_signal("/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "AddAccessible");
+        DBusMessageIter iter;
+        DBusMessageIter item;
+        DBusMessageIter list;
+        dbus_message_iter_init_append(added, &iter);
+        dbus_message_iter_open_container(&iter, DBUS_TYPE_STRUCT, nullptr, &item);
+        appendReference(&item, m_bus.busName(), "/org/a11y/atspi/accessible/3");
+        appendReference(&item, m_bus.busName(), kRoot);
+        appendReference(&item, "not a bus name", "/org/a11y/atspi/accessible/2");
+        const dbus_int32_t index = 0;
+        const dbus_uint32_t role = 0;
+        const char* text = "";
+        dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &index);
+        dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &index);
+        dbus_message_iter_open_container(&item, DBUS_TYPE_ARRAY, "s", &list);
+        dbus_message_iter_close_container(&item, &list);
+        dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &text);
+        dbus_message_iter_append_basic(&item, DBUS_TYPE_UINT32, &role);
+        dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &text);
+        dbus_message_iter_open_container(&item, DBUS_TYPE_ARRAY, "u", &list);
+        dbus_message_iter_close_container(&item, &list);
+        dbus_message_iter_close_container(&iter, &item);
+        send(added);
+
+        DBusMessage* removed =
+            dbus_message_new_signal("/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "RemoveAccessible");
+        dbus_message_iter_init_append(removed, &iter);
+        appendReference(&iter, "", "/org/a11y/atspi/null");
+        send(removed);
+    }
+
 private:
     // The root's children, by index: malformed references between two good ones.
     [[nodiscard]] std::pair<std::string, const char*> child(dbus_int32_t index) const {
@@ -48,6 +107,12 @@ private:
         default:
             return {m_bus.busName(), "/org/a11y/atspi/accessible/4"};
         }
+    }
+
+    void send(DBusMessage* message) {
+        dbus_connection_send(m_bus.connection(), message, nullptr);
+        dbus_connection_flush(m_bus.connection());
+        dbus_message_unref(message);
     }
 
     static void appendReference(DBusMessageIter* at, const std::string& busName, const char* path) {
@@ -171,6 +236,38 @@ TEST(ATSPIMalformedReferenceTest, ObjectsNamedByMalformedReferencesAreNone) {
                                                "/org/a11y/atspi/accessible/4"};
     EXPECT_EQ(read->children, expected);
     EXPECT_TRUE(read->nothingAtPoint) << "the object at the point is the one asked, none below it";
+}
+
+// Any application may send every listener such signals, and libatspi reads the objects they name by
+// itself, whether or not anything listens for them.
+TEST(ATSPIMalformedReferenceTest, SignalsNamingObjectsByMalformedReferencesAreLeftUnread) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs the accessibility bus of tests/TestSupport/desktop-session.sh";
+    MisnamingApplication application;
+    ASSERT_FALSE(application.busName().empty()) << "no connection to the accessibility bus";
+    const std::shared_ptr<ATSPIWorker> worker = ATSPIWorker::shared();
+    const auto answers = [&] {
+        return worker
+            ->call(
+                [busName = application.busName()] {
+                    AtspiAccessible* root = atspi::objectOf(ObjectReference{busName, kRoot});
+                    if (root == nullptr) return false;
+                    const std::vector<std::string> children = pathsOf(atspi::childrenOf(root));
+                    g_object_unref(root);
+                    return !children.empty();
+                },
+                20s)
+            .value_or(false);
+    };
+    // A request of the worker's connection reaches the application after the bus took the connection's
+    // wish to hear those signals.
+    ASSERT_TRUE(answers());
+    application.announceMalformed();
+    // It answers a request after it sent them, so they have reached the worker's connection by the
+    // answer; the last call runs once libatspi has handed on what it received.
+    EXPECT_TRUE(answers());
+    EXPECT_TRUE(worker->call([] { return true; }, 20s, {}, ATSPIWorker::Order::afterEvents))
+        << "the accessibility thread no longer answers";
 }
 
 // libatspi would read a parent or a cell from the answer itself and hand its bus name to libdbus, which
