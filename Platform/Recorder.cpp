@@ -213,11 +213,12 @@ void Recorder::insert(Activity step) {
 
 std::vector<Activity> Recorder::stop() {
     // Joins the listening thread, then takes in every input it handed over: as the applications answer
-    // for a while, then without asking them, so that an application that stopped answering cannot hold
-    // the window.
+    // until the bound, counted from here, then without asking them, so that no application can hold the
+    // window.
+    const auto giveUp = std::chrono::steady_clock::now() + kStopBound;
     m_tap.reset();
     m_recordingKeys.reset();
-    if (m_lookups.joinable() && !awaitLookups(kStopBound)) hurry();
+    if (m_lookups.joinable() && !awaitLookups(giveUp)) hurry();
     endLookups(true);
     const std::lock_guard lock(m_mutex);
     return m_assembler.finish();
@@ -246,23 +247,14 @@ void Recorder::awaitInputTaken() {
     });
 }
 
-bool Recorder::awaitLookups(std::chrono::milliseconds bound) {
-    const auto answers = [this] {
-        const std::lock_guard lock(m_settleMutex);
-        return m_answerCount;
-    };
+bool Recorder::awaitLookups(std::chrono::steady_clock::time_point giveUp) {
     std::unique_lock lock(m_queueMutex);
     // The thread reads nothing more for itself once draining: it ends when the queue is empty.
     m_draining = true;
     m_queueChanged.notify_all();
-    // An application that answers, however slowly, has its last keys decided; one that gave no answer for
-    // the bound holds the window no longer, nor does any for longer than the settling's own bound.
-    const auto giveUp = std::chrono::steady_clock::now() + kFocusSettleBound;
-    for (;;) {
-        const std::uint64_t heard = answers();
-        if (m_queueChanged.wait_for(lock, bound, [&] { return m_queue.empty() && !m_takingIn; })) return true;
-        if (answers() == heard || std::chrono::steady_clock::now() >= giveUp) return false;
-    }
+    // Whatever the application does meanwhile: an answer now and then (slowly, for other requests than the
+    // keys, or again after a stall) is no promise of the answers the keys still need.
+    return m_queueChanged.wait_until(lock, giveUp, [&] { return m_queue.empty() && !m_takingIn; });
 }
 
 void Recorder::hurry() {

@@ -106,9 +106,9 @@ class MainQueue;
 /// `FocusMark`) is the focus once those were taken in. The answers keep coming while the person types, so the
 /// keys of a person's pace are decided as they come.
 ///
-/// Stopping waits for the inputs still on their way while the application answers, but at most
-/// `kStopBound` without an answer: what is left then is taken without asking the applications, its keys
-/// as typed into a secure field.
+/// Stopping waits for the inputs still on their way at most `kStopBound` in all, whatever the
+/// application does meanwhile: what is left then is taken without asking the applications, its keys as
+/// typed into a secure field.
 ///
 /// The lookups of the inputs run in order on a thread of the recorder's own, as long as the
 /// applications take; a key looked up late is still described by the field its rule named, read once
@@ -171,10 +171,10 @@ public:
     /// then have been read.
     void awaitInputTaken();
 
-    /// How long `stop` waits for the inputs still on their way, with no answer of the application,
-    /// before it takes them without asking: an application that stopped answering holds the GUI thread
-    /// that long at most. One that keeps answering has its last keys decided, within
-    /// `kFocusSettleBound`.
+    /// How long `stop` waits in all for the inputs still on their way before it takes them without
+    /// asking, whatever the applications do meanwhile (stopped, busy, answering slowly or for other
+    /// requests, running again): the GUI thread is held within half a second, the rest of it left to
+    /// ending the recording's threads, whose every wait ends at the stop.
     static constexpr std::chrono::milliseconds kStopBound{450};
     /// How long the application may leave the settling thread unanswered while the focus waits to be known
     /// after a key or click: an application stopped for longer leaves the keys typed meanwhile secure.
@@ -342,9 +342,9 @@ private:
     [[nodiscard]] const ElementSnapshot* knownField(const std::string& identity) const;
     /// Ends the lookup thread; with `drain`, after every queued input has been taken in.
     void endLookups(bool drain);
-    /// Waits until every queued input has been taken in; false once the bound passed with no answer of
-    /// the application, or `kFocusSettleBound` in all.
-    [[nodiscard]] bool awaitLookups(std::chrono::milliseconds bound);
+    /// Waits until every queued input has been taken in; false once `giveUp` passed, however the
+    /// applications answer meanwhile.
+    [[nodiscard]] bool awaitLookups(std::chrono::steady_clock::time_point giveUp);
     /// `focusIdentity` names a key's field; `fieldKnown` false records the key as typed into a field
     /// that cannot be known. A key typed into the program's own window is taken out earlier, in `take`.
     [[nodiscard]] std::optional<RawInput> rawInput(const ObservedInput& input, double time,

@@ -237,7 +237,7 @@ std::optional<AXAttributeValue> ATSPIAccessibility::objectPosition(const AXEleme
             }
             return placed;
         },
-        kCallBound);
+        kCallBound, boundStop());
     if (!placed || !placed->position) return std::nullopt;
     const auto* origin = std::get_if<Point>(&*placed->position);
     if (origin == nullptr || !placed->frameExtents) return std::move(placed->position);

@@ -112,14 +112,14 @@ void ATSPIFocusBus::note(const std::string& busName, const std::string& name, st
     if (m_heard->focus.announcements == heardBefore && m_heard->focus.gain(name)) m_heard->busName = busName;
 }
 
-std::int32_t ATSPIFocusBus::processOf(const std::string& busName) {
+std::int32_t ATSPIFocusBus::processOf(const std::string& busName, GCancellable* cancellable) {
     {
         const std::lock_guard lock(m_mutex);
         if (const auto known = m_pids.find(busName); known != m_pids.end()) return known->second;
     }
-    const Variant reply =
-        call(m_connection.get(), kDaemonName, kDaemonPath, kDaemonName, "GetConnectionUnixProcessID",
-             g_variant_new("(s)", busName.c_str()), G_VARIANT_TYPE("(u)"), kSystemWideRequestTimeout);
+    const Variant reply = call(m_connection.get(), kDaemonName, kDaemonPath, kDaemonName,
+                               "GetConnectionUnixProcessID", g_variant_new("(s)", busName.c_str()),
+                               G_VARIANT_TYPE("(u)"), kSystemWideRequestTimeout, cancellable);
     if (!reply) return 0;
     guint32 pid = 0;
     g_variant_get(reply.get(), "(u)", &pid);
@@ -129,13 +129,14 @@ std::int32_t ATSPIFocusBus::processOf(const std::string& busName) {
     return static_cast<std::int32_t>(pid);
 }
 
-ATSPIFocusBus::Listed ATSPIFocusBus::rootOf(std::int32_t pid) {
+ATSPIFocusBus::Listed ATSPIFocusBus::rootOf(std::int32_t pid, GCancellable* cancellable) {
     {
         const std::lock_guard lock(m_mutex);
         if (const auto known = m_roots.find(pid); known != m_roots.end()) return {true, known->second};
     }
-    const Variant reply = call(m_connection.get(), kRegistryName, kRootPath, kAccessibleInterface,
-                               "GetChildren", nullptr, G_VARIANT_TYPE("(a(so))"), kSystemWideRequestTimeout);
+    const Variant reply =
+        call(m_connection.get(), kRegistryName, kRootPath, kAccessibleInterface, "GetChildren", nullptr,
+             G_VARIANT_TYPE("(a(so))"), kSystemWideRequestTimeout, cancellable);
     if (!reply) return {};
     GVariantIter* children = nullptr;
     g_variant_get(reply.get(), "(a(so))", &children);
@@ -144,7 +145,7 @@ ATSPIFocusBus::Listed ATSPIFocusBus::rootOf(std::int32_t pid) {
     const gchar* path = nullptr;
     while (g_variant_iter_loop(children, "(&s&o)", &busName, &path)) {
         // The application's root is asked by that name and path later: a malformed one names none.
-        if (!found && ObjectReference::of(busName, path) && processOf(busName) == pid)
+        if (!found && ObjectReference::of(busName, path) && processOf(busName, cancellable) == pid)
             found = Root{busName, path};
     }
     g_variant_iter_free(children);
@@ -172,7 +173,7 @@ ATSPIFocusBus::Answer ATSPIFocusBus::applicationAnswer(std::int32_t pid, std::ch
     // The role is never taken from a cache on this connection: the application itself answers, and it
     // says what its focused element is at that turn of its loop (a field shown or hidden in place
     // changes its role between a plain and a password text).
-    if (!focusedPath.empty() && processOf(focusedBus) == pid) {
+    if (!focusedPath.empty() && processOf(focusedBus, cancellable.get()) == pid) {
         if (const Variant reply =
                 call(m_connection.get(), focusedBus.c_str(), focusedPath.c_str(), kAccessibleInterface,
                      "GetRole", nullptr, G_VARIANT_TYPE("(u)"), bound, cancellable.get())) {
@@ -186,7 +187,7 @@ ATSPIFocusBus::Answer ATSPIFocusBus::applicationAnswer(std::int32_t pid, std::ch
         if (stop.stop_requested()) return answer;
     }
     // Not known to have answered when the desktop could not be asked which application is its.
-    const Listed listed = rootOf(pid);
+    const Listed listed = rootOf(pid, cancellable.get());
     if (!listed.read) return answer;
     if (!listed.root) {
         answer.answered = true;

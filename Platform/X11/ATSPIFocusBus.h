@@ -82,10 +82,12 @@ private:
     };
 
     ATSPIFocusBus(BusConnection connection, std::shared_ptr<Heard> heard);
-    /// The process of the bus name, asked of the bus once; 0 when it cannot tell.
-    [[nodiscard]] std::int32_t processOf(const std::string& busName);
-    /// The root object of the process's application, as the desktop lists it.
-    [[nodiscard]] Listed rootOf(std::int32_t pid);
+    /// The process of the bus name, asked of the bus once; 0 when it cannot tell or the request was
+    /// cancelled.
+    [[nodiscard]] std::int32_t processOf(const std::string& busName, GCancellable* cancellable = nullptr);
+    /// The root object of the process's application, as the desktop lists it; not read when a request was
+    /// cancelled.
+    [[nodiscard]] Listed rootOf(std::int32_t pid, GCancellable* cancellable);
 
     BusConnection m_connection;
     std::shared_ptr<Heard> m_heard;

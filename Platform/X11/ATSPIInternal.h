@@ -125,7 +125,11 @@ struct ApplicationListing {
                                    const char* property = nullptr);
 /// The answer to a request sent by `ask`, waited for; null when there is none.
 [[nodiscard]] DBusMessage* answer(DBusPendingCall* pending);
-/// The object's parent (a reference of its own); none at the top or when the application did not answer.
+/// The table's cell at the row and column, a reference of its own; null when the table names none there,
+/// names it by a malformed reference, or did not answer.
+[[nodiscard]] AtspiAccessible* cellAt(AtspiAccessible* table, std::int32_t row, std::int32_t column);
+/// The object's parent (a reference of its own); none at the top, when the application did not answer or
+/// named it by a malformed reference.
 [[nodiscard]] AtspiAccessible* parentOf(AtspiAccessible* object);
 /// Screen extents; absent when the object has none.
 [[nodiscard]] std::optional<Rect> extentsOf(AtspiAccessible* object);

@@ -182,6 +182,18 @@ DBusPendingCall* askObjectAt(AtspiAccessible* object, Point point) {
 
 } // namespace
 
+AtspiAccessible* cellAt(AtspiAccessible* table, std::int32_t row, std::int32_t column) {
+    DBusMessage* message = requestTo(table, "org.a11y.atspi.Table", "GetAccessibleAt");
+    if (message == nullptr) return nullptr;
+    const dbus_int32_t rowIndex = row;
+    const dbus_int32_t columnIndex = column;
+    // Asked here rather than by libatspi, which would hand the reference answered to libdbus unchecked.
+    return objectAnswered(
+        answer(sendRequest(table, message,
+                           dbus_message_append_args(message, DBUS_TYPE_INT32, &rowIndex, DBUS_TYPE_INT32,
+                                                    &columnIndex, DBUS_TYPE_INVALID))));
+}
+
 DBusPendingCall* ask(AtspiAccessible* object, const char* method, const char* property) {
     const char* interface = kAccessibleInterface;
     DBusMessage* message =
@@ -202,11 +214,32 @@ DBusMessage* answer(DBusPendingCall* pending) {
 }
 
 AtspiAccessible* parentOf(AtspiAccessible* object) {
-    ErrorSlot error;
-    AtspiAccessible* parent = atspi_accessible_get_parent(object, &error);
-    if (error.failed()) {
-        if (parent != nullptr) g_object_unref(parent);
-        return nullptr;
+    if (_atspi_accessible_test_cache(object, ATSPI_CACHE_PARENT)) {
+        // libatspi holds it: no request is made.
+        ErrorSlot error;
+        AtspiAccessible* parent = atspi_accessible_get_parent(object, &error);
+        if (error.failed()) {
+            if (parent != nullptr) g_object_unref(parent);
+            return nullptr;
+        }
+        return parent;
+    }
+    // Asked here rather than by libatspi, which would hand the reference answered to libdbus unchecked.
+    DBusMessage* reply = answer(ask(object, "Get", "Parent"));
+    AtspiAccessible* parent = nullptr;
+    DBusMessageIter iter;
+    DBusMessageIter variant;
+    if (reply != nullptr && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        g_strcmp0(dbus_message_get_signature(reply), "v") == 0 && dbus_message_iter_init(reply, &iter)) {
+        dbus_message_iter_recurse(&iter, &variant);
+        if (const auto reference = ObjectReference::read(variant)) parent = objectOf(*reference);
+    }
+    if (reply != nullptr) dbus_message_unref(reply);
+    if (parent != nullptr) {
+        // Kept as libatspi keeps the parent it asked for, so that walks up the tree ask once.
+        if (object->accessible_parent != nullptr) g_object_unref(object->accessible_parent);
+        object->accessible_parent = static_cast<AtspiAccessible*>(g_object_ref(parent));
+        _atspi_accessible_add_cache(object, ATSPI_CACHE_PARENT);
     }
     return parent;
 }

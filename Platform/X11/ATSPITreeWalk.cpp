@@ -236,15 +236,8 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
     if (role != ATSPI_ROLE_TABLE) return nullptr;
     AtspiTable* table = atspi_accessible_get_table_iface(entry.object);
     if (table == nullptr) return nullptr;
-    GError* error = nullptr;
-    AtspiAccessible* cell = atspi_table_get_accessible_at(table, place->first, place->second, &error);
     g_object_unref(table);
-    if (error != nullptr) {
-        g_error_free(error);
-        if (cell != nullptr) g_object_unref(cell);
-        return nullptr;
-    }
-    return cell;
+    return atspi::cellAt(entry.object, place->first, place->second);
 }
 
 class ATSPITreeWalk final : public AXTreeWalk {

@@ -1,6 +1,8 @@
 // Platform/X11/ATSPIWorker.cpp: the accessibility thread and its main loop.
 #include "Platform/X11/ATSPIWorker.h"
 
+#include "Platform/X11/MalformedReferenceFilter.h"
+
 #include <atspi/atspi.h>
 #include <glib.h>
 
@@ -42,6 +44,9 @@ ATSPIWorker::ATSPIWorker()
     std::latch ready(1);
     m_thread = std::thread([this, &ready] {
         g_main_context_push_thread_default(m_context);
+        // Ahead of libatspi's own filter, which atspi_init puts on the same connection: libatspi reads the
+        // objects named in every application's accessibility events and cache signals by itself.
+        if (DBusConnection* bus = atspi_get_a11y_bus()) filterMalformedReferences(bus);
         atspi_init();
         atspi_set_main_context(m_context);
         // AT-SPI has no separate time-out for the desktop's own requests, so both are the same.

@@ -5,12 +5,14 @@
 #include "Platform/EscapeWatcher.h"
 #include "TestSupport/StepText.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
+#include "VantrelCore/Support/Cancellation.h"
 
 #include "DesktopFixture.h"
 #include "ManualMainQueue.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -913,6 +915,129 @@ TEST_F(BusyApplicationTest, StoppingDoesNotWaitForAnApplicationThatStoppedAnswer
     EXPECT_EQ(names, std::vector<std::string>{kSecureTypeName}) << testing::PrintToString(stepTexts(steps));
     EXPECT_FALSE(holdsAPasswordCharacter(steps));
 }
+
+// The fake desktop's accessibility, but for an application that answers whether it has taken its input in
+// only after a pause each time, as a busy one, or one running again after a stall, does. As a real
+// desktop's, an answer still awaited ends unanswered at the caller's bound stop.
+class SlowAnswers final : public AccessibilityTree {
+public:
+    SlowAnswers(AccessibilityTree& tree, std::chrono::milliseconds pause)
+        : m_tree(tree)
+        , m_pause(pause) {}
+
+    FocusAnswer answeredFocusIdentity() override {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        const std::stop_token stop = boundStop();
+        never.wait_for(lock, stop, m_pause, [] { return false; });
+        if (stop.stop_requested()) return {};
+        return m_tree.answeredFocusIdentity();
+    }
+    AXElement systemWide() override { return m_tree.systemWide(); }
+    AXElement applicationElement(std::int32_t pid) override { return m_tree.applicationElement(pid); }
+    std::optional<AXAttributeValue> attribute(const AXElement& element, std::string_view name) override {
+        return m_tree.attribute(element, name);
+    }
+    AXRead read(const AXElement& element, std::string_view name) override {
+        return m_tree.read(element, name);
+    }
+    std::optional<bool> isSettable(const AXElement& element, std::string_view name) override {
+        return m_tree.isSettable(element, name);
+    }
+    bool setAttribute(const AXElement& element, std::string_view name,
+                      const AXAttributeValue& value) override {
+        return m_tree.setAttribute(element, name, value);
+    }
+    bool performAction(const AXElement& element, std::string_view action) override {
+        return m_tree.performAction(element, action);
+    }
+    std::optional<AXElement> elementAt(Point point) override { return m_tree.elementAt(point); }
+    std::int32_t processId(const AXElement& element) override { return m_tree.processId(element); }
+    std::optional<std::string> focusIdentity() override { return m_tree.focusIdentity(); }
+    FocusMark focusMark() override { return m_tree.focusMark(); }
+    std::optional<std::vector<std::string>> focusMovesSince(const FocusMark& mark,
+                                                            std::uint64_t count) override {
+        return m_tree.focusMovesSince(mark, count);
+    }
+    void noteFocus(std::chrono::milliseconds bound) override { m_tree.noteFocus(bound); }
+    std::unique_ptr<AXTreeWalk> walk(const AXElementList& start, std::string_view role,
+                                     AXTreeWalk::Reads reads, AXTreeWalk::Keep keep, int elementLimit,
+                                     int depthLimit) override {
+        return m_tree.walk(start, role, reads, std::move(keep), elementLimit, depthLimit);
+    }
+    std::optional<std::string> focusedWindow() override { return m_tree.focusedWindow(); }
+    std::optional<AXElement> windowNamed(std::string_view window) override {
+        return m_tree.windowNamed(window);
+    }
+    std::optional<std::string> focusNameIn(std::string_view window, const AXElement& element) override {
+        return m_tree.focusNameIn(window, element);
+    }
+    std::optional<std::string> lineBeforeCaret(std::string_view identity) override {
+        return m_tree.lineBeforeCaret(identity);
+    }
+    std::optional<AXElement> elementNamed(std::string_view identity) override {
+        return m_tree.elementNamed(identity);
+    }
+
+private:
+    AccessibilityTree& m_tree;
+    std::chrono::milliseconds m_pause;
+};
+
+// An application that answers, but too slowly for the keys typed last to be decided within the stop's
+// bound, cannot hold the stop either, whether it answered all along or runs again only once the stop
+// has begun: each answer takes half the bound, and the keys need several more answers than two. The
+// stop would wait for those answers as long as they keep coming, and then keep the typing in the clear;
+// it takes the keys as secure typing instead, and loses none of them.
+struct SlowApplicationCase {
+    std::string name;
+    bool resumesDuringTheStop;
+};
+
+const SlowApplicationCase kSlowApplicationCases[] = {{"AnsweringSlowly", false},
+                                                     {"ResumingDuringTheStop", true}};
+
+class SlowApplicationTest : public BusyApplicationTest,
+                            public testing::WithParamInterface<SlowApplicationCase> {
+protected:
+    SlowAnswers slow{services.accessibility, Recorder::kStopBound / 2};
+    Recorder slowRecorder{Desktop{slow, services.workspace, services.clipboard, services.screens, gate,
+                                  services.inputSource, services.capture, services.textRecognition,
+                                  services.secrets, services.permissions, services.clock, services.dialogs},
+                          mainQueue};
+};
+
+TEST_P(SlowApplicationTest, AnApplicationTooSlowForTheLastKeysDoesNotHoldTheStop) {
+    ASSERT_TRUE(slowRecorder.start());
+    fake.focus(name);
+    fake.userInput(userKey(11, "b"));
+    slowRecorder.awaitInputTaken();
+    gate.close();
+    fake.userInput(userKey(12, "Q"));
+    ASSERT_TRUE(gate.waitUntilEntered())
+        << "the recorder never asked whether the application took the key in";
+    fake.userInput(userKey(6, "Z"));
+    std::vector<Activity> steps;
+    if (GetParam().resumesDuringTheStop) {
+        std::thread stopper([&] { steps = slowRecorder.stop(); });
+        gate.open();
+        stopper.join();
+    } else {
+        gate.open();
+        steps = slowRecorder.stop();
+    }
+    std::vector<std::string> names;
+    for (const Activity& step : steps)
+        names.push_back(step.name());
+    EXPECT_EQ(names, std::vector<std::string>{kSecureTypeName}) << testing::PrintToString(stepTexts(steps));
+    EXPECT_FALSE(holdsAPasswordCharacter(steps));
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, SlowApplicationTest, testing::ValuesIn(kSlowApplicationCases),
+                         [](const testing::TestParamInfo<SlowApplicationCase>& info) {
+                             return info.param.name;
+                         });
 
 // The recording keys are the recorder's as far as it holds them (alone or with one modifier); with more
 // modifiers they reach the application, which may act on them, and are recorded as its input.
