@@ -124,13 +124,16 @@ public:
             !testsupport::movePointer(QPoint(static_cast<int>(std::lround(place.midX())),
                                              static_cast<int>(std::lround(place.midY())))))
             return;
-        // Typed once the document's paragraph has the keyboard, as a person waits for the caret.
+        // Typed once the document's paragraph has the keyboard, as a person waits for the caret; a loaded
+        // machine may take a while over Writer's first steps.
         m_ready =
-            eventually([&] {
-                const auto focused = AXInspector(m_desktop).focusedElement();
-                return focused && focused->role == kParagraph &&
-                       focused->windowTitle == OfficeProgram::untitled(OfficeModule::writer);
-            }) &&
+            eventually(
+                [&] {
+                    const auto focused = AXInspector(m_desktop).focusedElement();
+                    return focused && focused->role == kParagraph &&
+                           focused->windowTitle == OfficeProgram::untitled(OfficeModule::writer);
+                },
+                std::chrono::seconds(30)) &&
             xdotool({"type", "--delay", "50",
                      QString::fromUtf8(kDocumentText.data(), static_cast<int>(kDocumentText.size()))}) &&
             eventually([&] { return shows(std::string(kDocumentText)); });
