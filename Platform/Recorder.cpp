@@ -95,6 +95,11 @@ constexpr std::size_t kKnownFields = 16;
                         [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F; });
 }
 
+// A menu's item, or an item that opens a menu of its own (GTK gives those a menu's role).
+[[nodiscard]] bool isMenuItem(const std::optional<ElementSnapshot>& element) {
+    return element && (element->role == "AXMenuItem" || element->role == "AXMenu");
+}
+
 // The recording goes on with the keys still heard; the person learns why the application in front may
 // react to them as well.
 void reportKeysHeldElsewhere(const std::vector<std::uint16_t>& keyCodes) {
@@ -322,6 +327,10 @@ void Recorder::handle(const ObservedInput& input) {
     // Any input may change what is under the pointer: a key may open a menu there, a turn of the wheel
     // scrolls a list under it.
     const std::uint64_t inputsBefore = m_inputs++;
+    // Asked of the window system at once: the menu may close as the button comes up.
+    const std::optional<std::int32_t> popup = input.kind == ObservedInput::Kind::mouseDown
+                                                  ? m_desktop.workspace.popupProcessAt(input.location)
+                                                  : std::nullopt;
     std::optional<ElementLookup> pressed;
     if (input.kind == ObservedInput::Kind::mouseDown) {
         // The element looked up while the pointer rested here, unless an input came since or anything
@@ -387,12 +396,17 @@ void Recorder::handle(const ObservedInput& input) {
     arrival.input = input;
     arrival.pressed = std::move(pressed);
     arrival.time = time;
+    arrival.popup = popup;
     if (sequence != 0) {
         arrival.sequence = sequence;
         arrival.lastAnswer = lastAnswer;
         arrival.eventsThrough = eventsBefore + events;
         arrival.lineBefore = std::move(lineBefore);
         arrival.focus = m_desktop.accessibility.focusMark();
+        if (input.kind == ObservedInput::Kind::mouseDown) {
+            arrival.focusMovedSincePress =
+                arrival.focus.moves != std::exchange(m_movesAtPress, arrival.focus.moves);
+        }
         // Which window took the key is known only now: by the time it is looked up, the person may have
         // gone to the program's own window (to stop the recording) while the application was busy.
         if (input.kind == ObservedInput::Kind::keyDown)
@@ -1034,9 +1048,29 @@ std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::
     }
     // Nothing was found before the press (or nothing was looked up): the element there now.
     if (!element) element = m_inspector.snapshot(input.location);
+    if (arrival.popup && !isMenuItem(element)) {
+        if (auto item = menuItemPressed(arrival)) element = std::move(item);
+    }
     // The program's own windows are not recorded.
     if (element && element->pid == m_ownPid) return std::nullopt;
     return MouseDownInput{input.location, input.button, input.clickCount, std::move(element), arrival.time};
+}
+
+std::optional<ElementSnapshot> Recorder::menuItemPressed(const Arrival& press) {
+    // A toolkit that had not yet taken in the pointer's move into the item still names the one pressed
+    // before: only a move of the focus since then names this press's item.
+    if (!press.popup || !press.focus.identity || !press.focusMovedSincePress) return std::nullopt;
+    const std::optional<AXElement> named = m_desktop.accessibility.elementNamed(*press.focus.identity);
+    if (!named) return std::nullopt;
+    // A menu bar's item (the one that opened the menu) is named while its menu opens: it lies in no menu.
+    const std::optional<AXElement> parent = m_inspector.element(*named, kAXParent);
+    if (!parent || m_inspector.string(*parent, kAXRole) == std::optional<std::string>("AXMenuBar"))
+        return std::nullopt;
+    std::optional<ElementSnapshot> item = m_inspector.snapshot(*named);
+    if (!isMenuItem(item) || item->pid != *press.popup) return std::nullopt;
+    // Where a closed menu's item shows tells the replay nothing.
+    item->frame.reset();
+    return item;
 }
 
 void Recorder::remember(const std::string& identity, const ElementSnapshot& field) {

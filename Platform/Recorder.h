@@ -240,6 +240,11 @@ private:
         std::uint64_t eventsThrough = 0;
         /// Keys: the program's own window had the keyboard when it came.
         bool intoOwnWindow = false;
+        /// Presses: the process of the open menu (a window the window manager does not manage) under
+        /// the press, as the window system told when it came.
+        std::optional<std::int32_t> popup;
+        /// Presses: the focus had moved to another element since the press before.
+        bool focusMovedSincePress = false;
         /// Keys: the latest reading of the focused terminal's line when it came, made before the key
         /// was taken in.
         std::optional<TerminalReading> lineBefore;
@@ -339,6 +344,11 @@ private:
     void push(Queued item);
     /// Keeps the field read under the focus name, and gives the one kept for a name.
     void remember(const std::string& identity, const ElementSnapshot& field);
+    /// The item of the open menu under a press, as the focus named it when the press came: a menu selects
+    /// the item under the pointer and announces it as focused, and may close as the button comes up,
+    /// before the lookup of the press could find the item there. Nothing when the press was on no menu,
+    /// or the focus named no other item of that menu's process since the press before.
+    [[nodiscard]] std::optional<ElementSnapshot> menuItemPressed(const Arrival& press);
     [[nodiscard]] const ElementSnapshot* knownField(const std::string& identity) const;
     /// Ends the lookup thread; with `drain`, after every queued input has been taken in.
     void endLookups(bool drain);
@@ -447,6 +457,8 @@ private:
     std::optional<TerminalLine> m_terminalLine;
     // The element found for the latest scroll: the lookup thread's alone.
     std::optional<ScrollElement> m_lastScrollElement;
+    // The focus's moves heard when the latest press came: the listening thread's alone.
+    std::uint64_t m_movesAtPress = 0;
 };
 
 } // namespace vantrel

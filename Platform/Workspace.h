@@ -47,6 +47,13 @@ public:
     /// The process owning the top-level window under the screen point, an open menu's included; absent
     /// when none is there.
     [[nodiscard]] virtual std::optional<std::int32_t> processAt(Point point) = 0;
+    /// The process owning the window under the screen point when it is one the window manager does not
+    /// manage (an open menu, a tooltip); absent when a managed window or nothing is there, or when the
+    /// window system cannot tell.
+    [[nodiscard]] virtual std::optional<std::int32_t> popupProcessAt(Point point) {
+        (void)point;
+        return std::nullopt;
+    }
     /// The process owning the window that has the keyboard focus; absent when none has it.
     [[nodiscard]] virtual std::optional<std::int32_t> focusedProcess() = 0;
     /// Where the user's pointer is now, asked of the window system (never of an application); absent

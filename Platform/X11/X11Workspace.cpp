@@ -166,6 +166,13 @@ std::optional<std::int32_t> X11Workspace::processAt(Point point) {
     return window->pid;
 }
 
+std::optional<std::int32_t> X11Workspace::popupProcessAt(Point point) {
+    if (m_windows == nullptr) return std::nullopt;
+    const auto popup = m_windows->popupAt(point);
+    if (!popup) return std::nullopt;
+    return popup->pid;
+}
+
 std::optional<Point> X11Workspace::pointerLocation() {
     if (m_windows == nullptr) return std::nullopt;
     return m_windows->pointer();

@@ -13,13 +13,15 @@
 
 namespace vantrel::testsupport {
 
-std::vector<Activity> recordUntilStopKey(const Desktop& desktop, const std::function<void()>& act) {
+std::vector<Activity> recordUntilStopKey(const Desktop& desktop, const std::function<void()>& act,
+                                         StopPace pace) {
     GuiLink mainQueue;
     Recorder recorder(desktop, mainQueue);
     bool stopped = false;
     recorder.onStopKey = [&] { stopped = true; };
     EXPECT_TRUE(recorder.start());
     act();
+    if (pace == StopPace::afterInputTaken) recorder.awaitInputTaken();
     EXPECT_TRUE(xdotool({"key", "F6"}));
     EXPECT_TRUE(eventually([&] { return stopped; }, std::chrono::seconds(30))) << "the stop key was not seen";
     return recorder.stop();

@@ -13,6 +13,7 @@
 #include "VantrelCore/Recording/ElementSnapshot.h"
 
 #include "FixtureApplication.h"
+#include "OfficeProgram.h"
 #include "RecordAndReplay.h"
 #include "StartedProgram.h"
 #include "X11TestDesktop.h"
@@ -40,60 +41,17 @@ using testsupport::RecordingDesktop;
 using testsupport::StartedProgram;
 using testsupport::xdotool;
 
-constexpr std::string_view kUntitled = "Untitled 1 - LibreOffice Calc";
+const std::string kUntitled = testsupport::OfficeProgram::untitled(testsupport::OfficeModule::calc);
 
-// A profile that opens straight onto an empty sheet: no first-start wizard, tip of the day, news bar or
-// question about the default file formats, and no document recovery of an earlier run.
-constexpr std::string_view kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Setup/Office"><prop oor:name="FirstStartWizardCompleted" oor:op="fuse"><value>true</value></prop></item>
-<item oor:path="/org.openoffice.Setup/Office"><prop oor:name="ooSetupInstCompleted" oor:op="fuse"><value>true</value></prop></item>
-<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>7.4</value></prop></item>
-<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="LastTimeGetInvolvedShown" oor:op="fuse"><value>2000000000</value></prop></item>
-<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="LastTimeDonateShown" oor:op="fuse"><value>2000000000</value></prop></item>
-<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
-<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>
-<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowLinkWarningDialog" oor:op="fuse"><value>false</value></prop></item>
-<item oor:path="/org.openoffice.Office.Common/Save/Document"><prop oor:name="WarnAlienFormat" oor:op="fuse"><value>false</value></prop></item>
-<item oor:path="/org.openoffice.Office.Recovery/RecoveryInfo"><prop oor:name="Enabled" oor:op="fuse"><value>false</value></prop></item>
-<item oor:path="/org.openoffice.Office.Calc/Input"><prop oor:name="AutoInput" oor:op="fuse"><value>false</value></prop></item>
-</oor:items>
-)";
-
-/// Calc started on a profile of its own in `folder`, its window moved to `x`; every process it forked
-/// ends with this object.
+/// Calc on an empty sheet, its window at `x`; every process it forked ends with this object.
 class Spreadsheet {
 public:
-    Spreadsheet(const std::string& folder, int x) {
-        std::filesystem::create_directories(folder + "/profile/user");
-        testsupport::writeBytes(folder + "/profile/user/registrymodifications.xcu",
-                                std::string(kProfileSettings));
-        qputenv("SAL_USE_VCLPLUGIN", "gtk3");
-        m_program = std::make_unique<StartedProgram>(
-            std::vector<std::string>{"/usr/bin/soffice", "--calc", "--norestore", "--nologo",
-                                     "-env:UserInstallation=file://" + folder + "/profile"});
-        m_shown = eventually(
-            [&] {
-                return xdotool({"search", "--onlyvisible", "--name",
-                                QString::fromStdString("^" + std::string(kUntitled) + "$")});
-            },
-            std::chrono::seconds(60));
-        if (!m_shown) return;
-        m_shown = xdotool({"search", "--onlyvisible", "--name",
-                           QString::fromStdString("^" + std::string(kUntitled) + "$"), "windowsize", "900",
-                           "600", "windowmove", QString::number(x), "80", "windowactivate", "--sync"});
-    }
-    ~Spreadsheet() {
-        m_program.reset();
-        (void)testsupport::endCaseProcesses();
-    }
-    Spreadsheet(const Spreadsheet&) = delete;
-    Spreadsheet& operator=(const Spreadsheet&) = delete;
-    [[nodiscard]] bool shown() const { return m_shown; }
+    Spreadsheet(const std::string& folder, int x)
+        : m_office(testsupport::OfficeModule::calc, folder, Rect{static_cast<double>(x), 80, 900, 600}) {}
+    [[nodiscard]] bool shown() const { return m_office.shown(); }
 
 private:
-    std::unique_ptr<StartedProgram> m_program;
-    bool m_shown = false;
+    testsupport::OfficeProgram m_office;
 };
 
 class SpreadsheetRecordReplayX11Test : public testing::Test {
@@ -110,7 +68,7 @@ protected:
     /// The cell of the sheet named as a person names it ("B2"), as the spreadsheet's window shows it.
     std::optional<ElementSnapshot> cell(const std::string& name) {
         ElementSnapshot wanted;
-        wanted.bundleId = "libreoffice-calc";
+        wanted.bundleId = testsupport::OfficeProgram::bundleId(testsupport::OfficeModule::calc);
         wanted.windowTitle = std::string(kUntitled);
         wanted.role = "AXCell";
         wanted.title = name;
