@@ -155,12 +155,12 @@ std::optional<AXElement> AXInspector::window(const AXElement& element) const {
     return std::nullopt;
 }
 
-std::optional<ElementSnapshot> AXInspector::snapshot(Point at) const {
+std::optional<ElementSnapshot> AXInspector::snapshot(Point at, bool menus) const {
     const std::int32_t own = m_workspace->ownProcessId();
     ElementSnapshot ownWindow;
     ownWindow.pid = own;
     if (m_workspace->processAt(at) == own) return ownWindow;
-    const auto found = m_accessibility->elementAt(at);
+    const auto found = m_accessibility->elementAt(at, menus);
     if (!found) return std::nullopt;
     // The window system and the tree may disagree (a menu of ours over another window).
     if (pid(*found) == own) return ownWindow;

@@ -97,7 +97,8 @@ public:
 
     /// The snapshot of the element at the screen point; absent when there is none. Over one of the
     /// program's own windows: a snapshot holding only the program's process id, made without asking.
-    [[nodiscard]] std::optional<ElementSnapshot> snapshot(Point at) const;
+    /// Without `menus`, an open menu over the point is looked through (`AccessibilityTree::elementAt`).
+    [[nodiscard]] std::optional<ElementSnapshot> snapshot(Point at, bool menus = true) const;
     /// What is known of a live element now.
     [[nodiscard]] ElementSnapshot snapshot(const AXElement& element) const;
     /// The snapshot of the element with the keyboard focus; absent when there is none or while the

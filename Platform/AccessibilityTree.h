@@ -230,8 +230,11 @@ public:
     virtual bool performAction(const AXElement& element, std::string_view action) = 0;
 
     /// The deepest element at the screen point, asked through the system-wide element; absent when
-    /// there is none or the application under the point did not answer.
-    [[nodiscard]] virtual std::optional<AXElement> elementAt(Point point) = 0;
+    /// there is none or the application under the point did not answer. Without `menus`, an open menu
+    /// (a window the window manager does not manage) over the point is looked through: a press's lookup
+    /// made after the press, on a point no menu covered when it came, must not find the menu the press
+    /// itself opened there.
+    [[nodiscard]] virtual std::optional<AXElement> elementAt(Point point, bool menus = true) = 0;
     /// The process that owns the element, known without asking the application; 0 when unknown.
     [[nodiscard]] virtual std::int32_t processId(const AXElement& element) = 0;
     /// A name of the element with the keyboard focus that stays the same for as long as the focus stays

@@ -383,7 +383,7 @@ void Recorder::handle(const ObservedInput& input) {
         // after it, as the press's window (an open menu) closes. An earlier press is looked up in its turn.
         if (m_hover) m_hover->dropped.request_stop();
         std::stop_source dropped;
-        PressLookup request{input.location, {}, dropped.get_token()};
+        PressLookup request{input.location, {}, dropped.get_token(), popup.has_value()};
         ElementLookup lookup = request.found.get_future().share();
         // Counted as made before the press: the press itself may change what is there, and is left to
         // the next press, never looked up again while the pointer rests.
@@ -1006,7 +1006,7 @@ void Recorder::lookUpPressed(const std::stop_token& stop) {
     }
     std::optional<ElementSnapshot> element;
     try {
-        element = hoverElement(press->at, stop, press->dropped);
+        element = hoverElement(press->at, stop, press->dropped, press->overMenu);
     } catch (...) {
         // The press is looked up in its turn.
     }
@@ -1014,7 +1014,7 @@ void Recorder::lookUpPressed(const std::stop_token& stop) {
 }
 
 std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_token& stop,
-                                                      const std::stop_token& dropped) {
+                                                      const std::stop_token& dropped, bool menus) {
     std::stop_source giveUp;
     const std::stop_callback forward(stop, [&giveUp] { giveUp.request_stop(); });
     const std::stop_callback drop(dropped, [&giveUp] { giveUp.request_stop(); });
@@ -1029,7 +1029,7 @@ std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_
     // Every request of the lookup ends as failed once it gives up; the search it runs ends after the
     // request in flight.
     const StopBinding binding(giveUp.get_token());
-    std::optional<ElementSnapshot> element = m_inspector.snapshot(at);
+    std::optional<ElementSnapshot> element = m_inspector.snapshot(at, menus);
     // A lookup cut short may describe the element in part: only a whole one is kept.
     if (giveUp.stop_requested()) return std::nullopt;
     return element;
@@ -1047,7 +1047,7 @@ std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::
         if (ready) element = arrival.pressed->get();
     }
     // Nothing was found before the press (or nothing was looked up): the element there now.
-    if (!element) element = m_inspector.snapshot(input.location);
+    if (!element) element = m_inspector.snapshot(input.location, arrival.popup.has_value());
     if (arrival.popup && !isMenuItem(element)) {
         if (auto item = menuItemPressed(arrival)) element = std::move(item);
     }

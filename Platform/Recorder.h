@@ -293,9 +293,11 @@ private:
     /// Looks up the element under a press that found no lookup of its point made since the input before
     /// it, when one was asked for.
     void lookUpPressed(const std::stop_token& stop);
-    /// The element at the point, given up after `kHoverBound`, at the stop or once `dropped`.
+    /// The element at the point, given up after `kHoverBound`, at the stop or once `dropped`; an open
+    /// menu there is looked through without `menus`.
     [[nodiscard]] std::optional<ElementSnapshot> hoverElement(Point at, const std::stop_token& stop,
-                                                              const std::stop_token& dropped = {});
+                                                              const std::stop_token& dropped = {},
+                                                              bool menus = true);
     /// A press with its element: the one looked up before it, else the one there now; nothing for a
     /// press on the program's own windows.
     [[nodiscard]] std::optional<RawInput> pressInput(const Arrival& arrival, const std::stop_token& stop);
@@ -391,6 +393,9 @@ private:
         std::promise<std::optional<ElementSnapshot>> found;
         /// Given up by the next press, which goes first; this one is then looked up in its turn.
         std::stop_token dropped;
+        /// An open menu lay under the press when it came; else one there by the lookup is what the
+        /// press opened, and is looked through.
+        bool overMenu = false;
     };
     std::mutex m_hoverMutex;
     std::optional<Hover> m_hover;             // guarded by m_hoverMutex

@@ -93,7 +93,8 @@ public:
         const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.performAction(node(element), action);
     }
-    std::optional<AXElement> elementAt(Point point) override {
+    // The fake desktop has no menus of their own windows: nothing to look through.
+    std::optional<AXElement> elementAt(Point point, bool /*menus*/) override {
         const std::lock_guard held(m_desktop.m_serviceMutex);
         return m_desktop.elementAt(point);
     }

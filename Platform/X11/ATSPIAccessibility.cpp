@@ -346,12 +346,12 @@ bool ATSPIAccessibility::performAction(const AXElement& element, std::string_vie
     return done.value_or(false);
 }
 
-std::optional<AXElement> ATSPIAccessibility::elementAt(Point point) {
+std::optional<AXElement> ATSPIAccessibility::elementAt(Point point, bool menus) {
     if (m_windows == nullptr || !std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
     // An open menu lies over the managed windows, in none of them: its item under the point is found
     // among the application's open menus. A popup that is none of them (a tooltip) leaves the answer
     // to the window below.
-    if (const auto popup = m_windows->popupAt(point); popup && popup->pid) {
+    if (const auto popup = menus ? m_windows->popupAt(point) : std::nullopt; popup && popup->pid) {
         if (*popup->pid == m_ownPid) return std::nullopt;
         auto item = m_worker->call(
             [worker = m_worker, state = m_state, pid = *popup->pid, frame = popup->frame,

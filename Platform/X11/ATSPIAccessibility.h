@@ -71,7 +71,7 @@ public:
     bool setAttribute(const AXElement& element, std::string_view name,
                       const AXAttributeValue& value) override;
     bool performAction(const AXElement& element, std::string_view action) override;
-    [[nodiscard]] std::optional<AXElement> elementAt(Point point) override;
+    [[nodiscard]] std::optional<AXElement> elementAt(Point point, bool menus = true) override;
     [[nodiscard]] std::int32_t processId(const AXElement& element) override;
     /// The window that keys go to with the bus name and path of the element that the focus events
     /// last named, when that element is of the window's process: the two then agree on where the focus

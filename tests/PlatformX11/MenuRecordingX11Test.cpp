@@ -1,6 +1,7 @@
 // tests/PlatformX11/MenuRecordingX11Test.cpp: a menu's item chosen at a person's pace is recorded as the
 // item and replayed by it, judged by what the application did: GNOME Text Editor's main menu (a GTK 4
-// popover, which GTK places in its parent window's coordinates) saves the file from a window that moved.
+// popover, which GTK places in its parent window's coordinates) opens its Save As dialog from a window
+// that moved.
 #include "App/GuiLink.h"
 #include "Platform/AXInspector.h"
 #include "Platform/Recorder.h"
@@ -121,13 +122,10 @@ protected:
 
 // GNOME Text Editor's main menu is a popover, which GTK 4 places in its parent window's coordinates: the
 // item chosen is recorded as itself, and the replay finds it, not the point, in a window that moved.
-TEST_F(MenuRecordingX11Test, SaveAsFromGnomeTextEditorsPopoverIsItsItemAndSavesFromTheMovedWindow) {
+TEST_F(MenuRecordingX11Test, SaveAsFromGnomeTextEditorsPopoverIsItsItemAndOpensTheDialogFromTheMovedWindow) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/gnome-text-editor"))
         << "GNOME Text Editor is missing: scripts/install-deps.sh test installs it";
     const std::string note = folder / "note.txt";
-    // The dialog selects the name without its extension, and keeps the extension after what is typed.
-    const std::string typed = folder / "saved";
-    const std::string saved = typed + ".txt";
     const auto editorWith = [&] {
         testsupport::writeBytes(note, "menus\n");
         return std::make_unique<StartedProgram>(
@@ -150,13 +148,12 @@ TEST_F(MenuRecordingX11Test, SaveAsFromGnomeTextEditorsPopoverIsItsItemAndSavesF
         if (!item) return std::nullopt;
         return Places{*menu, *item};
     };
-    const auto saveAs = [&](const Places& at) {
-        clickOn(at.menu);
-        EXPECT_TRUE(menuShowsOver(at.item)) << "the menu never showed";
-        clickOn(at.item);
-    };
-    const auto savedFile = [&] {
-        return eventually([&] { return testsupport::readBytes(saved) == "menus\n"; });
+    // The item's own result: the editor's Save As dialog. What is typed into it is not this test's: GTK 4
+    // tells accessibility of no focus inside that dialog, so its keys cannot be told from a password's.
+    const auto dialogShows = [] {
+        return eventually([] {
+            return !testsupport::xdotoolOutput({"search", "--onlyvisible", "--name", "^Save As$"}).isEmpty();
+        });
     };
     std::vector<Activity> steps;
     std::optional<Places> recorded;
@@ -166,30 +163,25 @@ TEST_F(MenuRecordingX11Test, SaveAsFromGnomeTextEditorsPopoverIsItsItemAndSavesF
         const auto editor = editorWith();
         ASSERT_TRUE(shownFrame(editor->pid(), "AXButton", "Menu"));
         steps = record([&] {
-            saveAs(*recorded);
-            // GTK 4 tells no focus inside the dialog: its window showing is the sign.
-            ASSERT_TRUE(eventually([] {
-                return !testsupport::xdotoolOutput({"search", "--onlyvisible", "--name", "^Save As$"})
-                            .isEmpty();
-            })) << "the Save As dialog never showed";
-            EXPECT_TRUE(xdotool({"type", "--delay", "100", QString::fromStdString(typed)}));
-            EXPECT_TRUE(xdotool({"key", "Return"}));
-            EXPECT_TRUE(savedFile()) << "the recording saved nothing";
+            clickOn(recorded->menu);
+            EXPECT_TRUE(menuShowsOver(recorded->item)) << "the menu never showed";
+            clickOn(recorded->item);
+            EXPECT_TRUE(dialogShows()) << "the Save As dialog never showed";
         });
     }
     const auto texts = testing::PrintToString(testsupport::stepTexts(steps));
     const auto named = clicked(steps);
     ASSERT_EQ(named.size(), 2u) << texts;
+    EXPECT_EQ(named[0], (std::pair<std::string, std::string>{"AXButton", "Menu"})) << texts;
     EXPECT_EQ(named[1], (std::pair<std::string, std::string>{"AXMenuItem", "Save As…"})) << texts;
 
     // A fresh editor whose window stands elsewhere: the recorded points would miss the menu's item.
-    std::filesystem::remove(saved);
     const auto editor = editorWith();
     ASSERT_TRUE(shownFrame(editor->pid(), "AXButton", "Menu"));
     ASSERT_TRUE(moveWindow(editor->pid(), recorded->menu));
     const auto result = replay(steps);
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_TRUE(savedFile()) << "the replay saved nothing\n" << texts << "\n" << result.output;
+    EXPECT_TRUE(dialogShows()) << "the replay opened no Save As dialog\n" << texts << "\n" << result.output;
 }
 
 } // namespace
