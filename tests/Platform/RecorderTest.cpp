@@ -952,7 +952,9 @@ public:
     bool performAction(const AXElement& element, std::string_view action) override {
         return m_tree.performAction(element, action);
     }
-    std::optional<AXElement> elementAt(Point point) override { return m_tree.elementAt(point); }
+    std::optional<AXElement> elementAt(Point point, bool menus) override {
+        return m_tree.elementAt(point, menus);
+    }
     std::int32_t processId(const AXElement& element) override { return m_tree.processId(element); }
     std::optional<std::string> focusIdentity() override { return m_tree.focusIdentity(); }
     FocusMark focusMark() override { return m_tree.focusMark(); }
