@@ -97,7 +97,7 @@ protected:
 
     /// Records what `act` does, ended by the stop key as a person ends it.
     std::vector<Activity> record(const std::function<void()>& act) {
-        return testsupport::recordUntilStopKey(services(), act);
+        return testsupport::recordUntilStopKey(services(), act, testsupport::StopPace::afterInputTaken);
     }
 
     /// Replays the steps with the headless runner on this display.
