@@ -25,23 +25,12 @@ constexpr const char* kCacheSignalInterface = "org.a11y.atspi.Cache";
         if (type != DBUS_TYPE_STRUCT && type != DBUS_TYPE_ARRAY && type != DBUS_TYPE_VARIANT &&
             type != DBUS_TYPE_DICT_ENTRY)
             continue;
-        if (type == DBUS_TYPE_STRUCT) {
-            char* signature = dbus_message_iter_get_signature(&iter);
-            const bool isReference = signature != nullptr && std::strcmp(signature, "(so)") == 0;
-            dbus_free(signature);
-            if (isReference) {
-                DBusMessageIter fields;
-                dbus_message_iter_recurse(&iter, &fields);
-                const char* busName = nullptr;
-                const char* path = nullptr;
-                dbus_message_iter_get_basic(&fields, &busName);
-                dbus_message_iter_next(&fields);
-                dbus_message_iter_get_basic(&fields, &path);
-                // Any well-formed path stands in for the null one: only the name is in question then.
-                const bool none = path == kNoObjectPath;
-                if ((!none || evenForNone) && !ObjectReference::of(busName, none ? "/" : path)) return true;
-                continue;
-            }
+        if (const auto fields = ObjectReference::fieldsAt(iter)) {
+            // Any well-formed path stands in for the null one: only the name is in question then.
+            const bool none = fields->path == kNoObjectPath;
+            if ((!none || evenForNone) && !ObjectReference::of(fields->busName, none ? "/" : fields->path))
+                return true;
+            continue;
         }
         DBusMessageIter inner;
         dbus_message_iter_recurse(&iter, &inner);

@@ -28,23 +28,24 @@ std::optional<ObjectReference> ObjectReference::of(std::string_view busName, std
     return reference;
 }
 
+std::optional<ObjectReference::Fields> ObjectReference::fieldsAt(DBusMessageIter& iter) {
+    if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_STRUCT) return std::nullopt;
+    char* signature = dbus_message_iter_get_signature(&iter);
+    const bool isReference = signature != nullptr && std::strcmp(signature, "(so)") == 0;
+    dbus_free(signature);
+    if (!isReference) return std::nullopt;
+    DBusMessageIter fields;
+    dbus_message_iter_recurse(&iter, &fields);
+    Fields read;
+    dbus_message_iter_get_basic(&fields, &read.busName);
+    dbus_message_iter_next(&fields);
+    dbus_message_iter_get_basic(&fields, &read.path);
+    return read;
+}
+
 std::optional<ObjectReference> ObjectReference::read(DBusMessageIter& iter) {
     std::optional<ObjectReference> reference;
-    if (dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_STRUCT) {
-        char* signature = dbus_message_iter_get_signature(&iter);
-        const bool isReference = signature != nullptr && std::strcmp(signature, "(so)") == 0;
-        dbus_free(signature);
-        if (isReference) {
-            DBusMessageIter fields;
-            dbus_message_iter_recurse(&iter, &fields);
-            const char* busName = nullptr;
-            const char* path = nullptr;
-            dbus_message_iter_get_basic(&fields, &busName);
-            dbus_message_iter_next(&fields);
-            dbus_message_iter_get_basic(&fields, &path);
-            reference = of(busName, path);
-        }
-    }
+    if (const auto fields = fieldsAt(iter)) reference = of(fields->busName, fields->path);
     dbus_message_iter_next(&iter);
     return reference;
 }

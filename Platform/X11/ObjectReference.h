@@ -29,6 +29,14 @@ struct ObjectReference {
     /// checked as `of` checks it; nothing for anything else. The iterator moves on to the next value
     /// either way.
     [[nodiscard]] static std::optional<ObjectReference> read(DBusMessageIter& iter);
+
+    /// The two fields, unchecked, of the `(so)` struct the iterator stands on (they live as long as the
+    /// message); nothing when it stands on anything else. The iterator stays where it is.
+    struct Fields {
+        const char* busName = nullptr;
+        const char* path = nullptr;
+    };
+    [[nodiscard]] static std::optional<Fields> fieldsAt(DBusMessageIter& iter);
 };
 
 } // namespace vantrel
