@@ -379,9 +379,10 @@ std::vector<FoundPasswordField> AXInspector::passwordFields(const AXElement& win
         const auto* subrole = candidate.subrole ? std::get_if<std::string>(&*candidate.subrole) : nullptr;
         return subrole != nullptr && *subrole == kAXSecureTextFieldSubrole;
     };
-    if (auto walk = m_accessibility->walk({window}, "AXTextField",
-                                          {.title = true, .subrole = true, .cellName = std::nullopt},
-                                          std::move(keep), kFindElementLimit, kFindDepthLimit)) {
+    if (auto walk = m_accessibility->walk(
+            {window}, "AXTextField",
+            {.title = true, .subrole = true, .cellName = std::nullopt, .skipsManagedDescendants = true},
+            std::move(keep), kFindElementLimit, kFindDepthLimit)) {
         for (;;) {
             AXTreeWalk::Step step = walk->next();
             for (const AXSearchCandidate& candidate : step.found)
@@ -390,6 +391,12 @@ std::vector<FoundPasswordField> AXInspector::passwordFields(const AXElement& win
             if (step.ended) return found;
         }
     }
+    // A flag that cannot be read leaves the children walked.
+    const auto managesDescendants = [this](const AXElement& element) {
+        const auto value = attribute(element, kAXManagesDescendants);
+        const bool* flag = value ? std::get_if<bool>(&*value) : nullptr;
+        return flag != nullptr && *flag;
+    };
     std::deque<std::pair<AXElement, int>> queue{{window, 0}};
     int examined = 0;
     while (!queue.empty() && examined < kFindElementLimit) {
@@ -401,7 +408,8 @@ std::vector<FoundPasswordField> AXInspector::passwordFields(const AXElement& win
             found.push_back({element, frame(element), string(element, kAXTitle)});
             continue;
         }
-        if (depth < kFindDepthLimit && examined + static_cast<int>(queue.size()) < kFindElementLimit) {
+        if (depth < kFindDepthLimit && examined + static_cast<int>(queue.size()) < kFindElementLimit &&
+            !managesDescendants(element)) {
             for (AXElement& child : children(element))
                 queue.emplace_back(std::move(child), depth + 1);
         }

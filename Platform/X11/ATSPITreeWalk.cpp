@@ -43,6 +43,8 @@ struct WalkEntry {
     bool askedAhead = false;
     std::optional<int> role;
     std::optional<std::vector<AtspiAccessible*>> children;
+    // Whether it states that it manages its descendants, when asked ahead (only by a walk that skips them).
+    std::optional<bool> managesDescendants;
 };
 
 void release(WalkEntry& entry) {
@@ -129,15 +131,38 @@ struct WalkState {
     return children;
 }
 
+// The `GetState` answer's flag for the state; nothing when the answer is not one.
+[[nodiscard]] std::optional<bool> stateAnswered(DBusMessage* reply, AtspiStateType state) {
+    if (reply == nullptr || dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+        g_strcmp0(dbus_message_get_signature(reply), "au") != 0)
+        return std::nullopt;
+    DBusMessageIter iter;
+    DBusMessageIter array;
+    dbus_message_iter_init(reply, &iter);
+    dbus_message_iter_recurse(&iter, &array);
+    // The states are bits of 32-bit words, the first word holding states 0 to 31.
+    const int word = static_cast<int>(state) / 32;
+    for (int at = 0; dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_UINT32; ++at) {
+        dbus_uint32_t bits = 0;
+        dbus_message_iter_get_basic(&array, &bits);
+        if (at == word) return (bits >> (static_cast<int>(state) % 32) & 1U) != 0;
+        dbus_message_iter_next(&array);
+    }
+    return false;
+}
+
 // Asks the role and the number of children of the next elements of the queue that libatspi does not
 // know them of, all at once, then their children the same way; takes the answers in order. An element
 // whose answer fails is read the usual way in its turn, and so are the children of one that states
 // more than a few hundred: an application may state any number, and would answer them all at once.
-void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
+// With `statesToo`, whether each manages its descendants is asked in the same go; the children of one
+// that does are not asked for.
+void askAhead(std::deque<WalkEntry>& queue, int depthLimit, bool statesToo) {
     struct Asked {
         WalkEntry* entry;
         DBusPendingCall* role;
         DBusPendingCall* count;
+        DBusPendingCall* states = nullptr;
         DBusPendingCall* children = nullptr;
     };
     std::vector<Asked> asked;
@@ -151,9 +176,15 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
             role = atspi::ask(entry.object, "GetRole");
         if (entry.depth < depthLimit && !_atspi_accessible_test_cache(entry.object, ATSPI_CACHE_CHILDREN))
             count = atspi::ask(entry.object, "Get", "ChildCount");
-        asked.push_back({&entry, role, count});
+        DBusPendingCall* states = nullptr;
+        if (statesToo && entry.depth < depthLimit) states = atspi::ask(entry.object, "GetState");
+        asked.push_back({&entry, role, count, states});
     }
     for (Asked& one : asked) {
+        if (DBusMessage* reply = atspi::answer(one.states)) {
+            one.entry->managesDescendants = stateAnswered(reply, ATSPI_STATE_MANAGES_DESCENDANTS);
+            dbus_message_unref(reply);
+        }
         if (DBusMessage* reply = atspi::answer(one.role)) {
             dbus_uint32_t role = 0;
             if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
@@ -174,7 +205,7 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
             }
             dbus_message_unref(reply);
             if (count == 0) one.entry->children.emplace();
-            if (count > 0 && count <= kWalkChildrenAtOnce)
+            if (count > 0 && count <= kWalkChildrenAtOnce && one.entry->managesDescendants != true)
                 one.children = atspi::ask(one.entry->object, "GetChildren");
         }
     }
@@ -300,7 +331,7 @@ private:
             }
         }
         if (walk.handedBack) {
-            appendChildren(walk, *walk.handedBack, elementLimit, depthLimit);
+            appendChildren(walk, *walk.handedBack, reads, elementLimit, depthLimit);
             release(*walk.handedBack);
             walk.handedBack.reset();
         }
@@ -308,7 +339,8 @@ private:
         for (int taken = 0; taken < kWalkStepElements && step.found.empty() && !walk.queue.empty() &&
                             walk.examined < elementLimit && !ATSPIWorker::abandoned();
              ++taken) {
-            if (!walk.queue.front().askedAhead) askAhead(walk.queue, depthLimit);
+            if (!walk.queue.front().askedAhead)
+                askAhead(walk.queue, depthLimit, reads.skipsManagedDescendants);
             WalkEntry entry = std::move(walk.queue.front());
             walk.queue.pop_front();
             ++walk.examined;
@@ -343,18 +375,27 @@ private:
                 walk.handedBack = std::move(entry);
                 break;
             }
-            appendChildren(walk, entry, elementLimit, depthLimit);
+            appendChildren(walk, entry, reads, elementLimit, depthLimit);
             release(entry);
         }
         step.ended = (walk.queue.empty() && !walk.handedBack) || walk.examined >= elementLimit;
         return step;
     }
 
-    // Appends the children of the entry that the limits let the walk examine.
-    static void appendChildren(WalkState& walk, WalkEntry& entry, int elementLimit, int depthLimit) {
+    // Appends the children of the entry that the limits and the reads let the walk examine.
+    static void appendChildren(WalkState& walk, WalkEntry& entry, const Reads& reads, int elementLimit,
+                               int depthLimit) {
         // Children beyond what the limit lets the walk examine are not asked for.
         const int room = elementLimit - walk.examined - static_cast<int>(walk.queue.size());
         if (entry.depth >= depthLimit || room <= 0) return;
+        if (reads.skipsManagedDescendants && !(entry.children && entry.children->empty())) {
+            // Not asked ahead (a window, a failed answer): asked now. States that cannot be read leave
+            // the children walked.
+            const bool manages = entry.managesDescendants
+                                     ? *entry.managesDescendants
+                                     : atspi::hasState(entry.object, ATSPI_STATE_MANAGES_DESCENDANTS);
+            if (manages) return;
+        }
         std::vector<AtspiAccessible*> children;
         if (entry.children) {
             children = std::move(*entry.children);
