@@ -8,6 +8,7 @@
 #include <atspi/atspi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ namespace {
 // Elements examined per call at most: a call is a hand-over between threads, cheap beside a request to
 // a busy application, and still bounded by the caller's stop token.
 constexpr int kWalkStepElements = 256;
+// How long one call may go on examining elements: the worker serves the other callers' requests between
+// two calls, and a walk of a window's whole tree (its password fields, read again as its focus moves)
+// must not hold a lookup's every request for the time of hundreds of elements. A lookup asks one request
+// after the other, each in a call of its own.
+constexpr std::chrono::milliseconds kWalkStepTime{10};
 
 [[nodiscard]] const ATSPIElement& walkedElement(const AXElement& element) {
     return static_cast<const ATSPIElement&>(element.data());
@@ -336,8 +342,10 @@ private:
             walk.handedBack.reset();
         }
         Step step;
+        const auto began = std::chrono::steady_clock::now();
         for (int taken = 0; taken < kWalkStepElements && step.found.empty() && !walk.queue.empty() &&
-                            walk.examined < elementLimit && !ATSPIWorker::abandoned();
+                            walk.examined < elementLimit && !ATSPIWorker::abandoned() &&
+                            std::chrono::steady_clock::now() - began < kWalkStepTime;
              ++taken) {
             if (!walk.queue.front().askedAhead)
                 askAhead(walk.queue, depthLimit, reads.skipsManagedDescendants);
