@@ -519,9 +519,22 @@ bool AXInspector::isAt(const AXElement& element, Point point) const {
     if (m_workspace->processAt(point) == m_workspace->ownProcessId()) return false;
     const auto found = m_accessibility->elementAt(point);
     if (!found) return false;
+    // The children of an element that manages its descendants (a sheet's cells) are made anew for each
+    // request: the one answered for the point is the element when it hangs below the same such element
+    // and states the same role, title and frame.
+    const auto parent = this->element(element, kAXParent);
+    const auto managed = parent ? attribute(*parent, kAXManagesDescendants) : std::nullopt;
+    const bool transient = managed && std::get_if<bool>(&*managed) != nullptr && std::get<bool>(*managed);
+    const auto sameChild = [&](const AXElement& other) {
+        if (!transient || this->element(other, kAXParent) != parent) return false;
+        const auto title = string(element, kAXTitle);
+        const auto placed = frame(element);
+        return title && placed && string(other, kAXTitle) == title &&
+               string(other, kAXRole) == string(element, kAXRole) && frame(other) == placed;
+    };
     std::optional<AXElement> current = found;
     for (int examined = 0; examined < kWindowSearchLimit && current; ++examined) {
-        if (*current == element) return true;
+        if (*current == element || sameChild(*current)) return true;
         current = this->element(*current, kAXParent);
     }
     // A window is known both as the window system's and as the frame its toolkit states, two elements

@@ -523,6 +523,36 @@ TEST_F(AXInspectorTest, PasswordFieldsAreNotSoughtAmongTheCellsOfASheet) {
     }
 }
 
+// A sheet makes a new object for a cell each time it is asked for one: the cell found by its place and
+// the one answered for the point on it are two objects. Below an element that manages its descendants,
+// the answer is the cell when it states the same role, title and frame; anywhere else only the very
+// element is.
+TEST_F(AXInspectorTest, ACellAnsweredAnewForThePointIsTheCellBelowATableThatManagesItsDescendants) {
+    struct Case {
+        std::string name;
+        bool managesDescendants;
+        std::string answeredTitle;
+        Rect answeredFrame;
+        bool at;
+    };
+    const Rect b2{100, 120, 80, 20};
+    const std::vector<Case> cases = {
+        {"SameCell", true, "B2", b2, true},
+        {"AnotherCell", true, "B3", b2, false},
+        {"ElsewhereAround", true, "B2", Rect{90, 110, 100, 40}, false},
+        {"TableDoesNotManageThem", false, "B2", b2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeElement& table = document.addChild("AXTable").frame(Rect{0, 100, 800, 500});
+        if (c.managesDescendants) table.set(kAXManagesDescendants, true);
+        FakeElement& cell = table.addChild("AXCell").title("B2").frame(b2);
+        table.addChild("AXCell").title(c.answeredTitle).frame(c.answeredFrame);
+        // The table added last lies in front of those of the cases before.
+        EXPECT_EQ(inspector.isAt(cell.handle(), Point{140, 130}), c.at);
+    }
+}
+
 TEST_F(AXInspectorTest, FocusAndRaise) {
     FakeElement& field = document.addChild("AXTextField").named("field");
     FakeElement& other = editor.addWindow("Other", Rect{0, 40, 800, 600});
