@@ -2,6 +2,7 @@
 // the accessibility thread, and libatspi's objects made from the references the bus gives.
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/ATSPIRoles.h"
+#include "Platform/X11/StateAnswer.h"
 #include "Platform/X11/WindowRelativeExtents.h"
 #include "VantrelCore/Support/Cancellation.h"
 
@@ -135,26 +136,6 @@ struct WalkState {
         }
     }
     return children;
-}
-
-// The `GetState` answer's flag for the state; nothing when the answer is not one.
-[[nodiscard]] std::optional<bool> stateAnswered(DBusMessage* reply, AtspiStateType state) {
-    if (reply == nullptr || dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
-        g_strcmp0(dbus_message_get_signature(reply), "au") != 0)
-        return std::nullopt;
-    DBusMessageIter iter;
-    DBusMessageIter array;
-    dbus_message_iter_init(reply, &iter);
-    dbus_message_iter_recurse(&iter, &array);
-    // The states are bits of 32-bit words, the first word holding states 0 to 31.
-    const int word = static_cast<int>(state) / 32;
-    for (int at = 0; dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_UINT32; ++at) {
-        dbus_uint32_t bits = 0;
-        dbus_message_iter_get_basic(&array, &bits);
-        if (at == word) return (bits >> (static_cast<int>(state) % 32) & 1U) != 0;
-        dbus_message_iter_next(&array);
-    }
-    return false;
 }
 
 // Asks the role and the number of children of the next elements of the queue that libatspi does not
