@@ -280,7 +280,8 @@ public:
     /// `attribute` reads would meet them. Null when the backend has no walk of its own (the default):
     /// the caller then walks by `attribute` reads. With `AXTreeWalk::Reads::skipsManagedDescendants`,
     /// the children of an element that states `kAXManagesDescendants` are not walked; one whose states
-    /// cannot be read has its children walked.
+    /// cannot be read has its children walked, and a backend may walk those of one that states only a
+    /// few hundred children, which it reads in one request.
     [[nodiscard]] virtual std::unique_ptr<AXTreeWalk> walk(const AXElementList& start, std::string_view role,
                                                            AXTreeWalk::Reads reads, AXTreeWalk::Keep keep,
                                                            int elementLimit, int depthLimit) {

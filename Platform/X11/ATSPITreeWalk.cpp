@@ -142,8 +142,9 @@ struct WalkState {
 // know them of, all at once, then their children the same way; takes the answers in order. An element
 // whose answer fails is read the usual way in its turn, and so are the children of one that states
 // more than a few hundred: an application may state any number, and would answer them all at once.
-// With `statesToo`, whether each manages its descendants is asked in the same go; the children of one
-// that does are not asked for.
+// With `statesToo`, whether one that states more children than that manages its descendants is asked
+// with the children of the others: only such an element makes its children by the thousand, and the
+// others' children are walked either way.
 void askAhead(std::deque<WalkEntry>& queue, int depthLimit, bool statesToo) {
     struct Asked {
         WalkEntry* entry;
@@ -163,15 +164,9 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit, bool statesToo) {
             role = atspi::ask(entry.object, "GetRole");
         if (entry.depth < depthLimit && !_atspi_accessible_test_cache(entry.object, ATSPI_CACHE_CHILDREN))
             count = atspi::ask(entry.object, "Get", "ChildCount");
-        DBusPendingCall* states = nullptr;
-        if (statesToo && entry.depth < depthLimit) states = atspi::ask(entry.object, "GetState");
-        asked.push_back({&entry, role, count, states});
+        asked.push_back({&entry, role, count});
     }
     for (Asked& one : asked) {
-        if (DBusMessage* reply = atspi::answer(one.states)) {
-            one.entry->managesDescendants = stateAnswered(reply, ATSPI_STATE_MANAGES_DESCENDANTS);
-            dbus_message_unref(reply);
-        }
         if (DBusMessage* reply = atspi::answer(one.role)) {
             dbus_uint32_t role = 0;
             if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
@@ -192,11 +187,17 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit, bool statesToo) {
             }
             dbus_message_unref(reply);
             if (count == 0) one.entry->children.emplace();
-            if (count > 0 && count <= kWalkChildrenAtOnce && one.entry->managesDescendants != true)
+            if (count > 0 && count <= kWalkChildrenAtOnce)
                 one.children = atspi::ask(one.entry->object, "GetChildren");
+            if (count > kWalkChildrenAtOnce && statesToo)
+                one.states = atspi::ask(one.entry->object, "GetState");
         }
     }
     for (const Asked& one : asked) {
+        if (DBusMessage* reply = atspi::answer(one.states)) {
+            one.entry->managesDescendants = stateAnswered(reply, ATSPI_STATE_MANAGES_DESCENDANTS);
+            dbus_message_unref(reply);
+        }
         if (DBusMessage* reply = atspi::answer(one.children)) {
             one.entry->children = childrenAnswered(reply);
             dbus_message_unref(reply);
@@ -377,9 +378,9 @@ private:
         // Children beyond what the limit lets the walk examine are not asked for.
         const int room = elementLimit - walk.examined - static_cast<int>(walk.queue.size());
         if (entry.depth >= depthLimit || room <= 0) return;
-        if (reads.skipsManagedDescendants && !(entry.children && entry.children->empty())) {
-            // Not asked ahead (a window, a failed answer): asked now. States that cannot be read leave
-            // the children walked.
+        if (reads.skipsManagedDescendants && !entry.children) {
+            // Children read ahead are few and walked. Not asked ahead (a window, a failed answer): asked
+            // now. States that cannot be read leave the children walked.
             const bool manages = entry.managesDescendants
                                      ? *entry.managesDescendants
                                      : atspi::hasState(entry.object, ATSPI_STATE_MANAGES_DESCENDANTS);
