@@ -379,9 +379,10 @@ std::vector<FoundPasswordField> AXInspector::passwordFields(const AXElement& win
         const auto* subrole = candidate.subrole ? std::get_if<std::string>(&*candidate.subrole) : nullptr;
         return subrole != nullptr && *subrole == kAXSecureTextFieldSubrole;
     };
-    if (auto walk = m_accessibility->walk({window}, "AXTextField",
-                                          {.title = true, .subrole = true, .cellName = std::nullopt},
-                                          std::move(keep), kFindElementLimit, kFindDepthLimit)) {
+    if (auto walk = m_accessibility->walk(
+            {window}, "AXTextField",
+            {.title = true, .subrole = true, .cellName = std::nullopt, .skipsManagedDescendants = true},
+            std::move(keep), kFindElementLimit, kFindDepthLimit)) {
         for (;;) {
             AXTreeWalk::Step step = walk->next();
             for (const AXSearchCandidate& candidate : step.found)
@@ -390,6 +391,12 @@ std::vector<FoundPasswordField> AXInspector::passwordFields(const AXElement& win
             if (step.ended) return found;
         }
     }
+    // A flag that cannot be read leaves the children walked.
+    const auto managesDescendants = [this](const AXElement& element) {
+        const auto value = attribute(element, kAXManagesDescendants);
+        const bool* flag = value ? std::get_if<bool>(&*value) : nullptr;
+        return flag != nullptr && *flag;
+    };
     std::deque<std::pair<AXElement, int>> queue{{window, 0}};
     int examined = 0;
     while (!queue.empty() && examined < kFindElementLimit) {
@@ -401,7 +408,8 @@ std::vector<FoundPasswordField> AXInspector::passwordFields(const AXElement& win
             found.push_back({element, frame(element), string(element, kAXTitle)});
             continue;
         }
-        if (depth < kFindDepthLimit && examined + static_cast<int>(queue.size()) < kFindElementLimit) {
+        if (depth < kFindDepthLimit && examined + static_cast<int>(queue.size()) < kFindElementLimit &&
+            !managesDescendants(element)) {
             for (AXElement& child : children(element))
                 queue.emplace_back(std::move(child), depth + 1);
         }
@@ -511,9 +519,22 @@ bool AXInspector::isAt(const AXElement& element, Point point) const {
     if (m_workspace->processAt(point) == m_workspace->ownProcessId()) return false;
     const auto found = m_accessibility->elementAt(point);
     if (!found) return false;
+    // The children of an element that manages its descendants (a sheet's cells) are made anew for each
+    // request: the one answered for the point is the element when it hangs below the same such element
+    // and states the same role, title and frame.
+    const auto parent = this->element(element, kAXParent);
+    const auto managed = parent ? attribute(*parent, kAXManagesDescendants) : std::nullopt;
+    const bool transient = managed && std::get_if<bool>(&*managed) != nullptr && std::get<bool>(*managed);
+    const auto sameChild = [&](const AXElement& other) {
+        if (!transient || this->element(other, kAXParent) != parent) return false;
+        const auto title = string(element, kAXTitle);
+        const auto placed = frame(element);
+        return title && placed && string(other, kAXTitle) == title &&
+               string(other, kAXRole) == string(element, kAXRole) && frame(other) == placed;
+    };
     std::optional<AXElement> current = found;
     for (int examined = 0; examined < kWindowSearchLimit && current; ++examined) {
-        if (*current == element) return true;
+        if (*current == element || sameChild(*current)) return true;
         current = this->element(*current, kAXParent);
     }
     // A window is known both as the window system's and as the frame its toolkit states, two elements

@@ -146,7 +146,9 @@ public:
     /// nothing answers for the point and over the program's own windows, which are never asked.
     [[nodiscard]] bool isAt(const AXElement& element, Point point) const;
     /// The password fields below the window, breadth first, by the backend's walk when it has one;
-    /// at most `kFindElementLimit` elements are examined, none deeper than `kFindDepthLimit`. What was
+    /// at most `kFindElementLimit` elements are examined, none deeper than `kFindDepthLimit`, and none
+    /// below an element that manages its descendants (`kAXManagesDescendants`): a sheet's cells are made
+    /// on demand, by the million, and would use up the bounds before the window's own fields. What was
     /// found before the applications stopped answering, or the stop, is given all the same.
     [[nodiscard]] std::vector<FoundPasswordField> passwordFields(const AXElement& window) const;
 

@@ -91,6 +91,10 @@ inline constexpr std::string_view kAXFocused = "AXFocused";
 inline constexpr std::string_view kAXMain = "AXMain";
 inline constexpr std::string_view kAXMinimized = "AXMinimized";
 inline constexpr std::string_view kAXSelected = "AXSelected";
+/// A flag: the element makes its children on demand and states as many as it could show (a sheet's
+/// millions of cells, a long list's rows), each made anew when asked for; they need not, and should not,
+/// be walked one by one.
+inline constexpr std::string_view kAXManagesDescendants = "AXManagesDescendants";
 inline constexpr std::string_view kAXFocusedUIElement = "AXFocusedUIElement";
 inline constexpr std::string_view kAXFocusedApplication = "AXFocusedApplication";
 inline constexpr std::string_view kAXFocusedWindow = "AXFocusedWindow";
@@ -175,6 +179,9 @@ public:
         /// column letters then a row number): a table with more children than a walk can read is asked
         /// for the cell at that place instead of having its children walked.
         std::optional<std::string> cellName;
+        /// The children of an element that manages its descendants (`kAXManagesDescendants`) are not
+        /// walked: a walk of a window's own controls would otherwise spend its bounds on a sheet's cells.
+        bool skipsManagedDescendants = false;
     };
     /// Whether an element of the role, as read, is worth yielding; called on any thread, so it owns
     /// what it uses. Empty: every one is.
@@ -274,7 +281,10 @@ public:
     /// than `depthLimit`, asks for children only while the limit leaves room for them, and yields the
     /// elements whose `kAXRole` is `role` and that `keep` keeps, in the order the same walk by
     /// `attribute` reads would meet them. Null when the backend has no walk of its own (the default):
-    /// the caller then walks by `attribute` reads.
+    /// the caller then walks by `attribute` reads. With `AXTreeWalk::Reads::skipsManagedDescendants`,
+    /// the children of an element that states `kAXManagesDescendants` are not walked; one whose states
+    /// cannot be read has its children walked, and a backend may walk those of one that states only a
+    /// few hundred children, which it reads in one request.
     [[nodiscard]] virtual std::unique_ptr<AXTreeWalk> walk(const AXElementList& start, std::string_view role,
                                                            AXTreeWalk::Reads reads, AXTreeWalk::Keep keep,
                                                            int elementLimit, int depthLimit) {

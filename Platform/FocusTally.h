@@ -24,9 +24,12 @@ struct FocusTally {
     std::uint64_t moves = 0;
     /// The element that gained the focus last, whether it still has it or not.
     std::string gainedLast;
-    /// How many of the latest moves `movedTo` remembers: enough for the few elements an application
-    /// passes the focus through while it opens an editor for one key (a table, its cell, the cell's text).
-    static constexpr std::size_t kRememberedMoves = 8;
+    /// How many of the latest moves `movedTo` remembers: the few elements an application passes the
+    /// focus through while it opens an editor for one key (a table, its cell, the cell's text), asked for
+    /// when that key is looked up, which may trail the typing by a few seconds; a sheet passes the focus
+    /// to a new object of the cell's text every few keys, so a person's pace moves it several times a
+    /// second.
+    static constexpr std::size_t kRememberedMoves = 64;
     /// The elements that gained the focus by the latest moves, the move `moves` at `moves %
     /// kRememberedMoves`.
     std::array<std::string, kRememberedMoves> movedTo;

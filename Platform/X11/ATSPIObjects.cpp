@@ -437,9 +437,11 @@ std::optional<AXAttributeValue> objectAttribute(const std::shared_ptr<ATSPIWorke
         if (error.failed()) return std::nullopt;
         return current;
     }
-    if (name == kAXEnabled || name == kAXFocused || name == kAXSelected) {
+    if (name == kAXEnabled || name == kAXFocused || name == kAXSelected || name == kAXManagesDescendants) {
         const auto states = statesOf(object);
         if (!states) return std::nullopt;
+        if (name == kAXManagesDescendants)
+            return atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS) != FALSE;
         if (name == kAXEnabled) {
             return atspi_state_set_contains(states.get(), ATSPI_STATE_ENABLED) ||
                    atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE);

@@ -2,12 +2,14 @@
 // the accessibility thread, and libatspi's objects made from the references the bus gives.
 #include "Platform/X11/ATSPIInternal.h"
 #include "Platform/X11/ATSPIRoles.h"
+#include "Platform/X11/StateAnswer.h"
 #include "Platform/X11/WindowRelativeExtents.h"
 #include "VantrelCore/Support/Cancellation.h"
 
 #include <atspi/atspi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -21,6 +23,11 @@ namespace {
 // Elements examined per call at most: a call is a hand-over between threads, cheap beside a request to
 // a busy application, and still bounded by the caller's stop token.
 constexpr int kWalkStepElements = 256;
+// How long one call may go on examining elements: the worker serves the other callers' requests between
+// two calls, and a walk of a window's whole tree (its password fields, read again as its focus moves)
+// must not hold a lookup's every request for the time of hundreds of elements. A lookup asks one request
+// after the other, each in a call of its own.
+constexpr std::chrono::milliseconds kWalkStepTime{10};
 
 [[nodiscard]] const ATSPIElement& walkedElement(const AXElement& element) {
     return static_cast<const ATSPIElement&>(element.data());
@@ -43,6 +50,8 @@ struct WalkEntry {
     bool askedAhead = false;
     std::optional<int> role;
     std::optional<std::vector<AtspiAccessible*>> children;
+    // Whether it states that it manages its descendants, when asked ahead (only by a walk that skips them).
+    std::optional<bool> managesDescendants;
 };
 
 void release(WalkEntry& entry) {
@@ -133,11 +142,15 @@ struct WalkState {
 // know them of, all at once, then their children the same way; takes the answers in order. An element
 // whose answer fails is read the usual way in its turn, and so are the children of one that states
 // more than a few hundred: an application may state any number, and would answer them all at once.
-void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
+// With `statesToo`, whether one that states more children than that manages its descendants is asked
+// with the children of the others: only such an element makes its children by the thousand, and the
+// others' children are walked either way.
+void askAhead(std::deque<WalkEntry>& queue, int depthLimit, bool statesToo) {
     struct Asked {
         WalkEntry* entry;
         DBusPendingCall* role;
         DBusPendingCall* count;
+        DBusPendingCall* states = nullptr;
         DBusPendingCall* children = nullptr;
     };
     std::vector<Asked> asked;
@@ -176,9 +189,15 @@ void askAhead(std::deque<WalkEntry>& queue, int depthLimit) {
             if (count == 0) one.entry->children.emplace();
             if (count > 0 && count <= kWalkChildrenAtOnce)
                 one.children = atspi::ask(one.entry->object, "GetChildren");
+            if (count > kWalkChildrenAtOnce && statesToo)
+                one.states = atspi::ask(one.entry->object, "GetState");
         }
     }
     for (const Asked& one : asked) {
+        if (DBusMessage* reply = atspi::answer(one.states)) {
+            one.entry->managesDescendants = stateAnswered(reply, ATSPI_STATE_MANAGES_DESCENDANTS);
+            dbus_message_unref(reply);
+        }
         if (DBusMessage* reply = atspi::answer(one.children)) {
             one.entry->children = childrenAnswered(reply);
             dbus_message_unref(reply);
@@ -293,15 +312,18 @@ private:
             }
         }
         if (walk.handedBack) {
-            appendChildren(walk, *walk.handedBack, elementLimit, depthLimit);
+            appendChildren(walk, *walk.handedBack, reads, elementLimit, depthLimit);
             release(*walk.handedBack);
             walk.handedBack.reset();
         }
         Step step;
+        const auto began = std::chrono::steady_clock::now();
         for (int taken = 0; taken < kWalkStepElements && step.found.empty() && !walk.queue.empty() &&
-                            walk.examined < elementLimit && !ATSPIWorker::abandoned();
+                            walk.examined < elementLimit && !ATSPIWorker::abandoned() &&
+                            std::chrono::steady_clock::now() - began < kWalkStepTime;
              ++taken) {
-            if (!walk.queue.front().askedAhead) askAhead(walk.queue, depthLimit);
+            if (!walk.queue.front().askedAhead)
+                askAhead(walk.queue, depthLimit, reads.skipsManagedDescendants);
             WalkEntry entry = std::move(walk.queue.front());
             walk.queue.pop_front();
             ++walk.examined;
@@ -336,18 +358,27 @@ private:
                 walk.handedBack = std::move(entry);
                 break;
             }
-            appendChildren(walk, entry, elementLimit, depthLimit);
+            appendChildren(walk, entry, reads, elementLimit, depthLimit);
             release(entry);
         }
         step.ended = (walk.queue.empty() && !walk.handedBack) || walk.examined >= elementLimit;
         return step;
     }
 
-    // Appends the children of the entry that the limits let the walk examine.
-    static void appendChildren(WalkState& walk, WalkEntry& entry, int elementLimit, int depthLimit) {
+    // Appends the children of the entry that the limits and the reads let the walk examine.
+    static void appendChildren(WalkState& walk, WalkEntry& entry, const Reads& reads, int elementLimit,
+                               int depthLimit) {
         // Children beyond what the limit lets the walk examine are not asked for.
         const int room = elementLimit - walk.examined - static_cast<int>(walk.queue.size());
         if (entry.depth >= depthLimit || room <= 0) return;
+        if (reads.skipsManagedDescendants && !entry.children) {
+            // Children read ahead are few and walked. Not asked ahead (a window, a failed answer): asked
+            // now. States that cannot be read leave the children walked.
+            const bool manages = entry.managesDescendants
+                                     ? *entry.managesDescendants
+                                     : atspi::hasState(entry.object, ATSPI_STATE_MANAGES_DESCENDANTS);
+            if (manages) return;
+        }
         std::vector<AtspiAccessible*> children;
         if (entry.children) {
             children = std::move(*entry.children);

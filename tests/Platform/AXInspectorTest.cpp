@@ -4,6 +4,7 @@
 #include "DesktopFixture.h"
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -481,6 +482,75 @@ TEST_F(AXInspectorTest, FindExaminesEightThousandElementsPerApplication) {
     FakeElement& there =
         button(second.addWindow("Doc", Rect{0, 40, 800, 600}), "Beyond", Rect{10, 10, 50, 20});
     EXPECT_EQ(inspector.find(target("AXButton", "Beyond"))->element, there.handle());
+}
+
+// A sheet states its cells by the thousand (millions in a real one), each made when asked for: a walk
+// through them for the window's password fields would use up its bounds before the window's own fields.
+// The children of an element that manages its descendants are not walked (nor the editor of a cell
+// there); an element whose flag cannot be read has its children walked as any other's.
+TEST_F(AXInspectorTest, PasswordFieldsAreNotSoughtAmongTheCellsOfASheet) {
+    struct Case {
+        std::string name;
+        std::optional<AXAttributeValue> managesDescendants;
+        std::vector<std::optional<std::string>> found;
+    };
+    const std::vector<Case> cases = {
+        {"ManagesItsDescendants", true, {"PIN"}},
+        {"DoesNotManageThem", false, {}},
+        {"FlagNotReadable", std::nullopt, {}},
+    };
+    std::int32_t pid = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeApplication& sheetApp = fake.addApplication(application(pid++, "org.example.sheet", "Sheet"));
+        FakeElement& window = sheetApp.addWindow("Book", Rect{0, 40, 800, 600});
+        FakeElement& table = window.addChild("AXTable").frame(Rect{0, 100, 800, 500});
+        if (c.managesDescendants) table.set(kAXManagesDescendants, *c.managesDescendants);
+        FakeElement& edited = table.addChild("AXCell").title("A1").frame(Rect{0, 100, 80, 20});
+        edited.addChild("AXTextField").subrole(kAXSecureTextFieldSubrole).frame(Rect{0, 100, 80, 20});
+        for (int i = 0; i < AXInspector::kFindElementLimit; ++i)
+            table.addChild("AXCell");
+        // Below the cells in breadth-first order.
+        window.addDescendants("AXGroup", 2)
+            .addChild("AXTextField")
+            .subrole(kAXSecureTextFieldSubrole)
+            .title("PIN")
+            .frame(Rect{10, 60, 100, 20});
+        std::vector<std::optional<std::string>> titles;
+        for (const FoundPasswordField& field : inspector.passwordFields(window.handle()))
+            titles.push_back(field.title);
+        EXPECT_EQ(titles, c.found);
+    }
+}
+
+// A sheet makes a new object for a cell each time it is asked for one: the cell found by its place and
+// the one answered for the point on it are two objects. Below an element that manages its descendants,
+// the answer is the cell when it states the same role, title and frame; anywhere else only the very
+// element is.
+TEST_F(AXInspectorTest, ACellAnsweredAnewForThePointIsTheCellBelowATableThatManagesItsDescendants) {
+    struct Case {
+        std::string name;
+        bool managesDescendants;
+        std::string answeredTitle;
+        Rect answeredFrame;
+        bool at;
+    };
+    const Rect b2{100, 120, 80, 20};
+    const std::vector<Case> cases = {
+        {"SameCell", true, "B2", b2, true},
+        {"AnotherCell", true, "B3", b2, false},
+        {"ElsewhereAround", true, "B2", Rect{90, 110, 100, 40}, false},
+        {"TableDoesNotManageThem", false, "B2", b2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeElement& table = document.addChild("AXTable").frame(Rect{0, 100, 800, 500});
+        if (c.managesDescendants) table.set(kAXManagesDescendants, true);
+        FakeElement& cell = table.addChild("AXCell").title("B2").frame(b2);
+        table.addChild("AXCell").title(c.answeredTitle).frame(c.answeredFrame);
+        // The table added last lies in front of those of the cases before.
+        EXPECT_EQ(inspector.isAt(cell.handle(), Point{140, 130}), c.at);
+    }
 }
 
 TEST_F(AXInspectorTest, FocusAndRaise) {

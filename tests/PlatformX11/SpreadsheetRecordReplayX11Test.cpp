@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantrel {
@@ -65,16 +66,28 @@ protected:
 
     Desktop services() { return desktop->real.desktop(); }
 
-    /// The cell of the sheet named as a person names it ("B2"), as the spreadsheet's window shows it.
-    std::optional<ElementSnapshot> cell(const std::string& name) {
+    /// The live cell of the sheet named as a person names it ("B2").
+    std::optional<FoundElement> liveCell(const std::string& name) {
         ElementSnapshot wanted;
         wanted.bundleId = testsupport::OfficeProgram::bundleId(testsupport::OfficeModule::calc);
         wanted.windowTitle = std::string(kUntitled);
         wanted.role = "AXCell";
         wanted.title = name;
-        const auto found = AXInspector(services()).find(wanted);
+        return AXInspector(services()).find(wanted);
+    }
+
+    /// The cell as the spreadsheet's window shows it.
+    std::optional<ElementSnapshot> cell(const std::string& name) {
+        const auto found = liveCell(name);
         if (!found) return std::nullopt;
         return AXInspector(services()).snapshot(found->element);
+    }
+
+    /// What the cell shows (a formula's result); nothing for an empty cell.
+    std::optional<std::string> cellText(const std::string& name) {
+        const auto found = liveCell(name);
+        if (!found) return std::nullopt;
+        return AXInspector(services()).string(found->element, kAXValue);
     }
 
     std::vector<Activity> record(const std::function<void()>& act) {
@@ -85,10 +98,12 @@ protected:
     std::unique_ptr<RecordingDesktop> desktop;
 };
 
-// Disabled: it fails. Every key comes out secure, those typed on into a cell's editor included: the
-// reading of the sheet window's password fields, which each kept key waits for, does not end within the
-// bound (the sheet states millions of cells), and the lookups of the keys' fields fail meanwhile. The
-// replay half (typing the steps back into a fresh sheet and reading B2..C4) is still to be written.
+// Disabled: it fails. The first key of each cell comes out secure, and its cell's typing with it: Calc
+// passes the focus to a new object of the cell's text every few keys, and the answer that stands for a
+// cell's first key comes only after more moves than an opened editor may take (`kOpeningMoves`), or one
+// of them (the cell, or the text's first object) had the focus between two answers and was never read
+// unprotected, or the answer did not read the element's protection. The reading of the window's password
+// fields no longer walks the sheet's cells, and no longer holds the lookups of the keys behind it.
 TEST_F(SpreadsheetRecordReplayX11Test, DISABLED_CellsTypedIntoAreRecordedAsTextAndReplayedIntoTheCells) {
     std::vector<Activity> steps;
     {
@@ -128,6 +143,24 @@ TEST_F(SpreadsheetRecordReplayX11Test, DISABLED_CellsTypedIntoAreRecordedAsTextA
     }
     EXPECT_EQ(typed, (std::vector<std::string>{"Apples", "12", "Pears", "30", "Total", "=C2+C3"}))
         << testing::PrintToString(testsupport::stepTexts(steps));
+
+    // The replay, into a fresh sheet whose window stands elsewhere: the recorded points would miss the
+    // cells. The sheet's own cells tell what was entered, the total as Calc worked it out.
+    Spreadsheet sheet(folder / "replayed", 700);
+    ASSERT_TRUE(sheet.shown()) << "Calc did not show an empty sheet";
+    ASSERT_TRUE(eventually([&] { return liveCell("B2").has_value(); }, std::chrono::seconds(20)))
+        << "B2 is not in the sheet";
+    const auto result = testsupport::replayOnDesktop(steps, folder.path());
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<std::pair<std::string, std::string>> entered = {
+        {"B2", "Apples"}, {"C2", "12"}, {"B3", "Pears"}, {"C3", "30"}, {"B4", "Total"}, {"C4", "42"}};
+    for (const auto& [name, text] : entered) {
+        SCOPED_TRACE(name);
+        std::optional<std::string> shown;
+        EXPECT_TRUE(eventually([&] { return (shown = cellText(name)) == text; }))
+            << shown.value_or("(empty)") << "\n"
+            << result.output;
+    }
 }
 
 } // namespace
