@@ -26,8 +26,10 @@ constexpr int kWalkStepElements = 256;
 // How long one call may go on examining elements: the worker serves the other callers' requests between
 // two calls, and a walk of a window's whole tree (its password fields, read again as its focus moves)
 // must not hold a lookup's every request for the time of hundreds of elements. A lookup asks one request
-// after the other, each in a call of its own.
+// after the other, each in a call of its own. Yet every call examines a few dozen elements however slow
+// they are, so that a walk never pays a hand-over for each element (a loaded machine makes those slow).
 constexpr std::chrono::milliseconds kWalkStepTime{10};
+constexpr int kWalkStepLeast = 32;
 
 [[nodiscard]] const ATSPIElement& walkedElement(const AXElement& element) {
     return static_cast<const ATSPIElement&>(element.data());
@@ -318,9 +320,10 @@ private:
         }
         Step step;
         const auto began = std::chrono::steady_clock::now();
-        for (int taken = 0; taken < kWalkStepElements && step.found.empty() && !walk.queue.empty() &&
-                            walk.examined < elementLimit && !ATSPIWorker::abandoned() &&
-                            std::chrono::steady_clock::now() - began < kWalkStepTime;
+        for (int taken = 0;
+             taken < kWalkStepElements && step.found.empty() && !walk.queue.empty() &&
+             walk.examined < elementLimit && !ATSPIWorker::abandoned() &&
+             (taken < kWalkStepLeast || std::chrono::steady_clock::now() - began < kWalkStepTime);
              ++taken) {
             if (!walk.queue.front().askedAhead)
                 askAhead(walk.queue, depthLimit, reads.skipsManagedDescendants);
