@@ -213,12 +213,15 @@ struct ShowCase {
     std::string page;
     std::string controlRole;
     bool showFirst = false;
+    /// The recording is replayed in a moved window. Not when the field is first clicked shown: the browser
+    /// names the switched field nothing, and a click on it cannot be found again elsewhere.
+    bool replayed = true;
 };
 
 const ShowCase kShowCases[] = {
-    {"BoxTickedAfterTheFieldWasClicked", "/box", "AXCheckBox", false},
-    {"BoxTickedBeforeTheFieldIsClicked", "/box", "AXCheckBox", true},
-    {"EyeButtonBesideTheField", "/eye", "AXButton", false},
+    {"BoxTickedAfterTheFieldWasClicked", "/box", "AXCheckBox", false, true},
+    {"BoxTickedBeforeTheFieldIsClicked", "/box", "AXCheckBox", true, false},
+    {"EyeButtonBesideTheField", "/eye", "AXButton", false, true},
 };
 
 // Only the name in a failure's message.
@@ -337,6 +340,7 @@ TEST_P(WebFormPasswordX11Test, ThePasswordShownWhileTypedStaysOutOfTheRecording)
     const std::string saved = folder / "sign-in.vantrel.json";
     Workflow("Sign in", steps).save(saved);
     testsupport::expectNoPieceOf(testsupport::readBytes(saved), kPassword);
+    if (!showCase.replayed) return;
 
     // A fresh browser whose window stands elsewhere: the recorded points would miss the form.
     Browser browser(folder / "replayed", site.url(showCase.page), 760);
