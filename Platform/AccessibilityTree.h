@@ -150,6 +150,10 @@ struct FocusAnswer {
     /// The element named by `identity` was a terminal, as the application answered: what is typed there
     /// is shown only if its program echoes it.
     bool terminal = false;
+    /// The element named by `identity` was a web page's document, as the application answered. It takes
+    /// no typing of its own: the page hands keys to the element it focused, and a browser that runs its
+    /// pages in processes of their own announces that focus only after it answered for the input.
+    bool page = false;
     bool operator==(const FocusAnswer&) const = default;
 };
 

@@ -163,6 +163,8 @@ bool Recorder::start() {
         m_unreadWindows.clear();
         m_metWindows.clear();
         m_readWindows.clear();
+        m_pages.clear();
+        m_askAgain = false;
         m_movesSeen = 0;
         m_readingWindow = false;
         m_terminal.reset();
@@ -565,6 +567,20 @@ Recorder::KeyField Recorder::keyField(const Arrival& key, const std::stop_token&
     const bool activated = !key.focus.identity && after->mark.identity &&
                            after->mark.announcements == key.focus.announcements + 1;
     if (!sameFocus && !activated) return fieldOpenedByKey(key, after, lock, stop);
+    if (after->page) {
+        // A page's document takes no typing: the key went to an element the page focused, which a browser
+        // running its pages in processes of their own announces only after it answered for the key (a
+        // click into a field and the first keys typed there). That element decides the key, as one the
+        // key passed the focus to; when the page names none in time, the key may have gone anywhere.
+        const std::optional<std::string> page = after->mark.identity;
+        const std::optional<std::string> window = after->window;
+        const auto moved = pageFocusAfter(after->serial, key, lock, stop);
+        if (!moved) return {Kind::secure, page, window, false, std::nullopt};
+        return fieldOpenedByKey(key,
+                                std::find_if(m_answers.cbegin(), m_answers.cend(),
+                                             [&](const Answered& answer) { return answer.serial == *moved; }),
+                                lock, stop);
+    }
     const FocusMark& focus = after->mark;
     // That answer must have read the element as an unprotected field, and none since the one heard last
     // when the key came may have read it as a password field (an answer during which another element had
@@ -626,8 +642,51 @@ Recorder::KeyField Recorder::fieldOpenedByKey(const Arrival& key, std::deque<Ans
             return {Kind::secure, opened.identity, window, false, std::nullopt};
     }
     // The element opened may live only while it is edited: the step is described by the one it opened
-    // in, which the replay finds again.
-    return {Kind::plain, opened.identity, window, false, chain[chain.size() - 2]};
+    // in, which the replay finds again. Not by a page's document, which took the key for none of its own.
+    const std::string& openedIn = chain[chain.size() - 2];
+    if (m_pages.contains(openedIn)) return {Kind::plain, opened.identity, window, false, std::nullopt};
+    return {Kind::plain, opened.identity, window, false, openedIn};
+}
+
+std::optional<std::uint64_t> Recorder::pageFocusAfter(std::uint64_t serial, const Arrival& key,
+                                                      std::unique_lock<std::mutex>& lock,
+                                                      const std::stop_token& stop) {
+    // Found by serial: the answers may change while the lock is let go.
+    std::optional<std::chrono::steady_clock::time_point> answered;
+    std::uint64_t moves = 0;
+    const auto moved = [&]() -> std::optional<std::uint64_t> {
+        for (const Answered& answer : m_answers) {
+            if (answer.serial == serial) {
+                answered = answer.at;
+                moves = answer.mark.moves;
+            } else if (answer.serial > serial && answered && answer.mark.moves != moves) {
+                return answer.serial;
+            }
+        }
+        return std::nullopt;
+    };
+    std::optional<std::uint64_t> found = moved();
+    if (!answered) return std::nullopt;
+    const auto giveUp = *answered + kFocusSettleBound;
+    while (!found && !m_hurried && m_doubtThrough < key.sequence && !stop.stop_requested() &&
+           std::chrono::steady_clock::now() < giveUp) {
+        // The focus events are heard without asking the application; what the element it names is, only
+        // an answer of the application tells.
+        lock.unlock();
+        const FocusMark heard = m_desktop.accessibility.focusMark();
+        lock.lock();
+        if (heard.moves != moves) {
+            m_askAgain = true;
+            m_settleChanged.notify_all();
+        }
+        found = moved();
+        if (found) break;
+        m_settleChanged.wait_for(lock, stop, kPointerPoll, [&] {
+            found = moved();
+            return found.has_value() || m_hurried;
+        });
+    }
+    return found;
 }
 
 bool Recorder::awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
@@ -735,7 +794,9 @@ void Recorder::settleInput(const std::stop_token& stop) {
             std::uint64_t answers = 0;
             {
                 std::unique_lock lock(m_settleMutex);
-                const auto pending = [&] { return m_sequence > m_doubtThrough && m_taken < m_displayEvents; };
+                const auto pending = [&] {
+                    return (m_sequence > m_doubtThrough && m_taken < m_displayEvents) || m_askAgain;
+                };
                 // A terminal with the focus has its line read once the application has taken in all
                 // input, and again every poll while no input comes: the reading a key finds when it
                 // comes is the line before the key, against which the key's echo is told.
@@ -791,6 +852,8 @@ void Recorder::takeAnswer(std::uint64_t taken, FocusAnswer answer) {
         m_taken = std::max<std::uint64_t>(m_taken, taken);
         if (mark.identity && answer.secure == true) m_protected.insert(*mark.identity);
         if (mark.identity && answer.secure == false) m_readPlain.insert(*mark.identity);
+        if (mark.identity && answer.page) m_pages.insert(*mark.identity);
+        m_askAgain = false;
         if (answer.window) {
             // A window met, or one whose focus moved (a page turned, a form filled in), has its password
             // fields read: those shown later by a switch are known then.
@@ -805,7 +868,7 @@ void Recorder::takeAnswer(std::uint64_t taken, FocusAnswer answer) {
             m_showingWindows.insert(*answer.window);
         m_terminal = answer.terminal ? mark.identity : std::nullopt;
         m_answers.push_back(Answered{++m_answerCount, m_taken, mark, answer.secure, std::move(answer.window),
-                                     answer.terminal});
+                                     answer.terminal, answer.page, std::chrono::steady_clock::now()});
         if (m_answers.size() > kKeptAnswers) m_answers.pop_front();
         m_lastMark = std::move(mark);
     }

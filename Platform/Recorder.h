@@ -74,6 +74,12 @@ class MainQueue;
 ///   into a secure field when it did not end within `kFocusSettleBound`;
 /// - nor does it take the place of a password field of its window, as a field that an application
 ///   made anew when it showed its text does: the same frame, or the same title.
+/// - and it is no web page's document, which takes no typing of its own: a browser that runs its pages
+///   in processes of their own passes the keys on to the element the page focused (the field clicked
+///   just before), and may announce that focus only after it answered for the keys. Such a key is the
+///   element's that the application's first answer naming another element names, within
+///   `kFocusSettleBound` of the answer that named the document, and kept only as a key that passed the
+///   focus on is (below); the step is described by that element itself. None named in time: secure.
 /// - and, in a terminal, its program showed the key's text: the terminal's line read after the key
 ///   was taken in is the line read before the key came (a reading the key found when it came, so made
 ///   before the application took it in) with the key's text added, alone or after the characters
@@ -262,6 +268,10 @@ private:
         std::optional<std::string> window;
         /// The focused element was a terminal, as the answer itself said.
         bool terminal = false;
+        /// The focused element was a web page's document, as the answer itself said.
+        bool page = false;
+        /// When it came.
+        std::chrono::steady_clock::time_point at;
     };
     /// What the rule made of a key's field (see the class comment), and the field's focus name.
     struct KeyField {
@@ -320,6 +330,13 @@ private:
     /// `m_settleMutex` held; lets it go while the desktop is asked for the elements that gained it.
     [[nodiscard]] KeyField fieldOpenedByKey(const Arrival& key, std::deque<Answered>::const_iterator after,
                                             std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
+    /// The first answer after the one with the serial that names an element other than the page's
+    /// document it named; waits for it as long as `kFocusSettleBound` from that answer, and has the
+    /// application asked again once the desktop hears of a move. None when no such answer came in time.
+    /// Called with `lock` on `m_settleMutex` held; lets it go while it waits.
+    [[nodiscard]] std::optional<std::uint64_t> pageFocusAfter(std::uint64_t serial, const Arrival& key,
+                                                              std::unique_lock<std::mutex>& lock,
+                                                              const std::stop_token& stop);
     /// Waits until the window's password fields were read once; false when they were not in time.
     [[nodiscard]] bool awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
                                            const std::stop_token& stop);
@@ -435,6 +452,11 @@ private:
     std::set<std::string, std::less<>> m_protected;
     // Guarded by m_settleMutex: the elements an answer read as unprotected fields, by their focus names.
     std::set<std::string, std::less<>> m_readPlain;
+    // Guarded by m_settleMutex: the elements an answer read as a web page's document, by their focus names.
+    std::set<std::string, std::less<>> m_pages;
+    // Guarded by m_settleMutex: a key typed while a page's document had the focus waits for the element
+    // the page focused, which the desktop has heard of: the application is to be asked once more.
+    bool m_askAgain = false;
     // Guarded by m_settleMutex: the windows in which a password field was read shown: its switch may
     // show the window's other password fields too, before they were ever read hidden.
     std::set<std::string, std::less<>> m_showingWindows;

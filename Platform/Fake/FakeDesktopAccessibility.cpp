@@ -119,6 +119,9 @@ FocusAnswer FakeDesktop::answeredFocusIdentity() {
     const auto* text = subrole ? std::get_if<std::string>(&*subrole) : nullptr;
     answer.secure = text != nullptr && *text == kAXSecureTextFieldSubrole;
     answer.terminal = text != nullptr && *text == kAXTerminalSubrole;
+    const auto role = active->m_focused->current(kAXRole);
+    const auto* roleName = role ? std::get_if<std::string>(&*role) : nullptr;
+    answer.page = roleName != nullptr && *roleName == "AXWebArea";
     // Its window: its ancestor just below the application's element.
     const FakeElement* window = active->m_focused;
     while (window->parent() != nullptr && window->parent()->parent() != nullptr)

@@ -579,11 +579,13 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
         // is the focused element's at the answer when the element asked is the one named after it.
         FocusMark mark = focusMark();
         bool terminal = false;
+        bool page = false;
         if (answer.focusedRole && mark.identity && mark.identity->ends_with(" " + answer.asked)) {
             secure = *answer.focusedRole == ATSPI_ROLE_PASSWORD_TEXT;
             terminal = *answer.focusedRole == ATSPI_ROLE_TERMINAL;
+            page = *answer.focusedRole == ATSPI_ROLE_DOCUMENT_WEB;
         }
-        return {true, std::move(mark), secure, std::to_string(*active), terminal};
+        return {true, std::move(mark), secure, std::to_string(*active), terminal, page};
     }
     // On the accessibility thread, libatspi passes on the events it received before later work. Its
     // cached roles cannot tell what the focused element is at the answer, so this answer says nothing

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 namespace vantrel::platformtest {
@@ -640,6 +641,64 @@ INSTANTIATE_TEST_SUITE_P(Chains, OpenedEditorTest, testing::ValuesIn(kOpenedEdit
                          [](const testing::TestParamInfo<OpenedEditorCase>& info) {
                              return info.param.name;
                          });
+
+// A browser runs its pages in processes of their own: a click into a page's field moves the page's focus
+// there at once, but the browser may announce it only after it answered for the keys typed next, which
+// its answers describe as typed into the page's document. The document takes no typing: the keys are the
+// element the page names next, kept as one step aimed at it when it is an unprotected field, secure when
+// it is a password field or when the page names none.
+struct PageFocusCase {
+    std::string name;
+    bool announced;     // the page names the field it focused
+    bool passwordField; // that field is a password field
+    bool kept;
+};
+
+const PageFocusCase kPageFocusCases[] = {
+    {"PlainField", true, false, true},
+    {"PasswordField", true, true, false},
+    {"NoneNamed", false, false, false},
+};
+
+// Only the name in a failure's message.
+void PrintTo(const PageFocusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PageFocusTest : public RecorderTest, public testing::WithParamInterface<PageFocusCase> {};
+
+TEST_P(PageFocusTest, KeysTypedBeforeAPageNamedItsFocusedFieldAreThatFields) {
+    const PageFocusCase& c = GetParam();
+    FakeElement& page = document.addChild("AXWebArea").title("Sign in").frame(Rect{0, 300, 600, 200});
+    FakeElement& field = page.addChild("AXTextField").title("Login").frame(Rect{100, 320, 200, 30});
+    if (c.passwordField) field.subrole("AXSecureTextField");
+    ASSERT_TRUE(recorder->start());
+    fake.focus(page);
+    user(userClick({200, 335}));
+    fake.userInput(userKey(11, "b"));
+    fake.userInput(userKey(8, "c"));
+    if (c.announced) fake.focus(field);
+    const auto steps = recorder->stop();
+    const auto texts = stepTexts(steps);
+    ASSERT_EQ(steps.size(), 2u) << testing::PrintToString(texts);
+    const Activity& typed = steps.back();
+    if (!c.kept) {
+        EXPECT_EQ(typed.name(), kSecureTypeName) << testing::PrintToString(texts);
+        EXPECT_FALSE(typed.enabled());
+        for (const std::string& text : texts)
+            EXPECT_EQ(text.find("\u201Cb"), std::string::npos) << testing::PrintToString(texts);
+        return;
+    }
+    EXPECT_EQ(typed.name(), "Type \u201Cbc\u201D") << testing::PrintToString(texts);
+    EXPECT_TRUE(typed.enabled());
+    const auto aimed = ElementSnapshot::from(typed);
+    ASSERT_TRUE(aimed) << testing::PrintToString(texts);
+    EXPECT_EQ(aimed->role, "AXTextField");
+    EXPECT_EQ(aimed->title, "Login");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, PageFocusTest, testing::ValuesIn(kPageFocusCases),
+                         [](const testing::TestParamInfo<PageFocusCase>& info) { return info.param.name; });
 
 // What a field is, is read in the application's answers for each key, never remembered: a field made a
 // password field in place (a Return, a "show password" switch turned off) keeps what is typed next, and

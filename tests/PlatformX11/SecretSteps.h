@@ -22,6 +22,15 @@ inline void user(const QStringList& arguments) {
     ASSERT_TRUE(xdotool(arguments)) << arguments.join(' ').toStdString();
 }
 
+/// Checks, going on after a failure, that the text holds no piece of the secret: no two of its characters
+/// in a row.
+inline void expectNoPieceOf(std::string_view text, std::string_view secret) {
+    for (std::size_t start = 0; start + 2 <= secret.size(); ++start) {
+        const std::string_view piece = secret.substr(start, 2);
+        EXPECT_EQ(text.find(piece), std::string_view::npos) << piece << " in " << text;
+    }
+}
+
 /// Checks, going on after a failure, that no step holds a piece of the secret: no two of its characters
 /// in a row anywhere in a step (its text, its name, any property), and no character of it in a step's
 /// typed text; and that each step typed securely is named so and disabled. Whether there is one.
@@ -30,12 +39,7 @@ inline bool expectSecretKeptOut(const std::vector<Activity>& steps, std::string_
     bool secure = false;
     for (std::size_t at = 0; at < steps.size(); ++at) {
         const Activity& step = steps[at];
-        for (std::size_t length = 2; length <= secret.size(); ++length) {
-            for (std::size_t start = 0; start + length <= secret.size(); ++start) {
-                const std::string piece(secret.substr(start, length));
-                EXPECT_EQ(texts[at].find(piece), std::string::npos) << piece << " in " << texts[at];
-            }
-        }
+        expectNoPieceOf(texts[at], secret);
         if (const JSONValue* text = step.property("text"); text != nullptr && text->asString() != nullptr) {
             EXPECT_EQ(text->asString()->find_first_of(secret), std::string::npos) << texts[at];
         }

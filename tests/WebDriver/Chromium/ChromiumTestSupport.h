@@ -3,6 +3,7 @@
 // left (header only).
 #pragma once
 
+#include "TestSupport/PageServer.h"
 #include "VantrelCore/WebDriver/WebDriverSession.h"
 
 #include "WebDriver/WebDriverTestSupport.h"
@@ -65,32 +66,7 @@ inline std::vector<std::string> ownProcesses() {
     return found;
 }
 
-/// Serves pages on 127.0.0.1 with the routes the test sets up.
-class PageServer {
-public:
-    explicit PageServer(const std::function<void(httplib::Server&)>& routes) {
-        routes(m_server);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(1ms);
-    }
-    ~PageServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    PageServer(const PageServer&) = delete;
-    PageServer& operator=(const PageServer&) = delete;
-
-    [[nodiscard]] std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
-    }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
+using testsupport::PageServer;
 
 /// Stops the test's waits after a bound, so that no test can hang on the browser.
 class Watchdog {
