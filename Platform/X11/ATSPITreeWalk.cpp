@@ -26,10 +26,8 @@ constexpr int kWalkStepElements = 256;
 // How long one call may go on examining elements: the worker serves the other callers' requests between
 // two calls, and a walk of a window's whole tree (its password fields, read again as its focus moves)
 // must not hold a lookup's every request for the time of hundreds of elements. A lookup asks one request
-// after the other, each in a call of its own. Yet every call examines a few dozen elements however slow
-// they are, so that a walk never pays a hand-over for each element (a loaded machine makes those slow).
+// after the other, each in a call of its own.
 constexpr std::chrono::milliseconds kWalkStepTime{10};
-constexpr int kWalkStepLeast = 32;
 
 [[nodiscard]] const ATSPIElement& walkedElement(const AXElement& element) {
     return static_cast<const ATSPIElement&>(element.data());
@@ -38,6 +36,10 @@ constexpr int kWalkStepLeast = 32;
 // Elements whose role and children are asked for at once, ahead of their turn: the application answers
 // the requests one after the other, and the walk waits for it once rather than once per request.
 constexpr int kWalkAskedAhead = 64;
+// Elements every call examines however slow they are: those asked ahead at once, whose answers the walk
+// waited for together, so that a walk never pays a hand-over for each element (a loaded machine makes
+// those slow).
+constexpr int kWalkStepLeast = kWalkAskedAhead;
 // Children asked in one request (`GetChildren`) at most; more are read one request each (a few in
 // flight at once), up to the limit of children read.
 constexpr int kWalkChildrenAtOnce = 500;
