@@ -6,9 +6,8 @@
 // every struct of a string and an object path anywhere in its body.
 #include "Platform/X11/MalformedReferenceFilter.h"
 
+#include "BusMessage.h"
 #include "FuzzCheck.h"
-#include <dbus/dbus.h>
-#include <gio/gio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,17 +51,14 @@ void walk(GVariant* value, bool evenForNone, Stated& stated) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 1 << 16) return 0;
-    DBusMessage* message =
-        dbus_message_demarshal(reinterpret_cast<const char*>(data), static_cast<int>(size), nullptr);
-    if (message == nullptr) return 0;
+    const fuzz::LibdbusMessage byLibdbus = fuzz::readByLibdbus(data, size);
+    if (!byLibdbus) return 0;
+    DBusMessage* message = byLibdbus.get();
     const bool dropped = carriesMalformedReference(message);
-    dbus_message_unref(message);
 
-    GDBusMessage* independent =
-        g_dbus_message_new_from_blob(const_cast<guchar*>(data), size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr);
-    // GDBus and libdbus refuse different malformed messages; only one that both read is compared.
-    if (independent == nullptr) return 0;
+    const fuzz::GDBusMessageHeld byGDBus = fuzz::readByGDBus(data, size);
+    if (!byGDBus) return 0;
+    GDBusMessage* independent = byGDBus.get();
     const std::string_view interface =
         g_dbus_message_get_interface(independent) != nullptr ? g_dbus_message_get_interface(independent) : "";
     const std::string_view member =
@@ -75,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Stated stated;
     if (read && g_dbus_message_get_body(independent) != nullptr)
         walk(g_dbus_message_get_body(independent), removal, stated);
-    g_object_unref(independent);
     fuzz::check(dropped || !stated.refusedByLibdbus,
                 "a signal naming an object libdbus refuses let through to libatspi", "dropped", stated.first);
     fuzz::check(!dropped || stated.refusedByTheBus, "a signal naming only well-formed objects dropped",

@@ -8,9 +8,8 @@
 // check of paths and the D-Bus rules for bus names written out here.
 #include "Platform/X11/ObjectReference.h"
 
+#include "BusMessage.h"
 #include "FuzzCheck.h"
-#include <dbus/dbus.h>
-#include <gio/gio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -116,10 +115,9 @@ std::string shown(const References& references) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 1 << 16) return 0;
-    DBusMessage* message =
-        dbus_message_demarshal(reinterpret_cast<const char*>(data), static_cast<int>(size), nullptr);
-    if (message == nullptr) return 0;
+    const fuzz::LibdbusMessage byLibdbus = fuzz::readByLibdbus(data, size);
+    if (!byLibdbus) return 0;
+    DBusMessage* message = byLibdbus.get();
     const References read = readAll(message);
     for (const auto& reference : read) {
         if (!reference) continue;
@@ -130,14 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     reference->busName + " " + reference->path);
         dbus_message_unref(request);
     }
-    dbus_message_unref(message);
 
-    GDBusMessage* independent =
-        g_dbus_message_new_from_blob(const_cast<guchar*>(data), size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr);
-    // GDBus and libdbus refuse different malformed messages; only one that both read is compared.
-    if (independent == nullptr) return 0;
+    const fuzz::GDBusMessageHeld byGDBus = fuzz::readByGDBus(data, size);
+    if (!byGDBus) return 0;
+    GDBusMessage* independent = byGDBus.get();
     const References expected = statedAll(g_dbus_message_get_body(independent));
-    g_object_unref(independent);
     fuzz::check(read == expected, "the objects read are those the message states", shown(expected),
                 shown(read));
     return 0;

@@ -6,9 +6,8 @@
 // the same bytes, its body as GVariant gives it.
 #include "Platform/X11/StateAnswer.h"
 
+#include "BusMessage.h"
 #include "FuzzCheck.h"
-#include <dbus/dbus.h>
-#include <gio/gio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,21 +30,18 @@ std::string shown(const std::optional<bool>& read) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 1 << 16) return 0;
-    DBusMessage* message =
-        dbus_message_demarshal(reinterpret_cast<const char*>(data), static_cast<int>(size), nullptr);
-    if (message == nullptr) return 0;
+    const fuzz::LibdbusMessage byLibdbus = fuzz::readByLibdbus(data, size);
+    if (!byLibdbus) return 0;
+    DBusMessage* message = byLibdbus.get();
     std::vector<std::optional<bool>> read;
     for (const int state : kStates)
         read.push_back(stateAnswered(message, state));
     fuzz::check(!stateAnswered(message, -1), "a negative state is read", "nothing",
                 shown(stateAnswered(message, -1)));
-    dbus_message_unref(message);
 
-    GDBusMessage* independent =
-        g_dbus_message_new_from_blob(const_cast<guchar*>(data), size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr);
-    // GDBus and libdbus refuse different malformed messages; only one that both read is compared.
-    if (independent == nullptr) return 0;
+    const fuzz::GDBusMessageHeld byGDBus = fuzz::readByGDBus(data, size);
+    if (!byGDBus) return 0;
+    GDBusMessage* independent = byGDBus.get();
     std::optional<std::vector<guint32>> words;
     GVariant* body = g_dbus_message_get_body(independent);
     if (g_dbus_message_get_message_type(independent) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN &&
@@ -57,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         words.emplace(stated, stated + count);
         g_variant_unref(array);
     }
-    g_object_unref(independent);
     for (std::size_t i = 0; i < std::size(kStates); ++i) {
         const int state = kStates[i];
         std::optional<bool> expected;
