@@ -95,6 +95,19 @@ constexpr std::size_t kKnownFields = 16;
                         [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F; });
 }
 
+// Text made only of the characters a program shows in place of each key it reads without echo ("*", "•",
+// "●"): shown, it cannot be told from a masked echo.
+[[nodiscard]] bool onlyMaskCharacters(std::string_view text) {
+    constexpr std::string_view kMasks[] = {"*", "\u2022", "\u25CF"};
+    while (!text.empty()) {
+        const auto mask = std::find_if(std::begin(kMasks), std::end(kMasks),
+                                       [&](std::string_view one) { return text.starts_with(one); });
+        if (mask == std::end(kMasks)) return false;
+        text.remove_prefix(mask->size());
+    }
+    return true;
+}
+
 // A menu's item, or an item that opens a menu of its own (GTK gives those a menu's role).
 [[nodiscard]] bool isMenuItem(const std::optional<ElementSnapshot>& element) {
     return element && (element->role == "AXMenuItem" || element->role == "AXMenu");
@@ -903,7 +916,11 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
         return false;
     }
     const std::optional<TerminalReading>& before = key.lineBefore;
-    if (!before || before->identity != identity || !before->line) {
+    // A program that reads a password shows a mask character for every key, the same whatever the key
+    // was: a mask character typed there would seem shown. It is shown only on a line whose program showed
+    // an earlier key of it as itself, a character no program masks with.
+    const bool maskInDoubt = onlyMaskCharacters(characters) && onlyMaskCharacters(line.shown);
+    if (!before || before->identity != identity || !before->line || maskInDoubt) {
         line.hidden = true;
         return false;
     }

@@ -88,7 +88,9 @@ class MainQueue;
 ///   of the line). A program that does not echo what is typed (a
 ///   password prompt) leaves the line as it was; one that redraws the line or writes anything else
 ///   meanwhile leaves it otherwise. Once a key of a line is not shown, the rest of the line until a
-///   Return counts as unshown too.
+///   Return counts as unshown too. A mask character ("*") a key typed counts as shown only on a line
+///   where an earlier key was shown as itself, other than a mask: a program that reads a password may
+///   show one for every key, whatever it was.
 /// One more key is kept: one after which other elements gained the focus before that answer, as an
 /// application passes it on while it opens an editor for the key (a sheet's table to the cell, the cell
 /// to its text; `fieldOpenedByKey`). The key went into one of them, so each must be proven: the element

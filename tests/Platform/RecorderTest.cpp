@@ -957,6 +957,50 @@ TEST_F(TerminalTest, ALineShownAfterAHiddenOneIsKept) {
         EXPECT_EQ(shown.find_first_of("QZJ"), std::string::npos) << shown;
 }
 
+// A program that reads a password may show a "*" for every key: a "*" typed there seems shown. It is kept
+// only on a line that showed an earlier key as itself, as a shell's command line with a pattern does.
+TEST_F(TerminalTest, AMaskCharacterIsShownOnlyAfterAKeyShownAsItself) {
+    using std::chrono::milliseconds;
+    const auto masked = [](const std::string& text, const std::string&) { return text + "*"; };
+    struct Case {
+        const char* name;
+        std::string prompt;
+        std::string keys;
+        std::function<std::string(const std::string&, const std::string&)> respond;
+        std::optional<std::string> kept;
+    };
+    const Case cases[] = {
+        {"a password beginning with the mask, masked", "Password: ", "*QZ", masked, std::nullopt},
+        {"a password of masks only, masked", "Password: ", "**", masked, std::nullopt},
+        {"a password with the mask in its middle, masked", "Password: ", "Q*Z", masked, std::nullopt},
+        {"a command line with a pattern, echoed", "bash$ ", "ls *", echoed, "ls *"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.set(kAXValue, "$ ./ask\n" + c.prompt);
+        fake.focus(terminal);
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        ASSERT_TRUE(recorder->start());
+        user(userClick({300, 400}));
+        std::uint16_t keyCode = 11;
+        for (const char character : c.keys)
+            typeInto(keyCode++, std::string(1, character), milliseconds(1), c.respond);
+        const auto steps = recorder->stop();
+        const auto texts = stepTexts(steps);
+        ASSERT_EQ(steps.size(), 2U) << testing::PrintToString(texts);
+        const JSONValue* text = steps.back().property("text");
+        if (c.kept) {
+            ASSERT_TRUE(text && text->asString()) << testing::PrintToString(texts);
+            EXPECT_EQ(*text->asString(), *c.kept);
+            EXPECT_TRUE(steps.back().enabled());
+            continue;
+        }
+        EXPECT_EQ(steps.back().name(), kSecureTypeName) << testing::PrintToString(texts);
+        for (const std::string& shown : texts)
+            EXPECT_EQ(shown.find_first_of("*QZ"), std::string::npos) << shown;
+    }
+}
+
 // An application that stops answering cannot hold the window when the recording stops: what is still
 // in doubt then is taken without asking, its keys as secure typing.
 TEST_F(BusyApplicationTest, StoppingDoesNotWaitForAnApplicationThatStoppedAnswering) {
