@@ -868,6 +868,41 @@ protected:
         user(userKey(keyCode, characters));
     }
 
+    // A fresh recording of `keys` typed at `prompt`, one key after the other, each answered as `respond`
+    // makes the line after `echo`.
+    std::vector<Activity>
+    typeAtPrompt(const std::string& prompt, const std::string& keys, std::optional<Clock::Duration> echo,
+                 const std::function<std::string(const std::string&, const std::string&)>& respond) {
+        terminal.set(kAXValue, "$ ./ask\n" + prompt);
+        fake.focus(terminal);
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        EXPECT_TRUE(recorder->start());
+        user(userClick({300, 400}));
+        std::uint16_t keyCode = 11;
+        for (const char character : keys)
+            typeInto(keyCode++, std::string(1, character), echo, respond);
+        return recorder->stop();
+    }
+
+    // The click and one typing step: `kept` as its text, or a disabled secure step when none, with none of
+    // the characters typed in any step.
+    static void expectTyping(const std::vector<Activity>& steps, const std::optional<std::string>& kept,
+                             const std::string& typed) {
+        const auto texts = stepTexts(steps);
+        ASSERT_EQ(steps.size(), 2U) << testing::PrintToString(texts);
+        if (kept) {
+            const JSONValue* text = steps.back().property("text");
+            ASSERT_TRUE(text && text->asString()) << testing::PrintToString(texts);
+            EXPECT_EQ(*text->asString(), *kept);
+            EXPECT_TRUE(steps.back().enabled());
+            return;
+        }
+        EXPECT_EQ(steps.back().name(), kSecureTypeName) << testing::PrintToString(texts);
+        EXPECT_FALSE(steps.back().enabled());
+        for (const std::string& shown : texts)
+            EXPECT_EQ(shown.find_first_of(typed), std::string::npos) << shown;
+    }
+
     FakeElement& terminal;
 };
 
@@ -899,28 +934,8 @@ TEST_F(TerminalTest, AKeysTextIsKeptOnlyWhenTheTerminalShowsItAdded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        terminal.set(kAXValue, "$ read -s\n" + c.prompt);
-        fake.focus(terminal);
-        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
-        ASSERT_TRUE(recorder->start());
-        user(userClick({300, 400}));
-        std::uint16_t keyCode = 11;
-        for (const char character : std::string("QZJ"))
-            typeInto(keyCode++, std::string(1, character), c.echo, c.respond);
-        const auto steps = recorder->stop();
-        const auto texts = stepTexts(steps);
-        ASSERT_EQ(steps.size(), 2U) << testing::PrintToString(texts);
-        const JSONValue* text = steps.back().property("text");
-        if (c.shown) {
-            ASSERT_TRUE(text && text->asString()) << testing::PrintToString(texts);
-            EXPECT_EQ(*text->asString(), "QZJ");
-            EXPECT_TRUE(steps.back().enabled());
-            continue;
-        }
-        EXPECT_EQ(steps.back().name(), kSecureTypeName) << testing::PrintToString(texts);
-        EXPECT_FALSE(steps.back().enabled());
-        for (const std::string& shown : texts)
-            EXPECT_EQ(shown.find_first_of("QZJ"), std::string::npos) << shown;
+        expectTyping(typeAtPrompt(c.prompt, "QZJ", c.echo, c.respond),
+                     c.shown ? std::optional<std::string>("QZJ") : std::nullopt, "QZJ");
     }
 }
 
@@ -977,27 +992,7 @@ TEST_F(TerminalTest, AMaskCharacterIsShownOnlyAfterAKeyShownAsItself) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        terminal.set(kAXValue, "$ ./ask\n" + c.prompt);
-        fake.focus(terminal);
-        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
-        ASSERT_TRUE(recorder->start());
-        user(userClick({300, 400}));
-        std::uint16_t keyCode = 11;
-        for (const char character : c.keys)
-            typeInto(keyCode++, std::string(1, character), milliseconds(1), c.respond);
-        const auto steps = recorder->stop();
-        const auto texts = stepTexts(steps);
-        ASSERT_EQ(steps.size(), 2U) << testing::PrintToString(texts);
-        const JSONValue* text = steps.back().property("text");
-        if (c.kept) {
-            ASSERT_TRUE(text && text->asString()) << testing::PrintToString(texts);
-            EXPECT_EQ(*text->asString(), *c.kept);
-            EXPECT_TRUE(steps.back().enabled());
-            continue;
-        }
-        EXPECT_EQ(steps.back().name(), kSecureTypeName) << testing::PrintToString(texts);
-        for (const std::string& shown : texts)
-            EXPECT_EQ(shown.find_first_of("*QZ"), std::string::npos) << shown;
+        expectTyping(typeAtPrompt(c.prompt, c.keys, milliseconds(1), c.respond), c.kept, c.keys);
     }
 }
 
