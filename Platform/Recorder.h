@@ -249,6 +249,8 @@ private:
         /// Presses: the process of the open menu (a window the window manager does not manage) under
         /// the press, as the window system told when it came.
         std::optional<std::int32_t> popup;
+        /// Presses: the window on top under the press, as the window system told when it came.
+        std::optional<WindowAtPoint> window;
         /// Presses: the focus had moved to another element since the press before.
         bool focusMovedSincePress = false;
         /// Keys: the latest reading of the focused terminal's line when it came, made before the key
@@ -303,11 +305,16 @@ private:
     /// Looks up the element under a press that found no lookup of its point made since the input before
     /// it, when one was asked for.
     void lookUpPressed(const std::stop_token& stop);
-    /// The element at the point, given up after `kHoverBound`, at the stop or once `dropped`; an open
-    /// menu there is looked through without `menus`.
-    [[nodiscard]] std::optional<ElementSnapshot> hoverElement(Point at, const std::stop_token& stop,
-                                                              const std::stop_token& dropped = {},
-                                                              bool menus = true);
+    /// The element at the point, given up after `kHoverBound`, at the stop or once `dropped`: of a
+    /// press, with the window on top under it when it came (`pressedElement`), else whatever is there.
+    [[nodiscard]] std::optional<ElementSnapshot>
+    hoverElement(Point at, const std::stop_token& stop, const std::stop_token& dropped = {},
+                 const std::optional<WindowAtPoint>* pressed = nullptr);
+    /// The element under a press now, in the window that lay on top under it when it came, whatever has
+    /// come over the point since (a window or a menu the press opened); with no window known, an open
+    /// menu there now is looked through.
+    [[nodiscard]] std::optional<ElementSnapshot>
+    pressedElement(Point at, const std::optional<WindowAtPoint>& window) const;
     /// A press with its element: the one looked up before it, else the one there now; nothing for a
     /// press on the program's own windows.
     [[nodiscard]] std::optional<RawInput> pressInput(const Arrival& arrival, const std::stop_token& stop);
@@ -410,9 +417,8 @@ private:
         std::promise<std::optional<ElementSnapshot>> found;
         /// Given up by the next press, which goes first; this one is then looked up in its turn.
         std::stop_token dropped;
-        /// An open menu lay under the press when it came; else one there by the lookup is what the
-        /// press opened, and is looked through.
-        bool overMenu = false;
+        /// The window on top under the press when it came (`Arrival::window`).
+        std::optional<WindowAtPoint> window;
     };
     std::mutex m_hoverMutex;
     std::optional<Hover> m_hover;             // guarded by m_hoverMutex
