@@ -131,7 +131,12 @@ class MainQueue;
 /// other press has the element under it looked up at once by the same thread, as it is at the press,
 /// never behind the lookups of earlier input, which would find what the press did, nor behind a lookup of
 /// that thread still under way (of the resting pointer, or of an earlier press, then looked up in its
-/// turn), which a slow application can make last past the moment an open menu closes on the release. What an
+/// turn), which a slow application can make last past the moment an open menu closes on the release. Even
+/// so the lookup comes after the press: it searches the window that lay on top under the press, as the
+/// listening thread asked the window system when the press came, whatever has come over the point since
+/// (a button that opens a window over itself, a dialog, has it shown by then); an open menu that lay
+/// under the press is searched for its item there, and a window gone by the lookup leaves the press
+/// without an element. What an
 /// application changes by itself under the resting pointer (a list refilled, a popup opened) is looked up
 /// again once its drawing there rests; what input changed is left to the press, so that those lookups never
 /// hold up the lookups of the keys typed meanwhile. Drawing is the sign, not the accessibility tree's events:
