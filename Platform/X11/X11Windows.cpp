@@ -145,7 +145,7 @@ std::unique_ptr<X11Windows> X11Windows::connect() {
 struct X11Windows::ClientRequests {
     struct Pending {
         xcb_get_property_cookie_t name, legacyName, wmClass, type, state, wmState, extents, shadow;
-        // `ProcessRequests`, whose type is this file's own.
+        // What `askProcess` sent, kept field by field: a member's type may not hold this file's own types.
         xcb_get_property_cookie_t pid, machine;
         std::optional<xcb_res_query_client_ids_cookie_t> clientIds;
         xcb_get_geometry_cookie_t geometry;
