@@ -167,6 +167,18 @@ std::optional<ElementSnapshot> AXInspector::snapshot(Point at, bool menus) const
     return snapshot(*found);
 }
 
+std::optional<ElementSnapshot> AXInspector::snapshot(Point at, const WindowAtPoint& window) const {
+    if (window.isPopup) return snapshot(at);
+    const std::int32_t own = m_workspace->ownProcessId();
+    ElementSnapshot ownWindow;
+    ownWindow.pid = own;
+    if (window.pid == own) return ownWindow;
+    const auto found = m_accessibility->elementAt(at, false, window.window);
+    if (!found) return std::nullopt;
+    if (pid(*found) == own) return ownWindow;
+    return snapshot(*found);
+}
+
 ElementSnapshot AXInspector::snapshot(const AXElement& element) const {
     return describe(element).snapshot;
 }

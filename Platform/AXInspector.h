@@ -99,6 +99,11 @@ public:
     /// program's own windows: a snapshot holding only the program's process id, made without asking.
     /// Without `menus`, an open menu over the point is looked through (`AccessibilityTree::elementAt`).
     [[nodiscard]] std::optional<ElementSnapshot> snapshot(Point at, bool menus = true) const;
+    /// The snapshot of the element at the screen point in the window that lay on top there when
+    /// `Workspace::windowAt` was asked, whatever lies over the point now; absent when there is none or
+    /// that window is gone. In an open menu's window: its item there, as `snapshot(at)` finds it. In
+    /// one of the program's own windows: the snapshot holding only its process id.
+    [[nodiscard]] std::optional<ElementSnapshot> snapshot(Point at, const WindowAtPoint& window) const;
     /// What is known of a live element now.
     [[nodiscard]] ElementSnapshot snapshot(const AXElement& element) const;
     /// The snapshot of the element with the keyboard focus; absent when there is none or while the

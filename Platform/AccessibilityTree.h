@@ -244,8 +244,12 @@ public:
     /// there is none or the application under the point did not answer. Without `menus`, an open menu
     /// (a window the window manager does not manage) over the point is looked through: a press's lookup
     /// made after the press, on a point no menu covered when it came, must not find the menu the press
-    /// itself opened there.
-    [[nodiscard]] virtual std::optional<AXElement> elementAt(Point point, bool menus = true) = 0;
+    /// itself opened there. With a `window` (`WindowAtPoint::window` of a managed window), the element is
+    /// that window's at the point, whatever lies over it now: a press's lookup made after the press must
+    /// not find the window the press opened over the point. Absent then when that window is gone, hidden
+    /// or no longer holds the point.
+    [[nodiscard]] virtual std::optional<AXElement>
+    elementAt(Point point, bool menus = true, const std::optional<std::string>& window = {}) = 0;
     /// The process that owns the element, known without asking the application; 0 when unknown.
     [[nodiscard]] virtual std::int32_t processId(const AXElement& element) = 0;
     /// A name of the element with the keyboard focus that stays the same for as long as the focus stays

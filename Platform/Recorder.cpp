@@ -342,10 +342,12 @@ void Recorder::handle(const ObservedInput& input) {
     // Any input may change what is under the pointer: a key may open a menu there, a turn of the wheel
     // scrolls a list under it.
     const std::uint64_t inputsBefore = m_inputs++;
-    // Asked of the window system at once: the menu may close as the button comes up.
-    const std::optional<std::int32_t> popup = input.kind == ObservedInput::Kind::mouseDown
-                                                  ? m_desktop.workspace.popupProcessAt(input.location)
-                                                  : std::nullopt;
+    // Asked of the window system at once: the menu may close as the button comes up, and the button may
+    // open a window over the point before the press is looked up.
+    const std::optional<WindowAtPoint> window = input.kind == ObservedInput::Kind::mouseDown
+                                                    ? m_desktop.workspace.windowAt(input.location)
+                                                    : std::nullopt;
+    const std::optional<std::int32_t> popup = window && window->isPopup ? window->pid : std::nullopt;
     std::optional<ElementLookup> pressed;
     if (input.kind == ObservedInput::Kind::mouseDown) {
         // The element looked up while the pointer rested here, unless an input came since or anything
@@ -398,7 +400,7 @@ void Recorder::handle(const ObservedInput& input) {
         // after it, as the press's window (an open menu) closes. An earlier press is looked up in its turn.
         if (m_hover) m_hover->dropped.request_stop();
         std::stop_source dropped;
-        PressLookup request{input.location, {}, dropped.get_token(), popup.has_value()};
+        PressLookup request{input.location, {}, dropped.get_token(), window};
         ElementLookup lookup = request.found.get_future().share();
         // Counted as made before the press: the press itself may change what is there, and is left to
         // the next press, never looked up again while the pointer rests.
@@ -412,6 +414,7 @@ void Recorder::handle(const ObservedInput& input) {
     arrival.pressed = std::move(pressed);
     arrival.time = time;
     arrival.popup = popup;
+    arrival.window = window;
     if (sequence != 0) {
         arrival.sequence = sequence;
         arrival.lastAnswer = lastAnswer;
@@ -1086,7 +1089,7 @@ void Recorder::lookUpPressed(const std::stop_token& stop) {
     }
     std::optional<ElementSnapshot> element;
     try {
-        element = hoverElement(press->at, stop, press->dropped, press->overMenu);
+        element = hoverElement(press->at, stop, press->dropped, &press->window);
     } catch (...) {
         // The press is looked up in its turn.
     }
@@ -1094,7 +1097,8 @@ void Recorder::lookUpPressed(const std::stop_token& stop) {
 }
 
 std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_token& stop,
-                                                      const std::stop_token& dropped, bool menus) {
+                                                      const std::stop_token& dropped,
+                                                      const std::optional<WindowAtPoint>* pressed) {
     std::stop_source giveUp;
     const std::stop_callback forward(stop, [&giveUp] { giveUp.request_stop(); });
     const std::stop_callback drop(dropped, [&giveUp] { giveUp.request_stop(); });
@@ -1109,10 +1113,19 @@ std::optional<ElementSnapshot> Recorder::hoverElement(Point at, const std::stop_
     // Every request of the lookup ends as failed once it gives up; the search it runs ends after the
     // request in flight.
     const StopBinding binding(giveUp.get_token());
-    std::optional<ElementSnapshot> element = m_inspector.snapshot(at, menus);
+    std::optional<ElementSnapshot> element =
+        pressed != nullptr ? pressedElement(at, *pressed) : m_inspector.snapshot(at);
     // A lookup cut short may describe the element in part: only a whole one is kept.
     if (giveUp.stop_requested()) return std::nullopt;
     return element;
+}
+
+std::optional<ElementSnapshot> Recorder::pressedElement(Point at,
+                                                        const std::optional<WindowAtPoint>& window) const {
+    // An open menu under the press is looked in; one there only by the lookup is what the press opened,
+    // and is looked through, as is a window the press opened over the point.
+    if (!window) return m_inspector.snapshot(at, false);
+    return m_inspector.snapshot(at, *window);
 }
 
 std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::stop_token& stop) {
@@ -1126,8 +1139,9 @@ std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::
         }
         if (ready) element = arrival.pressed->get();
     }
-    // Nothing was found before the press (or nothing was looked up): the element there now.
-    if (!element) element = m_inspector.snapshot(input.location, arrival.popup.has_value());
+    // Nothing was found before the press (or nothing was looked up): the element there now, in the window
+    // that was pressed.
+    if (!element) element = pressedElement(input.location, arrival.window);
     if (arrival.popup && !isMenuItem(element)) {
         if (auto item = menuItemPressed(arrival)) element = std::move(item);
     }

@@ -133,7 +133,12 @@ class MainQueue;
 /// other press has the element under it looked up at once by the same thread, as it is at the press,
 /// never behind the lookups of earlier input, which would find what the press did, nor behind a lookup of
 /// that thread still under way (of the resting pointer, or of an earlier press, then looked up in its
-/// turn), which a slow application can make last past the moment an open menu closes on the release. What an
+/// turn), which a slow application can make last past the moment an open menu closes on the release. Even
+/// so the lookup comes after the press: it searches the window that lay on top under the press, as the
+/// listening thread asked the window system when the press came, whatever has come over the point since
+/// (a button that opens a window over itself, a dialog, has it shown by then); an open menu that lay
+/// under the press is searched for its item there, and a window gone by the lookup leaves the press
+/// without an element. What an
 /// application changes by itself under the resting pointer (a list refilled, a popup opened) is looked up
 /// again once its drawing there rests; what input changed is left to the press, so that those lookups never
 /// hold up the lookups of the keys typed meanwhile. Drawing is the sign, not the accessibility tree's events:
@@ -251,6 +256,8 @@ private:
         /// Presses: the process of the open menu (a window the window manager does not manage) under
         /// the press, as the window system told when it came.
         std::optional<std::int32_t> popup;
+        /// Presses: the window on top under the press, as the window system told when it came.
+        std::optional<WindowAtPoint> window;
         /// Presses: the focus had moved to another element since the press before.
         bool focusMovedSincePress = false;
         /// Keys: the latest reading of the focused terminal's line when it came, made before the key
@@ -305,11 +312,16 @@ private:
     /// Looks up the element under a press that found no lookup of its point made since the input before
     /// it, when one was asked for.
     void lookUpPressed(const std::stop_token& stop);
-    /// The element at the point, given up after `kHoverBound`, at the stop or once `dropped`; an open
-    /// menu there is looked through without `menus`.
-    [[nodiscard]] std::optional<ElementSnapshot> hoverElement(Point at, const std::stop_token& stop,
-                                                              const std::stop_token& dropped = {},
-                                                              bool menus = true);
+    /// The element at the point, given up after `kHoverBound`, at the stop or once `dropped`: of a
+    /// press, with the window on top under it when it came (`pressedElement`), else whatever is there.
+    [[nodiscard]] std::optional<ElementSnapshot>
+    hoverElement(Point at, const std::stop_token& stop, const std::stop_token& dropped = {},
+                 const std::optional<WindowAtPoint>* pressed = nullptr);
+    /// The element under a press now, in the window that lay on top under it when it came, whatever has
+    /// come over the point since (a window or a menu the press opened); with no window known, an open
+    /// menu there now is looked through.
+    [[nodiscard]] std::optional<ElementSnapshot>
+    pressedElement(Point at, const std::optional<WindowAtPoint>& window) const;
     /// A press with its element: the one looked up before it, else the one there now; nothing for a
     /// press on the program's own windows.
     [[nodiscard]] std::optional<RawInput> pressInput(const Arrival& arrival, const std::stop_token& stop);
@@ -412,9 +424,8 @@ private:
         std::promise<std::optional<ElementSnapshot>> found;
         /// Given up by the next press, which goes first; this one is then looked up in its turn.
         std::stop_token dropped;
-        /// An open menu lay under the press when it came; else one there by the lookup is what the
-        /// press opened, and is looked through.
-        bool overMenu = false;
+        /// The window on top under the press when it came (`Arrival::window`).
+        std::optional<WindowAtPoint> window;
     };
     std::mutex m_hoverMutex;
     std::optional<Hover> m_hover;             // guarded by m_hoverMutex

@@ -27,6 +27,18 @@ struct RunningApplication {
     bool operator==(const RunningApplication&) const = default;
 };
 
+/// The window on top at a screen point, as the window system told when asked.
+struct WindowAtPoint {
+    /// Its name for `AccessibilityTree::elementAt`, the same as `AccessibilityTree::focusedWindow` gives
+    /// it, for as long as it is open.
+    std::string window;
+    /// The process that owns it; absent when unknown.
+    std::optional<std::int32_t> pid;
+    /// A window the window manager does not manage (an open menu, a tooltip).
+    bool isPopup = false;
+    bool operator==(const WindowAtPoint&) const = default;
+};
+
 /// The applications running on the desktop, their activation and termination, opening applications
 /// and URLs, and which process owns a window, as the window system knows it (never through the
 /// accessibility tree, so that asking never waits for an application). Thread: any.
@@ -47,10 +59,11 @@ public:
     /// The process owning the top-level window under the screen point, an open menu's included; absent
     /// when none is there.
     [[nodiscard]] virtual std::optional<std::int32_t> processAt(Point point) = 0;
-    /// The process owning the window under the screen point when it is one the window manager does not
-    /// manage (an open menu, a tooltip); absent when a managed window or nothing is there, or when the
-    /// window system cannot tell.
-    [[nodiscard]] virtual std::optional<std::int32_t> popupProcessAt(Point point) {
+    /// The window on top at the screen point: one the window manager does not manage (an open menu, a
+    /// tooltip) when it lies there and its process is known, else the managed window there (the one
+    /// `processAt` names); absent when none is there or the window system cannot tell (the default).
+    /// Asked of the window system alone, as quickly as `processAt`.
+    [[nodiscard]] virtual std::optional<WindowAtPoint> windowAt(Point point) {
         (void)point;
         return std::nullopt;
     }

@@ -2,9 +2,9 @@
 // tests/TestSupport/desktop-session.sh): a search that matches nothing, per element, over a Qt and a GTK
 // window of about a thousand elements, and the element at a point; on GTK 4, which answers no element at
 // a point, that is the search through the window's extents, at the button and at a label among the
-// thousand; how soon a Stop ends a request to an application that hangs; and finding again what a
-// recording names in applications nobody here wrote: GNOME Calculator's "=" key (named, GTK 4) and
-// Mousepad's text area (unnamed, found by its place, GTK 3).
+// thousand; what the window system is asked at each press; how soon a Stop ends a request to an
+// application that hangs; and finding again what a recording names in applications nobody here wrote:
+// GNOME Calculator's "=" key (named, GTK 4) and Mousepad's text area (unnamed, found by its place, GTK 3).
 #include "Platform/AXInspector.h"
 #include "Platform/X11/ATSPIAccessibility.h"
 #include "Platform/X11/X11Windows.h"
@@ -200,6 +200,63 @@ BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK4, Toolkit::gtk4, "AXButton", "Press Me
 // and of the labels after it in its row.
 BENCHMARK_CAPTURE(BM_SnapshotAtPoint, GTK4Label, Toolkit::gtk4, "AXStaticText", "L500")
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// What the listening thread asks the window system at each press, over the Qt fixture's button: the
+// open menu there alone, the window on top there (an open menu's, else the managed window's) in one
+// folded query, and the two asked one after the other, unfolded. Each round trip is paid on the thread
+// that must hear the next input.
+enum class PressQuery { popupOnly, windowOnTop, popupThenClient };
+
+void BM_WindowAtPress(benchmark::State& state, PressQuery query) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display (tests/TestSupport/desktop-session.sh)");
+        return;
+    }
+    const Session session(Toolkit::qt);
+    const std::optional<Point> point = elementCentre(state, session, "AXButton", "Press Me");
+    if (!point) return;
+    const Point centre = *point;
+    X11Windows& windows = *session.windows;
+    for (auto _ : state) {
+        switch (query) {
+        case PressQuery::popupOnly: {
+            auto popup = windows.popupAt(centre);
+            benchmark::DoNotOptimize(popup);
+            break;
+        }
+        case PressQuery::windowOnTop: {
+            auto top = windows.windowAt(centre);
+            benchmark::DoNotOptimize(top);
+            break;
+        }
+        case PressQuery::popupThenClient: {
+            auto popup = windows.popupAt(centre);
+            auto client = windows.clientAt(centre);
+            benchmark::DoNotOptimize(popup);
+            benchmark::DoNotOptimize(client);
+            break;
+        }
+        }
+    }
+    const auto top = windows.windowAt(centre);
+    if (!top || top->isPopup || top->pid != session.fixture->pid())
+        state.SkipWithError("the fixture's window was not found on top at its button");
+}
+BENCHMARK_CAPTURE(BM_WindowAtPress, PopupOnly, PressQuery::popupOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_WindowAtPress, WindowOnTop, PressQuery::windowOnTop)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_WindowAtPress, PopupThenClient, PressQuery::popupThenClient)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -94,9 +94,10 @@ public:
         return m_desktop.performAction(node(element), action);
     }
     // The fake desktop has no menus of their own windows: nothing to look through.
-    std::optional<AXElement> elementAt(Point point, bool /*menus*/) override {
+    std::optional<AXElement> elementAt(Point point, bool /*menus*/,
+                                       const std::optional<std::string>& window) override {
         const std::lock_guard held(m_desktop.m_serviceMutex);
-        return m_desktop.elementAt(point);
+        return m_desktop.elementAt(point, window);
     }
     std::optional<std::string> focusIdentity() override {
         const std::lock_guard held(m_desktop.m_serviceMutex);
@@ -167,6 +168,12 @@ public:
         const FakeElement* window = m_desktop.windowAt(point);
         if (window == nullptr) return std::nullopt;
         return window->application()->pid();
+    }
+    std::optional<WindowAtPoint> windowAt(Point point) override {
+        const std::lock_guard held(m_desktop.m_serviceMutex);
+        const FakeElement* window = m_desktop.windowAt(point);
+        if (window == nullptr) return std::nullopt;
+        return WindowAtPoint{focusName(*window), window->application()->pid(), false};
     }
     std::optional<std::int32_t> focusedProcess() override {
         const std::lock_guard held(m_desktop.m_serviceMutex);

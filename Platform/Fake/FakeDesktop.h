@@ -233,7 +233,9 @@ private:
     [[nodiscard]] std::optional<bool> isSettable(const FakeElement& element, std::string_view name);
     bool setAttribute(FakeElement& element, std::string_view name, const AXAttributeValue& value);
     bool performAction(FakeElement& element, std::string_view action);
-    [[nodiscard]] std::optional<AXElement> elementAt(Point point);
+    /// The deepest element at the point of the window on top there, or of the window so named
+    /// (`focusName`) while it holds the point, whatever lies over it.
+    [[nodiscard]] std::optional<AXElement> elementAt(Point point, const std::optional<std::string>& window);
     /// The active application's focused element, named without asking it (as the focus events that
     /// a real desktop announces), so also while it hangs.
     [[nodiscard]] std::optional<std::string> focusIdentity();
@@ -250,6 +252,8 @@ private:
     /// The element that the focus events name so, while it is there.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) const;
     [[nodiscard]] FakeElement* windowAt(Point point) const;
+    /// The window is shown (present, not hidden or minimised) and its frame holds the point.
+    [[nodiscard]] bool holds(const FakeElement& window, Point point) const;
     /// The deepest present element of the window whose frame holds the point, asking nothing.
     [[nodiscard]] static FakeElement* deepestIn(FakeElement& window, Point point);
     /// Runs the wheel effect of the element under the pointer that is nearest to it, once a click.

@@ -243,19 +243,30 @@ bool FakeDesktop::performAction(FakeElement& element, std::string_view action) {
     return true;
 }
 
+bool FakeDesktop::holds(const FakeElement& window, Point point) const {
+    if (!window.isPresent() || window.m_application->m_info.isHidden) return false;
+    const auto minimized = window.current(kAXMinimized);
+    if (minimized && std::get_if<bool>(&*minimized) != nullptr && std::get<bool>(*minimized)) return false;
+    const auto frame = frameNow(window);
+    return frame && frame->contains(point);
+}
+
 FakeElement* FakeDesktop::windowAt(Point point) const {
     for (FakeElement* window : m_stacking) {
-        if (!window->isPresent() || window->m_application->m_info.isHidden) continue;
-        const auto minimized = window->current(kAXMinimized);
-        if (minimized && std::get_if<bool>(&*minimized) != nullptr && std::get<bool>(*minimized)) continue;
-        const auto frame = frameNow(*window);
-        if (frame && frame->contains(point)) return window;
+        if (holds(*window, point)) return window;
     }
     return nullptr;
 }
 
-std::optional<AXElement> FakeDesktop::elementAt(Point point) {
-    FakeElement* window = windowAt(point);
+std::optional<AXElement> FakeDesktop::elementAt(Point point, const std::optional<std::string>& named) {
+    FakeElement* window = nullptr;
+    if (named) {
+        const auto found = std::find_if(m_stacking.begin(), m_stacking.end(),
+                                        [&](const FakeElement* each) { return focusName(*each) == *named; });
+        if (found != m_stacking.end() && holds(**found, point)) window = *found;
+    } else {
+        window = windowAt(point);
+    }
     if (window == nullptr || !answers(nullptr, window->m_application, kSystemWideRequestTimeout))
         return std::nullopt;
     return deepestIn(*window, point)->handle();

@@ -50,6 +50,14 @@ using Kind = ATSPIElement::Kind;
     return std::nullopt;
 }
 
+// The window a name given by `focusedWindow` or `X11Workspace::windowAt` stands for.
+[[nodiscard]] std::optional<std::uint32_t> windowId(std::string_view window) {
+    std::uint32_t id = 0;
+    const auto [end, error] = std::from_chars(window.data(), window.data() + window.size(), id);
+    if (error != std::errc() || end != window.data() + window.size()) return std::nullopt;
+    return id;
+}
+
 } // namespace
 
 ATSPIAccessibility::ATSPIAccessibility(X11Windows* windows, std::int32_t ownPid)
@@ -346,8 +354,17 @@ bool ATSPIAccessibility::performAction(const AXElement& element, std::string_vie
     return done.value_or(false);
 }
 
-std::optional<AXElement> ATSPIAccessibility::elementAt(Point point, bool menus) {
+std::optional<AXElement> ATSPIAccessibility::elementAt(Point point, bool menus,
+                                                       const std::optional<std::string>& named) {
     if (m_windows == nullptr || !std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
+    if (named) {
+        // The window named, wherever it lies in the stacking now: another may have opened over the point.
+        const auto id = windowId(*named);
+        const auto window = id ? clientNamed(m_windows, *id) : std::nullopt;
+        if (!window || !window->isViewable || window->isMinimized || !window->outerFrame.contains(point))
+            return std::nullopt;
+        return elementIn(*window, point);
+    }
     // An open menu lies over the managed windows, in none of them: its item under the point is found
     // among the application's open menus. A popup that is none of them (a tooltip) leaves the answer
     // to the window below.
@@ -368,10 +385,15 @@ std::optional<AXElement> ATSPIAccessibility::elementAt(Point point, bool menus) 
         if (item && *item) return std::move(*item);
     }
     const auto window = m_windows->clientAt(point);
-    if (!window || !window->pid || *window->pid == m_ownPid) return std::nullopt;
+    if (!window) return std::nullopt;
+    return elementIn(*window, point);
+}
+
+std::optional<AXElement> ATSPIAccessibility::elementIn(const ClientWindow& window, Point point) {
+    if (!window.pid || *window.pid == m_ownPid) return std::nullopt;
     auto found = m_worker->call(
-        [worker = m_worker, state = m_state, pid = *window->pid, title = window->title,
-         windowFrame = window->contentFrame, point]() -> std::optional<AXElement> {
+        [worker = m_worker, state = m_state, pid = *window.pid, title = window.title,
+         windowFrame = window.contentFrame, point]() -> std::optional<AXElement> {
             AtspiAccessible* application = atspi::applicationOf(*state, pid);
             if (application == nullptr) return std::nullopt;
             std::vector<AtspiAccessible*> frames = atspi::childrenOf(application);
@@ -639,10 +661,8 @@ std::optional<std::string> ATSPIAccessibility::focusedWindow() {
 }
 
 std::optional<AXElement> ATSPIAccessibility::windowNamed(std::string_view window) {
-    std::uint32_t id = 0;
-    const auto [end, error] = std::from_chars(window.data(), window.data() + window.size(), id);
-    if (error != std::errc() || end != window.data() + window.size()) return std::nullopt;
-    const auto client = clientNamed(m_windows, id);
+    const auto id = windowId(window);
+    const auto client = id ? clientNamed(m_windows, *id) : std::nullopt;
     if (!client || !client->pid || *client->pid == m_ownPid) return std::nullopt;
     // The application's own list pairs the window with its frame among the accessible objects.
     const auto windows = attribute(applicationElement(*client->pid), kAXWindows);

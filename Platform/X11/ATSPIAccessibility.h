@@ -17,6 +17,7 @@ namespace vantrel {
 class ATSPIFocusBus;
 class ATSPIWorker;
 class X11Windows;
+struct ClientWindow;
 struct ATSPIState;
 
 /// `AccessibilityTree` over libatspi. Every request runs on the accessibility thread (`ATSPIWorker`), each
@@ -71,7 +72,8 @@ public:
     bool setAttribute(const AXElement& element, std::string_view name,
                       const AXAttributeValue& value) override;
     bool performAction(const AXElement& element, std::string_view action) override;
-    [[nodiscard]] std::optional<AXElement> elementAt(Point point, bool menus = true) override;
+    [[nodiscard]] std::optional<AXElement> elementAt(Point point, bool menus = true,
+                                                     const std::optional<std::string>& window = {}) override;
     [[nodiscard]] std::int32_t processId(const AXElement& element) override;
     /// The window that keys go to with the bus name and path of the element that the focus events
     /// last named, when that element is of the window's process: the two then agree on where the focus
@@ -107,6 +109,8 @@ private:
     [[nodiscard]] std::optional<AXAttributeValue> objectPosition(const AXElement& element);
     /// Whether the application behind the element answers a request that no cache serves.
     [[nodiscard]] bool answers(const AXElement& element);
+    /// The deepest element at the point of the managed window's frame, asked of its application.
+    [[nodiscard]] std::optional<AXElement> elementIn(const ClientWindow& window, Point point);
 
     std::shared_ptr<ATSPIWorker> m_worker;
     std::shared_ptr<ATSPIState> m_state; // used on the worker only

@@ -141,33 +141,35 @@ std::unique_ptr<X11Windows> X11Windows::connect() {
     return std::unique_ptr<X11Windows>(new X11Windows(std::move(made)));
 }
 
-std::vector<ClientWindow> X11Windows::clients() {
-    xcb_connection_t* c = m_connection->connection;
-    xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
-    std::vector<ClientWindow> windows;
-    xcb_ewmh_get_windows_reply_t list{};
-    if (!xcb_ewmh_get_client_list_stacking_reply(ewmh, xcb_ewmh_get_client_list_stacking(ewmh, 0), &list,
-                                                 nullptr)) {
-        return windows;
-    }
-    std::vector<xcb_window_t> ids(list.windows, list.windows + list.windows_len);
-    xcb_ewmh_get_windows_reply_wipe(&list);
-
-    // Every request first, then every reply: one round trip for the whole list.
+// Every request for every window first, then every reply: one round trip for the whole list.
+struct X11Windows::ClientRequests {
     struct Pending {
         xcb_get_property_cookie_t name, legacyName, wmClass, type, state, wmState, extents, shadow;
-        ProcessRequests process;
+        // What `askProcess` sent, kept field by field: a member's type may not hold this file's own types.
+        xcb_get_property_cookie_t pid, machine;
+        std::optional<xcb_res_query_client_ids_cookie_t> clientIds;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
         xcb_get_window_attributes_cookie_t attributes;
     };
+    std::vector<xcb_window_t> ids;
     std::vector<Pending> pending;
-    pending.reserve(ids.size());
-    for (const xcb_window_t id : ids) {
-        Pending p{};
+};
+
+X11Windows::ClientRequests X11Windows::askClients(std::vector<std::uint32_t> ids) {
+    xcb_connection_t* c = m_connection->connection;
+    xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
+    ClientRequests requests;
+    requests.ids = std::move(ids);
+    requests.pending.reserve(requests.ids.size());
+    for (const xcb_window_t id : requests.ids) {
+        ClientRequests::Pending p{};
         p.name = xcb_ewmh_get_wm_name(ewmh, id);
         p.legacyName = xcb_icccm_get_wm_name(c, id);
-        p.process = askProcess(c, ewmh, m_connection->hasResourceExtension, id);
+        const ProcessRequests process = askProcess(c, ewmh, m_connection->hasResourceExtension, id);
+        p.pid = process.pid;
+        p.machine = process.machine;
+        p.clientIds = process.clientIds;
         p.wmClass = xcb_icccm_get_wm_class(c, id);
         p.type = xcb_ewmh_get_wm_window_type(ewmh, id);
         p.state = xcb_ewmh_get_wm_state(ewmh, id);
@@ -177,10 +179,19 @@ std::vector<ClientWindow> X11Windows::clients() {
         p.geometry = xcb_get_geometry(c, id);
         p.origin = xcb_translate_coordinates(c, id, m_connection->root, 0, 0);
         p.attributes = xcb_get_window_attributes(c, id);
-        pending.push_back(p);
+        requests.pending.push_back(p);
     }
+    return requests;
+}
+
+std::vector<ClientWindow> X11Windows::readClients(const ClientRequests& requests) {
+    xcb_connection_t* c = m_connection->connection;
+    xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
+    const std::vector<xcb_window_t>& ids = requests.ids;
+    std::vector<ClientWindow> windows;
+    windows.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        Pending& p = pending[i];
+        const ClientRequests::Pending& p = requests.pending[i];
         ClientWindow window;
         window.id = ids[i];
 
@@ -196,7 +207,7 @@ std::vector<ClientWindow> X11Windows::clients() {
             xcb_icccm_get_text_property_reply_wipe(&legacy);
         }
 
-        window.pid = processOfReplies(c, ewmh, p.process);
+        window.pid = processOfReplies(c, ewmh, ProcessRequests{p.pid, p.machine, p.clientIds});
 
         xcb_icccm_get_wm_class_reply_t wmClass{};
         if (xcb_icccm_get_wm_class_reply(c, p.wmClass, &wmClass, nullptr)) {
@@ -255,8 +266,28 @@ std::vector<ClientWindow> X11Windows::clients() {
     return windows;
 }
 
-std::optional<ClientWindow> X11Windows::clientAt(Point point) {
-    auto windows = clients();
+namespace {
+
+// The managed clients, bottom of the stacking order first, as the window manager lists them.
+[[nodiscard]] std::vector<std::uint32_t> clientIds(xcb_ewmh_connection_t* ewmh,
+                                                   xcb_get_property_cookie_t cookie) {
+    xcb_ewmh_get_windows_reply_t list{};
+    if (!xcb_ewmh_get_client_list_stacking_reply(ewmh, cookie, &list, nullptr)) return {};
+    std::vector<std::uint32_t> ids(list.windows, list.windows + list.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&list);
+    return ids;
+}
+
+// The root's children, bottom of the stacking order first.
+[[nodiscard]] std::vector<std::uint32_t> childWindows(xcb_connection_t* c, xcb_query_tree_cookie_t cookie) {
+    const XCBReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+// The topmost viewable, not minimised client whose decorated frame holds the point.
+[[nodiscard]] std::optional<ClientWindow> topClientAt(std::vector<ClientWindow> windows, Point point) {
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
         if (window->isViewable && !window->isMinimized && window->outerFrame.contains(point))
             return std::move(*window);
@@ -264,37 +295,82 @@ std::optional<ClientWindow> X11Windows::clientAt(Point point) {
     return std::nullopt;
 }
 
-std::vector<X11Windows::Stacked> X11Windows::stack() {
-    xcb_connection_t* c = m_connection->connection;
-    std::vector<Stacked> stacked;
-    const XCBReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, m_connection->root), nullptr));
-    if (!tree) return stacked;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const std::vector<xcb_window_t> ids(children, children + xcb_query_tree_children_length(tree.get()));
-    // Every request first, then the replies: one round trip.
+} // namespace
+
+std::vector<ClientWindow> X11Windows::clients() {
+    xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
+    return readClients(askClients(clientIds(ewmh, xcb_ewmh_get_client_list_stacking(ewmh, 0))));
+}
+
+std::optional<ClientWindow> X11Windows::clientAt(Point point) {
+    return topClientAt(clients(), point);
+}
+
+// Every request first, then the replies: one round trip.
+struct X11Windows::StackRequests {
+    std::vector<xcb_window_t> ids;
     std::vector<xcb_get_window_attributes_cookie_t> attributes;
     std::vector<xcb_get_geometry_cookie_t> geometries;
-    attributes.reserve(ids.size());
-    geometries.reserve(ids.size());
-    for (const xcb_window_t id : ids) {
-        attributes.push_back(xcb_get_window_attributes(c, id));
-        geometries.push_back(xcb_get_geometry(c, id));
+};
+
+X11Windows::StackRequests X11Windows::askStack(std::vector<std::uint32_t> ids) {
+    xcb_connection_t* c = m_connection->connection;
+    StackRequests requests;
+    requests.ids = std::move(ids);
+    requests.attributes.reserve(requests.ids.size());
+    requests.geometries.reserve(requests.ids.size());
+    for (const xcb_window_t id : requests.ids) {
+        requests.attributes.push_back(xcb_get_window_attributes(c, id));
+        requests.geometries.push_back(xcb_get_geometry(c, id));
     }
-    for (std::size_t index = ids.size(); index-- > 0;) {
+    return requests;
+}
+
+std::vector<X11Windows::Stacked> X11Windows::readStack(const StackRequests& requests) {
+    xcb_connection_t* c = m_connection->connection;
+    std::vector<Stacked> stacked;
+    for (std::size_t index = requests.ids.size(); index-- > 0;) {
         const XCBReply<xcb_get_window_attributes_reply_t> attribute(
-            xcb_get_window_attributes_reply(c, attributes[index], nullptr));
+            xcb_get_window_attributes_reply(c, requests.attributes[index], nullptr));
         const XCBReply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(c, geometries[index], nullptr));
+            xcb_get_geometry_reply(c, requests.geometries[index], nullptr));
         if (!attribute || !geometry || attribute->map_state != XCB_MAP_STATE_VIEWABLE ||
             attribute->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
             continue;
         stacked.push_back(Stacked{
-            ids[index],
+            requests.ids[index],
             Rect{double(geometry->x), double(geometry->y), double(geometry->width), double(geometry->height)},
             attribute->override_redirect != 0});
     }
     return stacked;
+}
+
+std::vector<X11Windows::Stacked> X11Windows::stack() {
+    xcb_connection_t* c = m_connection->connection;
+    return readStack(askStack(childWindows(c, xcb_query_tree(c, m_connection->root))));
+}
+
+std::optional<WindowOnTop> X11Windows::windowAt(Point point) {
+    xcb_connection_t* c = m_connection->connection;
+    xcb_ewmh_connection_t* ewmh = &m_connection->ewmh;
+    // The root's stacking and the managed clients asked together, and then everything about both: as
+    // many round trips as telling an open menu alone takes.
+    const auto tree = xcb_query_tree(c, m_connection->root);
+    const auto list = xcb_ewmh_get_client_list_stacking(ewmh, 0);
+    const StackRequests stackRequests = askStack(childWindows(c, tree));
+    const ClientRequests clientRequests = askClients(clientIds(ewmh, list));
+    const std::vector<Stacked> stacked = readStack(stackRequests);
+    std::vector<ClientWindow> windows = readClients(clientRequests);
+    for (const Stacked& window : stacked) {
+        if (!window.frame.contains(point)) continue;
+        if (!window.overrideRedirect) break;
+        // One of no process known here (the window manager's own) leaves the answer to the managed windows.
+        if (const auto pid = processOf(window.id)) return WindowOnTop{window.id, pid, true};
+        break;
+    }
+    if (const auto client = topClientAt(std::move(windows), point))
+        return WindowOnTop{client->id, client->pid, false};
+    return std::nullopt;
 }
 
 std::optional<std::int32_t> X11Windows::processOf(std::uint32_t window) {

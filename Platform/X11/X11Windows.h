@@ -41,6 +41,16 @@ struct PopupWindow {
     bool operator==(const PopupWindow&) const = default;
 };
 
+/// The window on top at a point: an open menu's, or the managed client's there.
+struct WindowOnTop {
+    std::uint32_t id = 0;
+    /// As `ClientWindow::pid`.
+    std::optional<std::int32_t> pid;
+    /// A window the window manager does not manage (`PopupWindow`); else a managed client.
+    bool isPopup = false;
+    bool operator==(const WindowOnTop&) const = default;
+};
+
 /// The process that may be acted on for a window: the candidate (from XRes, else `_NET_WM_PID`) when the
 /// window's client machine is this host and the process belongs to our user; nothing otherwise, so a
 /// window of a remote client never names an unrelated local process.
@@ -65,6 +75,9 @@ public:
     /// The override-redirect window on top at the point, when the topmost viewable window there is one:
     /// an application's open menu lies over its own and other windows, and is in no client list.
     [[nodiscard]] std::optional<PopupWindow> popupAt(Point point);
+    /// The window on top at the point: the override-redirect one when it is topmost there and its process
+    /// is known, else `clientAt`. Asked in as many round trips as `popupAt` takes for a managed window.
+    [[nodiscard]] std::optional<WindowOnTop> windowAt(Point point);
     /// Every viewable override-redirect window, topmost first.
     [[nodiscard]] std::vector<PopupWindow> popups();
     /// `_NET_ACTIVE_WINDOW`; absent when none is active.
@@ -102,8 +115,16 @@ private:
         Rect frame;
         bool overrideRedirect = false;
     };
+    struct StackRequests;
+    struct ClientRequests;
     /// The root's viewable windows, topmost first.
     [[nodiscard]] std::vector<Stacked> stack();
+    /// Sends what `stack` reads of the root's children, bottom first, without waiting for the replies.
+    [[nodiscard]] StackRequests askStack(std::vector<std::uint32_t> ids);
+    [[nodiscard]] std::vector<Stacked> readStack(const StackRequests& requests);
+    /// Sends what `clients` reads of the windows, without waiting for the replies.
+    [[nodiscard]] ClientRequests askClients(std::vector<std::uint32_t> ids);
+    [[nodiscard]] std::vector<ClientWindow> readClients(const ClientRequests& requests);
     /// `ClientWindow::pid` of any window.
     [[nodiscard]] std::optional<std::int32_t> processOf(std::uint32_t window);
     explicit X11Windows(std::unique_ptr<Connection> connection);

@@ -157,20 +157,17 @@ std::optional<RunningApplication> X11Workspace::application(std::int32_t pid) {
 }
 
 std::optional<std::int32_t> X11Workspace::processAt(Point point) {
-    if (m_windows == nullptr) return std::nullopt;
-    // An open menu lies over the windows below it, its own application's and others'. One of no
-    // process known here (the window manager's own) leaves the answer to the managed windows.
-    if (const auto popup = m_windows->popupAt(point); popup && popup->pid) return popup->pid;
-    const auto window = m_windows->clientAt(point);
+    const auto window = windowAt(point);
     if (!window) return std::nullopt;
     return window->pid;
 }
 
-std::optional<std::int32_t> X11Workspace::popupProcessAt(Point point) {
+std::optional<WindowAtPoint> X11Workspace::windowAt(Point point) {
     if (m_windows == nullptr) return std::nullopt;
-    const auto popup = m_windows->popupAt(point);
-    if (!popup) return std::nullopt;
-    return popup->pid;
+    // An open menu lies over the windows below it, its own application's and others'.
+    const auto window = m_windows->windowAt(point);
+    if (!window) return std::nullopt;
+    return WindowAtPoint{std::to_string(window->id), window->pid, window->isPopup};
 }
 
 std::optional<Point> X11Workspace::pointerLocation() {

@@ -36,7 +36,8 @@ public:
     [[nodiscard]] std::optional<RunningApplication> application(std::int32_t pid) override;
     [[nodiscard]] std::int32_t ownProcessId() override { return m_ownPid; }
     [[nodiscard]] std::optional<std::int32_t> processAt(Point point) override;
-    [[nodiscard]] std::optional<std::int32_t> popupProcessAt(Point point) override;
+    /// Names a managed window as `ATSPIAccessibility::focusedWindow` does.
+    [[nodiscard]] std::optional<WindowAtPoint> windowAt(Point point) override;
     [[nodiscard]] std::optional<Point> pointerLocation() override;
     [[nodiscard]] std::unique_ptr<RepaintWatch> watchRepaints() override;
     [[nodiscard]] std::optional<std::int32_t> focusedProcess() override;

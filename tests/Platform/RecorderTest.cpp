@@ -4,6 +4,7 @@
 
 #include "Platform/EscapeWatcher.h"
 #include "TestSupport/StepText.h"
+#include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
 #include "VantrelCore/Support/Cancellation.h"
 
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -468,6 +470,58 @@ TEST_F(BusyApplicationTest, KeysTypedIntoTheProgramsWindowStayOutWhenLookedUpLat
     }
     EXPECT_EQ(typed.find('h'), std::string::npos) << typed;
 }
+
+// A press looked up late (the application was busy with the key before it), by when the window pressed
+// has changed: a button that opens a window over its point, or one whose window closes. The click names
+// the element pressed, or none at all where its window is gone, never what lies at the point by then.
+struct LatePressCase {
+    std::string name;
+    bool pressedWindowCloses;
+};
+
+class LatePressTest : public BusyApplicationTest, public testing::WithParamInterface<LatePressCase> {};
+
+TEST_P(LatePressTest, AClickNamesTheElementInTheWindowPressedNotOneThatCameOverThePoint) {
+    const Point at{120, 110};
+    // In front of the document from the start and gone before the lookup, or shown over it only then.
+    FakeElement& dialog = editor.addWindow("Unlock", Rect{50, 60, 300, 200});
+    const FakeDesktop::Duration changes = fake.elapsed() + 500ms;
+    if (GetParam().pressedWindowCloses) {
+        button(dialog, "Cancel", Rect{100, 100, 80, 30});
+        dialog.disappearAt(changes);
+    } else {
+        dialog.addChild("AXTextField")
+            .subrole("AXSecureTextField")
+            .title("Password")
+            .frame(Rect{60, 100, 250, 30});
+        dialog.appearAt(changes);
+    }
+    ASSERT_TRUE(busy->start());
+    fake.focus(name);
+    user(userKey(11, "b"));
+    whileBusy(userKey(2, "d"));
+    fake.userInput(userClick(at));
+    wait(500ms);
+    gate.open();
+    const auto steps = busy->stop();
+    std::vector<Activity> clicks;
+    std::copy_if(steps.begin(), steps.end(), std::back_inserter(clicks),
+                 [](const Activity& step) { return step.type() == "click"; });
+    ASSERT_EQ(clicks.size(), 1u) << testing::PrintToString(stepTexts(steps));
+    const auto clicked = ElementSnapshot::from(clicks[0]);
+    if (GetParam().pressedWindowCloses) {
+        EXPECT_FALSE(clicked) << testing::PrintToString(stepTexts(clicks));
+    } else {
+        ASSERT_TRUE(clicked) << testing::PrintToString(stepTexts(clicks));
+        EXPECT_EQ(clicked->title, "OK");
+        EXPECT_EQ(clicked->role, "AXButton");
+    }
+}
+
+const LatePressCase kLatePressCases[] = {{"AWindowOpenedOverThePoint", false},
+                                         {"ThePressedWindowClosed", true}};
+INSTANTIATE_TEST_SUITE_P(Cases, LatePressTest, testing::ValuesIn(kLatePressCases),
+                         [](const testing::TestParamInfo<LatePressCase>& info) { return info.param.name; });
 
 // A key pressed while the recording is paused is not recorded, but the application takes it in all
 // the same and may move its focus with it: the keys after the pause wait for the application too.
@@ -1050,8 +1104,9 @@ public:
     bool performAction(const AXElement& element, std::string_view action) override {
         return m_tree.performAction(element, action);
     }
-    std::optional<AXElement> elementAt(Point point, bool menus) override {
-        return m_tree.elementAt(point, menus);
+    std::optional<AXElement> elementAt(Point point, bool menus,
+                                       const std::optional<std::string>& window) override {
+        return m_tree.elementAt(point, menus, window);
     }
     std::int32_t processId(const AXElement& element) override { return m_tree.processId(element); }
     std::optional<std::string> focusIdentity() override { return m_tree.focusIdentity(); }

@@ -434,5 +434,71 @@ TEST_F(RecordReplayX11Test, ARowClickedAfterTheWheelIsSelectedOnReplayOrTheRunFa
     }
 }
 
+// A person who knows where the button is moves there and clicks at once, with no rest before the press:
+// the button opens a window of its own over the point, before the press's element is looked up. The click
+// names the button, not the window that came over it; replayed alone into a fresh window that stands
+// elsewhere, it opens that window again.
+TEST_F(RecordReplayX11Test, AQuickClickOnAButtonThatOpensAWindowOverItNamesTheButton) {
+    using namespace std::chrono_literals;
+    const std::string button = "Unlock…";
+    for (const Toolkit toolkit : {Toolkit::qt, Toolkit::gtk, Toolkit::gtk4}) {
+        SCOPED_TRACE(testsupport::toolkitName(toolkit));
+        const auto buttonFrame = [&](const FixtureApplication& fixture) {
+            std::optional<Rect> frame;
+            EXPECT_TRUE(eventually([&] {
+                frame =
+                    testsupport::controlFrame(services(), fixture.pid(), fixture.title(), "AXButton", button);
+                return frame.has_value();
+            })) << "the button never showed";
+            return frame;
+        };
+        std::vector<Activity> clicks;
+        Rect recorded;
+        {
+            FixtureApplication fixture(toolkit, {"--unlock"});
+            ASSERT_TRUE(fixture.started());
+            const auto frame = buttonFrame(fixture);
+            ASSERT_TRUE(frame);
+            recorded = *frame;
+            // The pointer rests clear of the window first, so that no lookup made while it rested can name
+            // the button.
+            ASSERT_TRUE(testsupport::movePointer(QPoint(static_cast<int>(std::lround(frame->maxX())) + 200,
+                                                        static_cast<int>(std::lround(frame->maxY())) + 200)));
+            const std::vector<Activity> steps = record([&] {
+                std::this_thread::sleep_for(300ms);
+                EXPECT_TRUE(xdotool({"mousemove", QString::number(std::lround(frame->midX())),
+                                     QString::number(std::lround(frame->midY())), "click", "1"}));
+                EXPECT_TRUE(fixture.printed("dialog: shown")) << testing::PrintToString(fixture.lines());
+            });
+            std::copy_if(steps.begin(), steps.end(), std::back_inserter(clicks),
+                         [](const Activity& step) { return step.type() == "click"; });
+        }
+        const auto texts = testsupport::stepTexts(clicks);
+        ASSERT_EQ(clicks.size(), 1u) << testing::PrintToString(texts);
+        const auto clicked = ElementSnapshot::from(clicks[0]);
+        ASSERT_TRUE(clicked) << testing::PrintToString(texts);
+        EXPECT_EQ(clicked->role, "AXButton") << testing::PrintToString(texts);
+        EXPECT_EQ(clicked->title, button) << testing::PrintToString(texts);
+
+        FixtureApplication fixture(toolkit, {"--unlock"});
+        ASSERT_TRUE(fixture.started());
+        ASSERT_TRUE(buttonFrame(fixture));
+        // The window manager may have placed it anywhere (GTK 4's in the middle of the screen).
+        const int x = recorded.x < 700 ? 900 : 100;
+        const int y = recorded.y < 400 ? 600 : 100;
+        ASSERT_TRUE(xdotool({"search", "--name", QString::fromStdString("^" + fixture.title() + "$"),
+                             "windowmove", QString::number(x), QString::number(y)}));
+        ASSERT_TRUE(eventually([&] {
+            const auto moved =
+                testsupport::controlFrame(services(), fixture.pid(), fixture.title(), "AXButton", button);
+            return moved && std::abs(moved->x - recorded.x) > 300 && std::abs(moved->y - recorded.y) > 100;
+        })) << "the window did not move";
+        const auto result = replay(clicks);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(fixture.printed("dialog: shown")) << testing::PrintToString(fixture.lines()) << "\n"
+                                                      << result.output;
+    }
+}
+
 } // namespace
 } // namespace vantrel

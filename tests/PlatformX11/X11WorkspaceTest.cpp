@@ -111,6 +111,9 @@ TEST_F(X11WorkspaceTest, ALocalClientsWindowIsItsOwnProcesss) {
     ASSERT_TRUE(client);
     EXPECT_EQ(client->pid, getpid());
     EXPECT_EQ(workspace.processAt(Point{client->frame.midX(), client->frame.midY()}), getpid());
+    // Named for the accessibility tree as its window, and no menu.
+    EXPECT_EQ(workspace.windowAt(Point{client->frame.midX(), client->frame.midY()}),
+              (WindowAtPoint{std::to_string(client->id), getpid(), false}));
 }
 
 } // namespace
