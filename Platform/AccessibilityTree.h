@@ -148,7 +148,9 @@ struct FocusAnswer {
     /// desktop cannot tell.
     std::optional<std::string> window;
     /// The element named by `identity` was a terminal, as the application answered: what is typed there
-    /// is shown only if its program echoes it.
+    /// is shown only if its program echoes it. So is an element of an application that runs web pages
+    /// in processes of their own: the focus it answers with may not yet be the one its page gave the
+    /// keys, and only the element's text tells that the keys went there.
     bool terminal = false;
     /// The element named by `identity` was a web page's document, as the application answered. It takes
     /// no typing of its own: the page hands keys to the element it focused, and a browser that runs its

@@ -627,6 +627,7 @@ Recorder::KeyField Recorder::fieldOpenedByKey(const Arrival& key, std::deque<Ans
     const FocusMark came = key.focus;
     const FocusMark opened = after->mark;
     const std::optional<std::string> window = after->window;
+    const bool echoed = after->terminal;
     if (!came.identity || !opened.identity || !window || after->secure != false ||
         opened.moves <= came.moves || opened.moves - came.moves > kOpeningMoves)
         return {};
@@ -660,8 +661,8 @@ Recorder::KeyField Recorder::fieldOpenedByKey(const Arrival& key, std::deque<Ans
     // The element opened may live only while it is edited: the step is described by the one it opened
     // in, which the replay finds again. Not by a page's document, which took the key for none of its own.
     const std::string& openedIn = chain[chain.size() - 2];
-    if (m_pages.contains(openedIn)) return {Kind::plain, opened.identity, window, false, std::nullopt};
-    return {Kind::plain, opened.identity, window, false, openedIn};
+    if (m_pages.contains(openedIn)) return {Kind::plain, opened.identity, window, echoed, std::nullopt};
+    return {Kind::plain, opened.identity, window, echoed, openedIn};
 }
 
 std::optional<std::uint64_t> Recorder::pageFocusAfter(std::uint64_t serial, const Arrival& key,
@@ -923,16 +924,23 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
     // was: a mask character typed there would seem shown. It is shown only on a line whose program showed
     // an earlier key of it as itself, a character no program masks with.
     const bool maskInDoubt = onlyMaskCharacters(characters) && onlyMaskCharacters(line.shown);
-    if (!before || before->identity != identity || !before->line || maskInDoubt) {
+    if (maskInDoubt) {
         line.hidden = true;
         return false;
     }
+    // With no reading of the element's line before the key (the element named only after the keys went
+    // in, as a browser's page names it), the line must hold the keys typed there and nothing else: an
+    // empty field they were typed into, never text that was there before.
+    const bool readBefore = before && before->identity == identity && before->line;
+    const std::string lineBefore = readBefore ? *before->line : std::string();
     // The reading before may lack the echo of the keys just before this one: a terminal shows what its
     // program writes back a moment later.
     const std::string typed = line.shown + characters;
     const auto shows = [&](const std::string& after, const std::string& typedAfter) {
-        if (!after.starts_with(*before->line)) return false;
-        const std::string_view added = std::string_view(after).substr(before->line->size());
+        if (!after.starts_with(lineBefore)) return false;
+        const std::string_view added = std::string_view(after).substr(lineBefore.size());
+        if (!readBefore)
+            return added.starts_with(typed) && typedAfter.starts_with(added.substr(typed.size()));
         for (std::size_t own = characters.size(); own <= std::min(added.size(), typed.size()); ++own) {
             if (std::string_view(typed).ends_with(added.substr(0, own)) &&
                 std::string_view(typedAfter).starts_with(added.substr(own)))
@@ -950,6 +958,9 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
             line.shown = typed;
             return true;
         }
+        // With no reading before, a line the keys typed cannot become (text that was there before them)
+        // never will: the wait would only hold up the keys after this one.
+        if (!readBefore && after && !(typed + typedAfter).starts_with(*after)) break;
         if (m_desktop.clock.now() >= giveUp) break;
         try {
             m_desktop.clock.sleep(kPointerPoll, stop);

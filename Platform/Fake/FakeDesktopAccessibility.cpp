@@ -122,6 +122,14 @@ FocusAnswer FakeDesktop::answeredFocusIdentity() {
     const auto role = active->m_focused->current(kAXRole);
     const auto* roleName = role ? std::get_if<std::string>(&*role) : nullptr;
     answer.page = roleName != nullptr && *roleName == "AXWebArea";
+    // An element of a page, as a browser that runs its pages in processes of their own gives it: what is
+    // typed there counts only as its text shows it.
+    for (const FakeElement* above = active->m_focused->parent(); above != nullptr && !answer.page;
+         above = above->parent()) {
+        const auto aboveRole = above->current(kAXRole);
+        const auto* aboveName = aboveRole ? std::get_if<std::string>(&*aboveRole) : nullptr;
+        if (aboveName != nullptr && *aboveName == "AXWebArea") answer.terminal = true;
+    }
     // Its window: its ancestor just below the application's element.
     const FakeElement* window = active->m_focused;
     while (window->parent() != nullptr && window->parent()->parent() != nullptr)

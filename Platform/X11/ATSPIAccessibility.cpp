@@ -604,8 +604,11 @@ FocusAnswer ATSPIAccessibility::answeredFocusIdentity() {
         bool page = false;
         if (answer.focusedRole && mark.identity && mark.identity->ends_with(" " + answer.asked)) {
             secure = *answer.focusedRole == ATSPI_ROLE_PASSWORD_TEXT;
-            terminal = *answer.focusedRole == ATSPI_ROLE_TERMINAL;
             page = *answer.focusedRole == ATSPI_ROLE_DOCUMENT_WEB;
+            // A browser answers with the focus it knows of, which its page may have moved already for
+            // the input it took in: what is typed there counts only as the element's text shows it, as
+            // a terminal's does.
+            terminal = *answer.focusedRole == ATSPI_ROLE_TERMINAL || (answer.pagesApart && !page);
         }
         return {true, std::move(mark), secure, std::to_string(*active), terminal, page};
     }

@@ -129,6 +129,30 @@ std::int32_t ATSPIFocusBus::processOf(const std::string& busName, GCancellable* 
     return static_cast<std::int32_t>(pid);
 }
 
+std::optional<bool> ATSPIFocusBus::browserEngine(const std::string& busName, std::chrono::milliseconds bound,
+                                                 GCancellable* cancellable) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto known = m_engines.find(busName); known != m_engines.end()) return known->second;
+    }
+    const Variant reply =
+        call(m_connection.get(), busName.c_str(), kRootPath, "org.freedesktop.DBus.Properties", "Get",
+             g_variant_new("(ss)", "org.a11y.atspi.Application", "ToolkitName"), G_VARIANT_TYPE("(v)"), bound,
+             cancellable);
+    if (!reply) return std::nullopt;
+    Variant value(g_variant_get_child_value(reply.get(), 0));
+    Variant inner(g_variant_get_variant(value.get()));
+    // The engines that run web pages in processes of their own: Firefox's and Chromium's (and the
+    // browsers built on them) name themselves so.
+    const bool engine = g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING) &&
+                        (std::string_view(g_variant_get_string(inner.get(), nullptr)) == "Gecko" ||
+                         std::string_view(g_variant_get_string(inner.get(), nullptr)) == "Chromium");
+    const std::lock_guard lock(m_mutex);
+    if (m_engines.size() >= kKnownApplications) m_engines.clear();
+    m_engines.insert_or_assign(busName, engine);
+    return engine;
+}
+
 ATSPIFocusBus::Listed ATSPIFocusBus::rootOf(std::int32_t pid, GCancellable* cancellable) {
     {
         const std::lock_guard lock(m_mutex);
@@ -181,6 +205,7 @@ ATSPIFocusBus::Answer ATSPIFocusBus::applicationAnswer(std::int32_t pid, std::ch
             g_variant_get(reply.get(), "(u)", &role);
             answer.answered = true;
             answer.focusedRole = role;
+            answer.pagesApart = browserEngine(focusedBus, bound, cancellable.get()).value_or(true);
             return answer;
         }
         // The element may have gone; the application's root still tells whether it answers.

@@ -58,6 +58,10 @@ public:
         /// The role (an `AtspiRole`) of the element the focus events named when the request went out,
         /// as the application answered it; absent when that element was not the application's.
         std::optional<std::uint32_t> focusedRole;
+        /// The focused element's application may hand its input to web pages that run in processes of
+        /// their own (its toolkit is a browser engine's), or could not say what it is: the focus it
+        /// answers with may not yet be the one the page gave the keys it took in.
+        bool pagesApart = false;
     };
     /// Whether the process's application answers, within the bound, a request that no cache serves: one
     /// more turn of its event loop. The request asks the role of the element the focus events name, when
@@ -88,6 +92,10 @@ private:
     /// The root object of the process's application, as the desktop lists it; not read when a request was
     /// cancelled.
     [[nodiscard]] Listed rootOf(std::int32_t pid, GCancellable* cancellable);
+    /// Whether the application on the bus name is a browser engine's (`Answer::pagesApart`), asked once
+    /// per application; absent when it did not answer.
+    [[nodiscard]] std::optional<bool>
+    browserEngine(const std::string& busName, std::chrono::milliseconds bound, GCancellable* cancellable);
 
     BusConnection m_connection;
     std::shared_ptr<Heard> m_heard;
@@ -95,6 +103,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::int32_t, std::less<>> m_pids; // guarded by m_mutex
     std::map<std::int32_t, Root> m_roots;                    // guarded by m_mutex
+    std::map<std::string, bool, std::less<>> m_engines;      // guarded by m_mutex
 };
 
 } // namespace vantrel

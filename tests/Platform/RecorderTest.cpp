@@ -731,6 +731,8 @@ TEST_P(PageFocusTest, KeysTypedBeforeAPageNamedItsFocusedFieldAreThatFields) {
     user(userClick({200, 335}));
     fake.userInput(userKey(11, "b"));
     fake.userInput(userKey(8, "c"));
+    // The field shows what went into it.
+    field.set(kAXValue, "bc");
     if (c.announced) fake.focus(field);
     const auto steps = recorder->stop();
     const auto texts = stepTexts(steps);
@@ -753,6 +755,63 @@ TEST_P(PageFocusTest, KeysTypedBeforeAPageNamedItsFocusedFieldAreThatFields) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, PageFocusTest, testing::ValuesIn(kPageFocusCases),
                          [](const testing::TestParamInfo<PageFocusCase>& info) { return info.param.name; });
+
+// A browser that runs its pages in processes of their own answers with the focus it knows of, which the
+// page may already have moved for the clicks it took in: the keys typed next went to the field clicked,
+// not the one still named. Only the named element's text can tell where they went; typed into another,
+// they are a secure step whatever the browser announces, late or never.
+TEST_F(RecorderTest, KeysAnElementOfAPageDoesNotShowAreSecure) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        bool clickedAway;       // the keys went to another field, clicked after the named one
+        bool staleAnnouncement; // the browser names an element clicked earlier before the keys
+        std::optional<std::string> kept;
+    };
+    const Case cases[] = {
+        {"typed into the field named", false, false, "QZ"},
+        {"typed into a field clicked after it, named never", true, false, std::nullopt},
+        {"typed into a field clicked after a box the browser names late", true, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeElement& page = document.addChild("AXWebArea").title("Sign in").frame(Rect{0, 300, 600, 200});
+        FakeElement& first = page.addChild("AXTextField").title("Login").frame(Rect{100, 320, 200, 30});
+        FakeElement& box = page.addChild("AXCheckBox").title("Show").frame(Rect{100, 360, 20, 20});
+        FakeElement& other = page.addChild("AXTextField").frame(Rect{100, 400, 200, 30});
+        first.set(kAXValue, "Ada");
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        ASSERT_TRUE(recorder->start());
+        fake.focus(first);
+        user(userClick({200, 335}));
+        FakeElement& into = c.clickedAway ? other : first;
+        if (c.clickedAway) {
+            user(userClick({110, 370}));
+            user(userClick({200, 415}));
+            if (c.staleAnnouncement) fake.focus(box);
+        }
+        std::string shown = c.clickedAway ? "" : "Ada";
+        std::uint16_t keyCode = 12;
+        for (const char character : std::string("QZ")) {
+            shown += character;
+            into.setAt(fake.elapsed() + milliseconds(1), kAXValue, shown);
+            fake.userInput(userKey(keyCode++, std::string(1, character)));
+        }
+        const auto steps = recorder->stop();
+        const auto texts = stepTexts(steps);
+        ASSERT_FALSE(steps.empty()) << testing::PrintToString(texts);
+        const Activity& typed = steps.back();
+        if (c.kept) {
+            EXPECT_EQ(typed.name(), "Type \u201C" + *c.kept + "\u201D") << testing::PrintToString(texts);
+            EXPECT_TRUE(typed.enabled());
+        } else {
+            EXPECT_EQ(typed.name(), kSecureTypeName) << testing::PrintToString(texts);
+            for (const std::string& text : texts)
+                EXPECT_EQ(text.find_first_of("QZ"), std::string::npos) << text;
+        }
+        page.disappearAt(fake.elapsed());
+    }
+}
 
 // What a field is, is read in the application's answers for each key, never remembered: a field made a
 // password field in place (a Return, a "show password" switch turned off) keeps what is typed next, and
