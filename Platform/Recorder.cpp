@@ -959,8 +959,10 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
             return true;
         }
         // With no reading before, a line the keys typed cannot become (text that was there before them)
-        // never will: the wait would only hold up the keys after this one.
-        if (!readBefore && after && !(typed + typedAfter).starts_with(*after)) break;
+        // never will: the wait would only hold up the keys after this one. One that shows more keys than
+        // have come here yet may still show this one, once they come.
+        if (!readBefore && after && !after->starts_with(typed) && !(typed + typedAfter).starts_with(*after))
+            break;
         if (m_desktop.clock.now() >= giveUp) break;
         try {
             m_desktop.clock.sleep(kPointerPoll, stop);
