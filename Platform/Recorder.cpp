@@ -519,8 +519,11 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
         bool secret = field.kind == KeyField::Kind::secure || isProtected(identity) ||
                       standsForPasswordField(field, typed->focused);
         // The answer or the description may tell of a terminal: either is enough to want the echo.
-        if (field.terminal || (typed->focused && typed->focused->subrole == kAXTerminalSubrole))
-            secret = !shownByTerminal(arrival, identity, secret, stop);
+        // A terminal's program may stop showing what is typed for the rest of a line (a password
+        // prompt); a field of a page is told key by key. Undescribed, it counts as a terminal.
+        const bool terminalDescribed = typed->focused && typed->focused->subrole == kAXTerminalSubrole;
+        if (field.terminal || terminalDescribed)
+            secret = !shownByTerminal(arrival, identity, secret, terminalDescribed || !typed->focused, stop);
         bool named = true;
         if (secret) {
             if (typed->focused) {
@@ -901,7 +904,7 @@ void Recorder::readTerminalLine(const std::string& identity, std::uint64_t answe
     m_settleChanged.notify_all();
 }
 
-bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, bool secret,
+bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, bool secret, bool wholeLine,
                                const std::stop_token& stop) {
     if (!m_terminalLine || m_terminalLine->identity != identity)
         m_terminalLine = TerminalLine{identity, {}, false};
@@ -915,7 +918,7 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
         if (characters == "\r" || characters == "\n") line.hidden = false;
         return !secret;
     }
-    if (secret || line.hidden) {
+    if (secret || (wholeLine && line.hidden)) {
         line.hidden = true;
         return false;
     }

@@ -362,9 +362,10 @@ private:
     void readTerminalLine(const std::string& identity, std::uint64_t answers);
     /// Whether the terminal showed the key's text as typed (see the class comment), or the key is no
     /// typing (a Return, a shortcut), whose text is never recorded; `secret` when the rule already made it
-    /// secure, which keeps the rest of its line so. Follows the line typed into the terminal.
+    /// secure, which keeps the rest of a terminal's line so (`wholeLine`; a field of a page is told key
+    /// by key). Follows the line typed into the terminal.
     [[nodiscard]] bool shownByTerminal(const Arrival& key, const std::string& identity, bool secret,
-                                       const std::stop_token& stop);
+                                       bool wholeLine, const std::stop_token& stop);
     /// The text of the typing keys queued for their lookup, up to the first that is not typing. Takes
     /// `m_queueMutex`.
     [[nodiscard]] std::string typingQueued();
