@@ -319,9 +319,9 @@ public:
         return std::nullopt;
     }
     /// The text of the element that a name given by `focusIdentity` stands for, from the start of the
-    /// line that holds its caret to the caret, asked of its application now; absent when the element is
-    /// gone, the request failed, or the line's start is beyond what may be read (the default: it cannot
-    /// tell).
+    /// line that holds its caret to the caret (all of it when it has no caret, the focus having left it,
+    /// and it is one line), asked of its application now; absent when the element is gone, the request
+    /// failed, or the line's start is beyond what may be read (the default: it cannot tell).
     [[nodiscard]] virtual std::optional<std::string> lineBeforeCaret(std::string_view identity) {
         (void)identity;
         return std::nullopt;

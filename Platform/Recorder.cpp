@@ -490,40 +490,62 @@ void Recorder::take(Arrival arrival, const std::stop_token& stop) {
     const bool key = arrival.input.kind == ObservedInput::Kind::keyDown;
     // Typing into the program's own windows (its entry form) is not recorded.
     if (key && arrival.intoOwnWindow) return;
-    const KeyField field =
-        key ? keyField(arrival, stop)
-            : KeyField{KeyField::Kind::plain, std::nullopt, std::nullopt, false, std::nullopt};
+    KeyField field = key ? keyField(arrival, stop)
+                         : KeyField{KeyField::Kind::plain, std::nullopt, std::nullopt, false, std::nullopt};
+    // A browser may answer for a key only once the person has gone on (to a box, another field), naming
+    // where the focus is then, or what it cannot tell of: the field the key came to, where the typing
+    // before it showed, may show it. The key is that field's then, and no other element's.
+    bool shownThere = false;
+    if (key && (field.kind == KeyField::Kind::unknown || field.identity != arrival.focus.identity)) {
+        if (auto there = fieldShowingKey(arrival, stop)) {
+            field = std::move(*there);
+            shownThere = true;
+        }
+    }
     const bool known = field.kind != KeyField::Kind::unknown;
-    std::optional<RawInput> raw =
-        arrival.input.kind == ObservedInput::Kind::mouseDown
-            ? pressInput(arrival, stop)
-            : rawInput(arrival.input, arrival.time, field.openedIn ? field.openedIn : field.identity, known);
+    // A key not known to have gone anywhere may have gone into the line being followed: what that line
+    // shows is no longer the keys told there.
+    if (key && !known && isTyping(arrival.input) && m_terminalLine) m_terminalLine->untold = true;
+    // The element the step is described by: the one the key opened another in, when it did.
+    std::optional<std::string> describedAs = field.openedIn ? field.openedIn : field.identity;
+    std::optional<RawInput> raw = arrival.input.kind == ObservedInput::Kind::mouseDown
+                                      ? pressInput(arrival, stop)
+                                      : rawInput(arrival.input, arrival.time, describedAs, known);
     if (auto* typed = raw ? std::get_if<KeyDownInput>(&*raw) : nullptr;
         typed && field.openedIn && (typed->focusUnknown || !typed->focused)) {
         // The element it opened in is gone already: the opened one describes itself.
-        raw = rawInput(arrival.input, arrival.time, field.identity, known);
+        describedAs = field.identity;
+        raw = rawInput(arrival.input, arrival.time, describedAs, known);
     }
     if (!raw) return;
     if (auto* typed = std::get_if<KeyDownInput>(&*raw); typed && known) {
         // A known field has a name (the rule asks for one).
-        const std::string& identity = *field.identity;
+        std::string identity = *field.identity;
         // While the application is too busy to describe the field, it is the one last read under the
-        // key's focus name, if any; that description never decides whether the text is kept.
+        // key's focus name, if any; that description never decides whether the text is kept. Kept under
+        // the name of the element it describes: another's would stand for the opened one's next time.
         if (typed->focused && !typed->focusUnknown) {
-            remember(identity, *typed->focused);
-        } else if (const ElementSnapshot* described = knownField(identity)) {
+            remember(*describedAs, *typed->focused);
+        } else if (const ElementSnapshot* described = knownField(*describedAs)) {
             typed->focused = *described;
             typed->focusUnknown = false;
         }
         if (typed->focused && typed->focused->isSecure) protect(identity);
         bool secret = field.kind == KeyField::Kind::secure || isProtected(identity) ||
                       standsForPasswordField(field, typed->focused);
-        // The answer or the description may tell of a terminal: either is enough to want the echo.
-        // A terminal's program may stop showing what is typed for the rest of a line (a password
-        // prompt); a field of a page is told key by key. Undescribed, it counts as a terminal.
+        // The element opened must not stand for a password field of its window either, by its own place
+        // and name (a password field a switch replaced by a text field, clicked while the keys were typed).
+        if (!secret && *describedAs != identity) secret = standsForPasswordField(field, describe(identity));
+        // The answer or the description may tell of a terminal (or a browser's element): either is enough
+        // to want the echo.
         const bool terminalDescribed = typed->focused && typed->focused->subrole == kAXTerminalSubrole;
-        if (field.terminal || terminalDescribed)
-            secret = !shownByTerminal(arrival, identity, secret, terminalDescribed || !typed->focused, stop);
+        if (field.terminal || terminalDescribed) {
+            if (!shownThere) {
+                secret = !shownByTerminal(arrival, identity, secret, stop);
+            } else if (secret && m_terminalLine) {
+                m_terminalLine->hidden = true;
+            }
+        }
         bool named = true;
         if (secret) {
             if (typed->focused) {
@@ -904,10 +926,10 @@ void Recorder::readTerminalLine(const std::string& identity, std::uint64_t answe
     m_settleChanged.notify_all();
 }
 
-bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, bool secret, bool wholeLine,
+bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, bool secret,
                                const std::stop_token& stop) {
     if (!m_terminalLine || m_terminalLine->identity != identity)
-        m_terminalLine = TerminalLine{identity, {}, false};
+        m_terminalLine = TerminalLine{identity, {}, false, false};
     TerminalLine& line = *m_terminalLine;
     const std::string characters = key.input.characters.value_or("");
     if (!isTyping(key.input)) {
@@ -915,10 +937,12 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
         // not followed (the echo of the next key is told against the line read before it); a Return
         // begins another line, which the program may show again.
         line.shown.clear();
-        if (characters == "\r" || characters == "\n") line.hidden = false;
+        if (characters == "\r" || characters == "\n") line.hidden = line.untold = false;
         return !secret;
     }
-    if (secret || (wholeLine && line.hidden)) {
+    // After a key of the line that was not shown, or not told, its echo may still come and would seem to
+    // be that of a later key like it, gone elsewhere: nothing more of the line is proven.
+    if (secret || line.hidden || line.untold) {
         line.hidden = true;
         return false;
     }
@@ -976,6 +1000,35 @@ bool Recorder::shownByTerminal(const Arrival& key, const std::string& identity, 
     }
     line.hidden = true;
     return false;
+}
+
+std::optional<Recorder::KeyField> Recorder::fieldShowingKey(const Arrival& key, const std::stop_token& stop) {
+    const std::optional<std::string>& came = key.focus.identity;
+    if (!came || !isTyping(key.input) || !m_terminalLine || m_terminalLine->identity != *came ||
+        m_terminalLine->shown.empty())
+        return std::nullopt;
+    std::optional<std::string> window;
+    {
+        const std::lock_guard lock(m_settleMutex);
+        const auto read = std::find_if(m_answers.rbegin(), m_answers.rend(),
+                                       [&](const Answered& answer) { return answer.mark.identity == came; });
+        // Its window is needed to tell it from the window's password fields.
+        if (read == m_answers.rend() || !read->window || !read->terminal || m_protected.contains(*came))
+            return std::nullopt;
+        window = read->window;
+    }
+    const ElementSnapshot* described = knownField(*came);
+    if (described == nullptr || described->isSecure || !shownByTerminal(key, *came, false, stop))
+        return std::nullopt;
+    return KeyField{KeyField::Kind::plain, came, std::move(window), true, std::nullopt};
+}
+
+std::optional<ElementSnapshot> Recorder::describe(const std::string& identity) {
+    if (const ElementSnapshot* known = knownField(identity)) return *known;
+    std::optional<FocusLookup> named = m_inspector.lookUpElementNamed(identity);
+    if (!named || named->failed || !named->element) return std::nullopt;
+    remember(identity, *named->element);
+    return std::move(named->element);
 }
 
 std::string Recorder::typingQueued() {

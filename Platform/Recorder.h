@@ -301,6 +301,8 @@ private:
         std::string shown;
         /// A key of the line was not shown: the rest of it is secret.
         bool hidden = false;
+        /// A key that was not told (no answer placed it) may be in the line.
+        bool untold = false;
     };
     using Queued = std::variant<Arrival, Activity>;
 
@@ -356,16 +358,22 @@ private:
                                            const std::stop_token& stop);
     /// The key typed into the field known by the snapshot is secret in its window: the field is, or
     /// stands in for, a password field the window had. Takes `m_settleMutex`.
+    /// The field the key came to, as a plain field of its window, when the answer for the key named another
+    /// element or none and the key shows in that field's text after the typing before it, which showed
+    /// there. Only a field of the echo rule never read as a password field; absent otherwise.
+    [[nodiscard]] std::optional<KeyField> fieldShowingKey(const Arrival& key, const std::stop_token& stop);
+    /// The element of the focus name as it was last read, else as read now; absent when it cannot be.
+    [[nodiscard]] std::optional<ElementSnapshot> describe(const std::string& identity);
     [[nodiscard]] bool standsForPasswordField(const KeyField& field,
                                               const std::optional<ElementSnapshot>& focused);
     /// Reads the terminal's line for the keys that come next, once the application has taken in all input.
     void readTerminalLine(const std::string& identity, std::uint64_t answers);
     /// Whether the terminal showed the key's text as typed (see the class comment), or the key is no
     /// typing (a Return, a shortcut), whose text is never recorded; `secret` when the rule already made it
-    /// secure, which keeps the rest of a terminal's line so (`wholeLine`; a field of a page is told key
-    /// by key). Follows the line typed into the terminal.
+    /// secure, which keeps the rest of the line so, as a key not shown or not told does. Follows the line
+    /// typed into the terminal.
     [[nodiscard]] bool shownByTerminal(const Arrival& key, const std::string& identity, bool secret,
-                                       bool wholeLine, const std::stop_token& stop);
+                                       const std::stop_token& stop);
     /// The text of the typing keys queued for their lookup, up to the first that is not typing. Takes
     /// `m_queueMutex`.
     [[nodiscard]] std::string typingQueued();

@@ -164,6 +164,9 @@ public:
     [[nodiscard]] Point pointer() const { return m_pointer; }
     /// Input from the user (no marker) to every listener.
     void userInput(const ObservedInput& input);
+    /// Makes the changes (input, focus, values) with no request of the program answered in between, as
+    /// an application busy meanwhile answers only for all of them.
+    void together(const std::function<void()>& changes);
     /// The keys that the program holds for itself now (`InputSource::reserveKeys`), in the order taken.
     [[nodiscard]] std::vector<std::uint16_t> reservedKeys() const { return m_reservedKeys; }
     /// Keys that another client holds: a reservation of them is refused, and reported.
@@ -245,12 +248,14 @@ private:
     /// hangs).
     [[nodiscard]] FocusAnswer answeredFocusIdentity();
     /// The text of the focused element of the name after its last line break (its caret is at its end),
-    /// read as its application answers.
+    /// or all the text of an element of the name that has lost the focus while it is one line, read as
+    /// its application answers.
     [[nodiscard]] std::optional<std::string> lineBeforeCaret(std::string_view identity);
     /// The window element that an answer's `FocusAnswer::window` names, while it is there.
     [[nodiscard]] std::optional<AXElement> windowNamed(std::string_view window) const;
     /// The element that the focus events name so, while it is there.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) const;
+    [[nodiscard]] const FakeElement* presentElementNamed(std::string_view identity) const;
     [[nodiscard]] FakeElement* windowAt(Point point) const;
     /// The window is shown (present, not hidden or minimised) and its frame holds the point.
     [[nodiscard]] bool holds(const FakeElement& window, Point point) const;

@@ -89,20 +89,26 @@ std::optional<AXElement> FakeDesktop::windowNamed(std::string_view window) const
     return std::nullopt;
 }
 
-std::optional<AXElement> FakeDesktop::elementNamed(std::string_view identity) const {
-    const std::function<std::optional<AXElement>(const FakeElement&)> below =
-        [&](const FakeElement& parent) -> std::optional<AXElement> {
+const FakeElement* FakeDesktop::presentElementNamed(std::string_view identity) const {
+    const std::function<const FakeElement*(const FakeElement&)> below =
+        [&](const FakeElement& parent) -> const FakeElement* {
         for (const auto& child : parent.children()) {
             if (!child->isPresent()) continue;
-            if (focusName(*child) == identity) return child->handle();
-            if (auto found = below(*child)) return found;
+            if (focusName(*child) == identity) return child.get();
+            if (const FakeElement* found = below(*child)) return found;
         }
-        return std::nullopt;
+        return nullptr;
     };
     for (const auto& application : m_applications) {
-        if (auto found = below(application->element())) return found;
+        if (const FakeElement* found = below(application->element())) return found;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<AXElement> FakeDesktop::elementNamed(std::string_view identity) const {
+    const FakeElement* found = presentElementNamed(identity);
+    if (found == nullptr) return std::nullopt;
+    return found->handle();
 }
 
 FocusAnswer FakeDesktop::answeredFocusIdentity() {
@@ -140,11 +146,14 @@ FocusAnswer FakeDesktop::answeredFocusIdentity() {
 
 std::optional<std::string> FakeDesktop::lineBeforeCaret(std::string_view identity) {
     const FakeApplication* active = activeApplication();
-    if (active == nullptr || active->m_focused == nullptr || focusName(*active->m_focused) != identity)
-        return std::nullopt;
-    const AXRead value = read(*active->m_focused, kAXValue);
+    const bool focused =
+        active != nullptr && active->m_focused != nullptr && focusName(*active->m_focused) == identity;
+    // One the focus has left has no caret: all of its text is its line, while that is one line.
+    const FakeElement* element = focused ? active->m_focused : presentElementNamed(identity);
+    if (element == nullptr) return std::nullopt;
+    const AXRead value = read(*element, kAXValue);
     const auto* text = value.value ? std::get_if<std::string>(&*value.value) : nullptr;
-    if (text == nullptr) return std::nullopt;
+    if (text == nullptr || (!focused && text->find('\n') != std::string::npos)) return std::nullopt;
     const std::size_t lineEnd = text->rfind('\n');
     return lineEnd == std::string::npos ? *text : text->substr(lineEnd + 1);
 }

@@ -149,6 +149,11 @@ void FakeDesktop::userInput(const ObservedInput& input) {
     deliver(fromUser);
 }
 
+void FakeDesktop::together(const std::function<void()>& changes) {
+    const std::lock_guard held(m_serviceMutex);
+    changes();
+}
+
 void FakeDesktop::deliver(const ObservedInput& input) {
     // A copy: a handler may stop listening.
     const auto listeners = m_listeners;

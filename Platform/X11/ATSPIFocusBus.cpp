@@ -144,9 +144,10 @@ std::optional<bool> ATSPIFocusBus::browserEngine(const std::string& busName, std
     Variant inner(g_variant_get_variant(value.get()));
     // The engines that run web pages in processes of their own: Firefox's and Chromium's (and the
     // browsers built on them) name themselves so.
-    const bool engine = g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING) &&
-                        (std::string_view(g_variant_get_string(inner.get(), nullptr)) == "Gecko" ||
-                         std::string_view(g_variant_get_string(inner.get(), nullptr)) == "Chromium");
+    const std::string_view toolkit = g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING)
+                                         ? g_variant_get_string(inner.get(), nullptr)
+                                         : "";
+    const bool engine = toolkit == "Gecko" || toolkit == "Chromium";
     const std::lock_guard lock(m_mutex);
     if (m_engines.size() >= kKnownApplications) m_engines.clear();
     m_engines.insert_or_assign(busName, engine);

@@ -199,8 +199,9 @@ constexpr int kAncestorLimit = 64;
 /// its path), the one libatspi holds when it holds one; null for a name that is not of that form. A
 /// reference of its own; asks no application.
 [[nodiscard]] AtspiAccessible* objectNamed(std::string_view name);
-/// The object's text from the start of the caret's line to the caret; none when it has no text, a
-/// request fails, or the line starts more than `kTextLimit` characters before the caret.
+/// The object's text from the start of the caret's line to the caret, or all of it when it has no caret
+/// and is one line; none when it has no text, a request fails, the line starts more than `kTextLimit`
+/// characters before the caret, or, with no caret, it holds more lines or characters.
 [[nodiscard]] std::optional<std::string> lineBeforeCaret(AtspiAccessible* object);
 /// The first object with the focused state below the object, reading at most `limit` objects (the
 /// object itself among them; those read to tell what is on the screen too) and going below only those

@@ -775,7 +775,20 @@ std::optional<std::string> lineBeforeCaret(AtspiAccessible* object) {
     if (!text) return std::nullopt;
     ErrorSlot caretError;
     const gint caret = atspi_text_get_caret_offset(text.get(), &caretError);
-    if (caretError.failed() || caret < 0) return std::nullopt;
+    if (caretError.failed()) return std::nullopt;
+    if (caret < 0) {
+        // A field of a page has no caret once the focus has left it, as it does when the person goes on
+        // while the keys typed there are still being told: its line is then all of its text, while that
+        // is one line read whole.
+        ErrorSlot countError;
+        const gint count = atspi_text_get_character_count(text.get(), &countError);
+        if (countError.failed() || count > kTextLimit) return std::nullopt;
+        if (count <= 0) return std::string();
+        ErrorSlot error;
+        auto all = takeText(atspi_text_get_text(text.get(), 0, count, &error));
+        if (error.failed() || !all || all->find('\n') != std::string::npos) return std::nullopt;
+        return all;
+    }
     const gint from = std::max(0, caret - kTextLimit);
     ErrorSlot error;
     auto before = takeText(atspi_text_get_text(text.get(), from, caret, &error));

@@ -813,6 +813,115 @@ TEST_F(RecorderTest, KeysAnElementOfAPageDoesNotShowAreSecure) {
     }
 }
 
+// A browser may answer for a key typed into a page's field only once the person has gone on (ticked a box
+// beside it): the answer names the box, focused by then, and the page's field has lost its caret. The key
+// is the field's when its text shows it, and a secure step when it does not.
+TEST_F(RecorderTest, AKeyABrowserAnswersForAfterThePersonWentOnIsTheFieldsThatShowsIt) {
+    struct Case {
+        const char* name;
+        bool shown;
+    };
+    for (const Case& c : {Case{"the field shows the key", true}, Case{"it does not", false}}) {
+        SCOPED_TRACE(c.name);
+        FakeElement& page = document.addChild("AXWebArea").title("Sign in").frame(Rect{0, 300, 600, 200});
+        FakeElement& field = page.addChild("AXTextField").title("Login").frame(Rect{100, 320, 200, 30});
+        FakeElement& box = page.addChild("AXCheckBox").title("Show").frame(Rect{100, 360, 20, 20});
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        ASSERT_TRUE(recorder->start());
+        fake.focus(field);
+        user(userClick({200, 335}));
+        field.set(kAXValue, "b");
+        user(userKey(11, "b"));
+        fake.together([&] {
+            if (c.shown) field.set(kAXValue, "bc");
+            fake.userInput(userKey(8, "c"));
+            fake.focus(box);
+            fake.userInput(userClick({110, 370}));
+        });
+        const auto steps = recorder->stop();
+        const auto texts = stepTexts(steps);
+        ASSERT_EQ(steps.size(), c.shown ? 3u : 4u) << testing::PrintToString(texts);
+        EXPECT_TRUE(steps.back().name().starts_with("Click \u201CShow\u201D"))
+            << testing::PrintToString(texts);
+        if (c.shown) {
+            EXPECT_EQ(steps[1].name(), "Type \u201Cbc\u201D") << testing::PrintToString(texts);
+            const auto aimed = ElementSnapshot::from(steps[1]);
+            ASSERT_TRUE(aimed) << testing::PrintToString(texts);
+            EXPECT_EQ(aimed->title, "Login");
+        } else {
+            EXPECT_EQ(steps[1].name(), "Type \u201Cb\u201D") << testing::PrintToString(texts);
+            EXPECT_EQ(steps[2].name(), kSecureTypeName) << testing::PrintToString(texts);
+        }
+        page.disappearAt(fake.elapsed());
+    }
+}
+
+// A key a page's field did not show in time may show there later: that echo is not a later key's like it,
+// typed after a click elsewhere that the browser had not yet named. Nothing more of the line is kept once a
+// key of it was not shown.
+TEST_F(RecorderTest, AKeysLateEchoIsNotTakenForALaterKeyLikeIt) {
+    FakeElement& page = document.addChild("AXWebArea").title("Sign in").frame(Rect{0, 300, 600, 200});
+    FakeElement& field = page.addChild("AXTextField").title("Login").frame(Rect{100, 320, 200, 30});
+    ASSERT_TRUE(recorder->start());
+    fake.focus(field);
+    user(userClick({200, 335}));
+    field.set(kAXValue, "a");
+    user(userKey(0, "a"));
+    user(userKey(11, "b"));
+    user(userClick({300, 450}));
+    fake.together([&] {
+        field.set(kAXValue, "ab");
+        fake.userInput(userKey(11, "b"));
+    });
+    const auto steps = recorder->stop();
+    const auto texts = stepTexts(steps);
+    ASSERT_EQ(steps.size(), 4u) << testing::PrintToString(texts);
+    EXPECT_EQ(steps[1].name(), kSecureTypeName) << testing::PrintToString(texts);
+    EXPECT_EQ(steps[3].name(), kSecureTypeName) << testing::PrintToString(texts);
+}
+
+// A page that shows its password replaces the password field by a text field in its place, and a browser may
+// name that field only after it answered for the first key typed there, as if the key had opened it from the
+// field typed into before. The keys are a secure step: the new field stands in a password field's place,
+// whatever element the first key's step is described by.
+TEST_F(RecorderTest, KeysIntoATextFieldThatReplacedAPasswordFieldAreSecureHoweverTheBrowserNamesIt) {
+    // The first key alone, and a key after it, which the browser names in the new field.
+    for (const std::string typed : {"Q", "QZ"}) {
+        SCOPED_TRACE(typed);
+        FakeElement& page = document.addChild("AXWebArea").title("Sign in").frame(Rect{0, 300, 600, 200});
+        FakeElement& login = page.addChild("AXTextField").title("Login").frame(Rect{100, 320, 200, 30});
+        FakeElement& hidden = page.addChild("AXTextField")
+                                  .subrole("AXSecureTextField")
+                                  .title("Password")
+                                  .frame(Rect{100, 400, 200, 30});
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        ASSERT_TRUE(recorder->start());
+        fake.focus(login);
+        user(userClick({200, 335}));
+        login.set(kAXValue, "b");
+        user(userKey(11, "b"));
+        FakeElement* shown = nullptr;
+        fake.together([&] {
+            fake.userInput(userKey(12, "Q"));
+            hidden.disappearAt(fake.elapsed());
+            shown = &page.addChild("AXTextField").title("Password").frame(Rect{100, 400, 200, 30});
+            shown->set(kAXValue, "Q");
+            fake.focus(*shown);
+        });
+        if (typed.size() > 1) {
+            shown->set(kAXValue, typed);
+            user(userKey(13, typed.substr(1)));
+        }
+        const auto steps = recorder->stop();
+        const auto texts = stepTexts(steps);
+        ASSERT_EQ(steps.size(), 3u) << testing::PrintToString(texts);
+        EXPECT_EQ(steps[1].name(), "Type \u201Cb\u201D") << testing::PrintToString(texts);
+        EXPECT_EQ(steps[2].name(), kSecureTypeName) << testing::PrintToString(texts);
+        EXPECT_EQ(texts[2].find_first_of(typed), std::string::npos) << texts[2];
+        page.disappearAt(fake.elapsed());
+    }
+}
+
 // What a field is, is read in the application's answers for each key, never remembered: a field made a
 // password field in place (a Return, a "show password" switch turned off) keeps what is typed next, and
 // one that was a password field at any moment stays one (shown while the password is typed). Keys with
