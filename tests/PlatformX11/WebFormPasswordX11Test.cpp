@@ -220,14 +220,13 @@ struct ShowCase {
 
 const ShowCase kShowCases[] = {
     {"BoxTickedBeforeTheFieldIsClicked", "/box", "AXCheckBox", true, false},
-};
-// Disabled: on a loaded machine the name typed before the password field is clicked can become one secure
-// step. The application's answers fall behind typing at a person's pace (each answer stands for one display
-// event, a key is three to five), and the click on the password field moves the focus before any answer
-// covered the name's last keys, which are then unknown: safe, but the person's text is lost. The eye
-// button's label, which the click itself changes, is also sometimes read after the page changed it.
-const ShowCase kOpenShowCases[] = {
     {"BoxTickedAfterTheFieldWasClicked", "/box", "AXCheckBox", false, true},
+};
+// Disabled: the eye button's label changes with each click. On a loaded machine the second click may be
+// described by the lookup made while the pointer rested on the button before the first click changed it
+// ("Show password" where the page shows "Hide password"), and the replay then finds no such button: it
+// stops there, saying so.
+const ShowCase kOpenShowCases[] = {
     {"EyeButtonBesideTheField", "/eye", "AXButton", false, true},
 };
 
