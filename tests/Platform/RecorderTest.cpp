@@ -90,6 +90,24 @@ protected:
     [[nodiscard]] ElementSnapshot snapshotOf(FakeElement& element) {
         return inspector.snapshot(element.handle());
     }
+    struct SignInPage {
+        FakeElement& page;
+        FakeElement& login;
+    };
+    /// A page in the document with a "Login" field and what `more` adds to it, a fresh recording, and "b"
+    /// typed into the field after a click on it, which the field shows.
+    SignInPage loginTypedInto(const std::function<void(FakeElement& page)>& more = nullptr) {
+        FakeElement& page = document.addChild("AXWebArea").title("Sign in").frame(Rect{0, 300, 600, 200});
+        FakeElement& login = page.addChild("AXTextField").title("Login").frame(Rect{100, 320, 200, 30});
+        if (more) more(page);
+        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
+        EXPECT_TRUE(recorder->start());
+        fake.focus(login);
+        user(userClick({200, 335}));
+        login.set(kAXValue, "b");
+        user(userKey(11, "b"));
+        return {page, login};
+    }
 
     FakeElement& ok;
     FakeElement& name;
@@ -823,19 +841,14 @@ TEST_F(RecorderTest, AKeyABrowserAnswersForAfterThePersonWentOnIsTheFieldsThatSh
     };
     for (const Case& c : {Case{"the field shows the key", true}, Case{"it does not", false}}) {
         SCOPED_TRACE(c.name);
-        FakeElement& page = document.addChild("AXWebArea").title("Sign in").frame(Rect{0, 300, 600, 200});
-        FakeElement& field = page.addChild("AXTextField").title("Login").frame(Rect{100, 320, 200, 30});
-        FakeElement& box = page.addChild("AXCheckBox").title("Show").frame(Rect{100, 360, 20, 20});
-        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
-        ASSERT_TRUE(recorder->start());
-        fake.focus(field);
-        user(userClick({200, 335}));
-        field.set(kAXValue, "b");
-        user(userKey(11, "b"));
+        FakeElement* box = nullptr;
+        auto [page, field] = loginTypedInto([&](FakeElement& page) {
+            box = &page.addChild("AXCheckBox").title("Show").frame(Rect{100, 360, 20, 20});
+        });
         fake.together([&] {
             if (c.shown) field.set(kAXValue, "bc");
             fake.userInput(userKey(8, "c"));
-            fake.focus(box);
+            fake.focus(*box);
             fake.userInput(userClick({110, 370}));
         });
         const auto steps = recorder->stop();
@@ -888,22 +901,17 @@ TEST_F(RecorderTest, KeysIntoATextFieldThatReplacedAPasswordFieldAreSecureHoweve
     // The first key alone, and a key after it, which the browser names in the new field.
     for (const std::string typed : {"Q", "QZ"}) {
         SCOPED_TRACE(typed);
-        FakeElement& page = document.addChild("AXWebArea").title("Sign in").frame(Rect{0, 300, 600, 200});
-        FakeElement& login = page.addChild("AXTextField").title("Login").frame(Rect{100, 320, 200, 30});
-        FakeElement& hidden = page.addChild("AXTextField")
-                                  .subrole("AXSecureTextField")
-                                  .title("Password")
-                                  .frame(Rect{100, 400, 200, 30});
-        recorder = std::make_unique<Recorder>(fake.desktop(), mainQueue);
-        ASSERT_TRUE(recorder->start());
-        fake.focus(login);
-        user(userClick({200, 335}));
-        login.set(kAXValue, "b");
-        user(userKey(11, "b"));
+        FakeElement* hidden = nullptr;
+        auto [page, login] = loginTypedInto([&](FakeElement& page) {
+            hidden = &page.addChild("AXTextField")
+                          .subrole("AXSecureTextField")
+                          .title("Password")
+                          .frame(Rect{100, 400, 200, 30});
+        });
         FakeElement* shown = nullptr;
         fake.together([&] {
             fake.userInput(userKey(12, "Q"));
-            hidden.disappearAt(fake.elapsed());
+            hidden->disappearAt(fake.elapsed());
             shown = &page.addChild("AXTextField").title("Password").frame(Rect{100, 400, 200, 30});
             shown->set(kAXValue, "Q");
             fake.focus(*shown);
