@@ -67,7 +67,7 @@ else()
   # How large the cache grows and where it lies are the user's (what the check itself runs with).
   foreach(setting IN LISTS settings)
     if(setting MATCHES "^(CCACHE_(MAXSIZE|MAXFILES|DIR|CONFIGPATH))=(.*)$")
-      if(NOT CMAKE_MATCH_3 STREQUAL "$ENV{${CMAKE_MATCH_1}}")
+      if(NOT "${CMAKE_MATCH_3}" STREQUAL "$ENV{${CMAKE_MATCH_1}}")
         list(APPEND failures "the build overrides the user's cache: ${setting}")
       endif()
     endif()
