@@ -354,8 +354,16 @@ void Recorder::handle(const ObservedInput& input) {
         // was drawn there before the press.
         const std::lock_guard lock(m_hoverMutex);
         if (m_hover && m_hover->at == input.location && m_hover->inputs == inputsBefore &&
-            (m_repaints == nullptr || m_hover->repainted == m_repaints->markAt(input.location, input.time)))
+            (m_repaints == nullptr || m_hover->repainted == m_repaints->markAt(input.location, input.time))) {
             pressed = m_hover->element;
+            m_hover->pressWaits = true;
+        }
+    } else if (input.kind == ObservedInput::Kind::scrollWheel) {
+        // What a lookup under way would find is scrolled away: it is given up, so that the lookup of what
+        // the wheel brings there begins as soon as that rests, not once the stale one ends. Never one a
+        // press waits for.
+        const std::lock_guard lock(m_hoverMutex);
+        if (m_hover && !m_hover->pressWaits) m_hover->dropped.request_stop();
     }
     // Keys and clicks that are not recorded (the recording keys, input while paused) are counted all the
     // same: the application may take them in too, and any of them may move its focus.
@@ -404,7 +412,9 @@ void Recorder::handle(const ObservedInput& input) {
         ElementLookup lookup = request.found.get_future().share();
         // Counted as made before the press: the press itself may change what is there, and is left to
         // the next press, never looked up again while the pointer rests.
-        m_hover = Hover{input.location, inputsBefore, std::nullopt, std::nullopt, lookup, dropped};
+        m_hover =
+            Hover{input.location, inputsBefore, sequence - 1, std::nullopt, std::nullopt, lookup, dropped};
+        m_hover->pressWaits = true;
         m_pressLookup = std::move(request);
         m_pointerWake.request_stop();
         pressed = std::move(lookup);
@@ -1081,6 +1091,8 @@ void Recorder::watchPointer(const std::stop_token& stop) {
             pointerPause(stop);
             lookUpPressed(stop);
             const auto at = m_desktop.workspace.pointerLocation();
+            // In this order: a key or click counted among the inputs is counted among the keys and clicks.
+            const std::uint64_t keysAndClicks = m_sequence;
             const std::uint64_t inputs = m_inputs;
             const bool rests = at && at == previous;
             previous = at;
@@ -1095,20 +1107,26 @@ void Recorder::watchPointer(const std::stop_token& stop) {
             }
             // Asked of the window system alone, which answers at once.
             const auto process = m_desktop.workspace.processAt(*at);
-            {
-                // Not again after input under a still pointer: the lookups of that input would wait
-                // behind it, and those of keys must not; the press looks up what input changed. Again
-                // once what the application drew there by itself has come to rest.
-                const std::lock_guard lock(m_hoverMutex);
-                if (m_hover && m_hover->at == *at && m_hover->process == process &&
-                    (m_hover->inputs != inputs || m_hover->repainted == drawing || !drawingRests))
-                    continue;
-            }
             std::promise<std::optional<ElementSnapshot>> found;
             std::stop_source dropped;
             {
+                // Decided and begun under one hold of the lock: a press that came meanwhile (since this
+                // turn looked for one) is looked up first, in the next turn, never behind a lookup of
+                // the resting pointer begun after it, which a slow application makes last past the
+                // stop of the recording. A press that comes later finds this lookup, to take or give up.
                 const std::lock_guard lock(m_hoverMutex);
-                m_hover = Hover{*at, inputs, process, drawing, found.get_future().share(), dropped};
+                if (m_pressLookup) continue;
+                // Not again after a key or click under a still pointer: the lookups of that input would
+                // wait behind it, and those of keys must not; the press looks up what they changed. Again
+                // once what the wheel scrolled there, or the application drew there by itself, has come
+                // to rest: the person rests before a click on what the wheel brought under the pointer,
+                // and that rest gives a slow application the time to describe it before the press.
+                if (m_hover && m_hover->at == *at && m_hover->process == process &&
+                    (m_hover->keysAndClicks != keysAndClicks || !drawingRests ||
+                     (m_hover->inputs == inputs && m_hover->repainted == drawing)))
+                    continue;
+                m_hover =
+                    Hover{*at, inputs, keysAndClicks, process, drawing, found.get_future().share(), dropped};
             }
             std::optional<ElementSnapshot> element;
             try {
@@ -1216,7 +1234,10 @@ std::optional<RawInput> Recorder::pressInput(const Arrival& arrival, const std::
     }
     // The program's own windows are not recorded.
     if (element && element->pid == m_ownPid) return std::nullopt;
-    return MouseDownInput{input.location, input.button, input.clickCount, std::move(element), arrival.time};
+    MouseDownInput press{input.location, input.button, input.clickCount, std::move(element), arrival.time};
+    // The stop took it in without asking: whatever lies at the point, nothing said there is none.
+    press.elementUnknown = !press.element && stop.stop_requested() && m_hurried;
+    return press;
 }
 
 std::optional<ElementSnapshot> Recorder::menuItemPressed(const Arrival& press) {

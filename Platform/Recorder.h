@@ -116,7 +116,8 @@ class MainQueue;
 ///
 /// Stopping waits for the inputs still on their way at most `kStopBound` in all, whatever the
 /// application does meanwhile: what is left then is taken without asking the applications, its keys as
-/// typed into a secure field.
+/// typed into a secure field, its clicks whose element was not found yet as disabled clicks at their
+/// points: by the point alone a replay would act on whatever lies there then.
 ///
 /// The lookups of the inputs run in order on a thread of the recorder's own, as long as the
 /// applications take; a key looked up late is still described by the field its rule named, read once
@@ -139,9 +140,11 @@ class MainQueue;
 /// (a button that opens a window over itself, a dialog, has it shown by then); an open menu that lay
 /// under the press is searched for its item there, and a window gone by the lookup leaves the press
 /// without an element. What an
-/// application changes by itself under the resting pointer (a list refilled, a popup opened) is looked up
-/// again once its drawing there rests; what input changed is left to the press, so that those lookups never
-/// hold up the lookups of the keys typed meanwhile. Drawing is the sign, not the accessibility tree's events:
+/// application changes by itself under the resting pointer (a list refilled, a popup opened), and what
+/// the wheel scrolled under it, is looked up again once its drawing there rests: a person rests before
+/// clicking a row the wheel brought there, and a slow application needs that time to describe it. What
+/// keys and clicks changed is left to the press, so that those lookups never hold up the lookups of the
+/// keys typed meanwhile. Drawing is the sign, not the accessibility tree's events:
 /// it costs a report from the window system per rectangle drawn, read every poll, where asking toolkits for
 /// their tree's changes has every application send them all, and no toolkit tells of every change.
 ///
@@ -227,6 +230,9 @@ private:
         Point at;
         /// The inputs seen (`m_inputs`) when the lookup began: a later one may have changed what is there.
         std::uint64_t inputs = 0;
+        /// The keys and clicks among them (`m_sequence`): inputs since that are all turns of the wheel
+        /// have what they scrolled there looked up again once it rests.
+        std::uint64_t keysAndClicks = 0;
         /// The process whose window was under the pointer then: a window of another may open under
         /// the still pointer.
         std::optional<std::int32_t> process;
@@ -235,6 +241,8 @@ private:
         ElementLookup element;
         /// Gives the lookup up: a press that cannot take it has its own point looked up first.
         std::stop_source dropped;
+        /// A press waits for it (it took it, or it is the press's own): no turn of the wheel gives it up.
+        bool pressWaits = false;
     };
     /// One input on its way from the listening thread to the lookups, with what was known when it came.
     struct Arrival {

@@ -23,6 +23,9 @@ struct MouseDownInput {
     /// The element under the point, when one could be read.
     std::optional<ElementSnapshot> element;
     double time = 0;
+    /// No element, because the recording ended before the point could be looked up (not because none
+    /// lies there): the point alone may hold anything when replayed, so the click is kept disabled.
+    bool elementUnknown = false;
     bool operator==(const MouseDownInput&) const = default;
 };
 

@@ -314,7 +314,11 @@ void RecordingAssembler::addMouseDown(const MouseDownInput& press) {
         properties.set("selectorEngine", "coordinates");
         setPoint(properties, press.point);
     }
-    m_activities.push_back(makeStep("click", name, std::move(properties)));
+    Activity step = makeStep("click", name, std::move(properties));
+    // Shown where the person clicked, but never run as it stands: by its point alone it would act on
+    // whatever lies there then (another row of a scrolled list) and the run would still succeed.
+    if (!press.element && press.elementUnknown) step.setEnabled(false);
+    m_activities.push_back(std::move(step));
     m_lastClick = LastClick{press.point, press.time};
 }
 

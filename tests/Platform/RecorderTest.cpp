@@ -3,6 +3,7 @@
 #include "Platform/Recorder.h"
 
 #include "Platform/EscapeWatcher.h"
+#include "Platform/SteadyClock.h"
 #include "TestSupport/StepText.h"
 #include "VantrelCore/Recording/ElementSnapshot.h"
 #include "VantrelCore/Recording/RecordingAssembler.h"
@@ -1244,24 +1245,13 @@ TEST_F(BusyApplicationTest, StoppingDoesNotWaitForAnApplicationThatStoppedAnswer
     EXPECT_FALSE(holdsAPasswordCharacter(steps));
 }
 
-// The fake desktop's accessibility, but for an application that answers whether it has taken its input in
-// only after a pause each time, as a busy one, or one running again after a stall, does. As a real
-// desktop's, an answer still awaited ends unanswered at the caller's bound stop.
-class SlowAnswers final : public AccessibilityTree {
+// The fake desktop's accessibility as it is, for a test to change one answer of.
+class ForwardedTree : public AccessibilityTree {
 public:
-    SlowAnswers(AccessibilityTree& tree, std::chrono::milliseconds pause)
-        : m_tree(tree)
-        , m_pause(pause) {}
+    explicit ForwardedTree(AccessibilityTree& tree)
+        : m_tree(tree) {}
 
-    FocusAnswer answeredFocusIdentity() override {
-        std::mutex mutex;
-        std::condition_variable_any never;
-        std::unique_lock lock(mutex);
-        const std::stop_token stop = boundStop();
-        never.wait_for(lock, stop, m_pause, [] { return false; });
-        if (stop.stop_requested()) return {};
-        return m_tree.answeredFocusIdentity();
-    }
+    FocusAnswer answeredFocusIdentity() override { return m_tree.answeredFocusIdentity(); }
     AXElement systemWide() override { return m_tree.systemWide(); }
     AXElement applicationElement(std::int32_t pid) override { return m_tree.applicationElement(pid); }
     std::optional<AXAttributeValue> attribute(const AXElement& element, std::string_view name) override {
@@ -1313,6 +1303,28 @@ public:
 
 private:
     AccessibilityTree& m_tree;
+};
+
+// The fake desktop's accessibility, but for an application that answers whether it has taken its input in
+// only after a pause each time, as a busy one, or one running again after a stall, does. As a real
+// desktop's, an answer still awaited ends unanswered at the caller's bound stop.
+class SlowAnswers final : public ForwardedTree {
+public:
+    SlowAnswers(AccessibilityTree& tree, std::chrono::milliseconds pause)
+        : ForwardedTree(tree)
+        , m_pause(pause) {}
+
+    FocusAnswer answeredFocusIdentity() override {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        const std::stop_token stop = boundStop();
+        never.wait_for(lock, stop, m_pause, [] { return false; });
+        if (stop.stop_requested()) return {};
+        return ForwardedTree::answeredFocusIdentity();
+    }
+
+private:
     std::chrono::milliseconds m_pause;
 };
 
@@ -1617,6 +1629,233 @@ TEST_F(RecorderTest, StopWaitsForTheInputBeingHandled) {
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].type(), "click");
 }
+
+// The fake desktop's workspace with the person's pointer resting on one point, as the window system tells
+// it, so that the recorder watches it. The pointer thread can be held where it next asks which process
+// owns the window there, until the test lets it go.
+class RestingPointer final : public Workspace {
+public:
+    RestingPointer(Workspace& workspace, Point at)
+        : m_workspace(workspace)
+        , m_at(at) {}
+
+    std::optional<Point> pointerLocation() override { return m_at; }
+    std::optional<std::int32_t> processAt(Point point) override {
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_holdNext) {
+                m_holdNext = false;
+                m_held = true;
+                m_changed.notify_all();
+                m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return !m_held; });
+            }
+        }
+        return m_workspace.processAt(point);
+    }
+    /// The next ask is held until `release`.
+    void holdNextAsk() {
+        const std::lock_guard lock(m_mutex);
+        m_holdNext = true;
+    }
+    /// False when nothing asked within ten seconds.
+    bool waitUntilHeld() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_held; });
+    }
+    void release() {
+        const std::lock_guard lock(m_mutex);
+        m_held = false;
+        m_changed.notify_all();
+    }
+
+    std::vector<RunningApplication> runningApplications() override {
+        return m_workspace.runningApplications();
+    }
+    std::optional<RunningApplication> application(std::int32_t pid) override {
+        return m_workspace.application(pid);
+    }
+    std::int32_t ownProcessId() override { return m_workspace.ownProcessId(); }
+    std::optional<WindowAtPoint> windowAt(Point point) override { return m_workspace.windowAt(point); }
+    std::optional<std::int32_t> focusedProcess() override { return m_workspace.focusedProcess(); }
+    bool activate(std::int32_t pid) override { return m_workspace.activate(pid); }
+    void unhide(std::int32_t pid) override { m_workspace.unhide(pid); }
+    bool terminate(std::int32_t pid) override { return m_workspace.terminate(pid); }
+    bool forceTerminate(std::int32_t pid) override { return m_workspace.forceTerminate(pid); }
+    std::optional<std::string> applicationLocation(std::string_view bundleId) override {
+        return m_workspace.applicationLocation(bundleId);
+    }
+    std::optional<std::string> applicationLocationNamed(std::string_view name) override {
+        return m_workspace.applicationLocationNamed(name);
+    }
+    std::optional<RunningApplication> openApplication(const std::string& location,
+                                                      const std::vector<std::string>& arguments,
+                                                      bool activates) override {
+        return m_workspace.openApplication(location, arguments, activates);
+    }
+    bool openURL(std::string_view url) override { return m_workspace.openURL(url); }
+
+private:
+    Workspace& m_workspace;
+    const Point m_at;
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    bool m_holdNext = false;
+    bool m_held = false;
+};
+
+// The fake desktop's accessibility for an application slow to tell what lies at a point (a long list that
+// the desktop searches by the extents of its rows), with a list under the pointer that the wheel scrolls.
+// The lookups made slow answer only once their caller gives them up (its bound stop), as a real desktop's
+// do, and nothing is answered to a caller that gave up; a lookup of the resting pointer looks through an
+// open menu, a press's own looks through what the press opened.
+class SlowPointLookups final : public ForwardedTree {
+public:
+    using ForwardedTree::ForwardedTree;
+
+    std::optional<AXElement> elementAt(Point point, bool menus,
+                                       const std::optional<std::string>& window) override {
+        const std::stop_token stop = boundStop();
+        std::unique_lock lock(m_mutex);
+        if (menus ? m_restingSlow : m_pressSlow) {
+            m_changed.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; });
+            return std::nullopt;
+        }
+        const Point shifted{point.x + m_scrolled.x, point.y + m_scrolled.y};
+        lock.unlock();
+        if (stop.stop_requested()) return std::nullopt;
+        auto found = ForwardedTree::elementAt(shifted, menus, window);
+        lock.lock();
+        if (menus) ++m_restingAnswers;
+        m_changed.notify_all();
+        return found;
+    }
+    /// The list moves up by the amount: what lay that far below a point now lies at it.
+    void scroll(Point by) {
+        const std::lock_guard lock(m_mutex);
+        m_scrolled = by;
+        m_restingAnswers = 0;
+    }
+    void slowResting() {
+        const std::lock_guard lock(m_mutex);
+        m_restingSlow = true;
+    }
+    void slowPresses() {
+        const std::lock_guard lock(m_mutex);
+        m_pressSlow = true;
+    }
+    /// Waits until that many lookups that look through open menus (the resting pointer's, a scroll's)
+    /// have been answered since the last scroll; false when they were not within ten seconds.
+    bool waitForRestingAnswers(int count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_restingAnswers >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    Point m_scrolled;
+    bool m_restingSlow = false;
+    bool m_pressSlow = false;
+    int m_restingAnswers = 0;
+};
+
+// A recorder over the slow application, on the real clock (the stop's bound is real time), with the
+// pointer resting on the OK button, or not watched at all.
+class RestingPointerTest : public RecorderTest {
+protected:
+    [[nodiscard]] Recorder& recorderWatching(bool pointer) {
+        watching = std::make_unique<Recorder>(
+            Desktop{slow, pointer ? static_cast<Workspace&>(resting) : services.workspace, services.clipboard,
+                    services.screens, services.input, services.inputSource, services.capture,
+                    services.textRecognition, services.secrets, services.permissions, clock,
+                    services.dialogs},
+            mainQueue);
+        return *watching;
+    }
+    void user(Recorder& recording, const ObservedInput& input) {
+        fake.userInput(input);
+        recording.awaitInputTaken();
+    }
+    [[nodiscard]] static std::vector<Activity> clicksOf(const std::vector<Activity>& steps) {
+        std::vector<Activity> clicks;
+        std::copy_if(steps.begin(), steps.end(), std::back_inserter(clicks),
+                     [](const Activity& step) { return step.type() == "click"; });
+        return clicks;
+    }
+    static void expectClickOn(const std::vector<Activity>& steps, const std::string& title) {
+        const std::vector<Activity> clicks = clicksOf(steps);
+        ASSERT_EQ(clicks.size(), 1u) << testing::PrintToString(stepTexts(steps));
+        EXPECT_TRUE(clicks[0].enabled());
+        const auto clicked = ElementSnapshot::from(clicks[0]);
+        ASSERT_TRUE(clicked) << clicks[0].name();
+        EXPECT_EQ(clicked->title, title);
+    }
+
+    const Point at{120, 110};
+    Desktop services = fake.desktop();
+    SlowPointLookups slow{services.accessibility};
+    RestingPointer resting{services.workspace, at};
+    SteadyClock clock;
+    std::unique_ptr<Recorder> watching;
+};
+
+// A press that comes while the pointer thread is about to look up the resting pointer again (a key
+// changed what may lie there) is looked up first: the lookup of the resting pointer, slow in this
+// application, would hold it past the stop that follows at once.
+TEST_F(RestingPointerTest, APressIsLookedUpBeforeTheRestingPointerIsLookedUpAgain) {
+    Recorder& recording = recorderWatching(true);
+    fake.focus(name);
+    ASSERT_TRUE(recording.start());
+    ASSERT_TRUE(slow.waitForRestingAnswers(1)) << "the resting pointer was never looked up";
+    user(recording, userKey(kKeyH, "h"));
+    resting.holdNextAsk();
+    ASSERT_TRUE(resting.waitUntilHeld()) << "the pointer thread never asked again";
+    slow.slowResting();
+    fake.userInput(userClick(at));
+    resting.release();
+    expectClickOn(recording.stop(), "OK");
+}
+
+// The wheel brings another element under the still pointer, and the person rests before clicking it:
+// that rest is when it is looked up, so that a press whose own lookup the application is too slow for,
+// stopped at once, still names it.
+TEST_F(RestingPointerTest, WhatTheWheelBroughtUnderTheRestingPointerIsLookedUpBeforeThePress) {
+    button(document, "Later", Rect{100, 400, 80, 30});
+    Recorder& recording = recorderWatching(true);
+    ASSERT_TRUE(recording.start());
+    ASSERT_TRUE(slow.waitForRestingAnswers(1)) << "the resting pointer was never looked up";
+    slow.scroll({0, 300});
+    user(recording, userScroll(at, -3));
+    // The scroll's own lookup, and the resting pointer's after it.
+    EXPECT_TRUE(slow.waitForRestingAnswers(2)) << "what the wheel brought was not looked up while resting";
+    slow.slowPresses();
+    fake.userInput(userClick(at));
+    expectClickOn(recording.stop(), "Later");
+}
+
+// A press whose element is still unknown when the stop's bound has passed: by its point alone a replay
+// would act on whatever lies there then, and report success. It stays in the recording, where the
+// person clicked, but disabled.
+class CutPressTest : public RestingPointerTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CutPressTest, APressTheStopLeftUnknownIsKeptDisabled) {
+    Recorder& recording = recorderWatching(GetParam());
+    slow.slowResting();
+    slow.slowPresses();
+    ASSERT_TRUE(recording.start());
+    fake.userInput(userClick(at));
+    const std::vector<Activity> steps = recording.stop();
+    ASSERT_EQ(steps.size(), 1u) << testing::PrintToString(stepTexts(steps));
+    EXPECT_EQ(steps[0].type(), "click");
+    EXPECT_EQ(steps[0].name(), "Click point");
+    EXPECT_FALSE(steps[0].enabled());
+    EXPECT_FALSE(ElementSnapshot::from(steps[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointer, CutPressTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Watched") : std::string("NotWatched");
+                         });
 
 } // namespace
 } // namespace vantrel::platformtest

@@ -129,6 +129,13 @@ RawInput press(Point point, std::optional<ElementSnapshot> element, double time,
     return MouseDownInput{point, button, clickCount, std::move(element), time};
 }
 
+// A press whose element was never looked up: the recording ended first.
+RawInput unlookedPress(Point point, double time, int clickCount = 1) {
+    MouseDownInput press{point, MouseButton::left, clickCount, std::nullopt, time};
+    press.elementUnknown = true;
+    return press;
+}
+
 RawInput wheel(Point pixels, Point lines, std::optional<ElementSnapshot> element, double time,
                Point point = {400, 300}) {
     return ScrollInput{point, lines, pixels, std::move(element), time};
@@ -413,6 +420,19 @@ std::vector<AssemblyCase> clickCases() {
         {"ClickWithoutElementRoundsThePoint",
          {press({10.5, -2.5}, std::nullopt, 0)},
          {clickAtPoint("Click point", 11, -3)}},
+        {"ClickNotLookedUpIsKeptDisabled", {unlookedPress({10.5, -2.5}, 0)}, {[] {
+             Step step = clickAtPoint("Click point", 11, -3);
+             step.disabled = true;
+             return step;
+         }()}},
+        {"DoubleClickNotLookedUpStaysDisabled",
+         {unlookedPress({5, 5}, 0), unlookedPress({5, 5}, 0.1, 2)},
+         {[] {
+             Step step = clickAtPoint("Double-click point", 5, 5);
+             step.properties.set("clickType", "double");
+             step.disabled = true;
+             return step;
+         }()}},
         {"RightClick",
          {press({140, 210}, kOK, 0, 1, MouseButton::right)},
          {click("Right-click " + okButton + " in Editor", kOK, {140, 210}, "right")}},
