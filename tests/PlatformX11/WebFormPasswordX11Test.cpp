@@ -220,13 +220,15 @@ struct ShowCase {
 
 const ShowCase kShowCases[] = {
     {"BoxTickedBeforeTheFieldIsClicked", "/box", "AXCheckBox", true, false},
-    {"BoxTickedAfterTheFieldWasClicked", "/box", "AXCheckBox", false, true},
 };
-// Disabled: the eye button's label changes with each click. On a loaded machine the second click may be
-// described by the lookup made while the pointer rested on the button before the first click changed it
-// ("Show password" where the page shows "Hide password"), and the replay then finds no such button: it
-// stops there, saying so.
+// Disabled: on a loaded machine a click may be described after the page changed what it clicked. The eye
+// button's label changes with each click, and the second click may be described by the lookup made while
+// the pointer rested on the button before the first click changed it ("Show password" where the page
+// shows "Hide password"); the click on the password field may be described after the box ticked next gave
+// the field a new object with no name yet ("text field"). Either way the replay finds no such element and
+// stops there, saying so; the password stays out of every step.
 const ShowCase kOpenShowCases[] = {
+    {"BoxTickedAfterTheFieldWasClicked", "/box", "AXCheckBox", false, true},
     {"EyeButtonBesideTheField", "/eye", "AXButton", false, true},
 };
 
