@@ -364,14 +364,14 @@ private:
     /// Waits until the window's password fields were read once; false when they were not in time.
     [[nodiscard]] bool awaitPasswordFields(std::unique_lock<std::mutex>& lock, const std::string& window,
                                            const std::stop_token& stop);
-    /// The key typed into the field known by the snapshot is secret in its window: the field is, or
-    /// stands in for, a password field the window had. Takes `m_settleMutex`.
     /// The field the key came to, as a plain field of its window, when the answer for the key named another
     /// element or none and the key shows in that field's text after the typing before it, which showed
     /// there. Only a field of the echo rule never read as a password field; absent otherwise.
     [[nodiscard]] std::optional<KeyField> fieldShowingKey(const Arrival& key, const std::stop_token& stop);
     /// The element of the focus name as it was last read, else as read now; absent when it cannot be.
     [[nodiscard]] std::optional<ElementSnapshot> describe(const std::string& identity);
+    /// The key typed into the field known by the snapshot is secret in its window: the field is, or
+    /// stands in for, a password field the window had. Takes `m_settleMutex`.
     [[nodiscard]] bool standsForPasswordField(const KeyField& field,
                                               const std::optional<ElementSnapshot>& focused);
     /// Reads the terminal's line for the keys that come next, once the application has taken in all input.

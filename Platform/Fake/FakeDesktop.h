@@ -255,6 +255,7 @@ private:
     [[nodiscard]] std::optional<AXElement> windowNamed(std::string_view window) const;
     /// The element that the focus events name so, while it is there.
     [[nodiscard]] std::optional<AXElement> elementNamed(std::string_view identity) const;
+    /// The same, as the fake element itself; null when none.
     [[nodiscard]] const FakeElement* presentElementNamed(std::string_view identity) const;
     [[nodiscard]] FakeElement* windowAt(Point point) const;
     /// The window is shown (present, not hidden or minimised) and its frame holds the point.

@@ -68,17 +68,22 @@ struct GFreeDeleter {
     return GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(object));
 }
 
+// The text from its first character, at most `kTextLimit` of them; with `whole`, none when it holds more.
+[[nodiscard]] std::optional<std::string> charactersOf(AtspiText* text, bool whole) {
+    ErrorSlot countError;
+    const gint count = atspi_text_get_character_count(text, &countError);
+    if (countError.failed() || (whole && count > atspi::kTextLimit)) return std::nullopt;
+    if (count <= 0) return std::string();
+    ErrorSlot error;
+    auto value = takeText(atspi_text_get_text(text, 0, std::min(count, atspi::kTextLimit), &error));
+    if (error.failed()) return std::nullopt;
+    return value;
+}
+
 [[nodiscard]] std::optional<std::string> textOf(AtspiAccessible* object) {
     GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(object));
     if (!text) return std::nullopt;
-    ErrorSlot countError;
-    const gint count = atspi_text_get_character_count(text.get(), &countError);
-    if (countError.failed()) return std::nullopt;
-    if (count <= 0) return std::string();
-    ErrorSlot error;
-    auto value = takeText(atspi_text_get_text(text.get(), 0, std::min(count, atspi::kTextLimit), &error));
-    if (error.failed()) return std::nullopt;
-    return value;
+    return charactersOf(text.get(), false);
 }
 
 // The first action that presses; else the first action of all.
@@ -780,13 +785,8 @@ std::optional<std::string> lineBeforeCaret(AtspiAccessible* object) {
         // A field of a page has no caret once the focus has left it, as it does when the person goes on
         // while the keys typed there are still being told: its line is then all of its text, while that
         // is one line read whole.
-        ErrorSlot countError;
-        const gint count = atspi_text_get_character_count(text.get(), &countError);
-        if (countError.failed() || count > kTextLimit) return std::nullopt;
-        if (count <= 0) return std::string();
-        ErrorSlot error;
-        auto all = takeText(atspi_text_get_text(text.get(), 0, count, &error));
-        if (error.failed() || !all || all->find('\n') != std::string::npos) return std::nullopt;
+        auto all = charactersOf(text.get(), true);
+        if (!all || all->find('\n') != std::string::npos) return std::nullopt;
         return all;
     }
     const gint from = std::max(0, caret - kTextLimit);
